@@ -1,0 +1,92 @@
+#pragma once
+// Exact decimal numbers for money, prices, quantities and points.
+// Never use double arithmetic on these values.
+
+#include <QMetaType>
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+namespace lanxu {
+
+enum class Rounding {
+    HalfAwayFromZero,  // money: 1.005 -> 1.01, -1.235 -> -1.24
+    AddHalfThenCut,    // discounted prices, average cost: add half a unit of the last place, then cut
+                       // the digits beyond toward zero (-1.235 -> -1.23, -1.237 -> -1.23)
+    HalfEven,          // margins: 10.125 -> 10.12, 10.135 -> 10.14
+    TowardZero,        // points: 12.9 -> 12, -12.9 -> -12
+};
+
+// A value m * 10^-scale with a 128-bit mantissa and 0 <= scale <= MaxScale.
+// Arithmetic is exact; multiplication keeps at most MaxScale decimals (rounded half away
+// from zero beyond that); division takes the wanted scale and rounding.
+// Overflow of the mantissa (more than 38 digits) throws std::overflow_error.
+class Decimal {
+public:
+    static constexpr int MaxScale = 18;
+
+    constexpr Decimal() = default;
+    Decimal(int v);  // NOLINT: implicit from whole numbers is convenient and exact
+    Decimal(long long v);  // NOLINT
+    Decimal(long v);  // NOLINT
+
+    static Decimal fromUnits(__int128 mantissa, int scale);
+    // "12", "-0.335", "+1.50", " 3.2 " (blanks around are allowed); no exponent, one point at most.
+    static std::optional<Decimal> parse(QStringView text);
+    // Parses or throws std::invalid_argument.
+    static Decimal fromString(QStringView text);
+    // A double read back from SQLite: rounded half away from zero to 'scale' decimals
+    // through its shortest round-trip text, so 0.1 + 0.2 stored as 0.30000000000000004 reads as 0.3.
+    static Decimal fromDouble(double v, int scale);
+    // QVariant holding a Decimal, an integer, a numeric string or a double (rounded to 'scale',
+    // MaxScale when negative). A null or empty variant gives 0.
+    static Decimal fromVariant(const QVariant& v, int scale = -1);
+
+    __int128 mantissa() const { return m_; }
+    int scale() const { return scale_; }
+
+    bool isZero() const { return m_ == 0; }
+    bool isNegative() const { return m_ < 0; }
+    int sign() const { return m_ < 0 ? -1 : (m_ > 0 ? 1 : 0); }
+    Decimal abs() const;
+
+    // Round to 'places' decimals (0..MaxScale) by the given rule.
+    Decimal rounded(int places, Rounding mode = Rounding::HalfAwayFromZero) const;
+    // Same value with trailing zero decimals removed (1.500 -> 1.5).
+    Decimal normalized() const;
+    // Whole part, toward zero.
+    long long toLongLong() const;
+    double toDouble() const;
+
+    // Shortest exact text: "12", "1.5", "-0.335".
+    QString toString() const;
+    // Fixed number of decimals, rounded by 'mode' first: toString(2) of 3.456 is "3.46".
+    QString toString(int decimals, Rounding mode = Rounding::HalfAwayFromZero) const;
+
+    QVariant toVariant() const { return QVariant::fromValue(*this); }
+
+    Decimal operator-() const;
+    Decimal operator+(const Decimal& o) const;
+    Decimal operator-(const Decimal& o) const;
+    Decimal operator*(const Decimal& o) const;
+    Decimal& operator+=(const Decimal& o) { return *this = *this + o; }
+    Decimal& operator-=(const Decimal& o) { return *this = *this - o; }
+    Decimal& operator*=(const Decimal& o) { return *this = *this * o; }
+    // Quotient rounded to 'places' decimals; division by zero throws std::domain_error.
+    Decimal divided(const Decimal& by, int places, Rounding mode = Rounding::HalfAwayFromZero) const;
+
+    // Compares values: 1.50 == 1.5.
+    bool operator==(const Decimal& o) const;
+    std::strong_ordering operator<=>(const Decimal& o) const;
+
+private:
+    __int128 m_ = 0;
+    int scale_ = 0;
+};
+
+}  // namespace lanxu
+
+Q_DECLARE_METATYPE(lanxu::Decimal)

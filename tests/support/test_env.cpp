@@ -1,0 +1,104 @@
+#include "support/test_env.h"
+
+#include "core/program_folder.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcessEnvironment>
+#include <QUuid>
+#include <stdexcept>
+
+namespace lanxu::test {
+
+TempProgramFolder::TempProgramFolder()
+{
+    if (!dir_.isValid())
+        throw std::runtime_error("cannot create a temporary program folder");
+    QDir(dir_.path()).mkpath(QStringLiteral("data"));
+    setProgramFolder(dir_.path());
+}
+
+TempProgramFolder::~TempProgramFolder()
+{
+    setProgramFolder({});
+}
+
+QString TempProgramFolder::file(const QString& relative) const
+{
+    return QDir(dir_.path()).filePath(relative);
+}
+
+std::optional<db::PgParams> testServer()
+{
+    const QString spec = qEnvironmentVariable("LANXU_TEST_PG");
+    if (spec.isEmpty())
+        return std::nullopt;
+    db::PgParams p;
+    for (const QString& part : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString k = part.left(eq).trimmed().toLower();
+        const QString v = part.mid(eq + 1).trimmed();
+        if (k == QLatin1String("host")) p.host = v;
+        else if (k == QLatin1String("port")) p.port = v.toInt();
+        else if (k == QLatin1String("user")) p.user = v;
+        else if (k == QLatin1String("password")) p.password = v;
+        else if (k == QLatin1String("database")) p.database = v;
+    }
+    return p;
+}
+
+PgTestDatabase::PgTestDatabase(const db::PgParams& server) : server_(server), params_(server)
+{
+    params_.database = QStringLiteral("t_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(20));
+    auto admin = db::Database::openPostgres(server_);
+    admin->execute(QStringLiteral("CREATE DATABASE %1").arg(params_.database));
+    auto fresh = connect();
+    fresh->execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+}
+
+PgTestDatabase::~PgTestDatabase()
+{
+    try {
+        auto admin = db::Database::openPostgres(server_);
+        admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(params_.database));
+    } catch (...) {
+    }
+}
+
+std::unique_ptr<db::Database> PgTestDatabase::connect() const
+{
+    return db::Database::openPostgres(params_);
+}
+
+const char* backendName(Backend b)
+{
+    return b == Backend::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+BackendDb openBackend(Backend b)
+{
+    BackendDb out;
+    if (b == Backend::SQLite) {
+        out.dir = std::make_unique<QTemporaryDir>();
+        out.db = db::Database::openSqlite(QDir(out.dir->path()).filePath(QStringLiteral("test.db")));
+        return out;
+    }
+    auto server = testServer();
+    if (!server)
+        return out;
+    out.pg = std::make_unique<PgTestDatabase>(*server);
+    out.db = out.pg->connect();
+    return out;
+}
+
+std::unique_ptr<db::Database> BackendDb::connectAgain() const
+{
+    if (pg)
+        return pg->connect();
+    return db::Database::openSqlite(db->filePath());
+}
+
+}  // namespace lanxu::test

@@ -1,0 +1,64 @@
+#pragma once
+// Test fixtures: a temporary program folder per test and databases on SQLite or on the
+// PostgreSQL server that the test script starts (LANXU_TEST_PG).
+
+#include "core/db/database.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+namespace lanxu::test {
+
+// A fresh program folder, installed as the program folder for the test's lifetime.
+class TempProgramFolder {
+public:
+    TempProgramFolder();
+    ~TempProgramFolder();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& relative) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Connection settings of the test server, or nothing when LANXU_TEST_PG is not set.
+std::optional<db::PgParams> testServer();
+
+// A new empty PostgreSQL database (with citext) that is dropped when the object goes away.
+class PgTestDatabase {
+public:
+    explicit PgTestDatabase(const db::PgParams& server);
+    ~PgTestDatabase();
+    db::PgParams params() const { return params_; }
+    std::unique_ptr<db::Database> connect() const;
+
+private:
+    db::PgParams server_;
+    db::PgParams params_;
+};
+
+// Where a test runs: SQLite in a temporary folder, or PostgreSQL on the test server.
+enum class Backend { SQLite, PostgreSQL };
+const char* backendName(Backend b);
+
+// Opens an empty database of the backend; for PostgreSQL returns nullptr when no server is
+// configured (the caller skips). Keeps the temporary folder or database alive in 'keep'.
+struct BackendDb {
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<PgTestDatabase> pg;
+    std::unique_ptr<db::Database> db;
+    // Another connection to the same database (concurrency tests).
+    std::unique_ptr<db::Database> connectAgain() const;
+};
+BackendDb openBackend(Backend b);
+
+}  // namespace lanxu::test
+
+// Skips the current test when the backend is PostgreSQL and no server is configured.
+#define LANXU_REQUIRE_BACKEND(b)                                                              \
+    do {                                                                                      \
+        if ((b) == ::lanxu::test::Backend::PostgreSQL && !::lanxu::test::testServer())        \
+            GTEST_SKIP() << "LANXU_TEST_PG not set";                                          \
+    } while (0)
