@@ -1,0 +1,43 @@
+#pragma once
+// A small initialisation file: "[section]" lines, then "key=value" lines.
+//
+// - Section and key names are compared without regard to case ("DL" and "dl" are one section).
+// - Values are plain strings, stored and returned as they stand (blanks around them trimmed);
+//   there is no quoting or escaping.
+// - The file is read at every read, so a reader always sees the latest value, and written
+//   atomically at every write. A write keeps the order of sections and keys, unknown keys,
+//   comments and blank lines, and the file's line endings.
+// - Files are written as UTF-8. A file that is not valid UTF-8 is read as GBK (older files).
+// - A missing file reads as empty; the first write creates it.
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace lanxu {
+
+class IniFile {
+public:
+    explicit IniFile(QString path);
+
+    const QString& path() const { return path_; }
+
+    // The value of the key, or nothing when the file, the section or the key is missing.
+    // A key written "key=" is present with an empty value.
+    std::optional<QString> value(QStringView section, QStringView key) const;
+
+    QString readString(QStringView section, QStringView key, const QString& defaultValue) const;
+    // A missing key or a value that is not a whole number gives the default.
+    int readInteger(QStringView section, QStringView key, int defaultValue) const;
+
+    // Throws std::invalid_argument for a name or value that cannot be stored on one line
+    // (line breaks; '=' in a key, ']' in a section, empty names) and std::runtime_error when
+    // the file cannot be written.
+    void writeString(QStringView section, QStringView key, const QString& value);
+    void writeInteger(QStringView section, QStringView key, int value);
+
+private:
+    QString path_;
+};
+
+}  // namespace lanxu

@@ -1,0 +1,26 @@
+#pragma once
+// GBK text through glibc iconv: old settings files, pinyin ranges and ticket widths.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace lanxu {
+
+// Encodes text as GBK. A character GBK cannot hold becomes 'substitute', or is left out when
+// 'substitute' is empty.
+QByteArray toGbk(QStringView text, std::optional<char> substitute = '?');
+
+// Decodes GBK bytes; a byte sequence that is not GBK becomes U+FFFD.
+QString fromGbk(QByteArrayView bytes);
+
+// True when the bytes are valid UTF-8 (an empty array is).
+bool isValidUtf8(QByteArrayView bytes);
+
+// The width of the text in GBK bytes: one per ASCII character, two per Chinese character,
+// one per character GBK cannot hold (it is printed as '?').
+int gbkWidth(QStringView text);
+
+}  // namespace lanxu
