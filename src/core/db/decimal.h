@@ -2,20 +2,30 @@
 // Exact decimal numbers for money, prices, quantities and points.
 // Never use double arithmetic on these values.
 
+#include <QDebug>
 #include <QMetaType>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
 #include <compare>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 
 namespace lanxu {
 
+class Decimal;
+// "Decimal(1.50)": the value with its scale. Declared before the class so that the metatype
+// picks it up for qDebug() of a QVariant.
+QDebug operator<<(QDebug dbg, const Decimal& d);
+// The exact text (toString()), for test output and logs.
+std::ostream& operator<<(std::ostream& os, const Decimal& d);
+
 enum class Rounding {
     HalfAwayFromZero,  // money: 1.005 -> 1.01, -1.235 -> -1.24
     AddHalfThenCut,    // discounted prices, average cost: add half a unit of the last place, then cut
-                       // the digits beyond toward zero (-1.235 -> -1.23, -1.237 -> -1.23)
+                       // the digits beyond toward zero (-1.235 -> -1.23, -1.237 -> -1.23,
+                       // -1.234 -> -1.22)
     HalfEven,          // margins: 10.125 -> 10.12, 10.135 -> 10.14
     TowardZero,        // points: 12.9 -> 12, -12.9 -> -12
 };
@@ -33,16 +43,24 @@ public:
     Decimal(long long v);  // NOLINT
     Decimal(long v);  // NOLINT
 
+    // Throws std::invalid_argument for a scale outside 0..MaxScale.
     static Decimal fromUnits(__int128 mantissa, int scale);
     // "12", "-0.335", "+1.50", " 3.2 " (blanks around are allowed); no exponent, one point at most.
+    // Nothing for text that is not such a number. Decimals beyond MaxScale (or beyond what the
+    // 38 digits hold) are rounded half away from zero; a whole part too large throws
+    // std::overflow_error.
     static std::optional<Decimal> parse(QStringView text);
     // Parses or throws std::invalid_argument.
     static Decimal fromString(QStringView text);
     // A double read back from SQLite: rounded half away from zero to 'scale' decimals
     // through its shortest round-trip text, so 0.1 + 0.2 stored as 0.30000000000000004 reads as 0.3.
+    // The result keeps at most 'scale' decimals (fewer when the text has fewer).
+    // NaN throws std::invalid_argument, infinity std::overflow_error.
     static Decimal fromDouble(double v, int scale);
-    // QVariant holding a Decimal, an integer, a numeric string or a double (rounded to 'scale',
-    // MaxScale when negative). A null or empty variant gives 0.
+    // QVariant holding a Decimal, an integer, a numeric string (QString or QByteArray) or a
+    // double; a value with more than 'scale' decimals is rounded half away from zero to 'scale'
+    // (MaxScale when negative). A null or empty variant gives 0. Text that is not a number or
+    // another type throws std::invalid_argument.
     static Decimal fromVariant(const QVariant& v, int scale = -1);
 
     __int128 mantissa() const { return m_; }
@@ -53,11 +71,12 @@ public:
     int sign() const { return m_ < 0 ? -1 : (m_ > 0 ? 1 : 0); }
     Decimal abs() const;
 
-    // Round to 'places' decimals (0..MaxScale) by the given rule.
+    // Round to 'places' decimals (0..MaxScale) by the given rule. A value without digits beyond
+    // 'places' is never changed (only its scale grows). Other places throw std::invalid_argument.
     Decimal rounded(int places, Rounding mode = Rounding::HalfAwayFromZero) const;
     // Same value with trailing zero decimals removed (1.500 -> 1.5).
     Decimal normalized() const;
-    // Whole part, toward zero.
+    // Whole part, toward zero; std::overflow_error beyond the range of long long.
     long long toLongLong() const;
     double toDouble() const;
 
@@ -66,7 +85,7 @@ public:
     // Fixed number of decimals, rounded by 'mode' first: toString(2) of 3.456 is "3.46".
     QString toString(int decimals, Rounding mode = Rounding::HalfAwayFromZero) const;
 
-    QVariant toVariant() const { return QVariant::fromValue(*this); }
+    QVariant toVariant() const;
 
     Decimal operator-() const;
     Decimal operator+(const Decimal& o) const;
@@ -89,4 +108,5 @@ private:
 
 }  // namespace lanxu
 
+// A QVariant holding a Decimal compares by value and converts to QString (exact text) and double.
 Q_DECLARE_METATYPE(lanxu::Decimal)
