@@ -80,6 +80,7 @@ private:
     QString name_;
     QString filePath_;
     int txDepth_ = 0;
+    bool aborted_ = false;
 };
 
 // RAII transaction: rolls back unless committed. SQLite write transactions start with

@@ -78,6 +78,8 @@ public:
     void acceptUpdates();
     // Writes the pending change of one row in its own statement and accepts it (immediate posting).
     void postRow(int row);
+    // Deletes the rows removed since the last write from the table at once (immediate posting).
+    void postDeletes();
     // Drops all pending changes, restoring the values as read.
     void cancelUpdates();
 

@@ -1,0 +1,286 @@
+#include "core/db/database.h"
+
+#include "core/db/decimal.h"
+
+#include <QAtomicInt>
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QDir>
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace lanxu::db {
+
+namespace {
+
+QString nextConnectionName(const char* prefix)
+{
+    static QAtomicInt counter;
+    return QStringLiteral("%1-%2").arg(QLatin1String(prefix)).arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+QString errorText(const QSqlError& e)
+{
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.text().trimmed();
+    if (!e.driverText().isEmpty() && !text.contains(e.driverText()))
+        text = e.driverText() + QStringLiteral(": ") + text;
+    return text;
+}
+
+}  // namespace
+
+DbError::DbError(const QString& message, const QString& sql)
+    : std::runtime_error(message.toStdString()), message_(message), sql_(sql)
+{
+}
+
+Database::Database(Dialect d, QString name, QString filePath)
+    : dialect_(d), name_(std::move(name)), filePath_(std::move(filePath))
+{
+}
+
+Database::~Database()
+{
+    close();
+}
+
+std::unique_ptr<Database> Database::openSqlite(const QString& file)
+{
+    const QString name = nextConnectionName("sqlite");
+    QFileInfo info(file);
+    QDir().mkpath(info.absolutePath());
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        c.setDatabaseName(info.absoluteFilePath());
+        c.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!c.open()) {
+            const QString err = errorText(c.lastError());
+            c = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw DbError(QStringLiteral("无法打开数据库文件 %1：%2").arg(file, err));
+        }
+    }
+    std::unique_ptr<Database> db(new Database(Dialect::SQLite, name, info.absoluteFilePath()));
+    db->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    db->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    db->exec(QStringLiteral("PRAGMA busy_timeout=10000"));
+    db->exec(QStringLiteral("PRAGMA case_sensitive_like=OFF"));
+    return db;
+}
+
+std::unique_ptr<Database> Database::openPostgres(const PgParams& p)
+{
+    const QString name = nextConnectionName("pg");
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        c.setHostName(p.host);
+        c.setPort(p.port);
+        c.setUserName(p.user);
+        c.setPassword(p.password);
+        c.setDatabaseName(p.database);
+        c.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(p.connectTimeoutSeconds));
+        if (!c.open()) {
+            const QString err = errorText(c.lastError());
+            c = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw DbError(QStringLiteral("无法连接数据库服务器 %1:%2：%3").arg(p.host).arg(p.port).arg(err));
+        }
+    }
+    std::unique_ptr<Database> db(new Database(Dialect::PostgreSQL, name, QString()));
+    db->exec(QStringLiteral("SET client_min_messages TO warning"));
+    return db;
+}
+
+QSqlDatabase Database::handle() const
+{
+    return QSqlDatabase::database(name_, false);
+}
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(name_) && handle().isOpen();
+}
+
+void Database::close()
+{
+    if (!QSqlDatabase::contains(name_))
+        return;
+    {
+        QSqlDatabase c = handle();
+        if (c.isOpen()) {
+            if (txDepth_ > 0)
+                c.rollback();
+            c.close();
+        }
+    }
+    txDepth_ = 0;
+    QSqlDatabase::removeDatabase(name_);
+}
+
+QVariant Database::bindValue(const QVariant& v) const
+{
+    if (!v.isValid() || v.isNull())
+        return v;
+    const int type = v.metaType().id();
+    if (type == qMetaTypeId<Decimal>())
+        return v.value<Decimal>().toString();
+    if (dialect_ == Dialect::SQLite) {
+        switch (type) {
+        case QMetaType::QDate:
+            return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            if (dt.time() == QTime(0, 0))
+                return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+            return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+        case QMetaType::Bool:
+            return v.toBool() ? 1 : 0;
+        default:
+            break;
+        }
+    }
+    return v;
+}
+
+QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
+{
+    QSqlDatabase c = handle();
+    if (!c.isOpen())
+        throw DbError(QStringLiteral("数据库未连接"), sql);
+    QSqlQuery q(c);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.prepare(sql))
+        throw DbError(errorText(q.lastError()), sql);
+    for (const QVariant& p : params)
+        q.addBindValue(bindValue(p));
+    if (!q.exec())
+        throw DbError(errorText(q.lastError()), sql);
+    return q;
+}
+
+int Database::execute(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = exec(sql, params);
+    return q.numRowsAffected();
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = exec(sql, params);
+    if (q.next())
+        return q.value(0);
+    return {};
+}
+
+void Database::execScript(const QStringList& statements)
+{
+    for (const QString& s : statements) {
+        if (s.trimmed().isEmpty())
+            continue;
+        QSqlQuery q(handle());
+        if (!q.exec(s))
+            throw DbError(errorText(q.lastError()), s);
+    }
+}
+
+void Database::begin()
+{
+    if (txDepth_++ > 0)
+        return;
+    QSqlDatabase c = handle();
+    if (!c.isOpen()) {
+        txDepth_ = 0;
+        throw DbError(QStringLiteral("数据库未连接"));
+    }
+    if (dialect_ == Dialect::SQLite) {
+        QSqlQuery q(c);
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            txDepth_ = 0;
+            throw DbError(errorText(q.lastError()), QStringLiteral("BEGIN IMMEDIATE"));
+        }
+    } else if (!c.transaction()) {
+        txDepth_ = 0;
+        throw DbError(errorText(c.lastError()), QStringLiteral("BEGIN"));
+    }
+    aborted_ = false;
+}
+
+void Database::commit()
+{
+    if (txDepth_ <= 0)
+        throw DbError(QStringLiteral("没有进行中的事务"));
+    if (--txDepth_ > 0)
+        return;
+    if (aborted_) {
+        aborted_ = false;
+        throw DbError(QStringLiteral("事务已回滚"));
+    }
+    QSqlDatabase c = handle();
+    if (dialect_ == Dialect::SQLite) {
+        QSqlQuery q(c);
+        if (!q.exec(QStringLiteral("COMMIT"))) {
+            const QString err = errorText(q.lastError());
+            QSqlQuery(c).exec(QStringLiteral("ROLLBACK"));
+            throw DbError(err, QStringLiteral("COMMIT"));
+        }
+    } else if (!c.commit()) {
+        const QString err = errorText(c.lastError());
+        c.rollback();
+        throw DbError(err, QStringLiteral("COMMIT"));
+    }
+}
+
+void Database::rollback()
+{
+    if (txDepth_ <= 0)
+        return;
+    const bool outermost = --txDepth_ == 0;
+    if (aborted_) {
+        if (outermost)
+            aborted_ = false;
+        return;
+    }
+    QSqlDatabase c = handle();
+    if (c.isOpen()) {
+        if (dialect_ == Dialect::SQLite)
+            QSqlQuery(c).exec(QStringLiteral("ROLLBACK"));
+        else
+            c.rollback();
+    }
+    // An inner rollback ends the whole transaction; the outer guard's commit then fails.
+    aborted_ = !outermost;
+}
+
+Transaction::Transaction(Database& db) : db_(db)
+{
+    db_.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (!done_)
+        db_.rollback();
+}
+
+void Transaction::commit()
+{
+    if (done_)
+        return;
+    done_ = true;
+    db_.commit();
+}
+
+void Transaction::rollback()
+{
+    if (done_)
+        return;
+    done_ = true;
+    db_.rollback();
+}
+
+}  // namespace lanxu::db

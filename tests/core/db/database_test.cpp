@@ -1,0 +1,123 @@
+#include "core/db/database.h"
+#include "core/db/decimal.h"
+#include "support/test_env.h"
+
+#include <QDate>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace lanxu;
+using namespace lanxu::db;
+using lanxu::test::Backend;
+
+namespace {
+QVariant dec(const char* text)
+{
+    return QVariant::fromValue(Decimal::fromString(QString::fromLatin1(text)));
+}
+}  // namespace
+
+class DatabaseTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        LANXU_REQUIRE_BACKEND(GetParam());
+        env = test::openBackend(GetParam());
+        const bool pg = GetParam() == Backend::PostgreSQL;
+        env.db->execute(pg ? "CREATE TABLE acct (bm citext PRIMARY KEY, je NUMERIC(18,4), rq timestamp)"
+                           : "CREATE TABLE acct (bm TEXT COLLATE NOCASE PRIMARY KEY, je NUMERIC(18,4), rq TEXT)");
+        env.db->execute("INSERT INTO acct (bm, je) VALUES (?, ?)", {"A1", dec("0")});
+    }
+    Decimal balance(Database& db)
+    {
+        return Decimal::fromVariant(db.scalar("SELECT je FROM acct WHERE bm = ?", {"a1"}), 4);
+    }
+    test::BackendDb env;
+};
+
+TEST_P(DatabaseTest, GuardRollsBackUnlessCommitted)
+{
+    {
+        Transaction t(*env.db);
+        env.db->execute("UPDATE acct SET je = je + ? WHERE bm = ?", {dec("1.25"), "A1"});
+    }
+    EXPECT_EQ(balance(*env.db), Decimal(0));
+    {
+        Transaction t(*env.db);
+        env.db->execute("UPDATE acct SET je = je + ? WHERE bm = ?", {dec("1.25"), "A1"});
+        t.commit();
+    }
+    EXPECT_EQ(balance(*env.db), Decimal::fromString(u"1.25"));
+    EXPECT_FALSE(env.db->inTransaction());
+}
+
+TEST_P(DatabaseTest, InnerRollbackDoomsOuterTransaction)
+{
+    Transaction outer(*env.db);
+    env.db->execute("UPDATE acct SET je = 5 WHERE bm = 'A1'");
+    {
+        Transaction inner(*env.db);
+        env.db->execute("UPDATE acct SET je = 7 WHERE bm = 'A1'");
+    }
+    EXPECT_THROW(outer.commit(), DbError);
+    EXPECT_FALSE(env.db->inTransaction());
+    EXPECT_EQ(balance(*env.db), Decimal(0));
+}
+
+TEST_P(DatabaseTest, FailedStatementThrowsWithDatabaseReason)
+{
+    try {
+        env.db->execute("INSERT INTO acct (bm) VALUES (?)", {"a1"});  // same key, other case
+        FAIL() << "duplicate key accepted";
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.message().isEmpty());
+        EXPECT_TRUE(e.sql().contains("INSERT"));
+    }
+    EXPECT_THROW(env.db->exec("SELECT nosuchcolumn FROM acct"), DbError);
+}
+
+TEST_P(DatabaseTest, DatesBindAndCompareAsDates)
+{
+    env.db->execute("UPDATE acct SET rq = ? WHERE bm = 'A1'", {QDate(2024, 3, 5)});
+    EXPECT_EQ(env.db->scalar("SELECT COUNT(*) FROM acct WHERE rq >= ? AND rq <= ?",
+                             {QDate(2024, 3, 5), QDateTime(QDate(2024, 3, 5), QTime(23, 59, 59))})
+                  .toInt(),
+              1);
+    EXPECT_EQ(env.db->scalar("SELECT COUNT(*) FROM acct WHERE rq > ?", {QDate(2024, 3, 5)}).toInt(), 0);
+}
+
+TEST_P(DatabaseTest, RelativeUpdatesFromTwoConnectionsAreNotLost)
+{
+    auto other = env.connectAgain();
+    for (int i = 0; i < 20; ++i) {
+        Database& db = i % 2 ? *other : *env.db;
+        Transaction t(db);
+        db.execute("UPDATE acct SET je = je + ? WHERE bm = ?", {dec("0.1"), "A1"});
+        t.commit();
+    }
+    EXPECT_EQ(balance(*env.db), Decimal(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         [](const auto& info) { return std::string(test::backendName(info.param)); });
+
+TEST(DatabaseOpen, UnreachableServerThrows)
+{
+    PgParams p;
+    p.host = "127.0.0.1";
+    p.port = 1;  // nothing listens there
+    p.user = "postgres";
+    p.database = "postgres";
+    p.connectTimeoutSeconds = 2;
+    EXPECT_THROW(Database::openPostgres(p), DbError);
+}
+
+TEST(DatabaseOpen, SqliteUsesWal)
+{
+    QTemporaryDir dir;
+    auto db = Database::openSqlite(dir.filePath("x/data.db"));
+    EXPECT_EQ(db->scalar("PRAGMA journal_mode").toString().toLower(), "wal");
+    EXPECT_TRUE(QFile::exists(dir.filePath("x/data.db")));
+}
