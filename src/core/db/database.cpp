@@ -154,6 +154,12 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
     QSqlQuery q(c);
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (params.isEmpty()) {
+        // Without values nothing needs binding; PostgreSQL cannot prepare utility statements.
+        if (!q.exec(sql))
+            throw DbError(errorText(q.lastError()), sql);
+        return q;
+    }
     if (!q.prepare(sql))
         throw DbError(errorText(q.lastError()), sql);
     for (const QVariant& p : params)
