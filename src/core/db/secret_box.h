@@ -1,0 +1,34 @@
+#pragma once
+// Encrypts short setting values (remembered passwords) with a key of this installation.
+// The key lives in its own file, created with mode 0600 the first time a box is made for it.
+
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace lanxu::security {
+
+class SecretBox {
+public:
+    static constexpr int KeyBytes = 32;
+
+    // Reads the key from 'keyFile', creating the file (and its folder) with a new random key
+    // when it does not exist. Throws std::runtime_error when the file cannot be read or created
+    // or does not hold a key (wrong size).
+    explicit SecretBox(const QString& keyFile);
+    ~SecretBox();
+    SecretBox(const SecretBox&) = default;
+    SecretBox& operator=(const SecretBox&) = default;
+
+    // "enc1:" followed by URL-safe base64 of nonce + ciphertext; a new nonce every time.
+    QString seal(const QString& plain) const;
+    // The plain text, or nothing for a value that is not sealed, is damaged or was sealed with
+    // another key.
+    std::optional<QString> open(const QString& sealed) const;
+    static bool isSealed(const QString& text);
+
+private:
+    std::array<unsigned char, KeyBytes> key_{};
+};
+
+}  // namespace lanxu::security
