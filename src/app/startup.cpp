@@ -1,33 +1,45 @@
 #include "app/startup.h"
 
+#include "app/long_lived_windows.h"
+#include "app/single_instance.h"
 #include "core/app_context.h"
-#include "core/db/migrations.h"
+#include "core/login/edition.h"
 #include "core/operator_ui.h"
-#include "core/program_folder.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QMainWindow>
 
 namespace lanxu {
+
+int startProgram(const MainWindowFactory& createMain, bool runLoop)
+{
+    QApplication::setApplicationName(login::applicationTitle());
+    SingleInstanceLock instance(login::applicationTitle());
+    if (!instance.acquire()) {
+        ui().message(QStringLiteral("程序已运行！"), QStringLiteral("提示"));
+        return 0;
+    }
+
+    // The data module: the login state and, after the login, the one connection.
+    AppContext dataModule;
+    AppContext* previous = setApp(&dataModule);
+    struct Restore {
+        AppContext* previous;
+        ~Restore() { setApp(previous); }
+    } restore{previous};
+
+    std::unique_ptr<QWidget> mainWindow = createMain();
+    if (!mainWindow)
+        return 0;
+    createLongLivedWindows(mainWindow.get());
+    if (!runLoop)
+        return 0;
+    return QApplication::exec();
+}
 
 int runProgram(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("岚序超市管理系统"));
-    try {
-        QDir(programFolder()).mkpath(QStringLiteral("data"));
-        app().setDb(db::Database::openSqlite(programPath(QStringLiteral("data/data.db"))));
-        db::migrate(app().db());
-    } catch (const std::exception& e) {
-        reportException(e);
-        return 1;
-    }
-    QMainWindow window;
-    window.setWindowTitle(QApplication::applicationName());
-    window.resize(1024, 700);
-    window.show();
-    return application.exec();
+    return startProgram();
 }
 
 }  // namespace lanxu

@@ -1,8 +1,16 @@
 #pragma once
 
+#include "app/main_window_factory.h"
+
 namespace lanxu {
 
 // The program: start-up, login, main window, message loop. Returns the exit code.
 int runProgram(int argc, char** argv);
+
+// Everything after the application object exists: the single-instance guard, the data module,
+// the main window (its creation runs the login), the long-lived windows and the message loop.
+// 'runLoop' false returns once the windows exist (tests). A refused second copy or a cancelled
+// login returns 0 without a main window.
+int startProgram(const MainWindowFactory& createMain = createMainWindow, bool runLoop = true);
 
 }  // namespace lanxu

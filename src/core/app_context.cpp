@@ -29,6 +29,13 @@ std::unique_ptr<db::Database> AppContext::takeDb()
     return std::move(db_);
 }
 
+void AppContext::setBarcodeDb(std::unique_ptr<db::Database> db)
+{
+    if (barcodeDb_)
+        barcodeDb_->close();
+    barcodeDb_ = std::move(db);
+}
+
 namespace {
 AppContext*& current()
 {

@@ -50,11 +50,16 @@ public:
     void setDb(std::unique_ptr<db::Database> db);
     std::unique_ptr<db::Database> takeDb();
 
+    // The barcode library data/SP.db, a second connection; nullptr when it is not open.
+    db::Database* barcodeDb() { return barcodeDb_.get(); }
+    void setBarcodeDb(std::unique_ptr<db::Database> db);
+
     LoginState& login() { return login_; }
     const LoginState& login() const { return login_; }
 
 private:
     std::unique_ptr<db::Database> db_;
+    std::unique_ptr<db::Database> barcodeDb_;
     LoginState login_;
 };
 

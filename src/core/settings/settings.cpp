@@ -9,6 +9,16 @@ QStringView section(Key k) { return QStringView(k.section); }
 QStringView name(Key k) { return QStringView(k.name); }
 }  // namespace
 
+QString initialPassword()
+{
+    return read(program::InitialPassword, QStringLiteral("123"));
+}
+
+QString defaultServerHost()
+{
+    return read(program::ServerHost, QStringLiteral("127.0.0.1"));
+}
+
 QString filePath()
 {
     return programPath(QStringLiteral("Default.ini"));

@@ -110,6 +110,18 @@ inline constexpr Key T_ZD{u"dxqf", u"T_ZD"};                // "T": send greetin
 inline constexpr Key T_SRTSRQ{u"dxqf", u"T_SRTSRQ"};        // date of the last greeting run
 }  // namespace dxqf
 
+// Values built into the program, kept as settings so an installation can change them.
+namespace program {
+inline constexpr Key InitialPassword{u"program", u"InitialPassword"};  // default "123"
+inline constexpr Key ServerHost{u"program", u"ServerHost"};            // default "127.0.0.1"
+}  // namespace program
+
+// The initial login password: the password of the built-in administrator in a new database and the
+// default of [dl] mm and [kc] mm.
+QString initialPassword();
+// The default of [kc] fwqm.
+QString defaultServerHost();
+
 // "Default.ini" in the program folder.
 QString filePath();
 IniFile file();

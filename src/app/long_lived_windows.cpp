@@ -1,0 +1,18 @@
+#include "app/long_lived_windows.h"
+
+namespace lanxu {
+
+const std::vector<LongLivedWindow>& longLivedWindows()
+{
+    // Order: Txzkh, TSQL_YJ, TXZSP, Txzghs, Tformspzx, TGG_DJ, TTJKH.
+    static const std::vector<LongLivedWindow> windows = {};
+    return windows;
+}
+
+void createLongLivedWindows(QWidget* mainWindow)
+{
+    for (const LongLivedWindow& w : longLivedWindows())
+        w.create(mainWindow);
+}
+
+}  // namespace lanxu
