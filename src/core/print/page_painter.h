@@ -1,0 +1,33 @@
+#pragma once
+// Paints rendered pages with QPainter: on a printer (also inside the print preview), into a PDF
+// file or onto an image.
+
+#include "core/print/pages.h"
+
+#include <QImage>
+#include <QString>
+
+class QPainter;
+class QPagedPaintDevice;
+class QPrinter;
+
+namespace lanxu::print {
+
+// Paints one page; the painter's origin is the paper's top left corner and 'dotsPerMm' the
+// device's resolution.
+void paintPage(QPainter& painter, const Page& page, double dotsPerMm);
+
+// Paper, orientation and no margins, so that the painter's origin is the paper's corner.
+void setupPrinter(QPrinter& printer, const PageFormat& format);
+
+// Paints every page on a printer or PDF writer that is set up for the report's paper.
+// Throws std::runtime_error when painting cannot begin.
+void paintReport(QPagedPaintDevice& device, const RenderedReport& report);
+
+// Writes the pages into a PDF file; throws std::runtime_error when it cannot be written.
+void writePdf(const RenderedReport& report, const QString& file, const QString& title = {});
+
+// One page on a white image of 'dotsPerMm' dots per millimetre (designer preview).
+QImage pageImage(const RenderedReport& report, int page, double dotsPerMm);
+
+}  // namespace lanxu::print
