@@ -2,6 +2,7 @@
 
 #include "core/devices/counter_devices.h"
 #include "core/operator_ui.h"
+#include "core/services/text_routines.h"
 #include "core/settings/settings.h"
 
 #include <QProcess>
@@ -52,16 +53,6 @@ int toWholeNumber(const QString& text)
     return *n;
 }
 
-bool isNumericText(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text)
-        if (!(c == QLatin1Char('.') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
-            return false;
-    return true;
-}
-
 QByteArray bytesOf(std::initializer_list<unsigned char> list)
 {
     QByteArray out;
@@ -84,7 +75,7 @@ void loadDrawerSettings(DrawerSettings& s, const QString& missing, bool withMode
 QByteArray drawerCommandBytes(const QString& drawerCommand)
 {
     const QString choice = drawerCommand.left(2);
-    const int n = isNumericText(choice) ? toWholeNumber(choice) : 4;
+    const int n = IsNumericText(choice) ? toWholeNumber(choice) : 4;
     switch (n) {
     case 1: return bytesOf({0x1B, 0x70, 0x07});
     case 2: return bytesOf({0x1B, 0x70, 0x00, 0x11, 0x08});

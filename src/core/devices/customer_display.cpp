@@ -2,8 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/devices/counter_devices.h"
-
-#include <QLocale>
+#include "core/services/number_format.h"
 
 namespace lanxu {
 
@@ -20,43 +19,13 @@ QByteArray bytesOf(std::initializer_list<unsigned char> list)
     return out;
 }
 
-// Adds one to a string of decimal digits.
-QString incremented(QString digits)
-{
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-        if (digits[i] != QLatin1Char('9')) {
-            digits[i] = QChar(digits[i].unicode() + 1);
-            return digits;
-        }
-        digits[i] = QLatin1Char('0');
-    }
-    return QLatin1Char('1') + digits;
-}
-
 }  // namespace
 
 QString displayAmountText(double amount)
 {
     if (amount == 0)
         return QStringLiteral("0.00");
-    // The shortest text that reads back as the same double, so 2.675 is rounded as 2.675.
-    QString text = QString::number(amount, 'f', QLocale::FloatingPointShortest);
-    if (!text.front().isDigit() && text.front() != QLatin1Char('-'))
-        return text;  // inf, nan
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    if (negative)
-        text.remove(0, 1);
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    QString whole = point < 0 ? text : text.left(point);
-    QString fraction = point < 0 ? QString() : text.mid(point + 1);
-    const bool roundUp = fraction.size() > 2 && fraction[2] >= QLatin1Char('5');
-    fraction = fraction.left(2).leftJustified(2, QLatin1Char('0'));
-    QString digits = whole + fraction;
-    if (roundUp)
-        digits = incremented(digits);
-    const QString result = digits.left(digits.size() - 2) + QLatin1Char('.') + digits.right(2);
-    const bool zero = digits.count(QLatin1Char('0')) == digits.size();
-    return (negative && !zero ? QStringLiteral("-") : QString()) + result;
+    return FormatNumber(12, 2, false, amount);
 }
 
 QByteArray customerDisplayFrame(const QString& model, int kind, double amount)

@@ -7,7 +7,7 @@
 namespace lanxu {
 
 // The amount as the display shows it: two decimals, rounded half away from zero, no padding
-// ("15.50", "-3.20"; 0 gives "0.00").
+// ("15.50", "-3.20"; 0 gives "0.00"). NaN and infinity throw (FormatNumber).
 QString displayAmountText(double amount);
 
 // The bytes sent to a display model for a kind and amount; empty for an unknown model.
