@@ -32,9 +32,16 @@ QString errorText(const QSqlError& e)
 
 }  // namespace
 
-DbError::DbError(const QString& message, const QString& sql)
-    : std::runtime_error(message.toStdString()), message_(message), sql_(sql)
+DbError::DbError(const QString& message, const QString& sql, const QString& nativeCode)
+    : std::runtime_error(message.toStdString()), message_(message), sql_(sql), nativeCode_(nativeCode)
 {
+}
+
+bool DbError::isDuplicateKey() const
+{
+    // PostgreSQL unique_violation; SQLite SQLITE_CONSTRAINT_PRIMARYKEY and SQLITE_CONSTRAINT_UNIQUE.
+    return nativeCode_ == QLatin1String("23505") || nativeCode_ == QLatin1String("1555") ||
+           nativeCode_ == QLatin1String("2067");
 }
 
 Database::Database(Dialect d, QString name, QString filePath)
@@ -157,7 +164,7 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
     if (params.isEmpty()) {
         // Without values nothing needs binding; PostgreSQL cannot prepare utility statements.
         if (!q.exec(sql))
-            throw DbError(errorText(q.lastError()), sql);
+            throw DbError(errorText(q.lastError()), sql, q.lastError().nativeErrorCode());
         return q;
     }
     if (!q.prepare(sql))
@@ -165,7 +172,7 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
     for (const QVariant& p : params)
         q.addBindValue(bindValue(p));
     if (!q.exec())
-        throw DbError(errorText(q.lastError()), sql);
+        throw DbError(errorText(q.lastError()), sql, q.lastError().nativeErrorCode());
     return q;
 }
 

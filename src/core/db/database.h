@@ -16,13 +16,18 @@ enum class Dialect { SQLite, PostgreSQL };
 
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message, const QString& sql = {});
+    explicit DbError(const QString& message, const QString& sql = {}, const QString& nativeCode = {});
     QString message() const { return message_; }
     QString sql() const { return sql_; }
+    // The driver's error code: the SQLSTATE in PostgreSQL, the extended result code in SQLite.
+    QString nativeCode() const { return nativeCode_; }
+    // The statement broke a primary key or unique index.
+    bool isDuplicateKey() const;
 
 private:
     QString message_;
     QString sql_;
+    QString nativeCode_;
 };
 
 struct PgParams {

@@ -74,8 +74,14 @@ TEST_P(DatabaseTest, FailedStatementThrowsWithDatabaseReason)
     } catch (const DbError& e) {
         EXPECT_FALSE(e.message().isEmpty());
         EXPECT_TRUE(e.sql().contains("INSERT"));
+        EXPECT_TRUE(e.isDuplicateKey()) << e.nativeCode().toStdString();
     }
-    EXPECT_THROW(env.db->exec("SELECT nosuchcolumn FROM acct"), DbError);
+    try {
+        env.db->exec("SELECT nosuchcolumn FROM acct");
+        FAIL() << "unknown column accepted";
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.isDuplicateKey()) << e.nativeCode().toStdString();
+    }
 }
 
 TEST_P(DatabaseTest, DatesBindAndCompareAsDates)
