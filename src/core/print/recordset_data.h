@@ -1,0 +1,46 @@
+#pragma once
+// Record sets as print datasets: all rows of a RecordSet, or the rows a RecordSetModel shows
+// (its filter applied) with the model's titles and display texts.
+
+#include "core/db/recordset.h"
+#include "core/db/recordset_model.h"
+#include "core/print/dataset.h"
+
+#include <vector>
+
+class QHeaderView;
+
+namespace lanxu::print {
+
+class RecordSetData : public DataSet {
+public:
+    explicit RecordSetData(const db::RecordSet& rs) : rs_(rs) {}
+    int rowCount() const override { return rs_.rowCount(); }
+    int fieldCount() const override { return rs_.columnCount(); }
+    QString fieldName(int field) const override { return rs_.columnNames().value(field); }
+    QVariant value(int row, int field) const override { return rs_.value(row, field); }
+
+private:
+    const db::RecordSet& rs_;
+};
+
+// With a header view only the columns it shows take part, in their visual order (a column
+// hidden for lack of a right does not print).
+class RecordSetModelData : public DataSet {
+public:
+    explicit RecordSetModelData(const db::RecordSetModel& model, const QHeaderView* header = nullptr);
+    int rowCount() const override { return model_.rowCount(); }
+    int fieldCount() const override { return int(columns_.size()); }
+    QString fieldName(int field) const override;
+    QVariant value(int row, int field) const override;
+    QString fieldCaption(int field) const override;
+    QString displayText(int row, int field) const override;
+
+private:
+    int column(int field) const { return field >= 0 && field < fieldCount() ? columns_[size_t(field)] : -1; }
+
+    const db::RecordSetModel& model_;
+    std::vector<int> columns_;
+};
+
+}  // namespace lanxu::print
