@@ -3,6 +3,8 @@
 
 #include "core/db/schema.h"
 
+#include "core/db/passwords.h"
+
 namespace lanxu::db {
 
 namespace {
@@ -25,8 +27,9 @@ constexpr int Points = 4;
 // Long enough for a path (BM_GSXX) and for a full list of rights tokens (QX1..QX4, QXQT).
 constexpr int PathLength = 255;
 constexpr int RightsLength = 1000;
-// A libsodium crypto_pwhash_str hash has up to 128 characters.
+// BM_YG.MM holds a password hash (libsodium crypto_pwhash_str), longer than the 50 of the old layout.
 constexpr int PasswordHashLength = 255;
+static_assert(PasswordHashLength >= security::PasswordHashMaxLength);
 
 ColumnDef text(const char* name, int length)
 {

@@ -1,5 +1,6 @@
 #include "core/db/decimal.h"
 #include "core/db/migrations.h"
+#include "core/db/passwords.h"
 #include "core/db/schema.h"
 #include "support/test_env.h"
 
@@ -116,7 +117,9 @@ TEST_P(MigrationTest, DeliveredRows)
     const QString hash = value("BM_YG", "MM", "BM = ?", {"000"}).toString();
     EXPECT_NE(hash, QStringLiteral("s3cret"));
     EXPECT_NE(hash, QStringLiteral("123"));
-    EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2"))) << hash.toStdString();
+    EXPECT_TRUE(security::isPasswordHash(hash)) << hash.toStdString();
+    EXPECT_EQ(security::verifyPassword(hash, QStringLiteral("s3cret")), security::Verify::Ok);
+    EXPECT_EQ(security::verifyPassword(hash, QStringLiteral("123")), security::Verify::Wrong);
 
     // Walk-in member with zero totals, so relative updates of the totals work from the start.
     EXPECT_EQ(value("BM_KH", "MC", "BM = ?", {"999"}).toString(), u8("散客"));
