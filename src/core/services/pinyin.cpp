@@ -43,11 +43,6 @@ std::optional<QChar> PinyinInitial(unsigned char first, unsigned char second, co
     return answer.front();
 }
 
-QString PinyinInitials(const QString& text)
-{
-    return PinyinInitials(text, PinyinLookup());
-}
-
 QString PinyinInitials(const QString& text, const PinyinLookup& lookup)
 {
     // Characters GBK cannot hold have no initial and are left out here.

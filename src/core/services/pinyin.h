@@ -20,7 +20,10 @@ std::optional<QChar> PinyinInitial(unsigned char first, unsigned char second, co
 // The initials of a text: ASCII characters are copied unchanged (letters keep their case),
 // each Chinese character gives its initial or is dropped. "可口可乐 500ml" gives "KKKL 500ml".
 // Without a lookup, characters outside the level-1 table are dropped.
-QString PinyinInitials(const QString& text);
 QString PinyinInitials(const QString& text, const PinyinLookup& lookup);
+
+// The same, looking the characters outside the level-1 table up in BM_JP of the main
+// connection (pinyin_db.cpp); without an open main connection they are dropped.
+QString PinyinInitials(const QString& text);
 
 }  // namespace lanxu

@@ -1,0 +1,64 @@
+#include "core/services/document_numbers.h"
+
+#include "core/operator_ui.h"
+
+namespace lanxu {
+
+namespace {
+
+bool shortNumbers()
+{
+    const LoginState& login = app().login();
+    return login.ShortDocNo == QLatin1String("T") && !login.isNetMode();
+}
+
+QString todayText()
+{
+    return ui().today().toString(QStringLiteral("yyyyMMdd"));
+}
+
+}  // namespace
+
+QString NextDocumentNumber(const QString& kind, db::Database& db)
+{
+    const QString today = todayText();
+    const QString op = app().login().OperatorCode;
+
+    const QVariant last = db.scalar(
+        QStringLiteral("SELECT DJSL FROM GG_XZ WHERE YGBM = ? AND DJLX = ? AND RQ = ?"), {op, kind, today});
+    const int saved = last.isNull() ? 0 : last.toInt();
+
+    QString sequence;
+    if (saved != 0) {
+        sequence = (QStringLiteral("00000") + QString::number(saved + 1)).right(5);
+    } else {
+        // A new day for this operator and kind: drop the earlier days' counter and start today's.
+        // Today's row, when one exists, holds no saved sequence and is kept as it is, so a second
+        // session of the same operator cannot wipe a counter that moved meanwhile.
+        db.execute(QStringLiteral("DELETE FROM GG_XZ WHERE YGBM = ? AND DJLX = ? AND RQ <> ?"), {op, kind, today});
+        db.execute(QStringLiteral("INSERT INTO GG_XZ (YGBM, DJLX, RQ, DJSL) VALUES (?, ?, ?, 0) "
+                                  "ON CONFLICT DO NOTHING"),
+                   {op, kind, today});
+        sequence = QStringLiteral("00001");
+    }
+
+    if (shortNumbers())
+        return today + sequence.right(4);
+    return today + op + sequence;
+}
+
+void SaveDocumentNumber(const QString& kind, const QString& number, db::Database& db)
+{
+    const int digits = shortNumbers() ? 4 : 5;
+    if (number.size() < digits)
+        return;
+    const QString tail = number.right(digits);
+    for (const QChar c : tail) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return;
+    }
+    db.execute(QStringLiteral("UPDATE GG_XZ SET DJSL = ? WHERE YGBM = ? AND DJLX = ? AND RQ = ?"),
+               {tail.toInt(), app().login().OperatorCode, kind, todayText()});
+}
+
+}  // namespace lanxu
