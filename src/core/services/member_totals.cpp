@@ -25,7 +25,7 @@ QString moved(db::Database& db, const char* column, const char* op)
     const QString expr = QStringLiteral("COALESCE(%1, 0) %2 ?").arg(QLatin1String(column), QLatin1String(op));
     if (db.isPostgres())
         return expr;
-    return QStringLiteral("ROUND(%1, %2)").arg(expr).arg(scaleOf(u"BM_KH", QLatin1String(column)));
+    return QStringLiteral("ROUND(%1, %2)").arg(expr).arg(scaleOf(u"BM_KH", QString::fromLatin1(column)));
 }
 
 }  // namespace

@@ -10,8 +10,8 @@ namespace {
 
 class DocumentNumbers : public ServicesDbTest {
 protected:
-    // The counter rows as "YGBM/DJLX/RQ/DJSL", sorted.
-    QStringList counters()
+    // The counter rows as "YGBM/DJLX/RQ/DJSL", sorted, separated by blanks.
+    std::string counters()
     {
         QStringList rows;
         QSqlQuery q = db().exec("SELECT YGBM, DJLX, RQ, DJSL FROM GG_XZ ORDER BY YGBM, DJLX, RQ");
@@ -19,21 +19,23 @@ protected:
             rows << QStringLiteral("%1/%2/%3/%4")
                         .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                              q.value(3).isNull() ? QStringLiteral("null") : q.value(3).toString());
-        return rows;
+        return rows.join(' ').toStdString();
     }
     void addCounter(const char* op, const char* kind, const char* day, int saved)
     {
         db().execute("INSERT INTO GG_XZ (YGBM, DJLX, RQ, DJSL) VALUES (?, ?, ?, ?)", {op, kind, day, saved});
     }
+    static std::string next(const QString& kind) { return NextDocumentNumber(kind).toStdString(); }
+    static std::string next(const QString& kind, db::Database& db) { return NextDocumentNumber(kind, db).toStdString(); }
     // Takes and saves 'count' numbers; returns the last one.
-    QString takeAndSave(const QString& kind, int count)
+    static std::string takeAndSave(const QString& kind, int count)
     {
         QString n;
         for (int i = 0; i < count; ++i) {
             n = NextDocumentNumber(kind);
             SaveDocumentNumber(kind, n);
         }
-        return n;
+        return n.toStdString();
     }
 };
 
@@ -44,24 +46,24 @@ TEST_P(DocumentNumbers, FirstNumberOfTheDayReplacesEarlierDaysOfThatOperatorAndK
     addCounter("001", "RKD", "20240314", 3);
     addCounter("002", "XSD", "20240314", 9);
 
-    EXPECT_EQ(NextDocumentNumber("XSD"), "2024031500100001");
+    EXPECT_EQ(next("XSD"), "2024031500100001");
     EXPECT_EQ(counters(),
-              QStringList({"001/RKD/20240314/3", "001/XSD/20240315/0", "002/XSD/20240314/9"}));
+              "001/RKD/20240314/3 001/XSD/20240315/0 002/XSD/20240314/9");
 }
 
 TEST_P(DocumentNumbers, NumbersMoveOnlyWhenSaved)
 {
-    EXPECT_EQ(NextDocumentNumber("XSD"), "2024031500100001");
-    EXPECT_EQ(NextDocumentNumber("XSD"), "2024031500100001") << "an unsaved number is handed out again";
+    EXPECT_EQ(next("XSD"), "2024031500100001");
+    EXPECT_EQ(next("XSD"), "2024031500100001") << "an unsaved number is handed out again";
 
     EXPECT_EQ(takeAndSave("XSD", 3), "2024031500100003");
-    EXPECT_EQ(NextDocumentNumber("XSD"), "2024031500100004");
-    EXPECT_EQ(counters(), QStringList({"001/XSD/20240315/3"}));
+    EXPECT_EQ(next("XSD"), "2024031500100004");
+    EXPECT_EQ(counters(), "001/XSD/20240315/3");
 
     // Other kinds and other operators count on their own.
-    EXPECT_EQ(NextDocumentNumber("RKD"), "2024031500100001");
+    EXPECT_EQ(next("RKD"), "2024031500100001");
     login().OperatorCode = "002";
-    EXPECT_EQ(NextDocumentNumber("XSD"), "2024031500200001");
+    EXPECT_EQ(next("XSD"), "2024031500200001");
 }
 
 TEST_P(DocumentNumbers, NextDayStartsAgainAndDropsYesterday)
@@ -70,12 +72,12 @@ TEST_P(DocumentNumbers, NextDayStartsAgainAndDropsYesterday)
     ui.fixedToday = QDate(2024, 3, 16);
     // Saving updates only today's counter; yesterday's keeps its sequence.
     SaveDocumentNumber("PDD", "2024031500100003");
-    EXPECT_EQ(counters(), QStringList({"001/PDD/20240315/2"}));
+    EXPECT_EQ(counters(), "001/PDD/20240315/2");
 
-    EXPECT_EQ(NextDocumentNumber("PDD"), "2024031600100001");
-    EXPECT_EQ(counters(), QStringList({"001/PDD/20240316/0"}));
+    EXPECT_EQ(next("PDD"), "2024031600100001");
+    EXPECT_EQ(counters(), "001/PDD/20240316/0");
     EXPECT_EQ(takeAndSave("PDD", 1), "2024031600100001");
-    EXPECT_EQ(NextDocumentNumber("PDD"), "2024031600100002");
+    EXPECT_EQ(next("PDD"), "2024031600100002");
 }
 
 TEST_P(DocumentNumbers, ShortNumbersAreTheDateAndFourDigits)
@@ -87,10 +89,10 @@ TEST_P(DocumentNumbers, ShortNumbersAreTheDateAndFourDigits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
         login().OperatorCode = c.op;
-        EXPECT_EQ(NextDocumentNumber("XSD"), "202403150001");
+        EXPECT_EQ(next("XSD"), "202403150001");
         EXPECT_EQ(takeAndSave("XSD", 3), "202403150003");
         EXPECT_EQ(db().scalar("SELECT DJSL FROM GG_XZ WHERE YGBM = ? AND DJLX = 'XSD'", {c.op}).toInt(), 3);
-        EXPECT_EQ(NextDocumentNumber("XSD"), "202403150004");
+        EXPECT_EQ(next("XSD"), "202403150004");
     }
 }
 
@@ -98,10 +100,10 @@ TEST_P(DocumentNumbers, NetworkModeIgnoresShortNumbers)
 {
     login().ShortDocNo = "T";
     login().NetMode = "TSQL";
-    const QString n = takeAndSave("CZD", 12);
+    const std::string n = takeAndSave("CZD", 12);
     EXPECT_EQ(n, "2024031500100012");
-    EXPECT_EQ(n.size(), 16);
-    EXPECT_EQ(counters(), QStringList({"001/CZD/20240315/12"}));
+    EXPECT_EQ(n.size(), 16u);
+    EXPECT_EQ(counters(), "001/CZD/20240315/12");
 }
 
 TEST_P(DocumentNumbers, ATailThatIsNotASequenceStoresNothing)
@@ -110,20 +112,20 @@ TEST_P(DocumentNumbers, ATailThatIsNotASequenceStoresNothing)
     SaveDocumentNumber("SKD", "2024031500100x05");
     SaveDocumentNumber("SKD", "123");
     SaveDocumentNumber("SKD", "'; DELETE FROM GG_XZ; --");
-    EXPECT_EQ(counters(), QStringList({"001/SKD/20240315/2"}));
+    EXPECT_EQ(counters(), "001/SKD/20240315/2");
 }
 
 TEST_P(DocumentNumbers, TwoSessionsOfOneOperatorShareTheCounter)
 {
     addCounter("001", "XSD", "20240314", 5);
     auto other = connect();
-    EXPECT_EQ(NextDocumentNumber("XSD"), "2024031500100001");
+    EXPECT_EQ(next("XSD"), "2024031500100001");
     // The second session's first number of the day must neither fail on the existing row nor
     // reset it.
-    EXPECT_EQ(NextDocumentNumber("XSD", *other), "2024031500100001");
+    EXPECT_EQ(next("XSD", *other), "2024031500100001");
     SaveDocumentNumber("XSD", "2024031500100001", *other);
-    EXPECT_EQ(NextDocumentNumber("XSD"), "2024031500100002");
-    EXPECT_EQ(counters(), QStringList({"001/XSD/20240315/1"}));
+    EXPECT_EQ(next("XSD"), "2024031500100002");
+    EXPECT_EQ(counters(), "001/XSD/20240315/1");
 }
 
 LANXU_SERVICES_BACKENDS(DocumentNumbers);

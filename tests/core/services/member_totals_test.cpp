@@ -45,7 +45,7 @@ protected:
     }
 
     // The member's columns as "LJXF ZJF ZHQK ZHYE SYJF DXJF JB ZK" with exact numbers.
-    static QString row(db::Database& db, const char* code)
+    static std::string row(db::Database& db, const char* code)
     {
         QSqlQuery q = db.exec("SELECT LJXF, ZJF, ZHQK, ZHYE, SYJF, DXJF, JB, ZK FROM BM_KH WHERE BM = ?", {code});
         if (!q.next())
@@ -60,15 +60,15 @@ protected:
             else
                 parts << Decimal::fromVariant(v, 4).normalized().toString();
         }
-        return parts.join(' ');
+        return parts.join(' ').toStdString();
     }
-    QString row(const char* code) { return row(db(), code); }
+    std::string row(const char* code) { return row(db(), code); }
 };
 
 TEST_P(MemberTotals, AddMovesEveryTotalAndRemoveRestoresIt)
 {
     addMember("M1", "100.5", "40", "20", "300", "15", "25", false, "银卡", "0.9");
-    const QString before = row("M1");
+    const std::string before = row("M1");
 
     EXPECT_TRUE(UpdateMemberTotals("M1", true, d("88.25"), d("10.1"), d("50.05"), d("12.9")));
     EXPECT_EQ(row("M1"), "188.75 52 30.1 249.95 37 15 银卡 0.9");
