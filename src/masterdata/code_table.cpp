@@ -1,0 +1,212 @@
+#include "masterdata/code_table.h"
+
+#include "core/operator_ui.h"
+
+#include <algorithm>
+
+namespace lanxu::masterdata {
+
+QString saveFailureMessage(const std::exception& e, const QString& failureText)
+{
+    const auto* dbError = dynamic_cast<const db::DbError*>(&e);
+    if (dbError && dbError->isDuplicateKey())
+        return DuplicateCodeText;
+    const QString reason = dbError ? dbError->message() : QString::fromUtf8(e.what());
+    return (failureText.isEmpty() ? SaveFailedText : failureText) + SaveFailedReasonLabel + reason;
+}
+
+CodeTableController::CodeTableController(CodeTableSpec spec, db::Database& db, QObject* parent)
+    : QObject(parent), spec_(std::move(spec)), db_(db), list_(db), model_(&list_)
+{
+    for (const CodeColumn& c : spec_.columns) {
+        db::ColumnFormat f;
+        f.title = c.title.section(QLatin1Char('|'), -1);
+        f.checkBox = c.checkBox;
+        f.readOnly = c.readOnly;
+        model_.setFormat(c.field, f);
+    }
+    connect(&list_, &db::RecordSet::valueChanged, this, &CodeTableController::valueChanged);
+}
+
+void CodeTableController::open()
+{
+    open(spec_.sql, spec_.params);
+}
+
+void CodeTableController::open(const QString& sql, const QVariantList& params)
+{
+    list_.open(spec_.table, sql, params);
+    fresh_ = -1;
+    current_ = list_.rowCount() > 0 ? 0 : -1;
+    setUnsaved(false);
+    if (!filter_.isEmpty())
+        model_.setContainsFilter(spec_.filterColumns, filter_);
+    emit currentRowChanged(current_);
+}
+
+void CodeTableController::close()
+{
+    list_.close();
+    fresh_ = -1;
+    current_ = -1;
+    emit currentRowChanged(current_);
+}
+
+bool CodeTableController::isFreshRow(int row) const
+{
+    // Any change after the new-row defaults clears fresh_ (valueChanged).
+    return row >= 0 && row == fresh_ && row < list_.rowCount() && list_.state(row) == db::RowState::New;
+}
+
+// Leaves the row under the cursor: an untouched new row is dropped (and 'target' adjusted),
+// a changed row of an immediate window is written.
+bool CodeTableController::leaveCurrentRow(int* target)
+{
+    const int row = current_;
+    if (row < 0 || row >= list_.rowCount())
+        return true;
+    if (isFreshRow(row)) {
+        fresh_ = -1;
+        list_.deleteRow(row);
+        if (target && *target > row)
+            --*target;
+        return true;
+    }
+    if (spec_.posting != Posting::Immediate || list_.state(row) == db::RowState::Unchanged)
+        return true;
+    return guarded(dialogParent_, [&] { list_.postRow(row); });
+}
+
+bool CodeTableController::setCurrentRow(int row)
+{
+    if (row == current_)
+        return true;
+    if (!leaveCurrentRow(&row))
+        return false;
+    current_ = row < 0 ? -1 : std::min(row, list_.rowCount() - 1);
+    emit currentRowChanged(current_);
+    return true;
+}
+
+bool CodeTableController::postCurrentRow()
+{
+    const int row = current_;
+    if (!leaveCurrentRow(nullptr))
+        return false;
+    if (row >= list_.rowCount()) {  // an untouched new row was dropped
+        current_ = list_.rowCount() - 1;
+        emit currentRowChanged(current_);
+    }
+    return true;
+}
+
+int CodeTableController::appendRow()
+{
+    int target = list_.rowCount();
+    if (!leaveCurrentRow(&target))
+        return -1;
+    const int row = list_.appendRow();
+    current_ = row;
+    inHook_ = true;
+    guarded(dialogParent_, [&] {
+        if (onRowAdded)
+            onRowAdded(row);
+    });
+    inHook_ = false;
+    if (row < list_.rowCount() && list_.state(row) == db::RowState::New)
+        fresh_ = row;
+    if (spec_.unsaved.onAdd)
+        setUnsaved(true);
+    emit currentRowChanged(current_);
+    return row;
+}
+
+bool CodeTableController::deleteCurrentRow()
+{
+    const int row = current_;
+    if (row < 0 || row >= list_.rowCount())
+        return true;
+    if (fresh_ == row)
+        fresh_ = -1;
+    else if (fresh_ > row)
+        --fresh_;
+    list_.deleteRow(row);
+    current_ = list_.rowCount() == 0 ? -1 : std::min(row, list_.rowCount() - 1);
+    if (spec_.unsaved.onDelete)
+        setUnsaved(true);
+    emit currentRowChanged(current_);
+    if (spec_.posting != Posting::Immediate)
+        return true;
+    return guarded(dialogParent_, [&] { list_.postDeletes(); });
+}
+
+bool CodeTableController::writePending(bool announce)
+{
+    if (isFreshRow(current_))
+        postCurrentRow();
+    try {
+        db::Transaction tx(db_);
+        list_.applyUpdates();
+        tx.commit();
+    } catch (const std::exception& e) {
+        ui().message(saveFailureMessage(e, spec_.failureText), QStringLiteral("提示"), MsgIcon::Warning,
+                     dialogParent_);
+        return false;
+    }
+    list_.acceptUpdates();
+    if (announce)
+        ui().message(SavedText, QStringLiteral("提示"), MsgIcon::Information, dialogParent_);
+    setUnsaved(false);
+    if (afterSave)
+        guarded(dialogParent_, afterSave);
+    emit saved();
+    return true;
+}
+
+bool CodeTableController::save()
+{
+    return writePending(true);
+}
+
+bool CodeTableController::closeQuery()
+{
+    if (!unsaved_)
+        return spec_.posting != Posting::Immediate || postCurrentRow();
+    switch (ui().ask(UnsavedQuestion, QStringLiteral("提示"), MsgIcon::Information, Buttons::YesNoCancel,
+                     Answer::Yes, dialogParent_)) {
+    case Answer::Yes:
+        return writePending(false);
+    case Answer::No:
+        list_.cancelUpdates();
+        fresh_ = -1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CodeTableController::setFilterText(const QString& text)
+{
+    filter_ = text;
+    model_.setContainsFilter(spec_.filterColumns, text);
+}
+
+void CodeTableController::setUnsaved(bool on)
+{
+    if (unsaved_ == on)
+        return;
+    unsaved_ = on;
+    emit unsavedChanged(on);
+}
+
+void CodeTableController::valueChanged(int row, int /*column*/)
+{
+    if (inHook_)
+        return;
+    if (row == fresh_)
+        fresh_ = -1;
+    if (spec_.unsaved.onEdit && list_.state(row) != db::RowState::New)
+        setUnsaved(true);
+}
+
+}  // namespace lanxu::masterdata

@@ -1,0 +1,168 @@
+#pragma once
+// The code-table windows: one table edited in a grid with a navigator, save and exit buttons,
+// optionally a filter box and an export button. CodeTableSpec describes one window;
+// CodeTableController holds its list and its rules (posting, saving, the unsaved flag and the
+// close question, the filter) without widgets, so the windows stay thin.
+
+#include "core/db/database.h"
+#include "core/db/recordset.h"
+#include "core/db/recordset_model.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+
+namespace lanxu::masterdata {
+
+// Immediate: a changed row is written when the cursor leaves it. Batch: changed, added and
+// deleted rows stay pending until the save.
+enum class Posting { Immediate, Batch };
+
+// The navigator's buttons: insert and delete only, or first, prior, next, last, insert, delete.
+enum class NavigatorButtons { InsertDelete, Full };
+
+struct CodeColumn {
+    QString field;
+    QString title;  // "upper|lower" for a two-level title
+    int width = 90;
+    bool visible = true;
+    bool checkBox = false;
+    bool readOnly = false;
+};
+
+// Which operator actions set the unsaved flag. None set: the window never asks on close.
+struct UnsavedRules {
+    bool onAdd = false;
+    bool onEdit = false;    // an edit of a row that was read from the table
+    bool onDelete = false;
+    bool any() const { return onAdd || onEdit || onDelete; }
+};
+
+// Where a window sits: at (0, 0) of the main window's picture area, sized to that area less
+// a margin, or with a fixed size.
+struct Placement {
+    enum Kind { PictureAreaLess, Fixed } kind = PictureAreaLess;
+    int width = 6;   // PictureAreaLess: pixels less than the area; Fixed: the size
+    int height = 4;
+
+    static Placement pictureAreaLess(int w, int h) { return {PictureAreaLess, w, h}; }
+    static Placement fixed(int w, int h) { return {Fixed, w, h}; }
+};
+
+struct CodeTableSpec {
+    QString name;     // window class and objectName ("TBM_YG")
+    QString caption;  // window caption, tab caption, export title
+    QString table;
+    QString sql;      // the statement that fills the list
+    QVariantList params;
+    Posting posting = Posting::Immediate;
+    std::vector<CodeColumn> columns;
+    NavigatorButtons navigator = NavigatorButtons::InsertDelete;
+    bool exportButton = false;
+    QStringList filterColumns;  // empty: no filter box
+    UnsavedRules unsaved;
+    Placement placement;
+    // Shown with the database's reason when a save fails for another cause than a duplicate key;
+    // empty: SaveFailedText.
+    QString failureText;
+};
+
+// Texts of the save.
+inline const QString SavedText = QStringLiteral("保存成功！");
+inline const QString DuplicateCodeText = QStringLiteral("编码存在重复无法保存，请删除重复后重试");
+inline const QString SaveFailedText = QStringLiteral("保存失败！");
+inline const QString SaveFailedReasonLabel = QStringLiteral("原因：");
+inline const QString UnsavedQuestion = QStringLiteral("当前还没有保存，是否现在保存？");
+
+// The message for a failed save: the duplicate-code text when the cause is a duplicate key,
+// else 'failureText' (SaveFailedText when empty) followed by "原因：" and the reason.
+QString saveFailureMessage(const std::exception& e, const QString& failureText = {});
+
+class CodeTableController : public QObject {
+    Q_OBJECT
+public:
+    // 'dialogParent' owns the message boxes (may be null).
+    CodeTableController(CodeTableSpec spec, db::Database& db, QObject* parent = nullptr);
+
+    const CodeTableSpec& spec() const { return spec_; }
+    db::Database& database() const { return db_; }
+    db::RecordSet& list() { return list_; }
+    db::RecordSetModel& model() { return model_; }
+    void setDialogParent(QWidget* w) { dialogParent_ = w; }
+
+    // Runs the window's statement (or the given one) and clears the unsaved flag. Throws DbError.
+    void open();
+    void open(const QString& sql, const QVariantList& params);
+    void close();
+
+    // The record-set row under the cursor, -1 when none.
+    int currentRow() const { return current_; }
+    // Moves the cursor. Leaving a row that was added and not touched since drops it; leaving a
+    // changed row in an immediate window writes it. When that write fails the error is shown,
+    // the cursor stays on the row with its changes, and false is returned.
+    bool setCurrentRow(int row);
+    // Writes the row under the cursor in an immediate window, as leaving it would.
+    bool postCurrentRow();
+
+    // Navigator insert: appends a row at the end (never at the cursor) and moves there.
+    // -1 when the row under the cursor could not be written first.
+    int appendRow();
+    // Navigator delete, without a question: an immediate window deletes the row from the table
+    // at once. False when that failed (shown; the delete stays pending for the next save).
+    bool deleteCurrentRow();
+
+    // "保存[&S]": writes every pending change in one transaction and shows "保存成功！".
+    // On failure everything is rolled back, the message is shown and the rows stay pending.
+    bool save();
+    // Closing: asks when the unsaved flag is set. Yes saves (no success message; a failure is
+    // shown and keeps the window open), No drops the pending changes, Cancel keeps the window.
+    // A window that does not ask writes the row under the cursor when it posts immediately.
+    // True when the window may close.
+    bool closeQuery();
+
+    // The filter box: keeps the rows whose filter columns contain the text (case ignored);
+    // an empty text shows all rows.
+    void setFilterText(const QString& text);
+    QString filterText() const { return filter_; }
+
+    // The unsaved flag (UnsavedChanges): 0 or 1.
+    int UnsavedChanges() const { return unsaved_ ? 1 : 0; }
+    bool isUnsaved() const { return unsaved_; }
+    void setUnsaved(bool on);
+
+    // Called right after a row was appended (defaults of a new row); changes made here do not
+    // count as the operator's edit.
+    std::function<void(int row)> onRowAdded;
+    // Called after each successful save (including the close question's).
+    std::function<void()> afterSave;
+
+signals:
+    void currentRowChanged(int row);
+    void unsavedChanged(bool unsaved);
+    void saved();
+
+private:
+    bool writePending(bool announce);
+    bool leaveCurrentRow(int* target);
+    bool isFreshRow(int row) const;
+    void valueChanged(int row, int column);
+
+    CodeTableSpec spec_;
+    db::Database& db_;
+    db::RecordSet list_;
+    db::RecordSetModel model_;
+    QPointer<QWidget> dialogParent_;
+    int current_ = -1;
+    int fresh_ = -1;  // a row just appended and not touched since
+    bool inHook_ = false;
+    bool unsaved_ = false;
+    QString filter_;
+};
+
+}  // namespace lanxu::masterdata

@@ -1,0 +1,86 @@
+#include "masterdata/package_contents.h"
+
+#include "core/operator_ui.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace lanxu::masterdata {
+
+CodeTableSpec packageContentsSpec()
+{
+    CodeTableSpec s;
+    s.name = QStringLiteral("TBM_TX");
+    s.caption = QStringLiteral("套系明细");
+    s.table = QStringLiteral("BM_TX");
+    s.sql = QStringLiteral("select * from bm_tx where lb=?");
+    s.posting = Posting::Batch;
+    s.columns = {
+        {QStringLiteral("BM"), QStringLiteral("编码"), 100},
+        {QStringLiteral("MC"), QStringLiteral("名称"), 200},
+        {QStringLiteral("SL"), QStringLiteral("数量"), 70},
+        {QStringLiteral("DJ"), QStringLiteral("单价"), 80},
+        {QStringLiteral("LB"), QStringLiteral("类别"), 70},
+    };
+    s.navigator = NavigatorButtons::InsertDelete;
+    s.placement = Placement::pictureAreaLess(4, 4);
+    s.failureText = PackageSaveFailedText;
+    return s;
+}
+
+PackageContents::PackageContents(db::Database& db, QObject* parent)
+    : QObject(parent), db_(db), contents_(packageContentsSpec(), db), goods_(db), goodsModel_(&goods_)
+{
+    goodsModel_.setReadOnly(true);
+}
+
+void PackageContents::setDialogParent(QWidget* w)
+{
+    dialogParent_ = w;
+    contents_.setDialogParent(w);
+}
+
+bool PackageContents::load()
+{
+    goods_.open(QStringLiteral("BM_SP"), QStringLiteral("select * from bm_sp"));
+    names_.clear();
+    try {
+        QSqlQuery q = db_.exec(QStringLiteral("select * from bm_txlb"));
+        const int mc = q.record().indexOf(QStringLiteral("mc"));
+        while (q.next())
+            names_ << q.value(mc).toString();
+    } catch (const db::DbError&) {
+        names_.clear();
+        ui().message(NoPackagesText, QStringLiteral("提示"), MsgIcon::Information, dialogParent_);
+        return false;
+    }
+    return true;
+}
+
+void PackageContents::choosePackage(const QString& name)
+{
+    package_ = db_.scalar(QStringLiteral("select bm from bm_txlb where mc=?"), {name}).toString();
+    contents_.open(contents_.spec().sql, {package_});
+}
+
+int PackageContents::addGoods(int goodsRow)
+{
+    if (goodsRow < 0 || goodsRow >= goods_.rowCount())
+        return -1;
+    if (!contents_.list().isOpen()) {
+        ui().message(ChoosePackageFirstText, QStringLiteral("提示"), MsgIcon::Warning, dialogParent_);
+        return -1;
+    }
+    const int row = contents_.appendRow();
+    if (row < 0)
+        return -1;
+    db::RecordSet& list = contents_.list();
+    list.setValue(row, u"BM", goods_.value(goodsRow, u"BM"));
+    list.setValue(row, u"MC", goods_.value(goodsRow, u"MC"));
+    list.setValue(row, u"DJ", goods_.value(goodsRow, u"LSJ"));
+    list.setValue(row, u"SL", 1);
+    list.setValue(row, u"LB", package_);
+    return row;
+}
+
+}  // namespace lanxu::masterdata
