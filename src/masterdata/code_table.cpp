@@ -109,6 +109,8 @@ int CodeTableController::appendRow()
     current_ = row;
     inHook_ = true;
     guarded(dialogParent_, [&] {
+        if (spec_.newRowDefaults)
+            spec_.newRowDefaults(list_, row);
         if (onRowAdded)
             onRowAdded(row);
     });

@@ -71,6 +71,8 @@ struct CodeTableSpec {
     // Shown with the database's reason when a save fails for another cause than a duplicate key;
     // empty: SaveFailedText.
     QString failureText;
+    // Values of a row the moment it is added (not counted as the operator's edit).
+    std::function<void(db::RecordSet& list, int row)> newRowDefaults;
 };
 
 // Texts of the save.
