@@ -1,6 +1,7 @@
 #include "core/export/excel_export.h"
 
 #include "core/db/decimal.h"
+#include "core/db/recordset_model.h"
 #include "core/export/xlsx_library.h"
 #include "core/operator_ui.h"
 #include "core/rights.h"
@@ -188,6 +189,40 @@ QString shownNumber(double value, ExportFieldType type)
     return QString::number(value, 'g', 11);
 }
 
+ExportFieldType typeOfValue(const QVariant& v)
+{
+    if (isDecimal(v))
+        return ExportFieldType::Float;
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float: return ExportFieldType::Float;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return ExportFieldType::Integer;
+    case QMetaType::QDate: return ExportFieldType::Date;
+    case QMetaType::QDateTime: return ExportFieldType::DateTime;
+    case QMetaType::QTime: return ExportFieldType::Time;
+    case QMetaType::QString: return ExportFieldType::Text;
+    default: return ExportFieldType::Other;
+    }
+}
+
+ExportFieldType typeOfColumn(const db::ColumnDef& def)
+{
+    switch (def.type) {
+    case db::ColumnType::Text: return ExportFieldType::Text;
+    case db::ColumnType::Decimal: return ExportFieldType::Float;
+    case db::ColumnType::Integer:
+    case db::ColumnType::SmallInt: return ExportFieldType::Integer;
+    case db::ColumnType::DateTime: return ExportFieldType::DateTime;
+    case db::ColumnType::Boolean: break;
+    }
+    return ExportFieldType::Other;
+}
+
 int widestLine(const QString& text)
 {
     int widest = 0;
@@ -338,6 +373,35 @@ void TCovExcel::Execute()
     const lxw_error err = x.workbook_close(wb);
     if (err != LXW_NO_ERROR)
         fail(QStringLiteral("无法保存文件“%1”：%2").arg(FileName, QString::fromUtf8(x.lxw_strerror(err))));
+}
+
+QList<ExportField> exportFields(const db::RecordSetModel& model, const QList<int>& hiddenColumns)
+{
+    QList<ExportField> fields;
+    const db::RecordSet* rs = model.recordSet();
+    for (int c = 0; c < model.columnCount(); ++c) {
+        ExportFieldType type = ExportFieldType::Other;
+        if (const db::ColumnDef* def = rs ? rs->columnDef(c) : nullptr) {
+            type = typeOfColumn(*def);
+        } else if (rs) {
+            for (int r = 0; r < rs->rowCount(); ++r) {
+                const QVariant v = rs->value(r, c);
+                if (!v.isNull()) {
+                    type = typeOfValue(v);
+                    break;
+                }
+            }
+        }
+        fields.append(ExportField(c, type, !hiddenColumns.contains(c)));
+    }
+    return fields;
+}
+
+void ExportToExcel(const db::RecordSetModel& model, const QList<int>& hiddenColumns, const QString& title,
+                   const QString& fontName, int fontSize, QWidget* parent)
+{
+    ExportToExcel(static_cast<const QAbstractItemModel&>(model), exportFields(model, hiddenColumns), title, fontName,
+                  fontSize, parent);
 }
 
 void ExportToExcel(const QAbstractItemModel& model, const QList<ExportField>& fields, const QString& title,

@@ -9,6 +9,10 @@
 class QAbstractItemModel;
 class QWidget;
 
+namespace lanxu::db {
+class RecordSetModel;
+}
+
 namespace lanxu {
 
 enum class ExportFieldType {
@@ -55,6 +59,14 @@ public:
 // shows "您没有导出权！"; asks for the file ("另存为"); then writes the workbook with the wait cursor
 // shown. Throws when the export fails; the cursor is restored in every case.
 void ExportToExcel(const QAbstractItemModel& model, const QList<ExportField>& fields, const QString& title,
+                   const QString& fontName, int fontSize, QWidget* parent = nullptr);
+
+// The fields of a record-set model: every column, typed by its table column (a computed column
+// by its first non-empty value), labelled by the model's header; the columns in 'hiddenColumns'
+// (hidden in the grid) are marked invisible.
+QList<ExportField> exportFields(const db::RecordSetModel& model, const QList<int>& hiddenColumns = {});
+// ExportToExcel of a record-set model with the fields above.
+void ExportToExcel(const db::RecordSetModel& model, const QList<int>& hiddenColumns, const QString& title,
                    const QString& fontName, int fontSize, QWidget* parent = nullptr);
 
 // The number of character widths a text takes in a cell; East Asian wide characters count two.

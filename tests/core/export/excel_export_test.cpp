@@ -1,4 +1,6 @@
 #include "core/db/decimal.h"
+#include "core/db/recordset_model.h"
+#include "core/db/schema.h"
 #include "core/export/excel_export.h"
 #include "core/rights.h"
 #include "support/recording_ui.h"
@@ -255,6 +257,61 @@ TEST(ExportSingleColumn, TitleStandsAloneWithoutAMerge)
     EXPECT_EQ(sheet.cell(3, 1)->value, QStringLiteral("可乐"));
     EXPECT_EQ(sheet.cell(4, 1)->type, QString());  // the second row's value is empty
     EXPECT_EQ(sheet.lastColumn(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExportRecordSet, FieldsFollowTheTableColumnsAndTheGridsHiddenColumns)
+{
+    test::TempProgramFolder folder;
+    test::RecordingUi ui;
+    grantRights(QStringLiteral("001"), QStringLiteral("QX-21,"));
+    auto backend = test::openBackend(test::Backend::SQLite);
+    db::Database& database = *backend.db;
+    database.execScript(db::createStatements(*db::findTable(u"BM_KH"), database.dialect()));
+    database.execute(QStringLiteral("INSERT INTO BM_KH (BM, MC, SR, ZJF, QF) VALUES (?, ?, ?, ?, ?)"),
+                     {QStringLiteral("0001"), QStringLiteral("张三"), QDate(1990, 5, 1),
+                      QVariant::fromValue(Decimal::fromString(u"12.5")), true});
+
+    db::RecordSet rs(database);
+    rs.open(QStringLiteral("BM_KH"),
+            QStringLiteral("SELECT BM, MC, SR, ZJF, QF, MC || '先生' AS CH, 7 AS N FROM BM_KH ORDER BY BM"));
+    db::RecordSetModel model(&rs);
+    db::ColumnFormat title;
+    title.title = QStringLiteral("积分");
+    model.setFormat(u"ZJF", title);
+
+    const QList<ExportField> fields = exportFields(model, {1});
+    ASSERT_EQ(fields.size(), 7);
+    const ExportFieldType types[] = {ExportFieldType::Text,  ExportFieldType::Text, ExportFieldType::DateTime,
+                                     ExportFieldType::Float, ExportFieldType::Other, ExportFieldType::Text,
+                                     ExportFieldType::Integer};
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_EQ(fields[c].column, c);
+        EXPECT_EQ(fields[c].type, types[c]) << c;
+        EXPECT_EQ(fields[c].visible, c != 1) << c;
+    }
+
+    ui.fileNames.push_back(folder.file(QStringLiteral("members.xlsx")));
+    ExportToExcel(model, {1}, QStringLiteral("会员"), QStringLiteral("黑体"), 18);
+    ASSERT_EQ(ui.texts(), QStringList());
+    const XlsxSheet sheet = readFirstSheet(folder.file(QStringLiteral("members.xlsx")));
+    EXPECT_EQ(sheet.merged, QStringList{QStringLiteral("A1:F1")});
+    EXPECT_EQ(sheet.cell(2, 3)->value, QStringLiteral("积分"));
+    EXPECT_EQ(sheet.cell(3, 1)->value, QStringLiteral("0001"));
+    EXPECT_EQ(sheet.cell(3, 1)->numFmt, QStringLiteral("@"));
+    EXPECT_EQ(sheet.cell(3, 2)->type, QStringLiteral("n"));
+    EXPECT_EQ(sheet.cell(3, 2)->value.toDouble(), QDate(1990, 5, 1).toJulianDay() - QDate(1899, 12, 30).toJulianDay());
+    EXPECT_EQ(sheet.cell(3, 2)->numFmt, QStringLiteral("yyyy.mm.dd"));
+    EXPECT_EQ(sheet.cell(3, 3)->type, QStringLiteral("n"));
+    EXPECT_EQ(sheet.cell(3, 3)->value.toDouble(), 12.5);
+    EXPECT_EQ(sheet.cell(3, 3)->numFmt, QStringLiteral("0.00"));
+    EXPECT_EQ(sheet.cell(3, 5)->value, QStringLiteral("张三先生"));
+    EXPECT_EQ(sheet.cell(3, 6)->value.toDouble(), 7);
+    EXPECT_EQ(sheet.cell(3, 6)->numFmt, QStringLiteral("0_ "));
+    grantRights(QString(), QString());
 }
 
 }  // namespace
