@@ -111,7 +111,7 @@ QString createDesktopShortcut(const QString& desktopFolder, const QString& title
     return file;
 }
 
-Tdl::Tdl(QWidget* parent, AppContext& context) : QDialog(parent), service_(context)
+Tdl::Tdl(QWidget* parent, AppContext& context) : QDialog(parent), ctx_(context), service_(context)
 {
     setObjectName(QStringLiteral("dl"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -204,7 +204,7 @@ void Tdl::FormCreate()
 
     guarded(this, [this] { service_.openBarcodeLibrary(); });
 
-    setWindowTitle(loginDialogCaption(app().login().EditionTitle));
+    setWindowTitle(loginDialogCaption(ctx_.login().EditionTitle));
 }
 
 void Tdl::showEvent(QShowEvent* event)
@@ -221,7 +221,7 @@ void Tdl::FormShow()
 {
     if (settings::readInt(settings::dl::cs, 0) != 0)
         return;
-    QString title = app().login().EditionTitle;
+    QString title = ctx_.login().EditionTitle;
     if (title.isEmpty())
         title = chooseEditionTitle();
     createDesktopShortcut(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), title);

@@ -41,6 +41,7 @@ private:
     void CheckBox3Click();
     QLineEdit* addField(QWidget* parent, const char* name, const QString& label, int x, int y, int labelWidth);
 
+    AppContext& ctx_;
     LoginService service_;
     QLabel* Image1 = nullptr;
     QLineEdit* Edit1 = nullptr;

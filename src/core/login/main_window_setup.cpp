@@ -70,7 +70,7 @@ QString companyPicturePath(const QString& LOG)
 {
     QString name = LOG.trimmed();
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (name.isEmpty())
+    if (name.isEmpty() || QDir::isAbsolutePath(name))
         return {};
     const QDir folder(programFolder());
     const QString root = QDir::cleanPath(folder.absolutePath());

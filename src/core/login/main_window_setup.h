@@ -37,7 +37,7 @@ struct PostLoginSetup {
 };
 
 // The company picture named by BM_GSXX.LOG, resolved inside the program folder (backslashes
-// read as folder separators). Empty when the name is empty or leads outside the folder.
+// read as folder separators). Empty when the name is empty, absolute or leads outside the folder.
 QString companyPicturePath(const QString& LOG);
 
 }  // namespace lanxu::login

@@ -1,0 +1,79 @@
+#include "app/long_lived_windows.h"
+#include "app/single_instance.h"
+#include "app/startup.h"
+#include "core/app_context.h"
+#include "core/login/edition.h"
+#include "support/recording_ui.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace lanxu {
+namespace {
+
+TEST(SingleInstance, SecondOwnerIsRefusedUntilTheFirstEnds)
+{
+    QTemporaryDir dir;
+    auto first = std::make_unique<SingleInstanceLock>(QStringLiteral("岚序超市管理系统"), dir.path());
+    SingleInstanceLock second(QStringLiteral("岚序超市管理系统"), dir.path());
+    EXPECT_TRUE(first->acquire());
+    EXPECT_FALSE(second.acquire());
+    first.reset();
+    EXPECT_TRUE(second.acquire());
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        old_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+    }
+    void TearDown() override { qputenv("XDG_RUNTIME_DIR", old_); }
+
+    test::RecordingUi ui;
+
+private:
+    QTemporaryDir runtime_;
+    QByteArray old_;
+};
+
+TEST_F(StartupTest, SecondStartIsRefusedBeforeAnyWindow)
+{
+    SingleInstanceLock running(login::applicationTitle());
+    ASSERT_TRUE(running.acquire());
+    int windows = 0;
+    EXPECT_EQ(startProgram([&] { ++windows; return std::unique_ptr<QWidget>(); }, false), 0);
+    EXPECT_EQ(windows, 0);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("程序已运行！"));
+    EXPECT_EQ(ui.shown[0].caption, QStringLiteral("提示"));
+}
+
+TEST_F(StartupTest, MainWindowIsCreatedOnAFreshDataModule)
+{
+    AppContext* outer = &app();
+    AppContext* seen = nullptr;
+    QWidget* created = nullptr;
+    EXPECT_EQ(startProgram(
+                  [&] {
+                      seen = &app();
+                      auto w = std::make_unique<QWidget>();
+                      created = w.get();
+                      return w;
+                  },
+                  false),
+              0);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_NE(seen, outer);
+    EXPECT_NE(created, nullptr);
+    EXPECT_EQ(&app(), outer);
+    EXPECT_TRUE(ui.shown.empty());
+    // The lock is given back when the program ends.
+    SingleInstanceLock next(login::applicationTitle());
+    EXPECT_TRUE(next.acquire());
+}
+
+}  // namespace
+}  // namespace lanxu
