@@ -96,12 +96,19 @@ bool LoginService::openDatabase(const NetworkFields& network)
     ctx_.setDb(nullptr);
     const QString where = st::read(st::dbdz::SFDZ, QStringLiteral("F"));
     if (where == QLatin1String("S")) {
+        std::unique_ptr<db::Database> server;
         try {
-            ctx_.setDb(db::Database::openPostgres(serverParams(network)));
+            server = db::Database::openPostgres(serverParams(network));
         } catch (const db::DbError&) {
             ui().message(QStringLiteral("无法连结远程数据库！"), QStringLiteral("注意"));
             return false;
         }
+        // A new server database gets the schema and the delivered rows; the migration locks
+        // itself, so workstations starting together create them once.
+        db::SeedOptions seed;
+        seed.initialPassword = st::initialPassword();
+        db::migrate(*server, seed);
+        ctx_.setDb(std::move(server));
         return true;
     }
     if (where == QLatin1String("T"))

@@ -343,13 +343,13 @@ TEST_F(LoginDialogTest, UnreachableServerStopsThePress)
     EXPECT_EQ(st::read(st::kc::fwqm, {}), QStringLiteral("127.0.0.1:1"));
 }
 
+// A new, empty server database gets the schema and the delivered rows at the first login.
 TEST_F(LoginDialogTest, NetworkLoginOnTheServer)
 {
     const auto server = lanxu::test::testServer();
     if (!server)
         GTEST_SKIP() << "LANXU_TEST_PG not set";
     lanxu::test::PgTestDatabase pg(*server);
-    db::migrate(*pg.connect(), {});
     const db::PgParams p = pg.params();
 
     auto dialog = openDialog();
