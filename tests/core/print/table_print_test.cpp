@@ -1,6 +1,11 @@
 #include "core/db/decimal.h"
+#include "core/db/migrations.h"
+#include "core/db/recordset.h"
+#include "core/db/recordset_model.h"
+#include "core/print/recordset_data.h"
 #include "core/print/table_print.h"
 #include "support/recording_print_output.h"
+#include "support/test_env.h"
 
 #include <QStandardItemModel>
 #include <QTableView>
@@ -158,4 +163,42 @@ TEST(PrintTable, WideTableIsShrunkToThePageWidth)
     const Primitive* cell = findText(r.pages[0], QStringLiteral("值0-1"));
     ASSERT_NE(cell, nullptr);
     EXPECT_LT(cell->fontSize, 10.5);
+}
+
+TEST(PrintTable, GridRowsAsShownWithTitlesAndWithoutHiddenColumns)
+{
+    test::BackendDb backend = test::openBackend(test::Backend::SQLite);
+    db::migrate(*backend.db);
+    db::RecordSet rs(*backend.db);
+    rs.open(QStringLiteral("GG_DJ"), QStringLiteral("SELECT DM, MC, DZ FROM GG_DJ ORDER BY DM"));
+    ASSERT_GT(rs.rowCount(), 3);
+    db::RecordSetModel model(&rs);
+    db::ColumnFormat title;
+    title.title = QStringLiteral("名称");
+    model.setFormat(u"MC", title);
+    model.setContainsFilter({QStringLiteral("DM")}, QStringLiteral("bb_x"));
+    QTableView view;
+    view.setModel(&model);
+    view.setColumnHidden(rs.columnIndex(u"DZ"), true);
+
+    const RecordSetModelData data(model, view.horizontalHeader());
+    ASSERT_EQ(data.fieldCount(), 2);
+    EXPECT_EQ(data.fieldName(1), QStringLiteral("MC"));
+    EXPECT_EQ(data.fieldCaption(1), QStringLiteral("名称"));
+    test::RecordingPrintOutput out;
+    PrintTable(QStringLiteral("打印格式"), {}, {}, data, 9, 1, 0, 0);
+    ASSERT_EQ(out.jobs.size(), 1u);
+    const QStringList texts = out.jobs[0].report.texts(0);
+    // Only the rows the filter shows ("bb_xsd", "bb_xsd_HZ", "bb_xsdmx", "bb_xtd", "bb_xtdmx").
+    QStringList codes;
+    for (const QString& t : texts) {
+        if (t.startsWith(QStringLiteral("bb_"), Qt::CaseInsensitive))
+            codes << t;
+    }
+    EXPECT_EQ(codes.size(), model.rowCount());
+    EXPECT_EQ(codes.size(), 5);
+    EXPECT_TRUE(texts.contains(QStringLiteral("名称")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("DZ")));
+    for (const QString& t : texts)
+        EXPECT_FALSE(t.endsWith(QStringLiteral(".frf"))) << t.toStdString();
 }
