@@ -46,7 +46,6 @@ function(lanxu_test target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_options(${target} PRIVATE ${LANXU_WARNINGS})
   target_link_libraries(${target} PRIVATE lanxu_testsupport ${T_DEPS})
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANXU_SOURCE_DIR=${PROJECT_SOURCE_DIR};LANXU_BUILD_PROGRAM_DIR=${LANXU_PROGRAM_DIR}")
+  # The test main picks the offscreen platform.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
 endfunction()
