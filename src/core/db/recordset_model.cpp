@@ -71,6 +71,11 @@ ColumnFormat RecordSetModel::format(int column) const
     return formats_.value(rs_->columnNames().at(column).toUpper());
 }
 
+ColumnFormat RecordSetModel::format(QStringView column) const
+{
+    return formats_.value(column.toString().toUpper());
+}
+
 void RecordSetModel::setRowFilter(std::function<bool(const RecordSet&, int)> keep)
 {
     beginResetModel();
@@ -179,9 +184,12 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
         return {};
     const ColumnFormat f = format(index.column());
     const QVariant v = rs_->value(src, index.column());
-    if (f.checkBox || v.metaType().id() == QMetaType::Bool) {
+    const ColumnDef* def = rs_->columnDef(index.column());
+    const bool boolColumn = v.metaType().id() == QMetaType::Bool || (def && def->type == ColumnType::Boolean);
+    if (f.checkBox || boolColumn) {
         if (role == Qt::CheckStateRole) {
-            bool on = v.metaType().id() == QMetaType::Bool ? v.toBool() : v.toString() == f.trueText;
+            // A NULL flag shows as not ticked.
+            const bool on = boolColumn ? v.toBool() : v.toString() == f.trueText;
             return on ? Qt::Checked : Qt::Unchecked;
         }
         if (role == Qt::DisplayRole)

@@ -31,6 +31,8 @@ public:
 
     void setFormat(QStringView column, const ColumnFormat& f);
     ColumnFormat format(int column) const;
+    // The format set for a column name, also before the record set is open.
+    ColumnFormat format(QStringView column) const;
     void setReadOnly(bool ro) { readOnly_ = ro; }
     bool isReadOnly() const { return readOnly_; }
 

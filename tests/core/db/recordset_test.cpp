@@ -182,3 +182,25 @@ TEST(RecordSetModelTest, ContainsFilterIsInMemoryAndLiteral)
     EXPECT_TRUE(m.setData(m.index(0, rs.columnIndex(u"MC")), "edited"));
     EXPECT_EQ(rs.text(1, u"MC"), "edited");
 }
+
+TEST(RecordSetModelTest, NullFlagsShowUntickedAndTickToBooleans)
+{
+    auto env = test::openBackend(Backend::SQLite);
+    env.db->execScript(createStatements(*findTable(u"BM_SP"), env.db->dialect()));
+    env.db->execute("INSERT INTO BM_SP (BM, MC) VALUES ('001', 'Apple')");
+    RecordSet rs(*env.db);
+    RecordSetModel m(&rs);
+    ColumnFormat f;
+    f.title = "名称";
+    m.setFormat(u"MC", f);  // before the record set is open
+    EXPECT_EQ(m.format(u"mc").title, "名称");
+    rs.open("BM_SP", "SELECT * FROM BM_SP");
+    const QModelIndex tdz = m.index(0, rs.columnIndex(u"TDZ"));
+    EXPECT_TRUE(rs.value(0, u"TDZ").isNull());
+    EXPECT_EQ(m.data(tdz, Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    EXPECT_TRUE(m.flags(tdz) & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(m.setData(tdz, int(Qt::Checked), Qt::CheckStateRole));
+    EXPECT_EQ(rs.value(0, u"TDZ"), QVariant(true));
+    EXPECT_EQ(m.data(tdz, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_EQ(m.headerData(rs.columnIndex(u"MC"), Qt::Horizontal).toString(), "名称");
+}
