@@ -3,6 +3,7 @@
 // PostgreSQL server that the test script starts (LANXU_TEST_PG).
 
 #include "core/db/database.h"
+#include "core/db/decimal.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -10,6 +11,12 @@
 #include <optional>
 
 namespace lanxu::test {
+
+// An exact decimal as a value to bind: dec("1.25").
+inline QVariant dec(const char* text)
+{
+    return QVariant::fromValue(Decimal::fromString(QString::fromLatin1(text)));
+}
 
 // A fresh program folder, installed as the program folder for the test's lifetime.
 class TempProgramFolder {

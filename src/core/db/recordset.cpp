@@ -242,12 +242,11 @@ Decimal RecordSet::sum(QStringView column) const
     return total;
 }
 
-void RecordSet::deleteStored(const Row& r)
+QString RecordSet::keyCondition(const Row& r, QVariantList& params) const
 {
     if (key_.isEmpty())
-        throw DbError(QStringLiteral("表 %1 没有主键，无法删除").arg(table_));
+        throw DbError(QStringLiteral("表 %1 没有主键，无法保存").arg(table_));
     QStringList where;
-    QVariantList params;
     for (const QString& k : key_) {
         const int c = columnIndex(k);
         if (c < 0)
@@ -255,7 +254,14 @@ void RecordSet::deleteStored(const Row& r)
         where << k + QStringLiteral(" = ?");
         params << r.original[c];
     }
-    db_.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table_, where.join(QStringLiteral(" AND "))), params);
+    return where.join(QStringLiteral(" AND "));
+}
+
+void RecordSet::deleteStored(const Row& r)
+{
+    QVariantList params;
+    const QString where = keyCondition(r, params);
+    db_.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table_, where), params);
 }
 
 void RecordSet::writeRow(const Row& r)
@@ -280,8 +286,6 @@ void RecordSet::writeRow(const Row& r)
     }
     if (r.state != RowState::Changed)
         return;
-    if (key_.isEmpty())
-        throw DbError(QStringLiteral("表 %1 没有主键，无法保存").arg(table_));
     QStringList sets;
     QVariantList params;
     for (int c = 0; c < columns_.size(); ++c) {
@@ -292,16 +296,8 @@ void RecordSet::writeRow(const Row& r)
     }
     if (sets.isEmpty())
         return;
-    QStringList where;
-    for (const QString& k : key_) {
-        const int c = columnIndex(k);
-        if (c < 0)
-            throw DbError(QStringLiteral("查询缺少主键列 %1").arg(k));
-        where << k + QStringLiteral(" = ?");
-        params << r.original[c];
-    }
-    const int n = db_.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                  .arg(table_, sets.join(QLatin1Char(',')), where.join(QStringLiteral(" AND "))),
+    const QString where = keyCondition(r, params);
+    const int n = db_.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table_, sets.join(QLatin1Char(',')), where),
                               params);
     if (n == 0)
         throw DbError(QStringLiteral("记录已被其他用户删除或修改了编码，无法保存"));

@@ -98,6 +98,8 @@ private:
         RowState state = RowState::Unchanged;
     };
     QVariant convert(int column, const QVariant& v) const;
+    // "K1 = ? AND K2 = ?" over the key columns, with the row's key values as read.
+    QString keyCondition(const Row& r, QVariantList& params) const;
     void writeRow(const Row& r);
     void deleteStored(const Row& r);
 

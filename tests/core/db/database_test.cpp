@@ -12,12 +12,7 @@ using namespace lanxu;
 using namespace lanxu::db;
 using lanxu::test::Backend;
 
-namespace {
-QVariant dec(const char* text)
-{
-    return QVariant::fromValue(Decimal::fromString(QString::fromLatin1(text)));
-}
-}  // namespace
+using lanxu::test::dec;
 
 class DatabaseTest : public ::testing::TestWithParam<Backend> {
 protected:

@@ -9,12 +9,7 @@ using namespace lanxu;
 using namespace lanxu::db;
 using lanxu::test::Backend;
 
-namespace {
-QVariant dec(const char* text)
-{
-    return QVariant::fromValue(Decimal::fromString(QString::fromLatin1(text)));
-}
-}  // namespace
+using lanxu::test::dec;
 
 // Suppliers: a master table with balances that other workstations move while a list is open.
 class RecordSetTest : public ::testing::TestWithParam<Backend> {

@@ -39,7 +39,7 @@ protected:
     // Another connection to the same database.
     std::unique_ptr<db::Database> connect() const { return env.connectAgain(); }
 
-    static QVariant dec(const char* text) { return QVariant::fromValue(Decimal::fromString(QString::fromLatin1(text))); }
+    static QVariant dec(const char* text) { return lanxu::test::dec(text); }
 
     RecordingUi ui;
     BackendDb env;
