@@ -76,8 +76,17 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* e)
     QTableView::mouseDoubleClickEvent(e);
 }
 
+void GridView::commitData(QWidget* editor)
+{
+    // Both parts share the delegate, whose signals reach both.
+    if (editor && editor->parentWidget() == viewport())
+        QTableView::commitData(editor);
+}
+
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    if (!editor || editor->parentWidget() != viewport())
+        return;
     QTableView::closeEditor(editor, hint);
     if (frozenPart_ && partner_)
         partner_->setFocus();

@@ -247,7 +247,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole && gc.displayText && !gc.checkBox)
         return gc.displayText(recordSet()->value(rr, sc));
     if (role == Qt::TextAlignmentRole && gc.checkBox)
-        return QVariant::fromValue(Qt::AlignCenter);
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     return source_->data(source_->index(index.row(), sc), role);
 }
 

@@ -337,6 +337,19 @@ TEST_F(DataGridTest, FrozenColumnsStayWhileTheOthersScroll)
     EXPECT_GT(v->verticalScrollBar()->value(), 0);
     EXPECT_EQ(frozen->verticalScrollBar()->value(), v->verticalScrollBar()->value());
 
+    // A frozen cell is edited in the frozen part, where the editor can be seen.
+    v->setFocus();
+    v->setCurrentIndex(cell(29, 1));
+    QTest::keyClick(v, Qt::Key_F2);
+    auto* editor = frozen->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(v->viewport()->findChild<QLineEdit*>(), nullptr);
+    editor->setText(QStringLiteral("改名"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(rs->text(29, u"SPMC"), QStringLiteral("改名"));
+    EXPECT_EQ(v->currentIndex(), cell(29, 2));  // Enter moved on
+
     // Width changes and hiding follow.
     grid->setColumnWidth(0, 60);
     EXPECT_EQ(frozen->width(), 160);
