@@ -17,11 +17,6 @@
 
 namespace lanxu::test {
 
-inline QVariant dec(const char* text)
-{
-    return QVariant::fromValue(Decimal::fromString(QString::fromLatin1(text)));
-}
-
 class GridFixture : public ::testing::Test {
 protected:
     virtual Backend backend() const { return Backend::SQLite; }
