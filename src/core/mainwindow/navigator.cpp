@@ -1,0 +1,86 @@
+#include "core/mainwindow/navigator.h"
+
+#include "core/app_context.h"
+#include "core/mainwindow/commands.h"
+#include "core/program_folder.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace lanxu {
+
+TFORM_Navigator::TFORM_Navigator(QWidget* owner, std::function<void(const QString&)> clickItem,
+                                 const QString& banner)
+    : ChildWindow(owner, QStringLiteral("FORM_Navigator"),
+                  app().login().EditionTitle + QStringLiteral(" v23.1026"), false),
+      clickItem_(std::move(clickItem))
+{
+    setWindowHint(this, NavigatorHint);
+
+    Label1 = new QLabel(banner, this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont bannerFont;
+    bannerFont.setFamilies({QStringLiteral("隶书"), QStringLiteral("LiSu"), QStringLiteral("Noto Serif CJK SC"),
+                            QStringLiteral("Noto Sans CJK SC")});
+    bannerFont.setPixelSize(48);
+    Label1->setFont(bannerFont);
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setStyleSheet(QStringLiteral("color: #1f4e79; padding: 6px;"));
+
+    WebBrowser1 = new QTextBrowser(this);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setOpenLinks(false);
+    WebBrowser1->setOpenExternalLinks(false);
+    WebBrowser1->setFrameShape(QFrame::NoFrame);
+    connect(WebBrowser1, &QTextBrowser::anchorClicked, this, &TFORM_Navigator::linkClicked);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Label1);
+    layout->addWidget(WebBrowser1, 1);
+
+    WebBrowser1->setSource(QUrl::fromLocalFile(programPath(QStringLiteral("WYDHCK/index.htm"))));
+}
+
+void TFORM_Navigator::placeInFrame()
+{
+    QWidget* f = frame();
+    auto* sub = qobject_cast<QMdiSubWindow*>(f);
+    if (!sub || !sub->mdiArea())
+        return;
+    sub->setWindowFlags(sub->windowFlags() | Qt::FramelessWindowHint);
+    const QSize area = sub->mdiArea()->size();
+    sub->setGeometry(0, 0, area.width() - 4, area.height() - 4);
+}
+
+bool TFORM_Navigator::handleLink(const QString& address)
+{
+    if (address.contains(QLatin1String("Form"))) {
+        bool isNumber = false;
+        const int code = address.right(4).toInt(&isNumber);
+        if (!isNumber)
+            return true;
+        if (code == NavigatorCloseCode) {
+            frame()->close();
+            return true;
+        }
+        const QString item = navigatorLinkItem(code);
+        if (!item.isEmpty() && clickItem_)
+            clickItem_(item);
+        return true;
+    }
+    return address.contains(QLatin1String("ShowMenu"));
+}
+
+void TFORM_Navigator::linkClicked(const QUrl& url)
+{
+    if (!handleLink(url.toString()))
+        WebBrowser1->setSource(WebBrowser1->source().resolved(url));
+}
+
+}  // namespace lanxu
