@@ -1,6 +1,8 @@
 #include "core/mainwindow/main_window.h"
 
 #include "core/app_context.h"
+#include "core/login/login_dialog.h"
+#include "core/login/main_window_setup.h"
 #include "core/mainwindow/child_window.h"
 #include "core/mainwindow/external_commands.h"
 #include "core/mainwindow/navigator.h"
@@ -51,6 +53,19 @@ QString weekdayName(const QDate& date)
 
 }  // namespace
 
+MainWindowStart standardStart()
+{
+    MainWindowStart start;
+    start.login = [](Tform1& form) {
+        login::setUpEditionTitle(form.Label1());
+        return login::runLogin(&form);
+    };
+    start.afterLogin = [](Tform1& form) {
+        login::PostLoginSetup{&form, form.Label1(), form.Image2(), form.StatusBar1(), form.Pc()}.apply();
+    };
+    return start;
+}
+
 Tform1::Tform1(MainWindowStart start, CommandTable& table, QWidget* parent)
     : QMainWindow(parent), table_(table)
 {
@@ -78,21 +93,24 @@ Tform1::Tform1(MainWindowStart start, CommandTable& table, QWidget* parent)
     LoginState& login = app().login();
     login.TabPages = Pc_;
 
-    if (start.login && !start.login(this)) {
+    if (start.login && !start.login(*this)) {
         loginAccepted_ = false;
         return;
     }
     Timer2->start();
-    if (start.afterLogin)
-        start.afterLogin(*this);
 
-    // The size of the child windows: the picture area at the size the window takes on screen.
+    // Lay the window out at the size it takes on screen: the picture area then gives the size
+    // of the child windows (ClientAreaWidth, ClientAreaHeight).
     if (QScreen* s = screen())
         resize(s->availableGeometry().size());
-    centralWidget()->layout()->activate();
     layout()->activate();
-    login.ClientAreaWidth = Image2_->width() - 6;
-    login.ClientAreaHeight = Image2_->height() - 30;
+    centralWidget()->layout()->activate();
+    mdi_->pinPicture();
+    login.ClientAreaWidth = Image2()->width() - 6;
+    login.ClientAreaHeight = Image2()->height() - 30;
+    if (start.afterLogin)
+        start.afterLogin(*this);
+    login.TabPages = Pc_;
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -101,7 +119,7 @@ Tform1::~Tform1()
     if (app().login().TabPages == Pc_)
         app().login().TabPages = nullptr;
     // Child windows go first, while the tabs they remove still exist.
-    const auto subs = Image2_->subWindowList();
+    const auto subs = mdi_->subWindowList();
     for (QMdiSubWindow* sub : subs)
         delete sub;
 }
@@ -184,13 +202,13 @@ void Tform1::buildPanels()
     panel3->setFixedHeight(std::max(26, Pc_->height()));
     column->addWidget(panel3);
 
-    Image2_ = new PictureArea(central);
-    Image2_->setObjectName(QStringLiteral("Image2"));
-    connect(Image2_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+    mdi_ = new PictureArea(central);
+    mdi_->setObjectName(QStringLiteral("MdiArea"));
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         if (selectingTabs_ && sub && sub->widget())
             SelectFormTab(sub->widget());
     });
-    column->addWidget(Image2_, 1);
+    column->addWidget(mdi_, 1);
 
     // Buttons that other windows and the timers click from code.
     auto* panel1 = new QFrame(central);
@@ -241,7 +259,7 @@ void Tform1::buildStatusBar()
     bar->setSizeGripEnabled(false);
     for (int i = 0; i < 5; ++i) {
         auto* panel = new QLabel(bar);
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
         panel->setContentsMargins(4, 0, 4, 0);
@@ -264,6 +282,11 @@ void Tform1::installBuiltins()
     builtins_.insert(QStringLiteral("CD_SC"), [this] { openManual(this); });
     builtins_.insert(QStringLiteral("CD_PB"), [this] { startScreenSaver(this); });
     builtins_.insert(QStringLiteral("CD_AZML"), [this] { openProgramFolder(this); });
+}
+
+QLabel* Tform1::Image2() const
+{
+    return mdi_->picture();
 }
 
 QStatusBar* Tform1::StatusBar1() const
@@ -354,7 +377,7 @@ void Tform1::showWindow(QWidget* window)
         sub->setObjectName(QStringLiteral("frame_") + child->objectName());
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWidget(child);
-        Image2_->addSubWindow(sub);
+        mdi_->addSubWindow(sub);
         // A window that frees itself takes its frame with it.
         connect(child, &QObject::destroyed, sub, &QObject::deleteLater);
         child->placeInFrame();
@@ -367,7 +390,7 @@ void Tform1::showWindow(QWidget* window)
         sub->show();
     child->show();
     sub->raise();
-    Image2_->setActiveSubWindow(sub);
+    mdi_->setActiveSubWindow(sub);
 }
 
 void Tform1::SetupQX()
@@ -420,7 +443,7 @@ void Tform1::PcChange(int index)
 void Tform1::hideChildWindows()
 {
     selectingTabs_ = false;
-    const auto subs = Image2_->subWindowList();
+    const auto subs = mdi_->subWindowList();
     for (QMdiSubWindow* sub : subs)
         if (windowHint(sub->widget()) != NavigatorHint)
             sub->hide();
@@ -456,7 +479,7 @@ void Tform1::showEvent(QShowEvent* e)
 void Tform1::closeEvent(QCloseEvent* e)
 {
     // Open windows close first, so that each can keep its unsaved changes.
-    const auto subs = Image2_->subWindowList();
+    const auto subs = mdi_->subWindowList();
     for (QMdiSubWindow* sub : subs) {
         if (!sub->close()) {
             e->ignore();

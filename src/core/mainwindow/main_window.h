@@ -25,20 +25,23 @@ class PictureArea;
 class TFORM_Navigator;
 class Tform1;
 
-// The steps of the start-up that belong to the login.
+// The steps of the start-up around the login.
 struct MainWindowStart {
-    // Shows the login dialog with the main window as owner; false when it was cancelled.
-    // None: nobody logs in (the login state stays as it is).
-    std::function<bool(QWidget* owner)> login;
-    // Completes the window after a successful login: caption, status panels, company picture
-    // and name (widgets Label1, Image2, StatusBar1).
+    // Before and during the login: the edition title, then the login dialog with the main
+    // window as owner; false when it was cancelled. None: nobody logs in.
+    std::function<bool(Tform1& form)> login;
+    // After a successful login: caption, status panels, company picture and name, display
+    // formats (widgets Label1, Image2, StatusBar1, Pc).
     std::function<void(Tform1& form)> afterLogin;
 };
+
+// The program's start: the login dialog and the set-up after it.
+MainWindowStart standardStart();
 
 class Tform1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit Tform1(MainWindowStart start = {}, CommandTable& table = commands(), QWidget* parent = nullptr);
+    explicit Tform1(MainWindowStart start = standardStart(), CommandTable& table = commands(), QWidget* parent = nullptr);
     ~Tform1() override;
 
     // False when the login was cancelled: the program ends without showing the window.
@@ -53,7 +56,9 @@ public:
     QWidget* openWindow(const QString& key) const;
     TFORM_Navigator* navigator() const;
 
-    PictureArea* Image2() const { return Image2_; }
+    // The picture behind the child windows, and the MDI area that holds them.
+    QLabel* Image2() const;
+    PictureArea* mdiArea() const { return mdi_; }
     QTabWidget* Pc() const { return Pc_; }
     QLabel* Label1() const { return Label1_; }
     QLabel* Image1() const { return Image1_; }
@@ -101,7 +106,7 @@ private:
     QHash<QString, QPointer<QWidget>> windows_;
 
     QTabWidget* Pc_ = nullptr;
-    PictureArea* Image2_ = nullptr;
+    PictureArea* mdi_ = nullptr;
     QLabel* Label1_ = nullptr;
     QLabel* Image1_ = nullptr;
     QList<QLabel*> panels_;

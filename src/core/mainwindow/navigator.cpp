@@ -1,6 +1,7 @@
 #include "core/mainwindow/navigator.h"
 
 #include "core/app_context.h"
+#include "core/login/edition.h"
 #include "core/mainwindow/commands.h"
 #include "core/program_folder.h"
 
@@ -16,7 +17,7 @@ namespace lanxu {
 TFORM_Navigator::TFORM_Navigator(QWidget* owner, std::function<void(const QString&)> clickItem,
                                  const QString& banner)
     : ChildWindow(owner, QStringLiteral("FORM_Navigator"),
-                  app().login().EditionTitle + QStringLiteral(" v23.1026"), false),
+                  app().login().EditionTitle + QLatin1Char(' ') + login::versionText(), false),
       clickItem_(std::move(clickItem))
 {
     setWindowHint(this, NavigatorHint);

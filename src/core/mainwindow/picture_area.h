@@ -1,28 +1,38 @@
 #pragma once
-// The picture area of the main window (Image2): the MDI area of the child windows, with the
-// company picture drawn centred on its background.
+// The client area of the main window: the MDI area of the child windows, with the picture label
+// Image2 (the company picture) lying behind them and filling it.
 
+#include <QLabel>
 #include <QMdiArea>
-#include <QPixmap>
 
 namespace lanxu {
+
+// A label that draws its picture centred, scaled down to fit when it is larger.
+class PictureLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
 
 class PictureArea : public QMdiArea {
     Q_OBJECT
 public:
     explicit PictureArea(QWidget* parent = nullptr);
 
-    void setPixmap(const QPixmap& picture);
-    QPixmap pixmap() const { return picture_; }
-    // Loads a picture file; false (and the area cleared) when it cannot be read.
-    bool loadPicture(const QString& file);
-    void clear();
+    // The picture behind the child windows; always as large as the visible area.
+    PictureLabel* picture() const { return picture_; }
+    // Fits the picture to the area again (also before the area is first shown).
+    void pinPicture();
 
 protected:
-    void paintEvent(QPaintEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
-    QPixmap picture_;
+    PictureLabel* picture_ = nullptr;
 };
 
 }  // namespace lanxu
