@@ -8,6 +8,7 @@
 #include "core/mainwindow/child_window.h"
 #include "core/mainwindow/commands.h"
 #include "core/mainwindow/main_window.h"
+#include "core/mainwindow/picture_area.h"
 #include "core/settings/settings.h"
 #include "support/recording_ui.h"
 #include "support/test_env.h"

@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFragment>
 
 namespace lanxu::test {
 namespace {
