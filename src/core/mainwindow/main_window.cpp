@@ -198,6 +198,11 @@ void Tform1::buildPanels()
     Pc_->setFixedHeight(Pc_->tabBar()->sizeHint().height());
     Pc_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(Pc_, &QTabWidget::currentChanged, this, &Tform1::PcChange);
+    // A click on the current tab shows its window again too (it may have been minimised).
+    connect(Pc_->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index >= 0 && index == Pc_->currentIndex())
+            PcChange(index);
+    });
     row->addWidget(Pc_, 1, Qt::AlignBottom);
     panel3->setFixedHeight(std::max(26, Pc_->height()));
     column->addWidget(panel3);
@@ -376,8 +381,18 @@ void Tform1::showWindow(QWidget* window)
         sub = new QMdiSubWindow;
         sub->setObjectName(QStringLiteral("frame_") + child->objectName());
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // The frame takes the window's own size; new windows cascade from the top left.
+        const QSize wanted = child->testAttribute(Qt::WA_Resized) ? child->size() : child->sizeHint();
+        int others = 0;
+        for (QMdiSubWindow* open : mdi_->subWindowList())
+            if (windowHint(open->widget()) != NavigatorHint)
+                ++others;
         sub->setWidget(child);
         mdi_->addSubWindow(sub);
+        sub->ensurePolished();
+        const QMargins m = sub->contentsMargins();
+        sub->resize(wanted.grownBy(m).expandedTo(sub->minimumSizeHint()));
+        sub->move(QPoint(24, 24) * (others % 8));
         // A window that frees itself takes its frame with it.
         connect(child, &QObject::destroyed, sub, &QObject::deleteLater);
         child->placeInFrame();

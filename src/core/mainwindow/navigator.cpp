@@ -5,6 +5,8 @@
 #include "core/mainwindow/commands.h"
 #include "core/program_folder.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -30,7 +32,7 @@ TFORM_Navigator::TFORM_Navigator(QWidget* owner, std::function<void(const QStrin
     bannerFont.setPixelSize(48);
     Label1->setFont(bannerFont);
     Label1->setAlignment(Qt::AlignCenter);
-    Label1->setStyleSheet(QStringLiteral("color: #1f4e79; padding: 6px;"));
+    Label1->setStyleSheet(QStringLiteral("color: #1f4e79; background: #eef3f9; padding: 6px; border-bottom: 1px solid #c9d1dc;"));
 
     WebBrowser1 = new QTextBrowser(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
@@ -45,7 +47,12 @@ TFORM_Navigator::TFORM_Navigator(QWidget* owner, std::function<void(const QStrin
     layout->addWidget(Label1);
     layout->addWidget(WebBrowser1, 1);
 
-    WebBrowser1->setSource(QUrl::fromLocalFile(programPath(QStringLiteral("WYDHCK/index.htm"))));
+    const QString page = programPath(QStringLiteral("WYDHCK/index.htm"));
+    if (QFileInfo::exists(page))
+        WebBrowser1->setSource(QUrl::fromLocalFile(page));
+    else
+        WebBrowser1->setHtml(QStringLiteral("<p style=\"color:#a33;\">找不到导航页面：%1</p>")
+                                 .arg(QDir::toNativeSeparators(page).toHtmlEscaped()));
 }
 
 void TFORM_Navigator::placeInFrame()

@@ -49,6 +49,11 @@ TEST_F(ChildWindowsTest, OpeningTwoWindowsAddsTwoTabsAndReusesEachInstance)
     EXPECT_EQ(tabCaptions(), (QStringList{"主窗口", "销售出库单", "采购入库单"}));
     EXPECT_EQ(tabNames(), (QStringList{"TabSheet1", "ts_Txsd", "ts_Trkd"}));
     EXPECT_EQ(form.Pc()->currentIndex(), 2);
+    // Each frame holds its window at the window's own size, the second one cascaded.
+    EXPECT_EQ(form.openWindow(QStringLiteral("CD_XSD"))->size(), QSize(320, 200));
+    EXPECT_EQ(frame(QStringLiteral("CD_XSD"))->pos(), QPoint(0, 0));
+    EXPECT_GT(frame(QStringLiteral("CD_RKD"))->pos().x(), 0);
+    EXPECT_GT(frame(QStringLiteral("CD_RKD"))->pos().y(), 0);
 
     // A second command shows the open window and selects its tab.
     QWidget* sales = form.openWindow(QStringLiteral("CD_XSD"));
@@ -67,6 +72,7 @@ TEST_F(ChildWindowsTest, MainTabHidesEveryChildButTheNavigator)
     form.clickItem(QStringLiteral("CD_XSD"));
     form.clickItem(QStringLiteral("CD_RKD"));
     ASSERT_NE(form.navigator(), nullptr);
+    frame(QStringLiteral("CD_XSD"))->showMinimized();
 
     chooseTab(0);
     EXPECT_FALSE(frame(QStringLiteral("CD_XSD"))->isVisible());
@@ -75,13 +81,18 @@ TEST_F(ChildWindowsTest, MainTabHidesEveryChildButTheNavigator)
     EXPECT_EQ(form.Pc()->currentIndex(), 0);
     EXPECT_EQ(form.Pc()->count(), 3) << "hidden windows keep their tabs";
 
-    // Choosing a window's tab shows it again, restored even when it was minimised.
-    frame(QStringLiteral("CD_XSD"))->showMinimized();
+    // Choosing a window's tab shows it again, restored when it was minimised.
     chooseTab(1);
     EXPECT_TRUE(frame(QStringLiteral("CD_XSD"))->isVisible());
     EXPECT_FALSE(frame(QStringLiteral("CD_XSD"))->isMinimized());
     EXPECT_FALSE(frame(QStringLiteral("CD_RKD"))->isVisible());
     EXPECT_EQ(form.mdiArea()->activeSubWindow(), frame(QStringLiteral("CD_XSD")));
+
+    // Clicking the tab of the current window restores it as well.
+    frame(QStringLiteral("CD_XSD"))->showMinimized();
+    ASSERT_EQ(form.Pc()->currentIndex(), 1);
+    emit form.Pc()->tabBar()->tabBarClicked(1);
+    EXPECT_FALSE(frame(QStringLiteral("CD_XSD"))->isMinimized());
 }
 
 TEST_F(ChildWindowsTest, TabsBelongToWindowsNotToCaptions)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -126,12 +127,19 @@ TEST_F(NavigatorTest, NavigatorLooksLikeTheMainWindowBanner)
     EXPECT_NE(form.navigator(), nullptr);
 }
 
+TEST_F(NavigatorTest, MissingPageIsSaidInTheBrowser)
+{
+    TFORM_Navigator& nav = openNavigator();
+    EXPECT_TRUE(nav.browser()->toPlainText().startsWith(QStringLiteral("找不到导航页面：")));
+    EXPECT_TRUE(nav.browser()->toPlainText().contains(QStringLiteral("index.htm")));
+}
+
 TEST(NavigationPage, EveryLinkCodeIsOnThePage)
 {
-    const QString source = qEnvironmentVariable("LANXU_SOURCE_DIR");
-    ASSERT_FALSE(source.isEmpty());
-    QFile page(QDir(source).filePath(QStringLiteral("resources/program/WYDHCK/index.htm")));
-    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    // The delivered page in the source tree (this file is tests/core/mainwindow/...).
+    const QDir source = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../../.."));
+    QFile page(source.filePath(QStringLiteral("resources/program/WYDHCK/index.htm")));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << page.fileName().toStdString();
     const QString html = QString::fromUtf8(page.readAll());
 
     QTextDocument doc;
