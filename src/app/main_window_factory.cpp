@@ -1,7 +1,10 @@
 #include "app/main_window_factory.h"
 
 #include "app/window_commands.h"
+#include "core/devices/counter_devices.h"
 #include "core/mainwindow/main_window.h"
+
+#include <QPointer>
 
 namespace lanxu {
 
@@ -11,6 +14,11 @@ std::unique_ptr<QWidget> createMainWindow()
     auto window = std::make_unique<Tform1>();
     if (!window->loginAccepted())
         return nullptr;
+    // The counter devices say in the status bar why a drawer command was not sent.
+    devices::counterDevices().setStatusSink([w = QPointer<Tform1>(window.get())](const QString& text) {
+        if (w)
+            w->setPanelText(0, text);
+    });
     window->showMaximized();
     return window;
 }
