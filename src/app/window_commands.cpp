@@ -1,13 +1,13 @@
 #include "app/window_commands.h"
 
+#include "app/masterdata_commands.h"
 #include "core/mainwindow/commands.h"
 
 namespace lanxu {
 
 void registerWindowCommands(CommandTable& table)
 {
-    // No subsystem window is registered yet.
-    (void)table;
+    registerMasterDataWindows(table);
 }
 
 }  // namespace lanxu

@@ -34,6 +34,7 @@ struct CodeColumn {
     bool visible = true;
     bool checkBox = false;
     bool readOnly = false;
+    int decimals = -1;  // decimals shown for numbers; -1: as stored
 };
 
 // Which operator actions set the unsaved flag. None set: the window never asks on close.

@@ -133,8 +133,8 @@ CodeTableSpec supplierTableSpec()
         {QStringLiteral("LXR"), QStringLiteral("联系人"), 80},
         {QStringLiteral("DH"), QStringLiteral("电话"), 110},
         {QStringLiteral("DZ"), QStringLiteral("地址"), 180},
-        {QStringLiteral("LJJE"), QStringLiteral("累计金额"), 90},
-        {QStringLiteral("ZHQK"), QStringLiteral("合计欠款"), 90},
+        {QStringLiteral("LJJE"), QStringLiteral("累计金额"), 90, true, false, false, 2},
+        {QStringLiteral("ZHQK"), QStringLiteral("合计欠款"), 90, true, false, false, 2},
         {QStringLiteral("BZ"), QStringLiteral("备注"), 150},
     };
     s.navigator = NavigatorButtons::Full;

@@ -16,11 +16,11 @@ CodeTableSpec packageContentsSpec()
     s.sql = QStringLiteral("select * from bm_tx where lb=?");
     s.posting = Posting::Batch;
     s.columns = {
-        {QStringLiteral("BM"), QStringLiteral("编码"), 100},
-        {QStringLiteral("MC"), QStringLiteral("名称"), 200},
-        {QStringLiteral("SL"), QStringLiteral("数量"), 70},
-        {QStringLiteral("DJ"), QStringLiteral("单价"), 80},
-        {QStringLiteral("LB"), QStringLiteral("类别"), 70},
+        {QStringLiteral("BM"), QStringLiteral("编码"), 80},
+        {QStringLiteral("MC"), QStringLiteral("名称"), 170},
+        {QStringLiteral("SL"), QStringLiteral("数量"), 60},
+        {QStringLiteral("DJ"), QStringLiteral("单价"), 70},
+        {QStringLiteral("LB"), QStringLiteral("类别"), 60},
     };
     s.navigator = NavigatorButtons::InsertDelete;
     s.placement = Placement::pictureAreaLess(4, 4);

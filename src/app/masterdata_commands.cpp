@@ -1,0 +1,30 @@
+#include "app/masterdata_commands.h"
+
+#include "core/mainwindow/commands.h"
+#include "masterdata/code_table_windows.h"
+
+namespace lanxu {
+
+namespace {
+
+template <typename Window>
+WindowFactory windowOf()
+{
+    return [](QWidget* owner) -> QWidget* { return new Window(owner); };
+}
+
+}  // namespace
+
+void registerMasterDataWindows(CommandTable& table)
+{
+    using namespace masterdata;
+    table.registerWindow(QStringLiteral("CD_YG"), windowOf<TBM_YG>());
+    table.registerWindow(QStringLiteral("N5"), windowOf<TBMCK>());
+    table.registerWindow(QStringLiteral("CD_GHS"), windowOf<TBM_GHS>());
+    table.registerWindow(QStringLiteral("CD_SPLB"), windowOf<TBM_SPLB>());
+    table.registerWindow(QStringLiteral("CD_TX"), windowOf<TBM_TXLB>());
+    table.registerWindow(QStringLiteral("CD_TXMX"), windowOf<TBM_TX>());
+    table.registerWindow(QStringLiteral("CD_SZXM"), windowOf<TBMXM>());
+}
+
+}  // namespace lanxu

@@ -1,0 +1,11 @@
+#pragma once
+// Registers the master-data windows in the main window's command table.
+
+namespace lanxu {
+
+class CommandTable;
+
+// The code tables: CD_YG, N5, CD_GHS, CD_SPLB, CD_TX, CD_TXMX, CD_SZXM.
+void registerMasterDataWindows(CommandTable& table);
+
+}  // namespace lanxu

@@ -1,0 +1,292 @@
+#include "masterdata/code_table_window.h"
+
+#include "core/app_context.h"
+#include "core/export/excel_export.h"
+#include "core/grid/data_grid.h"
+#include "core/operator_ui.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lanxu::masterdata {
+
+namespace {
+
+ExportFieldType exportType(db::ColumnType t)
+{
+    switch (t) {
+    case db::ColumnType::Text: return ExportFieldType::Text;
+    case db::ColumnType::Decimal: return ExportFieldType::Float;
+    case db::ColumnType::Integer:
+    case db::ColumnType::SmallInt: return ExportFieldType::Integer;
+    case db::ColumnType::DateTime: return ExportFieldType::Date;
+    case db::ColumnType::Boolean: break;
+    }
+    return ExportFieldType::Other;
+}
+
+}  // namespace
+
+std::vector<grid::GridColumn> gridColumnsOf(const std::vector<CodeColumn>& columns)
+{
+    std::vector<grid::GridColumn> out;
+    for (const CodeColumn& c : columns) {
+        grid::GridColumn g;
+        g.field = c.field;
+        g.title = c.title;
+        g.width = c.width;
+        g.visible = c.visible;
+        g.checkBox = c.checkBox;
+        g.readOnly = c.readOnly;
+        g.decimals = c.decimals;
+        out.push_back(std::move(g));
+    }
+    return out;
+}
+
+namespace {
+
+QToolButton* navigatorButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    b->setFixedSize(28, 26);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+}  // namespace
+
+CodeTableWindow::CodeTableWindow(QWidget* owner, CodeTableSpec spec, db::Database& db)
+    : CodeTableWindow(owner, new CodeTableController(std::move(spec), db))
+{
+    table_->setParent(this);
+    guarded(this, [this] { table_->open(); });
+}
+
+CodeTableWindow::CodeTableWindow(QWidget* owner, CodeTableController* table)
+    : ChildWindow(owner, table->spec().name, table->spec().caption), table_(table)
+{
+    table_->setDialogParent(this);
+    build();
+    resize(placedSize());
+}
+
+CodeTableWindow::~CodeTableWindow() = default;
+
+void CodeTableWindow::build()
+{
+    const CodeTableSpec& spec = table_->spec();
+    main_ = new QVBoxLayout(this);
+    main_->setContentsMargins(4, 4, 4, 4);
+    main_->setSpacing(4);
+
+    buttonRow_ = new QHBoxLayout;
+    buttonRow_->setSpacing(6);
+    main_->addLayout(buttonRow_);
+
+    DBNavigator1 = new QWidget(this);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    auto* nav = new QHBoxLayout(DBNavigator1);
+    nav->setContentsMargins(0, 0, 0, 0);
+    nav->setSpacing(0);
+    if (spec.navigator == NavigatorButtons::Full) {
+        struct Move {
+            const char* name;
+            QString text;
+            QString hint;
+            std::function<int()> target;
+        };
+        const Move moves[] = {
+            {"nbFirst", QStringLiteral("|◀"), QStringLiteral("第一条"), [] { return 0; }},
+            {"nbPrior", QStringLiteral("◀"), QStringLiteral("上一条"),
+             [this] { return DBGridEh1->gridModel()->gridRow(table_->currentRow()) - 1; }},
+            {"nbNext", QStringLiteral("▶"), QStringLiteral("下一条"),
+             [this] { return DBGridEh1->gridModel()->gridRow(table_->currentRow()) + 1; }},
+            {"nbLast", QStringLiteral("▶|"), QStringLiteral("最后一条"),
+             [this] { return DBGridEh1->gridModel()->rowCount() - 1; }},
+        };
+        for (const Move& m : moves) {
+            QToolButton* b = navigatorButton(DBNavigator1, m.name, m.text, m.hint);
+            connect(b, &QToolButton::clicked, this, [this, target = m.target] { moveTo(target()); });
+            nav->addWidget(b);
+        }
+    }
+    QToolButton* insert = navigatorButton(DBNavigator1, "nbInsert", QStringLiteral("+"), QStringLiteral("插入"));
+    connect(insert, &QToolButton::clicked, this, &CodeTableWindow::insertClick);
+    nav->addWidget(insert);
+    QToolButton* remove = navigatorButton(DBNavigator1, "nbDelete", QStringLiteral("−"), QStringLiteral("删除"));
+    connect(remove, &QToolButton::clicked, this, &CodeTableWindow::deleteClick);
+    nav->addWidget(remove);
+    buttonRow_->addWidget(DBNavigator1);
+
+    BitBtn_save = new QPushButton(QStringLiteral("保存[&S]"), this);
+    BitBtn_save->setObjectName(QStringLiteral("BitBtn_save"));
+    connect(BitBtn_save, &QPushButton::clicked, this, [this] { BitBtn_saveClick(); });
+    buttonRow_->addWidget(BitBtn_save);
+
+    if (spec.exportButton) {
+        BitBtn_export = new QPushButton(QStringLiteral("导出[&O]"), this);
+        BitBtn_export->setObjectName(QStringLiteral("BitBtn_export"));
+        connect(BitBtn_export, &QPushButton::clicked, this, &CodeTableWindow::BitBtn_exportClick);
+        buttonRow_->addWidget(BitBtn_export);
+    }
+
+    BitBtn_exit = new QPushButton(QStringLiteral("退出[&E]"), this);
+    BitBtn_exit->setObjectName(QStringLiteral("BitBtn_exit"));
+    connect(BitBtn_exit, &QPushButton::clicked, this, &QWidget::close);
+    buttonRow_->addWidget(BitBtn_exit);
+
+    if (!spec.filterColumns.isEmpty()) {
+        buttonRow_->addSpacing(12);
+        auto* label = new QLabel(QStringLiteral("过滤："), this);
+        label->setObjectName(QStringLiteral("Label_filter"));
+        buttonRow_->addWidget(label);
+        Edit_filter = new QLineEdit(this);
+        Edit_filter->setObjectName(QStringLiteral("Edit_filter"));
+        Edit_filter->setFixedWidth(160);
+        label->setBuddy(Edit_filter);
+        connect(Edit_filter, &QLineEdit::textChanged, this, [this](const QString& text) {
+            commitEdit();
+            table_->setFilterText(text);
+        });
+        buttonRow_->addWidget(Edit_filter);
+    }
+    buttonRow_->addStretch(1);
+
+    body_ = new QHBoxLayout;
+    body_->setSpacing(4);
+    main_->addLayout(body_, 1);
+    DBGridEh1 = new grid::DataGrid(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setModel(&table_->model());
+    DBGridEh1->setColumns(gridColumnsOf(spec.columns));
+    body_->addWidget(DBGridEh1, 1);
+
+    connect(DBGridEh1, &grid::DataGrid::currentRowChanged, this, &CodeTableWindow::gridRowChanged);
+    connect(table_, &CodeTableController::currentRowChanged, this, [this](int row) {
+        if (syncing_)
+            return;
+        syncing_ = true;
+        if (row >= 0)
+            DBGridEh1->setCurrentRow(row);
+        syncing_ = false;
+    });
+}
+
+QSize CodeTableWindow::placedSize() const
+{
+    const Placement& p = table_->spec().placement;
+    if (p.kind == Placement::Fixed)
+        return {p.width, p.height};
+    // The picture area is the client area the login state keeps plus its margins.
+    const LoginState& login = app().login();
+    const int areaWidth = login.ClientAreaWidth > 0 ? login.ClientAreaWidth + 6 : 1000;
+    const int areaHeight = login.ClientAreaHeight > 0 ? login.ClientAreaHeight + 30 : 620;
+    return {areaWidth - p.width, areaHeight - p.height};
+}
+
+void CodeTableWindow::placeInFrame()
+{
+    frame()->setGeometry(QRect(QPoint(0, 0), placedSize()));
+}
+
+void CodeTableWindow::gridRowChanged(int recordRow)
+{
+    if (syncing_)
+        return;
+    if (table_->setCurrentRow(recordRow))
+        return;
+    // The row under the cursor could not be written: the cursor goes back to it.
+    QTimer::singleShot(0, this, [this] {
+        syncing_ = true;
+        DBGridEh1->setCurrentRow(table_->currentRow());
+        syncing_ = false;
+    });
+}
+
+void CodeTableWindow::moveTo(int modelRow)
+{
+    commitEdit();
+    const int rows = DBGridEh1->gridModel()->rowCount();
+    if (rows == 0)
+        return;
+    modelRow = std::clamp(modelRow, 0, rows - 1);
+    DBGridEh1->setCurrentRow(DBGridEh1->gridModel()->recordRow(modelRow));
+}
+
+void CodeTableWindow::commitEdit()
+{
+    // Moving the focus off a cell editor makes it hand its value to the model.
+    QWidget* focus = QApplication::focusWidget();
+    QTableView* view = DBGridEh1 ? DBGridEh1->view() : nullptr;
+    if (focus && view && focus != view && view->isAncestorOf(focus))
+        view->setFocus();
+}
+
+bool CodeTableWindow::BitBtn_saveClick()
+{
+    commitEdit();
+    return table_->save();
+}
+
+void CodeTableWindow::BitBtn_exportClick()
+{
+    commitEdit();
+    guarded(this, [this] {
+        QList<ExportField> fields;
+        for (const grid::GridColumnInfo& c : DBGridEh1->visibleColumns())
+            fields << ExportField(c.column, c.checkBox ? ExportFieldType::Other : exportType(c.type), true,
+                                  c.title);
+        ExportToExcel(*DBGridEh1->gridModel(), fields, table_->spec().caption, QStringLiteral("黑体"), 18, this);
+    });
+}
+
+void CodeTableWindow::insertClick()
+{
+    commitEdit();
+    const int row = table_->appendRow();
+    if (row < 0)
+        return;
+    DBGridEh1->setCurrentCell(row, 0);
+    DBGridEh1->view()->setFocus();
+}
+
+void CodeTableWindow::deleteClick()
+{
+    commitEdit();
+    table_->deleteCurrentRow();
+}
+
+void CodeTableWindow::showEvent(QShowEvent* e)
+{
+    // Cleared when the window is first shown; showing it again from its tab keeps the flag.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        table_->setUnsaved(false);
+    }
+    ChildWindow::showEvent(e);
+}
+
+void CodeTableWindow::closeEvent(QCloseEvent* e)
+{
+    commitEdit();
+    if (!table_->closeQuery()) {
+        e->ignore();
+        return;
+    }
+    ChildWindow::closeEvent(e);
+}
+
+}  // namespace lanxu::masterdata

@@ -1,0 +1,249 @@
+// The code-table windows through their controls.
+
+#include "core/app_context.h"
+#include "core/db/migrations.h"
+#include "core/grid/data_grid.h"
+#include "core/grid/grid_header.h"
+#include "core/rights.h"
+#include "masterdata/code_table_windows.h"
+#include "support/recording_ui.h"
+#include "support/test_env.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace lanxu;
+using namespace lanxu::masterdata;
+
+namespace {
+
+class CodeTableWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = setApp(&ctx_);
+        ctx_.setDb(db::Database::openSqlite(folder_.file(QStringLiteral("data/data.db"))));
+        db::migrate(ctx_.db());
+        ctx_.login().ClientAreaWidth = 994;
+        ctx_.login().ClientAreaHeight = 570;
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setApp(previous_);
+    }
+    db::Database& db() { return ctx_.db(); }
+    static void click(QWidget* w, const char* name)
+    {
+        auto* b = w->findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+    }
+    static grid::DataGrid* grid(QWidget* w, const char* name = "DBGridEh1")
+    {
+        return w->findChild<grid::DataGrid*>(QLatin1String(name));
+    }
+    // Types a value into a cell as the operator would (through the grid's model).
+    static void type(grid::DataGrid* g, int recordRow, const char* field, const QVariant& value)
+    {
+        auto* m = g->gridModel();
+        ASSERT_TRUE(m->setData(m->index(m->gridRow(recordRow), g->columnOfField(QString::fromLatin1(field))), value));
+    }
+    static QStringList shownCodes(grid::DataGrid* g)
+    {
+        QStringList out;
+        const int bm = g->columnOfField(u"BM");
+        for (int r = 0; r < g->gridModel()->rowCount(); ++r)
+            out << g->gridModel()->index(r, bm).data().toString();
+        return out;
+    }
+
+    test::RecordingUi ui_;
+    test::TempProgramFolder folder_;
+    AppContext ctx_;
+    AppContext* previous_ = nullptr;
+};
+
+TEST_F(CodeTableWindowTest, EmployeesHideTheAdministratorAndThePasswordUnderTwoLevelBirthdayTitles)
+{
+    db().execute("insert into bm_yg (bm, mc, mm) values (?, ?, ?)", {"001", QStringLiteral("张三"), "secret-hash"});
+    TBM_YG w(nullptr);
+    EXPECT_EQ(w.objectName(), "TBM_YG");
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("员工资料"));
+    EXPECT_EQ(w.size(), QSize(994, 596));  // the picture area (1000 x 600) less 6 and 4
+
+    grid::DataGrid* g = grid(&w);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(shownCodes(g), QStringList{"001"});
+    EXPECT_FALSE(g->isColumnVisible(g->columnOfField(u"MM")));
+    const int sr = g->columnOfField(u"SR");
+    const int srbz = g->columnOfField(u"SRBZ");
+    EXPECT_EQ(srbz, sr + 1);
+    for (int c : {sr, srbz})
+        EXPECT_EQ(g->column(c).upperTitle(), QStringLiteral("生日（只能输入任意一个）"));
+    EXPECT_EQ(g->column(sr).lowerTitle(), QStringLiteral("公历生日"));
+    EXPECT_EQ(g->column(srbz).lowerTitle(), QStringLiteral("农历生日"));
+    bool spans = false;
+    for (const grid::HeaderGroup& group : g->header()->groups())
+        spans |= group.text == QStringLiteral("生日（只能输入任意一个）") && group.sectionCount == 2;
+    EXPECT_TRUE(spans);
+
+    // Only insert and delete on the navigator, no export, no filter.
+    EXPECT_NE(w.findChild<QAbstractButton*>("nbInsert"), nullptr);
+    EXPECT_EQ(w.findChild<QAbstractButton*>("nbFirst"), nullptr);
+    EXPECT_EQ(w.findChild<QAbstractButton*>("BitBtn_export"), nullptr);
+    EXPECT_EQ(w.findChild<QLineEdit*>("Edit_filter"), nullptr);
+}
+
+TEST_F(CodeTableWindowTest, WarehousesInsertAtTheEndWriteOnLeavingAndDeleteAtOnce)
+{
+    db().execute("insert into bm_ck (bm, mc) values (?, ?)", {"02", QStringLiteral("二店")});
+    db().execute("insert into bm_ck (bm, mc) values (?, ?)", {"03", QStringLiteral("三店")});
+    auto* w = new TBMCK(nullptr);
+    w->show();
+    EXPECT_EQ(w->size(), QSize(540, 345));
+    grid::DataGrid* g = grid(w);
+    g->setCurrentRow(1);
+
+    click(w, "nbInsert");
+    EXPECT_EQ(g->currentRow(), 3);
+    type(g, 3, "BM", "04");
+    type(g, 3, "MC", QStringLiteral("四店"));
+    EXPECT_EQ(db().scalar("select count(*) from bm_ck where bm=?", {"04"}).toInt(), 0);
+    g->setCurrentRow(0);
+    EXPECT_EQ(db().scalar("select count(*) from bm_ck where bm=?", {"04"}).toInt(), 1);
+
+    // A duplicate code is refused when the row is left; the cursor goes back to it.
+    click(w, "nbInsert");
+    type(g, 4, "BM", "02");
+    g->setCurrentRow(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->currentRow(), 4);
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_EQ(ui_.shown[0].kind, test::Shown::Error);
+    type(g, 4, "BM", "05");
+    g->setCurrentRow(1);
+    EXPECT_EQ(g->currentRow(), 1);
+
+    // Delete without a question, written at once; closing never asks.
+    ui_.clear();
+    click(w, "nbDelete");
+    EXPECT_EQ(db().scalar("select count(*) from bm_ck where bm=?", {"02"}).toInt(), 0);
+    type(g, g->currentRow(), "MC", QStringLiteral("改名"));
+    QPointer<QWidget> alive(w);
+    click(w, "BitBtn_exit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(ui_.shown.empty()) << ui_.texts().join('|').toStdString();
+}
+
+TEST_F(CodeTableWindowTest, SuppliersCountSaveFilterAndTheCloseQuestion)
+{
+    auto* w = new TBM_GHS(nullptr);
+    w->show();
+    EXPECT_EQ(w->countBox()->text(), "1");
+    EXPECT_TRUE(w->countBox()->isReadOnly());
+    grid::DataGrid* g = grid(w);
+
+    click(w, "nbInsert");
+    type(g, 1, "BM", "002");
+    type(g, 1, "MC", QStringLiteral("华联批发"));
+    click(w, "nbFirst");
+    EXPECT_EQ(g->currentRow(), 0);
+    EXPECT_EQ(db().scalar("select count(*) from bm_ghs").toInt(), 1);
+    click(w, "BitBtn_save");
+    EXPECT_EQ(ui_.texts(), QStringList{SavedText});
+    EXPECT_EQ(db().scalar("select count(*) from bm_ghs").toInt(), 2);
+    EXPECT_EQ(w->countBox()->text(), "2");
+
+    auto* filter = w->findChild<QLineEdit*>("Edit_filter");
+    ASSERT_NE(filter, nullptr);
+    QTest::keyClicks(filter, "002");
+    EXPECT_EQ(shownCodes(g), QStringList{"002"});
+    filter->clear();
+    EXPECT_EQ(shownCodes(g), (QStringList{"001", "002"}));
+
+    // An edit sets the flag: Cancel keeps the window, No closes it and drops the edit.
+    type(g, 0, "DH", "12345");
+    QPointer<QWidget> alive(w);
+    ui_.clear();
+    ui_.answers = {Answer::Cancel, Answer::No};
+    click(w, "BitBtn_exit");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(ui_.texts(), QStringList{UnsavedQuestion});
+    click(w, "BitBtn_exit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(db().scalar("select dh from bm_ghs where bm=?", {"001"}).toString().isEmpty());
+}
+
+TEST_F(CodeTableWindowTest, PackageContentsNeedAPackageBeforeGoodsAreAdded)
+{
+    db().execute("insert into bm_txlb (bm, mc) values (?, ?)", {"T1", QStringLiteral("婚纱套系")});
+    db().execute("insert into bm_sp (bm, mc, lsj) values (?, ?, ?)", {"0101", QStringLiteral("相册"), "35.5"});
+    TBM_TX w(nullptr);
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("套系明细"));
+    EXPECT_EQ(w.size(), QSize(996, 596));
+    QComboBox* box = w.packageBox();
+    EXPECT_EQ(box->objectName(), "xztx");
+    EXPECT_EQ(box->currentText(), QString());
+    EXPECT_EQ(box->placeholderText(), QStringLiteral("请选择套系"));
+    EXPECT_EQ(box->count(), 1);
+
+    emit w.goodsGrid()->rowDoubleClicked(0);
+    EXPECT_EQ(ui_.texts(), QStringList{ChoosePackageFirstText});
+    EXPECT_EQ(grid(&w)->gridModel()->rowCount(), 0);
+
+    box->setCurrentIndex(0);
+    emit box->activated(0);
+    emit w.goodsGrid()->rowDoubleClicked(0);
+    grid::DataGrid* g = grid(&w);
+    ASSERT_EQ(g->gridModel()->rowCount(), 1);
+    EXPECT_EQ(shownCodes(g), QStringList{"0101"});
+    click(&w, "BitBtn_save");
+    EXPECT_EQ(db().scalar("select count(*) from bm_tx where lb=?", {"T1"}).toInt(), 1);
+}
+
+TEST_F(CodeTableWindowTest, CategoriesUpdateThePointsRuleOfTheirGoods)
+{
+    db().execute("insert into bm_splb (bm, mc, jfgz) values (?, ?, ?)", {"01", QStringLiteral("食品"), "10"});
+    db().execute("insert into bm_sp (bm, mc, lb, jfgz) values (?, ?, ?, ?)", {"0101", "x", "01", "1"});
+    TBM_SPLB w(nullptr);
+    click(&w, "BitBtn_jfgz");
+    EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("修改成功！")});
+    EXPECT_EQ(db().scalar("select jfgz from bm_sp where bm=?", {"0101"}).toString(), "10");
+
+    // A failing update shows the error and no success message.
+    db().execute("drop table bm_sp");
+    ui_.clear();
+    click(&w, "BitBtn_jfgz");
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_EQ(ui_.shown[0].kind, test::Shown::Error);
+}
+
+TEST_F(CodeTableWindowTest, ExportWritesTheListShownUnderTheCaption)
+{
+    db().execute("insert into bm_xm (bm, mc, sz) values (?, ?, ?)", {"01", QStringLiteral("房租"), true});
+    TBMXM w(nullptr);
+    const QString qx[4];
+    rights().setFromRow(QStringLiteral("000"), true, qx, QStringLiteral("QX-21,"));
+    const QString file = folder_.file(QStringLiteral("items.xlsx"));
+    ui_.fileNames = {file};
+    click(&w, "BitBtn_export");
+    rights().setFromRow(QString(), false, qx, QString());
+    ASSERT_FALSE(ui_.shown.empty());
+    EXPECT_EQ(ui_.shown[0].kind, test::Shown::SaveFile);
+    EXPECT_TRUE(ui_.shown[0].caption.startsWith(QStringLiteral("收支项目资料"))) << ui_.shown[0].caption.toStdString();
+    EXPECT_EQ(ui_.shown.size(), 1u) << ui_.texts().join('|').toStdString();
+    EXPECT_GT(QFileInfo(file).size(), 0);
+}
+
+}  // namespace
