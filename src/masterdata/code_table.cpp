@@ -12,7 +12,9 @@ QString saveFailureMessage(const std::exception& e, const QString& failureText)
     if (dbError && dbError->isDuplicateKey())
         return DuplicateCodeText;
     const QString reason = dbError ? dbError->message() : QString::fromUtf8(e.what());
-    return (failureText.isEmpty() ? SaveFailedText : failureText) + SaveFailedReasonLabel + reason;
+    if (failureText.isEmpty())
+        return SaveFailedText + SaveFailedReasonLabel + reason;
+    return failureText + QLatin1Char('\n') + SaveFailedReasonLabel + reason;
 }
 
 CodeTableController::CodeTableController(CodeTableSpec spec, db::Database& db, QObject* parent)

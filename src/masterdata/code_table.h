@@ -84,7 +84,7 @@ inline const QString SaveFailedReasonLabel = QStringLiteral("原因：");
 inline const QString UnsavedQuestion = QStringLiteral("当前还没有保存，是否现在保存？");
 
 // The message for a failed save: the duplicate-code text when the cause is a duplicate key,
-// else 'failureText' (SaveFailedText when empty) followed by "原因：" and the reason.
+// else "保存失败！原因：" and the reason, or 'failureText' with the reason on a second line.
 QString saveFailureMessage(const std::exception& e, const QString& failureText = {});
 
 class CodeTableController : public QObject {

@@ -348,8 +348,8 @@ TEST_P(CodeTableTest, PackageContentsBeforeAndAfterAPackageIsChosen)
     ui.clear();
     EXPECT_FALSE(tx.contents().save());
     EXPECT_EQ(ui.texts(), QStringList{DuplicateCodeText});
-    EXPECT_TRUE(saveFailureMessage(db::DbError("connection lost"), PackageSaveFailedText)
-                    .startsWith(PackageSaveFailedText));
+    EXPECT_EQ(saveFailureMessage(db::DbError("connection lost"), PackageSaveFailedText),
+              PackageSaveFailedText + "\n" + SaveFailedReasonLabel + "connection lost");
 }
 
 TEST_P(CodeTableTest, CategoryPointsRulesGoToTheGoodsOfEachCategory)
