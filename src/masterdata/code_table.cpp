@@ -189,10 +189,18 @@ bool CodeTableController::closeQuery()
     }
 }
 
-void CodeTableController::setFilterText(const QString& text)
+bool CodeTableController::setFilterText(const QString& text)
 {
+    // As a filtered dataset does: the row under the cursor is left first (a failed write keeps
+    // the old filter), then the cursor goes to the first row shown, so no action can reach a
+    // row that the filter hides.
+    if (!leaveCurrentRow(nullptr))
+        return false;
     filter_ = text;
     model_.setContainsFilter(spec_.filterColumns, text);
+    current_ = model_.rowCount() > 0 ? model_.sourceRow(0) : -1;
+    emit currentRowChanged(current_);
+    return true;
 }
 
 void CodeTableController::setUnsaved(bool on)

@@ -130,8 +130,9 @@ public:
     bool closeQuery();
 
     // The filter box: keeps the rows whose filter columns contain the text (case ignored);
-    // an empty text shows all rows.
-    void setFilterText(const QString& text);
+    // an empty text shows all rows. The cursor moves to the first row shown (-1 when none).
+    // False when the row under the cursor could not be written; the filter is then unchanged.
+    bool setFilterText(const QString& text);
     QString filterText() const { return filter_; }
 
     // The unsaved flag (UnsavedChanges): 0 or 1.

@@ -314,6 +314,29 @@ TEST_P(CodeTableTest, FilterKeepsRowsWhoseCodeOrNameContainsTheText)
     }
 }
 
+TEST_P(CodeTableTest, FilteringMovesTheCursorToTheFirstRowShown)
+{
+    addItems();
+    CodeTableController t(incomeExpenseItemSpec(), db());
+    t.open();
+    ASSERT_TRUE(t.setCurrentRow(0));
+
+    // The row under the cursor is filtered out: a delete must not reach it.
+    t.setFilterText(QStringLiteral("水电"));
+    EXPECT_EQ(t.currentRow(), 2);
+    ASSERT_TRUE(t.deleteCurrentRow());
+    EXPECT_EQ(t.list().state(0), db::RowState::Unchanged);
+    t.setFilterText("");
+    EXPECT_EQ(codes(t), (QStringList{"01", "02"}));
+
+    // Nothing shown: no row under the cursor, nothing to delete.
+    t.setFilterText("zz");
+    EXPECT_EQ(t.currentRow(), -1);
+    ASSERT_TRUE(t.deleteCurrentRow());
+    t.setFilterText("");
+    EXPECT_EQ(codes(t), (QStringList{"01", "02"}));
+}
+
 TEST_P(CodeTableTest, PackageContentsBeforeAndAfterAPackageIsChosen)
 {
     db().execute("insert into bm_txlb (bm, mc) values (?, ?)", {"T1", QStringLiteral("婚纱套系")});

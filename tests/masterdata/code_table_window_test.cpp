@@ -167,6 +167,8 @@ TEST_F(CodeTableWindowTest, SuppliersCountSaveFilterAndTheCloseQuestion)
     ASSERT_NE(filter, nullptr);
     QTest::keyClicks(filter, "002");
     EXPECT_EQ(shownCodes(g), QStringList{"002"});
+    EXPECT_EQ(g->currentRow(), 1) << "the grid's cursor is on the row shown";
+    EXPECT_EQ(w->table().currentRow(), 1);
     filter->clear();
     EXPECT_EQ(shownCodes(g), (QStringList{"001", "002"}));
 
