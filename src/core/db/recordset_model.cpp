@@ -1,9 +1,26 @@
 #include "core/db/recordset_model.h"
 
+#include "core/db/schema.h"
+
 #include <QDateTime>
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
 
 namespace lanxu::db {
+
+namespace {
+
+// A NUMERIC(DecimalPrecision, scale) column holds magnitudes below 10^(DecimalPrecision - scale).
+bool fitsColumn(const Decimal& d, int scale)
+{
+    __int128 limit = 1;
+    for (int i = 0; i < DecimalPrecision - scale; ++i)
+        limit *= 10;
+    return d.abs() < Decimal::fromUnits(limit, 0);
+}
+
+}  // namespace
 
 RecordSetModel::RecordSetModel(RecordSet* rs, QObject* parent) : QAbstractTableModel(parent), rs_(rs)
 {
@@ -239,10 +256,19 @@ bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, in
         if (t.isEmpty()) {
             v = QVariant();
         } else {
-            auto d = Decimal::parse(t);
+            // Refused: text that is no number, and a number the column cannot hold.
+            std::optional<Decimal> d;
+            try {
+                d = Decimal::parse(t);
+            } catch (const std::overflow_error&) {
+            }
             if (!d)
                 return false;
-            v = QVariant::fromValue(d->rounded(std::min(def->scale, Decimal::MaxScale)));
+            const int scale = std::min(def->scale, Decimal::MaxScale);
+            const Decimal rounded = d->rounded(scale);
+            if (!fitsColumn(rounded, scale))
+                return false;
+            v = QVariant::fromValue(rounded);
         }
     }
     rs_->setValue(src, index.column(), v);

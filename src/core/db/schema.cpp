@@ -49,7 +49,7 @@ QString columnSql(const ColumnDef& c, Dialect dialect)
                         .arg(c.length);
         break;
     case ColumnType::Decimal:
-        type = QStringLiteral("NUMERIC(18,%1)").arg(c.scale);
+        type = QStringLiteral("NUMERIC(%1,%2)").arg(DecimalPrecision).arg(c.scale);
         break;
     case ColumnType::Integer:
         type = QStringLiteral("INTEGER");

@@ -9,9 +9,12 @@
 
 namespace lanxu::db {
 
+// Digits of every decimal column: NUMERIC(DecimalPrecision, scale).
+inline constexpr int DecimalPrecision = 18;
+
 enum class ColumnType {
     Text,      // length = max characters; 0 = unlimited
-    Decimal,   // NUMERIC(18, scale)
+    Decimal,   // NUMERIC(DecimalPrecision, scale)
     Integer,   // 32-bit
     SmallInt,  // 16-bit
     Boolean,

@@ -250,6 +250,46 @@ TEST_F(DataGridTest, EnterMovesToTheNextVisibleCellThenToTheNextRow)
     EXPECT_EQ(entered.at(0).at(1).toInt(), 0);
 }
 
+TEST_F(DataGridTest, NumbersTypedIntoACellAreRefusedWhenInvalidAndKeptToTheColumnsScale)
+{
+    addLine(1, "A01", "苹果", "2", "10.5");
+    openLines(lineColumns());  // SL: NUMERIC(18,4)
+    QTableView* v = grid->view();
+    v->setFocus();
+    struct Case {
+        const char* typed;
+        QVariant stored;  // null variant: the cell is emptied
+    } cases[] = {
+        {"1.23456789", dec("1.2346")},      // rounded to the column's four decimals
+        {"abc", dec("1.2346")},             // refused: the value stays
+        {"1,000", dec("1.2346")},
+        {"1e3", dec("1.2346")},
+        {" -0.00005 ", dec("-0.0001")},     // half away from zero
+        {"99999999999999.9999", dec("99999999999999.9999")},
+        {"100000000000000", dec("99999999999999.9999")},  // more than NUMERIC(18,4) holds
+        {"999999999999999999999999999999999999999999", dec("99999999999999.9999")},
+        {"", QVariant()},
+    };
+    for (const Case& c : cases) {
+        v->setCurrentIndex(cell(0, 2));
+        QTest::keyClick(v, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(v->indexWidget(cell(0, 2)));
+        if (!editor)
+            editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << c.typed;
+        editor->selectAll();
+        editor->insert(QString::fromLatin1(c.typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        const QVariant now = rs->value(0, u"SL");
+        if (c.stored.isNull())
+            EXPECT_TRUE(now.isNull()) << c.typed;
+        else
+            EXPECT_EQ(Decimal::fromVariant(now), c.stored.value<Decimal>()) << c.typed;
+    }
+    EXPECT_TRUE(ui.shown.empty());
+}
+
 TEST_F(DataGridTest, CurrentRowIsTheRecordSetRowAlsoWhenFiltered)
 {
     addLine(1, "A01", "苹果", "1", "1");
