@@ -13,26 +13,6 @@ namespace lanxu::print {
 
 namespace {
 
-// The Windows font names of the templates, with the CJK fonts of this system behind them.
-QFont printFont(const Primitive& p, double dotsPerMm)
-{
-    QFont f;
-    const QString family = p.font.isEmpty() ? QStringLiteral("宋体") : p.font;
-    QStringList families{family};
-    const QString lower = family.toLower();
-    if (family.contains(QStringLiteral("宋")) || lower.contains(QStringLiteral("simsun")) ||
-        family.contains(QStringLiteral("仿宋")) || family.contains(QStringLiteral("楷")))
-        families << QStringLiteral("Noto Serif CJK SC") << QStringLiteral("Noto Sans CJK SC");
-    else
-        families << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("Noto Serif CJK SC");
-    f.setFamilies(families);
-    // Pixel size from the device resolution, so that every device shows the same millimetres.
-    f.setPixelSize(std::max(1, int(std::lround(p.fontSize * 25.4 / 72.0 * dotsPerMm))));
-    f.setBold(p.bold);
-    f.setItalic(p.italic);
-    return f;
-}
-
 QPageSize pageSizeOf(const PageFormat& format)
 {
     switch (format.paper) {
@@ -54,6 +34,25 @@ QPageLayout layoutOf(const PageFormat& format)
 }
 
 }  // namespace
+
+QFont printFont(const Primitive& p, double dotsPerMm)
+{
+    QFont f;
+    const QString family = p.font.isEmpty() ? QStringLiteral("宋体") : p.font;
+    QStringList families{family};
+    const QString lower = family.toLower();
+    if (family.contains(QStringLiteral("宋")) || lower.contains(QStringLiteral("simsun")) ||
+        family.contains(QStringLiteral("仿宋")) || family.contains(QStringLiteral("楷")))
+        families << QStringLiteral("Noto Serif CJK SC") << QStringLiteral("Noto Sans CJK SC");
+    else
+        families << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("Noto Serif CJK SC");
+    f.setFamilies(families);
+    // Pixel size from the device resolution, so that every device shows the same millimetres.
+    f.setPixelSize(std::max(1, int(std::lround(p.fontSize * 25.4 / 72.0 * dotsPerMm))));
+    f.setBold(p.bold);
+    f.setItalic(p.italic);
+    return f;
+}
 
 void paintPage(QPainter& painter, const Page& page, double k)
 {

@@ -4,6 +4,7 @@
 
 #include "core/print/pages.h"
 
+#include <QFont>
 #include <QImage>
 #include <QString>
 
@@ -12,6 +13,10 @@ class QPagedPaintDevice;
 class QPrinter;
 
 namespace lanxu::print {
+
+// The font a text primitive is painted in at 'dotsPerMm': the template's (Windows) font name
+// first, then the Noto CJK fonts of this system.
+QFont printFont(const Primitive& p, double dotsPerMm);
 
 // Paints one page; the painter's origin is the paper's top left corner and 'dotsPerMm' the
 // device's resolution.

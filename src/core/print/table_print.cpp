@@ -17,14 +17,23 @@ constexpr double BodyPt = 14 * 0.75;
 constexpr double FooterPt = 13 * 0.75;
 constexpr double MarginMm = 10;
 constexpr double RowMm = 6;
-constexpr double MmPerWidthUnit = 1.9;  // one Latin character of the body font; a Chinese one is two
+constexpr double MmPerPoint = 25.4 / 72.0;
 constexpr double CellPaddingMm = 2;
 
-int displayWidth(const QString& s)
+// Width of a text in ems of its font. The print fonts (Noto CJK) give Chinese one em, capitals
+// 0.7 on average and digits and other Latin characters 0.56; a little more is counted, so that
+// a cell does not cut its text.
+double textEms(const QString& s)
 {
-    int w = 0;
-    for (QChar c : s)
-        w += c.unicode() < 0x1100 ? 1 : 2;
+    double w = 0;
+    for (QChar c : s) {
+        if (c.unicode() >= 0x1100)
+            w += 1.03;
+        else if (c >= u'A' && c <= u'Z')
+            w += 0.75;
+        else
+            w += 0.6;
+    }
     return w;
 }
 
@@ -80,11 +89,11 @@ ReportTemplate tableTemplate(const DataSet& data, const TableLayout& layout)
     std::vector<double> widths;
     double total = 0;
     for (int f = 0; f < fields; ++f) {
-        int units = displayWidth(data.fieldCaption(f));
+        double ems = textEms(data.fieldCaption(f));
         for (int r = 0; r < data.rowCount(); ++r)
-            units = std::max(units, displayWidth(data.displayText(r, f)));
-        units = std::clamp(units, 4, 40);
-        widths.push_back(units * MmPerWidthUnit + CellPaddingMm);
+            ems = std::max(ems, textEms(data.displayText(r, f)));
+        ems = std::clamp(ems, 2.0, 20.0);
+        widths.push_back(ems * BodyPt * MmPerPoint + CellPaddingMm);
         total += widths.back();
     }
     const double scale = total > width ? width / total : 1.0;

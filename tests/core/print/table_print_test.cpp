@@ -2,11 +2,13 @@
 #include "core/db/migrations.h"
 #include "core/db/recordset.h"
 #include "core/db/recordset_model.h"
+#include "core/print/page_painter.h"
 #include "core/print/recordset_data.h"
 #include "core/print/table_print.h"
 #include "support/recording_print_output.h"
 #include "support/test_env.h"
 
+#include <QFontMetricsF>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QHeaderView>
@@ -123,6 +125,32 @@ TEST(PrintTable, FooterAndHeaderDefaults)
             EXPECT_EQ(texts.mid(0, 2), (QStringList{QStringLiteral("标题"), QStringLiteral("编码")}));
         }
     }
+}
+
+TEST(PrintTable, CellsAreWideEnoughForTheirText)
+{
+    // Digits, capitals and Chinese as the fonts of this system print them; the painter keeps
+    // half a millimetre free on either side of a cell.
+    TableData data({"TXM", "BM", "MC", "JE"});
+    data.addRow({QStringLiteral("6921168509256"), QStringLiteral("ABCDEFGHKM"), QStringLiteral("康师傅Cup面ABC123"),
+                 Decimal::fromString(u"-1234567.89").toVariant()});
+    data.addRow({QStringLiteral("1"), QStringLiteral("B"), QStringLiteral("面"), Decimal::fromString(u"1").toVariant()});
+    test::RecordingPrintOutput out;
+    PrintTable(QStringLiteral("标题"), {}, {}, data, 9, 0, 0, 0);
+    ASSERT_EQ(out.jobs.size(), 1u);
+    const Page& page = out.jobs[0].report.pages.at(0);
+    constexpr double DotsPerMm = 100;
+    int cells = 0;
+    for (const Primitive& p : page.items) {
+        if (p.kind != Primitive::Kind::Text || p.rect.top() < 20)
+            continue;  // the title
+        if (p.text.isEmpty() || p.text.startsWith(QStringLiteral("第")))
+            continue;
+        ++cells;
+        const double textMm = QFontMetricsF(printFont(p, DotsPerMm)).horizontalAdvance(p.text) / DotsPerMm;
+        EXPECT_LE(textMm, p.rect.width() - 1.0) << p.text.toStdString();
+    }
+    EXPECT_EQ(cells, 12);
 }
 
 TEST(PrintTable, WideTableIsShrunkToThePageWidth)
