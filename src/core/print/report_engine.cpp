@@ -76,6 +76,8 @@ private:
                 checkFitsEmptyPage(title->height, *title);
                 placeBand(*title, left_, y_);
                 y_ += title->height;
+                // What does not fit under the title goes to the next page.
+                bodyOnPage_ = true;
             }
         }
         if (const Band* header = t_.band(BandKind::PageHeader)) {

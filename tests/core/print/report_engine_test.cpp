@@ -172,6 +172,42 @@ TEST(ReportEngine, EmptyDataSetPrintsHeadingsAndSummaryOnOnePage)
     EXPECT_TRUE(texts.contains(QStringLiteral("第1页/共1页")));
 }
 
+TEST(ReportEngine, RowsOrSummaryThatDoNotFitUnderATallTitleGoToTheNextPage)
+{
+    // A4, margins 10, footer 8: 269 mm between the top margin and the footer; the title takes 265.
+    const QString head = QStringLiteral(R"([page]
+paper=A4
+margins=10
+[title height=265]
+text x=0 y=0 w=190 h=10 text="标题"
+[pagefooter height=8]
+text x=0 y=0 w=190 h=8 text="第[PAGE#]页"
+[summary height=30]
+text x=0 y=0 w=190 h=6 text="共 [COUNT(D)] 行"
+)");
+    const QString rows = QStringLiteral(R"([columnheader height=8]
+text x=0 y=0 w=100 h=8 text="名称"
+[data height=6 dataset=D]
+text x=0 y=0 w=100 h=6 text="[D.MC]"
+)");
+    TableData d({"MC"}, {{QStringLiteral("甲")}, {QStringLiteral("乙")}});
+    ReportData data;
+    data.addDataSet(QStringLiteral("D"), d);
+
+    const RenderedReport withRows = renderReport(ReportTemplate::parse(head + rows, QStringLiteral("t.frf")), data);
+    ASSERT_EQ(withRows.pages.size(), 2u);
+    EXPECT_EQ(withRows.texts(0), (QStringList{QStringLiteral("标题"), QStringLiteral("第1页")}));
+    EXPECT_EQ(withRows.texts(1), (QStringList{QStringLiteral("名称"), QStringLiteral("甲"), QStringLiteral("乙"),
+                                              QStringLiteral("共 2 行"), QStringLiteral("第2页")}));
+
+    const RenderedReport summaryOnly = renderReport(ReportTemplate::parse(head, QStringLiteral("t.frf")), data);
+    ASSERT_EQ(summaryOnly.pages.size(), 2u);
+    EXPECT_EQ(summaryOnly.texts(1), (QStringList{QStringLiteral("共 2 行"), QStringLiteral("第2页")}));
+    const Primitive* summary = findText(summaryOnly, 1, QStringLiteral("共 2 行"));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_DOUBLE_EQ(summary->rect.top(), 10.0);
+}
+
 TEST(ReportEngine, LabelsAcrossThenDownWithGapsAndEan13Bars)
 {
     const QString text = QStringLiteral(R"([page]
