@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/login/edition.h"
 #include "core/mainwindow/commands.h"
+#include "core/operator_ui.h"
 #include "core/program_folder.h"
 
 #include <QDir>
@@ -70,9 +71,13 @@ bool TFORM_Navigator::handleLink(const QString& address)
 {
     if (address.contains(QLatin1String("Form"))) {
         bool isNumber = false;
-        const int code = address.right(4).toInt(&isNumber);
-        if (!isNumber)
+        const QString digits = address.right(4);
+        const int code = digits.toInt(&isNumber);
+        if (!isNumber) {
+            // A broken link on the page: said in the error box, nothing is clicked.
+            ui().showError(QStringLiteral("“%1”不是有效的整数值").arg(digits), this);
             return true;
+        }
         if (code == NavigatorCloseCode) {
             frame()->close();
             return true;

@@ -22,7 +22,8 @@ public:
                     const QString& banner);
 
     // Handles a link address as the browser would before navigating; true when the address was
-    // taken over (no navigation).
+    // taken over (no navigation). An address with "Form" whose last four characters are not a
+    // number shows the error box and clicks nothing.
     bool handleLink(const QString& address);
 
     QTextBrowser* browser() const { return WebBrowser1; }

@@ -40,18 +40,19 @@ TEST_F(NavigatorTest, LinkCodes)
         bool takenOver;       // navigation cancelled
         const char* opens;    // item whose window opens, or nullptr
         bool closesNavigator;
+        const char* error;    // text of the error box, or nullptr
     } cases[] = {
-        {"Form2001", true, "CD_XSD", false},
-        {"file:///x/WYDHCK/Form5004", true, "CD_TMDY", false},
-        {"Form5001", true, "CD_TMDY", false},
-        {"Form1234", true, nullptr, false},        // unknown code
-        {"Form20a1", true, nullptr, false},        // not a number
-        {"Form", true, nullptr, false},
-        {"FormABCD", true, nullptr, false},
-        {"javascript:ShowMenu(3)", true, nullptr, false},
-        {"help.htm", false, nullptr, false},
-        {"form2001", false, nullptr, false},       // "Form" is looked for as written
-        {"Form9998", true, nullptr, true},
+        {"Form2001", true, "CD_XSD", false, nullptr},
+        {"file:///x/WYDHCK/Form5004", true, "CD_TMDY", false, nullptr},
+        {"Form5001", true, "CD_TMDY", false, nullptr},
+        {"Form1234", true, nullptr, false, nullptr},  // unknown code
+        {"Form20a1", true, nullptr, false, "“20a1”不是有效的整数值"},
+        {"Form", true, nullptr, false, "“Form”不是有效的整数值"},
+        {"FormABCD", true, nullptr, false, "“ABCD”不是有效的整数值"},
+        {"javascript:ShowMenu(3)", true, nullptr, false, nullptr},
+        {"help.htm", false, nullptr, false, nullptr},
+        {"form2001", false, nullptr, false, nullptr},  // "Form" is looked for as written
+        {"Form9998", true, nullptr, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
@@ -66,7 +67,14 @@ TEST_F(NavigatorTest, LinkCodes)
         EXPECT_EQ(opened, c.opens ? QStringList{QString::fromUtf8(c.opens)} : QStringList{});
         EXPECT_EQ(guard.isNull(), c.closesNavigator);
         EXPECT_EQ(form_->navigator() == nullptr, c.closesNavigator);
-        EXPECT_TRUE(ui_.shown.empty()) << "no error box, no message";
+        if (c.error) {
+            ASSERT_EQ(ui_.shown.size(), 1u);
+            EXPECT_EQ(ui_.shown[0].kind, Shown::Error);
+            EXPECT_EQ(ui_.shown[0].text, QString::fromUtf8(c.error));
+        } else {
+            EXPECT_TRUE(ui_.shown.empty()) << "no error box, no message";
+        }
+        ui_.clear();
         form_.reset();
         flushDeletes();
     }
