@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
@@ -38,11 +39,16 @@ QPixmap builtInPicture(const QString& title)
     g.setColorAt(1, QColor(0x9c, 0xc9, 0xf0));
     p.fillRect(pm.rect(), g);
     p.setPen(Qt::white);
+    const QRect text = pm.rect().adjusted(8, 8, -8, -8);
     QFont f = p.font();
-    f.setPointSize(14);
     f.setBold(true);
+    // The title on one line when a readable size allows it, else wrapped.
+    int size = 14;
+    f.setPointSize(size);
+    while (size > 10 && QFontMetrics(f).horizontalAdvance(title) > text.width())
+        f.setPointSize(--size);
     p.setFont(f);
-    p.drawText(pm.rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, title);
+    p.drawText(text, Qt::AlignCenter | Qt::TextWordWrap, title);
     return pm;
 }
 
