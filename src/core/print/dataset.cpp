@@ -74,9 +74,9 @@ int ItemModelData::rowCount() const
 
 QString ItemModelData::fieldName(int field) const
 {
-    if (field < 0 || field >= fieldCount())
+    const int c = column(field);
+    if (c < 0)
         return {};
-    const int c = columns_[size_t(field)];
     const QVariant name = model_.headerData(c, Qt::Horizontal, Qt::UserRole);
     if (name.isValid() && !name.toString().isEmpty())
         return name.toString();
@@ -85,23 +85,22 @@ QString ItemModelData::fieldName(int field) const
 
 QString ItemModelData::fieldCaption(int field) const
 {
-    if (field < 0 || field >= fieldCount())
-        return {};
-    return model_.headerData(columns_[size_t(field)], Qt::Horizontal, Qt::DisplayRole).toString();
+    const int c = column(field);
+    return c >= 0 ? model_.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
 }
 
 QVariant ItemModelData::value(int row, int field) const
 {
-    if (field < 0 || field >= fieldCount())
-        return {};
-    return model_.data(model_.index(row, columns_[size_t(field)]), Qt::EditRole);
+    const int c = column(field);
+    return c >= 0 ? model_.data(model_.index(row, c), Qt::EditRole) : QVariant();
 }
 
 QString ItemModelData::displayText(int row, int field) const
 {
-    if (field < 0 || field >= fieldCount())
+    const int c = column(field);
+    if (c < 0)
         return {};
-    const QModelIndex idx = model_.index(row, columns_[size_t(field)]);
+    const QModelIndex idx = model_.index(row, c);
     const QVariant check = model_.data(idx, Qt::CheckStateRole);
     if (check.isValid() && !model_.data(idx, Qt::DisplayRole).isValid())
         return check.toInt() == Qt::Checked ? QStringLiteral("√") : QString();

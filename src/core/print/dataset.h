@@ -68,6 +68,10 @@ public:
     QString fieldCaption(int field) const override;
     QString displayText(int row, int field) const override;
 
+protected:
+    // The model column of a field; -1 outside the fields.
+    int column(int field) const { return field >= 0 && field < fieldCount() ? columns_[size_t(field)] : -1; }
+
 private:
     const QAbstractItemModel& model_;
     std::vector<int> columns_;

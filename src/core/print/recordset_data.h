@@ -6,8 +6,6 @@
 #include "core/db/recordset_model.h"
 #include "core/print/dataset.h"
 
-#include <vector>
-
 class QHeaderView;
 
 namespace lanxu::print {
@@ -25,22 +23,20 @@ private:
 };
 
 // With a header view only the columns it shows take part, in their visual order (a column
-// hidden for lack of a right does not print).
-class RecordSetModelData : public DataSet {
+// hidden for lack of a right does not print). Field names are the record set's column names,
+// values its stored values.
+class RecordSetModelData : public ItemModelData {
 public:
-    explicit RecordSetModelData(const db::RecordSetModel& model, const QHeaderView* header = nullptr);
-    int rowCount() const override { return model_.rowCount(); }
-    int fieldCount() const override { return int(columns_.size()); }
+    explicit RecordSetModelData(const db::RecordSetModel& model, const QHeaderView* header = nullptr)
+        : ItemModelData(model, header), model_(model)
+    {
+    }
     QString fieldName(int field) const override;
     QVariant value(int row, int field) const override;
-    QString fieldCaption(int field) const override;
     QString displayText(int row, int field) const override;
 
 private:
-    int column(int field) const { return field >= 0 && field < fieldCount() ? columns_[size_t(field)] : -1; }
-
     const db::RecordSetModel& model_;
-    std::vector<int> columns_;
 };
 
 }  // namespace lanxu::print
