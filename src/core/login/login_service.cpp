@@ -122,7 +122,9 @@ void LoginService::writeNetworkFields(const LoginInput& input)
 {
     st::write(st::kc::fwqm, input.network.serverName);
     st::write(st::kc::SQL, input.network.sqlUser);
-    st::writeStoredSecret(st::kc::mm, input.rememberPassword ? input.network.sqlPassword : QString());
+    // The server password is kept (sealed) whatever the login tick says: the reconnect command
+    // connects with it.
+    st::writeStoredSecret(st::kc::mm, input.network.sqlPassword);
     st::write(st::kc::db, input.network.databaseName);
     st::write(st::kc::IP, input.network.serverName);
 }

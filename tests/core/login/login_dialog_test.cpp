@@ -160,21 +160,25 @@ TEST_F(LoginDialogTest, DisplayPortNumberOnlyForCom1AndCom2)
     }
 }
 
-TEST_F(LoginDialogTest, UntickedRememberForgetsThePasswords)
+TEST_F(LoginDialogTest, UntickedRememberForgetsTheLoginPasswordOnly)
 {
     auto dialog = openDialog();
     child<QCheckBox>(*dialog, "CheckBox1")->setChecked(false);
+    child<QLineEdit>(*dialog, "Edit5")->setText(QStringLiteral("srv-pw"));
     attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
     ASSERT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(st::read(st::dl::bcmm, {}), QStringLiteral("F"));
     EXPECT_EQ(st::value(st::dl::mm), QString());
-    EXPECT_EQ(st::value(st::kc::mm), QString());
+    // The server password is written at each press, sealed, for the next start and the reconnect.
+    EXPECT_TRUE(security::SecretBox::isSealed(st::read(st::kc::mm, {})));
+    EXPECT_EQ(st::readStoredSecret(st::kc::mm, {}), QStringLiteral("srv-pw"));
 
-    // The next start offers the name only.
+    // The next start offers the name without the login password, and the server password.
     auto next = openDialog();
     EXPECT_EQ(child<QLineEdit>(*next, "Edit1")->text(), QStringLiteral("zs"));
     EXPECT_EQ(child<QLineEdit>(*next, "Edit2")->text(), QString());
     EXPECT_FALSE(child<QCheckBox>(*next, "CheckBox1")->isChecked());
+    EXPECT_EQ(child<QLineEdit>(*next, "Edit5")->text(), QStringLiteral("srv-pw"));
 }
 
 TEST_F(LoginDialogTest, FieldsFromSettings)
