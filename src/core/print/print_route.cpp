@@ -35,12 +35,26 @@ TableData companyRecord(db::Database& db)
     return data;
 }
 
-ReportTemplate tableReport(const DataSet& table, const QString& title, bool landscape)
+// The pages of the template file, or of the window's built-in report when there is no file:
+// its own, else 'table' as a plain table titled 'title'.
+RenderedReport renderTemplateOrBuiltIn(const QString& name, const std::function<ReportTemplate()>& builtIn,
+                                       const DataSet* table, const QString& title, bool landscape,
+                                       ReportData data)
 {
-    TableLayout layout;
-    layout.title = title;
-    layout.landscape = landscape;
-    return tableTemplate(table, layout);
+    std::optional<DisplayTextView> view;
+    const ReportTemplate tmpl = loadTemplate(name, [&] {
+        if (builtIn)
+            return builtIn();
+        if (!table)
+            throw TemplateError(QStringLiteral("没有可打印的内容。"));
+        view.emplace(*table);
+        data.addDataSet(QString::fromLatin1(TableDataSetName), *view);
+        TableLayout layout;
+        layout.title = title;
+        layout.landscape = landscape;
+        return tableTemplate(*table, layout);
+    });
+    return renderReport(tmpl, data);
 }
 
 }  // namespace
@@ -94,17 +108,8 @@ bool printDocument(db::Database& db, DocumentPrint& job)
         const TableData company = companyRecord(db);
         ReportData data = job.data;
         data.addDataSet(QStringLiteral("BM_GSXX"), company);
-        std::optional<DisplayTextView> view;
-        const ReportTemplate tmpl = loadTemplate(name, [&] {
-            if (job.builtIn)
-                return job.builtIn();
-            if (!job.table)
-                throw TemplateError(QStringLiteral("没有可打印的内容。"));
-            view.emplace(*job.table);
-            data.addDataSet(QString::fromLatin1(TableDataSetName), *view);
-            return tableReport(*job.table, job.title, job.landscape);
-        });
-        const RenderedReport pages = renderReport(tmpl, data);
+        const RenderedReport pages =
+            renderTemplateOrBuiltIn(name, job.builtIn, job.table, job.title, job.landscape, data);
         if (job.followDirectPrintSetting && settings::flag(settings::xsd::yl, false))
             printOutput().print(pages, job.title, job.parent);
         else
@@ -124,17 +129,8 @@ void printReport(db::Database& db, ReportPrint& job)
         ReportData data = job.data;
         if (job.table)
             data.addDataSet(job.tableName, *job.table);
-        std::optional<DisplayTextView> view;
-        const ReportTemplate tmpl = loadTemplate(*job.templateName, [&] {
-            if (job.builtIn)
-                return job.builtIn();
-            if (!job.table)
-                throw TemplateError(QStringLiteral("没有可打印的内容。"));
-            view.emplace(*job.table);
-            data.addDataSet(QString::fromLatin1(TableDataSetName), *view);
-            return tableReport(*job.table, job.caption, job.landscape);
-        });
-        const RenderedReport pages = renderReport(tmpl, data);
+        const RenderedReport pages =
+            renderTemplateOrBuiltIn(*job.templateName, job.builtIn, job.table, job.caption, job.landscape, data);
         printOutput().preview(pages, job.caption, job.parent);
     } catch (const std::exception&) {
         guarded(job.parent, [&] {
