@@ -104,6 +104,8 @@ bool CodeTableController::postCurrentRow()
 
 int CodeTableController::appendRow()
 {
+    if (!list_.isOpen())
+        return -1;
     int target = list_.rowCount();
     if (!leaveCurrentRow(&target))
         return -1;

@@ -114,7 +114,7 @@ public:
     bool postCurrentRow();
 
     // Navigator insert: appends a row at the end (never at the cursor) and moves there.
-    // -1 when the row under the cursor could not be written first.
+    // -1 when the list is not open or the row under the cursor could not be written first.
     int appendRow();
     // Navigator delete, without a question: an immediate window deletes the row from the table
     // at once. False when that failed (shown; the delete stays pending for the next save).

@@ -43,7 +43,7 @@ public:
     // "导出[&O]": the list shown, titled with the caption, "黑体" 18.
     void BitBtn_exportClick();
     // Navigator insert and delete.
-    void insertClick();
+    virtual void insertClick();
     void deleteClick();
 
 protected:

@@ -127,4 +127,10 @@ void TBM_TX::DBGridEh2DblClick(int goodsRow)
         grid()->setCurrentRow(row);
 }
 
+void TBM_TX::insertClick()
+{
+    if (packages_->requirePackage())
+        CodeTableWindow::insertClick();
+}
+
 }  // namespace lanxu::masterdata

@@ -84,6 +84,8 @@ public:
     void xztxChange(int index);
     // A double click on a goods row.
     void DBGridEh2DblClick(int goodsRow);
+    // The navigator's insert, once a package is chosen.
+    void insertClick() override;
 
 private:
     TBM_TX(QWidget* owner, PackageContents* packages);

@@ -63,14 +63,20 @@ void PackageContents::choosePackage(const QString& name)
     contents_.open(contents_.spec().sql, {package_});
 }
 
+bool PackageContents::requirePackage()
+{
+    if (contents_.list().isOpen())
+        return true;
+    ui().message(ChoosePackageFirstText, QStringLiteral("提示"), MsgIcon::Warning, dialogParent_);
+    return false;
+}
+
 int PackageContents::addGoods(int goodsRow)
 {
     if (goodsRow < 0 || goodsRow >= goods_.rowCount())
         return -1;
-    if (!contents_.list().isOpen()) {
-        ui().message(ChoosePackageFirstText, QStringLiteral("提示"), MsgIcon::Warning, dialogParent_);
+    if (!requirePackage())
         return -1;
-    }
     const int row = contents_.appendRow();
     if (row < 0)
         return -1;

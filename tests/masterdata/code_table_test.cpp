@@ -349,6 +349,8 @@ TEST_P(CodeTableTest, PackageContentsBeforeAndAfterAPackageIsChosen)
     EXPECT_EQ(tx.addGoods(0), -1);
     EXPECT_EQ(ui.texts(), QStringList{ChoosePackageFirstText});
     EXPECT_FALSE(tx.contents().list().isOpen());
+    EXPECT_EQ(tx.contents().appendRow(), -1) << "a row appended to the closed list";
+    EXPECT_EQ(tx.contents().list().rowCount(), 0);
 
     tx.choosePackage(QStringLiteral("写真套系"));
     EXPECT_EQ(tx.currentPackage(), "T2");

@@ -203,6 +203,11 @@ TEST_F(CodeTableWindowTest, PackageContentsNeedAPackageBeforeGoodsAreAdded)
     emit w.goodsGrid()->rowDoubleClicked(0);
     EXPECT_EQ(ui_.texts(), QStringList{ChoosePackageFirstText});
     EXPECT_EQ(grid(&w)->gridModel()->rowCount(), 0);
+    // The navigator's insert needs the package as well.
+    ui_.clear();
+    click(&w, "nbInsert");
+    EXPECT_EQ(ui_.texts(), QStringList{ChoosePackageFirstText});
+    EXPECT_EQ(w.table().list().rowCount(), 0);
 
     box->setCurrentIndex(0);
     emit box->activated(0);
