@@ -249,10 +249,14 @@ TEST_F(LoginDialogTest, ControlsCaptionsAndKeys)
     EXPECT_TRUE(child<QCheckBox>(*dialog, "CheckBox1")->hasFocus());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(ui.texts().isEmpty());
+    // On a focused button Enter presses it.
+    QPushButton* network = child<QPushButton>(*dialog, "BitBtn1");
+    network->setFocus();
+    QTest::keyClick(network, Qt::Key_Return);
+    EXPECT_EQ(dialog->height(), Tdl::NetworkHeight);
+    EXPECT_TRUE(network->hasFocus());
 
     // The network panel shows below; "网络版" is written at once.
-    QTest::mouseClick(child<QPushButton>(*dialog, "BitBtn1"), Qt::LeftButton);
-    EXPECT_EQ(dialog->height(), Tdl::NetworkHeight);
     QCheckBox* net = child<QCheckBox>(*dialog, "CheckBox3");
     QTest::mouseClick(net, Qt::LeftButton);
     EXPECT_EQ(st::read(st::dbdz::SFDZ, {}), QStringLiteral("S"));
@@ -263,6 +267,22 @@ TEST_F(LoginDialogTest, ControlsCaptionsAndKeys)
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+TEST_F(LoginDialogTest, EnterThroughTheFieldsReachesTheLoginButtonAndLogsIn)
+{
+    auto dialog = openDialog();
+    QLineEdit* name = child<QLineEdit>(*dialog, "Edit1");
+    name->setFocus();
+    name->setText(QStringLiteral("zs"));
+    QTest::keyClick(name, Qt::Key_Return);
+    child<QLineEdit>(*dialog, "Edit2")->setText(QStringLiteral("abc"));
+    for (int i = 0; i < 3; ++i)  // password, "记住密码", "自动打开生日提醒"
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), child<QPushButton>(*dialog, "BitBtn2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(ctx.login().OperatorCode, QStringLiteral("001"));
 }
 
 TEST_F(LoginDialogTest, PictureFromProgramFolder)
