@@ -7,9 +7,7 @@
 #include "core/operator_ui.h"
 #include "core/print/print_route.h"
 #include "core/print/template_designer.h"
-#include "core/program_folder.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,16 +21,6 @@
 namespace lanxu::print {
 
 namespace {
-
-QToolButton* speedButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setAutoRaise(true);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
 
 // The DZ cell: the file name and an always visible "..." button.
 class FileNameDelegate : public QStyledItemDelegate {
@@ -105,9 +93,9 @@ TGG_DJ::TGG_DJ(db::Database& db, QWidget* parent) : QDialog(parent), db_(db)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     auto* bar = new QHBoxLayout;
-    SpeedButton4 = speedButton(this, "SpeedButton4", QStringLiteral("保存"));
-    SpeedButton2 = speedButton(this, "SpeedButton2", QStringLiteral("设计"));
-    SpeedButton1 = speedButton(this, "SpeedButton1", QStringLiteral("退出"));
+    SpeedButton4 = barButton(this, "SpeedButton4", QStringLiteral("保存"));
+    SpeedButton2 = barButton(this, "SpeedButton2", QStringLiteral("设计"));
+    SpeedButton1 = barButton(this, "SpeedButton1", QStringLiteral("退出"));
     bar->addWidget(SpeedButton4);
     bar->addWidget(SpeedButton2);
     bar->addWidget(SpeedButton1);
@@ -173,11 +161,9 @@ void TGG_DJ::chooseFile(int row)
     if (row < 0 || row >= model_->rowCount() || dz < 0)
         return;
     DBGridEh1->setCurrentIndex(model_->index(row, dz));
-    const QString chosen = ui().openFileName(QStringLiteral("选择打印格式"), programPath(QStringLiteral("PrintFormat")),
-                                             QStringLiteral("*.frf"), this);
-    if (chosen.isEmpty())
-        return;
-    model_->setData(model_->index(row, dz), QFileInfo(chosen).fileName(), Qt::EditRole);
+    const QString name = choosePrintFormatFile(this);
+    if (!name.isEmpty())
+        model_->setData(model_->index(row, dz), name, Qt::EditRole);
 }
 
 void TGG_DJ::design()

@@ -28,22 +28,29 @@ namespace {
 
 constexpr double MinPreviewDotsPerMm = 1.5;
 
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setAutoRaise(true);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
-
 QString printFormatFolder()
 {
     return programPath(QStringLiteral("PrintFormat"));
 }
 
 }  // namespace
+
+QToolButton* barButton(QWidget* parent, const char* objectName, const QString& text)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(objectName));
+    b->setText(text);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+QString choosePrintFormatFile(QWidget* parent)
+{
+    const QString chosen =
+        ui().openFileName(QStringLiteral("选择打印格式"), printFormatFolder(), QStringLiteral("*.frf"), parent);
+    return chosen.isEmpty() ? QString() : QFileInfo(chosen).fileName();
+}
 
 QString TemplateDesigner::newTemplateText()
 {
@@ -70,9 +77,9 @@ TemplateDesigner::TemplateDesigner(const QString& fileName, QWidget* parent) : Q
 
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    QToolButton* openButton = toolButton(this, "OpenButton", QStringLiteral("打开"));
-    QToolButton* saveButton = toolButton(this, "SaveButton", QStringLiteral("保存"));
-    QToolButton* closeButton = toolButton(this, "CloseButton", QStringLiteral("退出"));
+    QToolButton* openButton = barButton(this, "OpenButton", QStringLiteral("打开"));
+    QToolButton* saveButton = barButton(this, "SaveButton", QStringLiteral("保存"));
+    QToolButton* closeButton = barButton(this, "CloseButton", QStringLiteral("退出"));
     bar->addWidget(openButton);
     bar->addWidget(saveButton);
     bar->addWidget(closeButton);
@@ -199,11 +206,9 @@ bool TemplateDesigner::save()
 
 void TemplateDesigner::openFile()
 {
-    const QString chosen =
-        ui().openFileName(QStringLiteral("选择打印格式"), printFormatFolder(), QStringLiteral("*.frf"), this);
-    if (chosen.isEmpty())
-        return;
-    load(QFileInfo(chosen).fileName());
+    const QString name = choosePrintFormatFile(this);
+    if (!name.isEmpty())
+        load(name);
 }
 
 void TemplateDesigner::resizeEvent(QResizeEvent* event)

@@ -13,6 +13,13 @@ class QToolButton;
 
 namespace lanxu::print {
 
+// A flat text button of the print windows' button bars.
+QToolButton* barButton(QWidget* parent, const char* objectName, const QString& text);
+
+// The file dialog "选择打印格式" on PrintFormat/: the chosen file's name without its folder;
+// empty when cancelled.
+QString choosePrintFormatFile(QWidget* parent);
+
 class TemplateDesigner : public QDialog {
     Q_OBJECT
 public:
