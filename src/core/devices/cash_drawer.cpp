@@ -52,15 +52,6 @@ int toWholeNumber(const QString& text)
         throw std::invalid_argument(QStringLiteral("“%1”不是有效的整数").arg(text).toStdString());
     return *n;
 }
-
-QByteArray bytesOf(std::initializer_list<unsigned char> list)
-{
-    QByteArray out;
-    for (unsigned char b : list)
-        out.append(char(b));
-    return out;
-}
-
 }  // namespace
 
 void loadDrawerSettings(DrawerSettings& s, const QString& missing, bool withMode)
@@ -77,13 +68,13 @@ QByteArray drawerCommandBytes(const QString& drawerCommand)
     const QString choice = drawerCommand.left(2);
     const int n = IsNumericText(choice) ? toWholeNumber(choice) : 4;
     switch (n) {
-    case 1: return bytesOf({0x1B, 0x70, 0x07});
-    case 2: return bytesOf({0x1B, 0x70, 0x00, 0x11, 0x08});
-    case 3: return bytesOf({0x1B, 0x70, 0x00, 0x05, 0xFF});
-    case 5: return bytesOf({0x1B, 0x70, 0x00, 0x3C, 0xFF});
-    case 6: return bytesOf({0x1B, 0x70, 0x00, 0x3C, 0xF0});
-    case 7: return bytesOf({0x1B, 0x70, 0x00, 0x64, 0x96});
-    default: return bytesOf({0x1B, 0x70, 0x00, 0x32, 0xC8});
+    case 1: return devices::byteString({0x1B, 0x70, 0x07});
+    case 2: return devices::byteString({0x1B, 0x70, 0x00, 0x11, 0x08});
+    case 3: return devices::byteString({0x1B, 0x70, 0x00, 0x05, 0xFF});
+    case 5: return devices::byteString({0x1B, 0x70, 0x00, 0x3C, 0xFF});
+    case 6: return devices::byteString({0x1B, 0x70, 0x00, 0x3C, 0xF0});
+    case 7: return devices::byteString({0x1B, 0x70, 0x00, 0x64, 0x96});
+    default: return devices::byteString({0x1B, 0x70, 0x00, 0x32, 0xC8});
     }
 }
 
@@ -128,7 +119,7 @@ void KickDrawerByPrinter(const DrawerSettings& settings)
             return;
         }
     } else {
-        bytes = bytesOf({0x1B, 0x70, 0x00, 0x80, 0x80});
+        bytes = devices::byteString({0x1B, 0x70, 0x00, 0x80, 0x80});
     }
     devices::counterDevices().printRaw(bytes);
 }

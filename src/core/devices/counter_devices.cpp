@@ -8,6 +8,15 @@
 
 namespace lanxu::devices {
 
+QByteArray byteString(std::initializer_list<unsigned char> bytes)
+{
+    QByteArray out;
+    out.reserve(qsizetype(bytes.size()));
+    for (unsigned char b : bytes)
+        out.append(char(b));
+    return out;
+}
+
 SerialPorts& CounterDevices::drawerSerial()
 {
     return drawerOverride_ ? *drawerOverride_ : drawer_;

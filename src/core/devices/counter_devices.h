@@ -8,8 +8,12 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
 namespace lanxu::devices {
+
+// The bytes of a device command written as a list of byte values: {0x1B, 0x70, 0x07}.
+QByteArray byteString(std::initializer_list<unsigned char> bytes);
 
 class CounterDevices {
 public:

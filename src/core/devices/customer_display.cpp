@@ -10,15 +10,6 @@ namespace {
 
 const QString DiyModel = QStringLiteral("DIY PD-LED8");
 const QString LanposModel = QStringLiteral("LANPOS IC-851");
-
-QByteArray bytesOf(std::initializer_list<unsigned char> list)
-{
-    QByteArray out;
-    for (unsigned char b : list)
-        out.append(char(b));
-    return out;
-}
-
 }  // namespace
 
 QString displayAmountText(double amount)
@@ -30,24 +21,24 @@ QString displayAmountText(double amount)
 
 QByteArray customerDisplayFrame(const QString& model, int kind, double amount)
 {
-    QByteArray amountFrame = bytesOf({0x1B, 0x51, 0x41});
+    QByteArray amountFrame = devices::byteString({0x1B, 0x51, 0x41});
     amountFrame += displayAmountText(amount).toLatin1();
     amountFrame += char(0x0D);
     if (model == DiyModel) {
         switch (kind) {
-        case 2: return amountFrame + bytesOf({0x1B, 0x73, 0x32});
-        case 3: return amountFrame + bytesOf({0x1B, 0x73, 0x33});
-        case 4: return amountFrame + bytesOf({0x1B, 0x73, 0x34});
+        case 2: return amountFrame + devices::byteString({0x1B, 0x73, 0x32});
+        case 3: return amountFrame + devices::byteString({0x1B, 0x73, 0x33});
+        case 4: return amountFrame + devices::byteString({0x1B, 0x73, 0x34});
         default: return amountFrame;
         }
     }
     if (model == LanposModel) {
         switch (kind) {
         case 2:
-            return bytesOf({0x1B, 0x0C, 0x1B, 0x73, 0x02, 0x01, 0x1B, 0x0C, 0x1B, 0x73, 0x05, 0x00})
+            return devices::byteString({0x1B, 0x0C, 0x1B, 0x73, 0x02, 0x01, 0x1B, 0x0C, 0x1B, 0x73, 0x05, 0x00})
                 + amountFrame;
         case 4:
-            return bytesOf({0x1B, 0x0C, 0x1B, 0x73, 0x05, 0x01, 0x1B, 0x0C, 0x1B, 0x73, 0x02, 0x00})
+            return devices::byteString({0x1B, 0x0C, 0x1B, 0x73, 0x05, 0x01, 0x1B, 0x0C, 0x1B, 0x73, 0x02, 0x00})
                 + amountFrame;
         default: return amountFrame;
         }
