@@ -11,7 +11,12 @@ const std::vector<LongLivedWindow>& longLivedWindows()
 
 void createLongLivedWindows(QWidget* mainWindow)
 {
-    for (const LongLivedWindow& w : longLivedWindows())
+    createLongLivedWindows(mainWindow, longLivedWindows());
+}
+
+void createLongLivedWindows(QWidget* mainWindow, const std::vector<LongLivedWindow>& windows)
+{
+    for (const LongLivedWindow& w : windows)
         w.create(mainWindow);
 }
 

@@ -20,5 +20,6 @@ const std::vector<LongLivedWindow>& longLivedWindows();
 
 // Creates every entry's window, in order.
 void createLongLivedWindows(QWidget* mainWindow);
+void createLongLivedWindows(QWidget* mainWindow, const std::vector<LongLivedWindow>& windows);
 
 }  // namespace lanxu

@@ -19,7 +19,7 @@ std::unique_ptr<QWidget> createMainWindow()
         if (w)
             w->setPanelText(0, text);
     });
-    window->showMaximized();
+    // The window is maximised; the start-up shows it once the long-lived windows exist.
     return window;
 }
 

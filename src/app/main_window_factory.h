@@ -9,7 +9,8 @@ namespace lanxu {
 
 using MainWindowFactory = std::function<std::unique_ptr<QWidget>()>;
 
-// Creates the main window, running the login on the way. nullptr when the login was cancelled.
+// Creates the main window, running the login on the way, not yet shown. nullptr when the login
+// was cancelled.
 std::unique_ptr<QWidget> createMainWindow();
 
 }  // namespace lanxu

@@ -10,7 +10,7 @@
 
 namespace lanxu {
 
-int startProgram(const MainWindowFactory& createMain, bool runLoop)
+int startProgram(const MainWindowFactory& createMain, bool runLoop, const std::vector<LongLivedWindow>& longLived)
 {
     QApplication::setApplicationName(login::applicationTitle());
     SingleInstanceLock instance(login::applicationTitle());
@@ -30,7 +30,10 @@ int startProgram(const MainWindowFactory& createMain, bool runLoop)
     std::unique_ptr<QWidget> mainWindow = createMain();
     if (!mainWindow)
         return 0;
-    createLongLivedWindows(mainWindow.get());
+    createLongLivedWindows(mainWindow.get(), longLived);
+    // Shown only now, as the message loop starts: its first show may open windows that use the
+    // long-lived ones.
+    mainWindow->show();
     if (!runLoop)
         return 0;
     return QApplication::exec();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/long_lived_windows.h"
 #include "app/main_window_factory.h"
 
 namespace lanxu {
@@ -8,9 +9,11 @@ namespace lanxu {
 int runProgram(int argc, char** argv);
 
 // Everything after the application object exists: the single-instance guard, the data module,
-// the main window (its creation runs the login), the long-lived windows and the message loop.
-// 'runLoop' false returns once the windows exist (tests). A refused second copy or a cancelled
-// login returns 0 without a main window.
-int startProgram(const MainWindowFactory& createMain = createMainWindow, bool runLoop = true);
+// the main window (its creation runs the login), the long-lived windows, then the main window is
+// shown (its first show applies the menu rights) and the message loop runs.
+// 'runLoop' false returns once the windows are shown (tests). A refused second copy or a
+// cancelled login returns 0 without a main window.
+int startProgram(const MainWindowFactory& createMain = createMainWindow, bool runLoop = true,
+                 const std::vector<LongLivedWindow>& longLived = longLivedWindows());
 
 }  // namespace lanxu

@@ -75,5 +75,35 @@ TEST_F(StartupTest, MainWindowIsCreatedOnAFreshDataModule)
     EXPECT_TRUE(next.acquire());
 }
 
+TEST_F(StartupTest, LongLivedWindowsComeInOrderBeforeTheMainWindowShows)
+{
+    QStringList events;
+    class Main : public QWidget {
+    public:
+        explicit Main(QStringList& events) : events_(events) {}
+
+    protected:
+        void showEvent(QShowEvent*) override { events_ << QStringLiteral("main shown"); }
+
+    private:
+        QStringList& events_;
+    };
+    QWidget* main = nullptr;
+    const std::vector<LongLivedWindow> windows = {
+        {"Txzkh", [&](QWidget* owner) { events << (owner == main ? "Txzkh" : "Txzkh without owner"); }},
+        {"TSQL_YJ", [&](QWidget*) { events << QStringLiteral("TSQL_YJ"); }},
+    };
+    EXPECT_EQ(startProgram(
+                  [&] {
+                      auto w = std::make_unique<Main>(events);
+                      main = w.get();
+                      events << QStringLiteral("main created");
+                      return w;
+                  },
+                  false, windows),
+              0);
+    EXPECT_EQ(events, (QStringList{"main created", "Txzkh", "TSQL_YJ", "main shown"}));
+}
+
 }  // namespace
 }  // namespace lanxu
