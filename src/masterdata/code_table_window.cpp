@@ -18,23 +18,6 @@
 
 namespace lanxu::masterdata {
 
-namespace {
-
-ExportFieldType exportType(db::ColumnType t)
-{
-    switch (t) {
-    case db::ColumnType::Text: return ExportFieldType::Text;
-    case db::ColumnType::Decimal: return ExportFieldType::Float;
-    case db::ColumnType::Integer:
-    case db::ColumnType::SmallInt: return ExportFieldType::Integer;
-    case db::ColumnType::DateTime: return ExportFieldType::Date;
-    case db::ColumnType::Boolean: break;
-    }
-    return ExportFieldType::Other;
-}
-
-}  // namespace
-
 std::vector<grid::GridColumn> gridColumnsOf(const std::vector<CodeColumn>& columns)
 {
     std::vector<grid::GridColumn> out;
@@ -245,11 +228,8 @@ void CodeTableWindow::BitBtn_exportClick()
 {
     commitEdit();
     guarded(this, [this] {
-        QList<ExportField> fields;
-        for (const grid::GridColumnInfo& c : DBGridEh1->visibleColumns())
-            fields << ExportField(c.column, c.checkBox ? ExportFieldType::Other : exportType(c.type), true,
-                                  c.title);
-        ExportToExcel(*DBGridEh1->gridModel(), fields, table_->spec().caption, QStringLiteral("黑体"), 18, this);
+        ExportToExcel(*DBGridEh1->gridModel(), DBGridEh1->exportFields(), table_->spec().caption,
+                      QStringLiteral("黑体"), 18, this);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "masterdata/code_table_windows.h"
 #include "support/recording_ui.h"
 #include "support/test_env.h"
+#include "support/xlsx_reader.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -251,6 +252,41 @@ TEST_F(CodeTableWindowTest, ExportWritesTheListShownUnderTheCaption)
     EXPECT_TRUE(ui_.shown[0].caption.startsWith(QStringLiteral("收支项目资料"))) << ui_.shown[0].caption.toStdString();
     EXPECT_EQ(ui_.shown.size(), 1u) << ui_.texts().join('|').toStdString();
     EXPECT_GT(QFileInfo(file).size(), 0);
+}
+
+TEST_F(CodeTableWindowTest, SupplierExportHoldsTheFilteredRowsUnderTheGridTitles)
+{
+    db().execute("insert into bm_ghs (bm, mc, ljje, zhqk) values (?, ?, ?, ?)",
+                 {"002", QStringLiteral("华联批发"), test::dec("1234.5"), test::dec("-20")});
+    db().execute("insert into bm_ghs (bm, mc) values (?, ?)", {"003", QStringLiteral("华润万家")});
+    TBM_GHS w(nullptr);
+    w.findChild<QLineEdit*>("Edit_filter")->setText(QStringLiteral("联"));
+    const QString qx[4];
+    rights().setFromRow(QStringLiteral("001"), true, qx, QStringLiteral("QX-21,"));
+    const QString file = folder_.file(QStringLiteral("suppliers.xlsx"));
+    ui_.fileNames = {file};
+    click(&w, "BitBtn_export");
+    rights().setFromRow(QString(), false, qx, QString());
+    ASSERT_EQ(ui_.texts(), QStringList());
+
+    const test::XlsxSheet sheet = test::readFirstSheet(file);
+    EXPECT_EQ(sheet.merged, QStringList{QStringLiteral("A1:H1")});
+    EXPECT_EQ(sheet.cell(1, 1)->value, QStringLiteral("供货商信息"));
+    EXPECT_EQ(sheet.cell(1, 1)->fontName, QStringLiteral("黑体"));
+    EXPECT_EQ(sheet.cell(1, 1)->fontSize, 18);
+    const QStringList labels{QStringLiteral("编码"),   QStringLiteral("名称"),     QStringLiteral("联系人"),
+                             QStringLiteral("电话"),   QStringLiteral("地址"),     QStringLiteral("累计金额"),
+                             QStringLiteral("合计欠款"), QStringLiteral("备注")};
+    for (int c = 0; c < labels.size(); ++c)
+        EXPECT_EQ(sheet.cell(2, c + 1)->value, labels[c]) << c;
+    // Only the supplier the filter shows.
+    EXPECT_EQ(sheet.lastRow(), 3);
+    EXPECT_EQ(sheet.cell(3, 1)->value, "002");
+    EXPECT_EQ(sheet.cell(3, 1)->numFmt, "@");
+    EXPECT_EQ(sheet.cell(3, 6)->type, "n");
+    EXPECT_DOUBLE_EQ(sheet.cell(3, 6)->value.toDouble(), 1234.5);
+    EXPECT_EQ(sheet.cell(3, 6)->numFmt, "0.00");
+    EXPECT_DOUBLE_EQ(sheet.cell(3, 7)->value.toDouble(), -20);
 }
 
 }  // namespace
