@@ -9,9 +9,12 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace lanxu {
+
+// Record sets hold each amount in a QVariant; a Decimal fits its inline storage.
+static_assert(sizeof(Decimal) <= 3 * sizeof(void*) && alignof(Decimal) <= alignof(double)
+              && QTypeInfo<Decimal>::isRelocatable);
 
 namespace {
 
@@ -286,35 +289,37 @@ std::optional<Decimal> parseNumber(QStringView text, int maxScale)
 }
 
 
-// The shortest text that reads back as the same double, written without exponent
-// ("1e+25" -> "10000000000000000000000000", "3.0000000000000004e-01" -> "0.30000000000000004").
-QString shortestText(double v)
+// The shortest decimal digits that read back as the same double, as digits * 10^-decimals
+// (1e+25 gives 1 and -25, 0.30000000000000004 gives 30000000000000004 and 17).
+struct ShortestDigits {
+    bool negative = false;
+    std::uint64_t digits = 0;  // at most 17 decimal digits
+    int count = 0;             // number of digits
+    int decimals = 0;          // may be negative: trailing zeros of a whole number
+};
+
+ShortestDigits shortestDigits(double v)
 {
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
     if (res.ec != std::errc())
         throw std::invalid_argument("Decimal from double: cannot format the value");
-    const std::string_view sci(buf, std::size_t(res.ptr - buf));
-    const std::size_t e = sci.find('e');
-    std::string digits;
-    bool negative = false;
-    for (const char c : sci.substr(0, e)) {
-        if (c == '-')
-            negative = true;
-        else if (c != '.')
-            digits += c;
+    ShortestDigits out;
+    const char* p = buf;
+    if (*p == '-') {
+        out.negative = true;
+        ++p;
     }
-    const int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
-    const int point = exponent + 1;  // digits before the point
-    const int n = int(digits.size());
-    std::string text = negative ? "-" : "";
-    if (point <= 0)
-        text += "0." + std::string(std::size_t(-point), '0') + digits;
-    else if (point >= n)
-        text += digits + std::string(std::size_t(point - n), '0');
-    else
-        text += digits.substr(0, std::size_t(point)) + "." + digits.substr(std::size_t(point));
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+    for (; p < res.ptr && *p != 'e'; ++p) {
+        if (*p == '.')
+            continue;
+        out.digits = out.digits * 10 + std::uint64_t(*p - '0');
+        ++out.count;
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exponent);
+    out.decimals = out.count - 1 - exponent;
+    return out;
 }
 
 void registerConversions()
@@ -364,7 +369,23 @@ Decimal Decimal::fromDouble(double v, int scale)
         throw std::invalid_argument("Decimal from NaN");
     if (std::isinf(v))
         throwOverflow();
-    return *parseNumber(shortestText(v), scale);
+    const ShortestDigits s = shortestDigits(v);
+    if (s.decimals <= 0) {  // a whole number: the digits followed by zeros
+        if (s.count - s.decimals > 38)
+            throwOverflow();
+        return fit(s.negative, mul(U256(u128(s.digits)), pow10(-s.decimals)), 0);
+    }
+    if (s.decimals <= scale)
+        return fit(s.negative, U256(u128(s.digits)), s.decimals);
+    // Drop the decimals beyond 'scale', half away from zero: up when the first dropped digit is 5 or more.
+    const int drop = s.decimals - scale;
+    if (drop > s.count)
+        return Decimal();
+    const std::uint64_t divisor = std::uint64_t(pow10u(drop));
+    std::uint64_t kept = s.digits / divisor;
+    if ((s.digits % divisor) * 2 >= divisor)
+        ++kept;
+    return fit(s.negative, U256(u128(kept)), scale);
 }
 
 Decimal Decimal::fromVariant(const QVariant& v, int scale)

@@ -102,11 +102,16 @@ public:
     std::strong_ordering operator<=>(const Decimal& o) const;
 
 private:
-    __int128 m_ = 0;
+    // Aligned to 8 rather than 16, so that a Decimal (24 bytes) fits inside a QVariant without a
+    // heap block of its own: record sets hold one per stored amount.
+    using Mantissa = __int128 __attribute__((aligned(8)));
+    Mantissa m_ = 0;
     int scale_ = 0;
 };
 
 }  // namespace lanxu
+
+Q_DECLARE_TYPEINFO(lanxu::Decimal, Q_RELOCATABLE_TYPE);
 
 // A QVariant holding a Decimal compares by value and converts to QString (exact text) and double.
 Q_DECLARE_METATYPE(lanxu::Decimal)
