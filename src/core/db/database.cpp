@@ -134,23 +134,29 @@ QVariant Database::bindValue(const QVariant& v) const
     const int type = v.metaType().id();
     if (type == qMetaTypeId<Decimal>())
         return v.value<Decimal>().toString();
-    if (dialect_ == Dialect::SQLite) {
-        switch (type) {
-        case QMetaType::QDate:
-            return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-        case QMetaType::QDateTime: {
-            const QDateTime dt = v.toDateTime();
-            if (dt.time() == QTime(0, 0))
-                return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-            return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        }
-        case QMetaType::Bool:
-            return v.toBool() ? 1 : 0;
-        default:
-            break;
-        }
+    if (dialect_ == Dialect::PostgreSQL) {
+        // The columns hold the clock time without a zone. The driver would send a QDateTime as a
+        // UTC instant that the server turns back into a clock time in its own zone, moving the
+        // time (and the day) whenever the server's zone is not this workstation's.
+        if (type == QMetaType::QDateTime)
+            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        return v;
     }
-    return v;
+    // SQLite: ISO text, a date without time of day as 'yyyy-MM-dd'; flags as 0 and 1.
+    switch (type) {
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        return v;
+    }
 }
 
 QSqlQuery Database::exec(const QString& sql, const QVariantList& params)

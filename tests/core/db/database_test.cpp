@@ -89,6 +89,33 @@ TEST_P(DatabaseTest, DatesBindAndCompareAsDates)
     EXPECT_EQ(env.db->scalar("SELECT COUNT(*) FROM acct WHERE rq > ?", {QDate(2024, 3, 5)}).toInt(), 0);
 }
 
+TEST_P(DatabaseTest, DateTimesKeepTheirClockTimeWhateverTheServersZone)
+{
+    if (GetParam() == Backend::PostgreSQL) {
+        // A server whose zone lies hours away from this workstation's, so a shift moves the day.
+        const QDateTime probe(QDate(2024, 3, 5), QTime(0, 0));
+        env.db->execute(probe.offsetFromUtc() >= 0 ? "SET TIME ZONE 'America/New_York'"
+                                                   : "SET TIME ZONE 'Asia/Shanghai'");
+    }
+    const QDateTime midnight(QDate(2024, 3, 5), QTime(0, 0));
+    const QDateTime morning(QDate(2024, 3, 5), QTime(10, 30, 15));
+    for (const QDateTime& written : {midnight, morning}) {
+        SCOPED_TRACE(written.toString(Qt::ISODate).toStdString());
+        env.db->execute("UPDATE acct SET rq = ? WHERE bm = 'A1'", {written});
+        const QVariant raw = env.db->scalar("SELECT rq FROM acct WHERE bm = 'A1'");
+        const QDateTime read = raw.typeId() == QMetaType::QDateTime
+                                   ? raw.toDateTime()
+                                   : QDateTime::fromString(raw.toString().replace(' ', 'T'), Qt::ISODate);
+        EXPECT_EQ(read.date(), written.date());
+        EXPECT_EQ(read.time(), written.time());
+        EXPECT_EQ(env.db->scalar("SELECT COUNT(*) FROM acct WHERE rq >= ? AND rq < ?",
+                                 {QDate(2024, 3, 5), QDate(2024, 3, 6)})
+                      .toInt(),
+                  1);
+        EXPECT_EQ(env.db->scalar("SELECT COUNT(*) FROM acct WHERE rq = ?", {written}).toInt(), 1);
+    }
+}
+
 TEST_P(DatabaseTest, RelativeUpdatesFromTwoConnectionsAreNotLost)
 {
     auto other = env.connectAgain();
