@@ -127,6 +127,10 @@ TGGBD::TGGBD(DataGrid* target, const QString& key, const QString& extraCostColum
     shown.trueText = QStringLiteral("T");
     shown.falseText = QStringLiteral("F");
     DBGridEh1->setColumns({name, width, shown});
+    // Two-level titles ("生日（只能输入任意一个）|公历生日") share their start: a long title keeps
+    // its end in sight, on one line, so the rows can be told apart.
+    DBGridEh1->view()->setWordWrap(false);
+    DBGridEh1->view()->setTextElideMode(Qt::ElideMiddle);
     const int shownColumn = 2;
     DBGridEh1->gridModel()->setCellLock(
         [this, shownColumn](int row, int column) { return column == shownColumn && costLocked(row); });

@@ -118,6 +118,24 @@ TEST_P(ColumnSetupTest, FirstOpeningListsTheGridsColumnsAndClosingWithoutSavingS
     EXPECT_TRUE(ui.shown.empty());
 }
 
+TEST_P(ColumnSetupTest, TwoLevelTitlesThatShareTheirUpperTextAreToldApartInTheList)
+{
+    grid::DataGrid target;
+    target.setModel(model.get());
+    target.setColumns({col("SPBM", QStringLiteral("编码")),
+                       col("SPMC", QStringLiteral("生日（只能输入任意一个）|公历生日")),
+                       col("SL", QStringLiteral("生日（只能输入任意一个）|农历生日"))});
+    TGGBD dlg(&target, QStringLiteral("YG"), QString());
+    dlg.show();
+    QApplication::processEvents();
+    QTableView* view = dlg.grid()->view();
+    const QImage shot = view->viewport()->grab().toImage();
+    auto titleCell = [&](int row) {
+        return shot.copy(view->visualRect(dlg.grid()->gridModel()->index(row, 0)));
+    };
+    EXPECT_NE(titleCell(1), titleCell(2)) << "both rows show the same cut-off text";
+}
+
 TEST_P(ColumnSetupTest, SaveStoresTheRowsAndTheNextOpeningReadsThem)
 {
     {
