@@ -27,6 +27,7 @@ TBM_SPLB::TBM_SPLB(QWidget* owner, db::Database& db) : CodeTableWindow(owner, ca
 {
     BitBtn_jfgz = new QPushButton(QStringLiteral("统一修改积分规则"), this);
     BitBtn_jfgz->setObjectName(QStringLiteral("BitBtn_jfgz"));
+    BitBtn_jfgz->setMinimumWidth(BitBtn_jfgz->sizeHint().width() + 16);  // room around the long text
     connect(BitBtn_jfgz, &QPushButton::clicked, this, &TBM_SPLB::BitBtn_jfgzClick);
     buttonRow()->insertWidget(buttonRow()->count() - 1, BitBtn_jfgz);
 }
@@ -94,7 +95,7 @@ TBM_TX::TBM_TX(QWidget* owner, PackageContents* packages)
         {QStringLiteral("BM"), QStringLiteral("编码"), 100},
         {QStringLiteral("MC"), QStringLiteral("名称"), 180},
         {QStringLiteral("LSJ"), QStringLiteral("零售价"), 80},
-        {QStringLiteral("BZ"), QStringLiteral("备注"), 120},
+        {QStringLiteral("BZ"), QStringLiteral("备注"), 110},
     }));
     DBGridEh2->setReadOnly(true);
     goodsLayout->addWidget(DBGridEh2);
