@@ -3,6 +3,9 @@
 #include "core/db/decimal.h"
 #include "core/services/text_routines.h"
 
+#include <optional>
+#include <stdexcept>
+
 namespace lanxu::masterdata {
 
 namespace {
@@ -12,7 +15,12 @@ QString increment(const QString& digits)
 {
     if (!IsPlainDecimal(digits))
         return {};
-    const auto value = Decimal::parse(digits);
+    std::optional<Decimal> value;
+    try {
+        value = Decimal::parse(digits);
+    } catch (const std::overflow_error&) {
+        return {};  // more digits than a number holds: nothing to count from
+    }
     if (!value)
         return {};
     const QString next = (*value + Decimal(1)).toString();

@@ -27,6 +27,8 @@ TEST(NextCode, FollowsThePreviousCodeAtItsWidth)
         {"12.5", "", "13.5"},
         {"12345678901234567890", "", "12345678901234567891"},  // beyond double precision
         {"99999999999999999999", "", "00000000000000000000"},
+        {"1234567890123456789012345678901234567890", "", ""},  // too long to count
+        {"011234567890123456789012345678901234567890", "01", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NextCode(QString::fromLatin1(c.previous), QString::fromLatin1(c.prefix)),
