@@ -3,6 +3,7 @@
 #include "core/db/schema.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
@@ -18,6 +19,27 @@ bool fitsColumn(const Decimal& d, int scale)
     for (int i = 0; i < DecimalPrecision - scale; ++i)
         limit *= 10;
     return d.abs() < Decimal::fromUnits(limit, 0);
+}
+
+// A date typed into a cell: "2024-3-5", "2024/03/05", "2024.3.5" or "20240305", optionally
+// followed by a time of day ("08:30" or "08:30:15"). Invalid when it is no such date.
+QDateTime typedDateTime(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^(\\d{4})(?:([-/.])(\\d{1,2})\\2(\\d{1,2})|(\\d{2})(\\d{2}))"
+        "(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return {};
+    const bool separated = m.capturedLength(2) > 0;
+    const QDate date(m.captured(1).toInt(), m.captured(separated ? 3 : 5).toInt(),
+                     m.captured(separated ? 4 : 6).toInt());
+    QTime time(0, 0);
+    if (m.capturedLength(7) > 0)
+        time = QTime(m.captured(7).toInt(), m.captured(8).toInt(), m.captured(9).toInt());
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
 }
 
 }  // namespace
@@ -269,6 +291,17 @@ bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, in
             if (!fitsColumn(rounded, scale))
                 return false;
             v = QVariant::fromValue(rounded);
+        }
+    }
+    if (def && def->type == ColumnType::DateTime && value.metaType().id() == QMetaType::QString) {
+        const QString t = value.toString().trimmed();
+        if (t.isEmpty()) {
+            v = QVariant();
+        } else {
+            const QDateTime dt = typedDateTime(t);
+            if (!dt.isValid())
+                return false;
+            v = dt;
         }
     }
     rs_->setValue(src, index.column(), v);

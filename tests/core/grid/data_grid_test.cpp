@@ -290,6 +290,30 @@ TEST_F(DataGridTest, NumbersTypedIntoACellAreRefusedWhenInvalidAndKeptToTheColum
     EXPECT_TRUE(ui.shown.empty());
 }
 
+TEST_F(DataGridTest, DatesTypedIntoAnEmptyCellAreReadInTheUsualFormsOrRefused)
+{
+    addLine(1, "A01", "苹果", "2", "10.5");
+    openLines({col("SPBM", QStringLiteral("商品编码")), col("YXQZ", QStringLiteral("有效期至"))});
+    const QDateTime march5(QDate(2024, 3, 5), QTime(0, 0));
+    struct Case {
+        const char* typed;
+        QVariant stored;  // null variant: the cell is emptied
+    } cases[] = {
+        {"2024-3-5", march5},
+        {"abc", march5},                 // refused: the value stays
+        {"2024-02-30", march5},
+        {"2024/03/05", march5},
+        {"2024.3.6", QDateTime(QDate(2024, 3, 6), QTime(0, 0))},
+        {"2024-03-07 08:30:15", QDateTime(QDate(2024, 3, 7), QTime(8, 30, 15))},
+        {"20240308", QDateTime(QDate(2024, 3, 8), QTime(0, 0))},
+        {" ", QVariant()},
+    };
+    for (const Case& c : cases) {
+        grid->gridModel()->setData(cell(0, 1), QString::fromLatin1(c.typed));
+        EXPECT_EQ(rs->value(0, u"YXQZ"), c.stored) << c.typed;
+    }
+}
+
 TEST_F(DataGridTest, CurrentRowIsTheRecordSetRowAlsoWhenFiltered)
 {
     addLine(1, "A01", "苹果", "1", "1");
