@@ -124,6 +124,7 @@ void Database::close()
         }
     }
     txDepth_ = 0;
+    aborted_ = false;
     QSqlDatabase::removeDatabase(name_);
 }
 
@@ -159,8 +160,17 @@ QVariant Database::bindValue(const QVariant& v) const
     }
 }
 
+void Database::checkNotAborted(const QString& sql) const
+{
+    // An inner guard rolled the transaction back; until the outer guard ends, a statement would
+    // run outside any transaction and stay written whatever the outer guard does.
+    if (aborted_)
+        throw DbError(QStringLiteral("事务已回滚"), sql);
+}
+
 QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
 {
+    checkNotAborted(sql);
     QSqlDatabase c = handle();
     if (!c.isOpen())
         throw DbError(QStringLiteral("数据库未连接"), sql);
@@ -201,6 +211,7 @@ void Database::execScript(const QStringList& statements)
     for (const QString& s : statements) {
         if (s.trimmed().isEmpty())
             continue;
+        checkNotAborted(s);
         QSqlQuery q(handle());
         if (!q.exec(s))
             throw DbError(errorText(q.lastError()), s);

@@ -80,6 +80,7 @@ private:
     void begin();
     void commit();
     void rollback();
+    void checkNotAborted(const QString& sql) const;
 
     Dialect dialect_;
     QString name_;

@@ -61,6 +61,28 @@ TEST_P(DatabaseTest, InnerRollbackDoomsOuterTransaction)
     EXPECT_EQ(balance(*env.db), Decimal(0));
 }
 
+TEST_P(DatabaseTest, NothingRunsOutsideTheTransactionAfterAnInnerRollback)
+{
+    {
+        Transaction outer(*env.db);
+        env.db->execute("UPDATE acct SET je = 5 WHERE bm = 'A1'");
+        try {
+            Transaction inner(*env.db);
+            throw std::runtime_error("step failed");
+        } catch (const std::runtime_error&) {
+            // The caller goes on with the rest of its work.
+        }
+        // The transaction is gone: a further write would be committed on its own at once.
+        EXPECT_THROW(env.db->execute("UPDATE acct SET je = 9 WHERE bm = 'A1'"), DbError);
+        EXPECT_THROW(env.db->scalar("SELECT je FROM acct"), DbError);
+        EXPECT_THROW(outer.commit(), DbError);
+    }
+    EXPECT_FALSE(env.db->inTransaction());
+    EXPECT_EQ(balance(*env.db), Decimal(0));
+    env.db->execute("UPDATE acct SET je = 1 WHERE bm = 'A1'");  // usable again afterwards
+    EXPECT_EQ(balance(*env.db), Decimal(1));
+}
+
 TEST_P(DatabaseTest, FailedStatementThrowsWithDatabaseReason)
 {
     try {
