@@ -3,6 +3,7 @@
 #include "core/grid/grid_model.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +19,21 @@ constexpr int kButtonWidth = 18;
 bool isCheckCell(const QModelIndex& index)
 {
     return index.data(Qt::CheckStateRole).isValid();
+}
+
+bool isDateCell(const QModelIndex& index)
+{
+    const int type = index.data(Qt::EditRole).metaType().id();
+    return type == QMetaType::QDateTime || type == QMetaType::QDate;
+}
+
+QString dateText(const QVariant& value)
+{
+    const QDateTime dt = value.toDateTime();
+    if (!dt.isValid())
+        return {};
+    return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                    : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 }  // namespace
@@ -92,6 +108,12 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const
 {
+    if (!hasEllipsis(index) && isDateCell(index)) {
+        auto* line = new QLineEdit(parent);
+        line->setFrame(false);
+        editor_ = line;
+        return line;
+    }
     if (!hasEllipsis(index)) {
         editor_ = QStyledItemDelegate::createEditor(parent, option, index);
         return editor_;
@@ -108,6 +130,16 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
             emit self->ellipsisClicked(where);
     });
     return editor;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (line && isDateCell(index)) {
+        line->setText(dateText(index.data(Qt::EditRole)));
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
 }
 
 bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

@@ -40,8 +40,11 @@ public:
     static QRect ellipsisRect(const QRect& cell);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Dates are edited as text ("2024-03-05", with the time of day when it has one), so a cell
+    // can be cleared and a date typed in the usual forms; the model reads the text.
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
 
 signals:
     void ellipsisClicked(const QModelIndex& index);

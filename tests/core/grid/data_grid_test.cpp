@@ -314,6 +314,36 @@ TEST_F(DataGridTest, DatesTypedIntoAnEmptyCellAreReadInTheUsualFormsOrRefused)
     }
 }
 
+TEST_F(DataGridTest, DateCellsAreEditedAsTextThatCanBeCleared)
+{
+    addLine(1, "A01", "苹果", "2", "10.5");
+    addLine(2, "A02", "香蕉", "1", "3");
+    openLines({col("SPBM", QStringLiteral("商品编码")), col("YXQZ", QStringLiteral("有效期至"), 100)});
+    const QDateTime withTime(QDate(2024, 3, 7), QTime(8, 30, 15));
+    rs->setValue(0, QStringLiteral("YXQZ"), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    rs->setValue(1, QStringLiteral("YXQZ"), withTime);
+    QTableView* v = grid->view();
+    v->setFocus();
+    // Opens the cell's editor, checks the text it starts with, types and presses Enter.
+    auto edit = [&](int row, const QString& shown, const QString& typed) {
+        v->setCurrentIndex(cell(row, 1));
+        QTest::keyClick(v, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "no text editor for row " << row;
+        EXPECT_EQ(editor->text(), shown);
+        editor->setText(typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    edit(1, QStringLiteral("2024-03-07 08:30:15"), QStringLiteral("2024-03-07 08:30:15"));
+    EXPECT_EQ(rs->value(1, u"YXQZ").toDateTime(), withTime) << "the time of day survives an edit";
+    edit(0, QStringLiteral("2024-03-05"), QStringLiteral("2024-3-9"));
+    EXPECT_EQ(rs->value(0, u"YXQZ").toDateTime(), QDateTime(QDate(2024, 3, 9), QTime(0, 0)));
+    edit(0, QStringLiteral("2024-03-09"), QString());
+    EXPECT_TRUE(rs->value(0, u"YXQZ").isNull()) << "a cleared cell empties the date";
+}
+
 TEST_F(DataGridTest, CurrentRowIsTheRecordSetRowAlsoWhenFiltered)
 {
     addLine(1, "A01", "苹果", "1", "1");
