@@ -482,8 +482,12 @@ long long Decimal::toLongLong() const
 
 double Decimal::toDouble() const
 {
-    // strtod rounds the exact text correctly.
-    return std::strtod(toString().toLatin1().constData(), nullptr);
+    // from_chars rounds the exact text correctly and, unlike strtod, ignores the C locale's
+    // decimal separator (Qt takes the locale from the environment).
+    const QByteArray text = toString().toLatin1();
+    double v = 0;
+    std::from_chars(text.constData(), text.constData() + text.size(), v);
+    return v;
 }
 
 QString Decimal::toString() const

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDebug>
 #include <QVariant>
+#include <clocale>
 #include <gtest/gtest.h>
 #include <limits>
 #include <stdexcept>
@@ -285,6 +286,25 @@ TEST(Decimal, FromVariantAcceptsWhatTheDriversDeliver)
     EXPECT_THROW(Decimal::fromVariant(QVariant(QStringLiteral("12元"))), std::invalid_argument);
     EXPECT_THROW(Decimal::fromVariant(QVariant(QStringLiteral("1e5"))), std::invalid_argument);
     EXPECT_THROW(Decimal::fromVariant(QVariant(QDate(2023, 1, 1))), std::invalid_argument);
+}
+
+TEST(Decimal, ToDoubleIgnoresTheLocalesDecimalComma)
+{
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    const char* comma = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "de_DE"}) {
+        if (std::setlocale(LC_NUMERIC, name)) {
+            comma = name;
+            break;
+        }
+    }
+    if (!comma)
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    const double v = D("1234.5").toDouble();
+    const double q = QVariant::fromValue(D("-0.25")).toDouble();
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    EXPECT_EQ(v, 1234.5) << comma;
+    EXPECT_EQ(q, -0.25) << comma;
 }
 
 TEST(Decimal, LivesInQVariant)
