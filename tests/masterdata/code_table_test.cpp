@@ -12,6 +12,7 @@
 #include "support/test_env.h"
 
 #include <QApplication>
+#include <QProgressBar>
 #include <gtest/gtest.h>
 
 using namespace lanxu;
@@ -463,8 +464,6 @@ TEST_P(CodeTableTest, RegeneratingPinyinInitialsWritesEachRowOfAnImmediateList)
     EXPECT_EQ(db().scalar("select jp from bm_sp where bm=?", {"03"}).toString(), "FD");
     EXPECT_FALSE(t.list().hasPendingChanges());
     EXPECT_EQ(t.currentRow(), 0);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_FALSE(w->isVisible() && w->objectName() == "Tformspzx") << "the progress window stayed open";
 
     // An empty list: no question.
     ui.clear();
@@ -475,6 +474,31 @@ TEST_P(CodeTableTest, RegeneratingPinyinInitialsWritesEachRowOfAnImmediateList)
 
 INSTANTIATE_TEST_SUITE_P(Backends, CodeTableTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          [](const auto& info) { return std::string(test::backendName(info.param)); });
+
+TEST(PinyinRegeneration, TheProgressWindowFollowsTheRowsAndGoesWithTheLast)
+{
+    test::RecordingUi ui;
+    auto env = test::openBackend(Backend::SQLite);
+    db::migrate(*env.db);
+    for (const char* bm : {"01", "02", "03"})
+        env.db->execute("insert into bm_sp (bm, mc) values (?, ?)", {bm, QStringLiteral("可乐")});
+    db::RecordSet list(*env.db);
+    list.open("BM_SP", "select * from bm_sp order by bm");
+    db::RecordSetModel shown(&list);
+
+    std::vector<std::pair<int, bool>> seen;  // progress position and visibility after each row
+    ui.answers = {Answer::Yes};
+    EXPECT_TRUE(RegeneratePinyinInitials(shown, nullptr, [&](int) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<Tformspzx*>(w))
+                seen.emplace_back(p->progressBar()->value(), p->isVisible());
+        return true;
+    }));
+    const std::vector<std::pair<int, bool>> expected{{1, true}, {2, true}, {3, false}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(list.text(2, u"JP"), "KL");
+}
 
 TEST(ProgressWindow, ClosesItselfAtTheMaximum)
 {
