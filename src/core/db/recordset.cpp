@@ -32,33 +32,38 @@ void RecordSet::open(const QString& table, const QString& sql, const QVariantLis
     QSqlQuery q = db_.exec(sql, params);
     const TableDef* def = findTable(table);
 
+    // Everything is read and converted before anything changes, so a failure (a value that is
+    // not of its column's type) leaves the rows as they were.
+    QStringList columns;
+    std::vector<const ColumnDef*> defs;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        const QString name = rec.fieldName(i);
+        const ColumnDef* cd = def ? def->column(name) : nullptr;
+        columns << (cd ? cd->name : name.toUpper());
+        defs.push_back(cd);
+    }
+    const int n = int(columns.size());
+    std::vector<Row> rows;
+    while (q.next()) {
+        Row r;
+        r.values.resize(n);
+        for (int i = 0; i < n; ++i)
+            r.values[i] = defs[i] ? fromDatabase(*defs[i], q.value(i)) : q.value(i);
+        r.original = r.values;
+        r.changed = QBitArray(n);
+        rows.push_back(std::move(r));
+    }
+
     emit aboutToReset();
     table_ = def ? def->name : table;
     sql_ = sql;
     params_ = params;
     key_ = key.isEmpty() && def ? def->primaryKey : key;
-    columns_.clear();
-    defs_.clear();
-    rows_.clear();
+    columns_ = std::move(columns);
+    defs_ = std::move(defs);
+    rows_ = std::move(rows);
     deleted_.clear();
-
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) {
-        const QString name = rec.fieldName(i);
-        const ColumnDef* cd = def ? def->column(name) : nullptr;
-        columns_ << (cd ? cd->name : name.toUpper());
-        defs_.push_back(cd);
-    }
-    const int n = int(columns_.size());
-    while (q.next()) {
-        Row r;
-        r.values.resize(n);
-        for (int i = 0; i < n; ++i)
-            r.values[i] = defs_[i] ? fromDatabase(*defs_[i], q.value(i)) : q.value(i);
-        r.original = r.values;
-        r.changed = QBitArray(n);
-        rows_.push_back(std::move(r));
-    }
     open_ = true;
     emit reset();
 }

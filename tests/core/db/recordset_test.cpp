@@ -178,6 +178,34 @@ TEST(RecordSetModelTest, ContainsFilterIsInMemoryAndLiteral)
     EXPECT_EQ(rs.text(1, u"MC"), "edited");
 }
 
+TEST(RecordSetModelTest, AFailedOpenKeepsTheRowsAndTheModelBalanced)
+{
+    auto env = test::openBackend(Backend::SQLite);
+    env.db->execScript(createStatements(*findTable(u"BM_GHS"), env.db->dialect()));
+    env.db->execute("INSERT INTO BM_GHS (BM, MC, LJJE) VALUES ('A01', 'Apple', 1), ('B02', 'Pear', 2)");
+    RecordSet rs(*env.db);
+    rs.open("BM_GHS", "SELECT * FROM BM_GHS ORDER BY BM");
+    RecordSetModel m(&rs);
+    int resetsBegun = 0;
+    int resetsEnded = 0;
+    QObject::connect(&m, &QAbstractItemModel::modelAboutToBeReset, [&] { ++resetsBegun; });
+    QObject::connect(&m, &QAbstractItemModel::modelReset, [&] { ++resetsEnded; });
+
+    // SQLite keeps text that is not a number as it is, even in a NUMERIC column.
+    env.db->execute("INSERT INTO BM_GHS (BM, MC, LJJE) VALUES ('A00', 'Plum', '12元')");
+    EXPECT_ANY_THROW(rs.requery());
+    EXPECT_EQ(resetsBegun, resetsEnded);
+    EXPECT_EQ(rs.rowCount(), 2);
+    EXPECT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(rs.text(1, u"MC"), "Pear");
+    EXPECT_EQ(rs.sum(u"LJJE"), Decimal(3));
+
+    env.db->execute("UPDATE BM_GHS SET LJJE = 4 WHERE BM = 'A00'");
+    rs.requery();
+    EXPECT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(resetsBegun, resetsEnded);
+}
+
 TEST(RecordSetModelTest, NullFlagsShowUntickedAndTickToBooleans)
 {
     auto env = test::openBackend(Backend::SQLite);
