@@ -32,6 +32,8 @@ PackageContents::PackageContents(db::Database& db, QObject* parent)
     : QObject(parent), db_(db), contents_(packageContentsSpec(), db), goods_(db), goodsModel_(&goods_)
 {
     goodsModel_.setReadOnly(true);
+    // Every row added to the contents belongs to the chosen package.
+    contents_.onRowAdded = [this](int row) { contents_.list().setValue(row, u"LB", package_); };
 }
 
 void PackageContents::setDialogParent(QWidget* w)
@@ -85,7 +87,6 @@ int PackageContents::addGoods(int goodsRow)
     list.setValue(row, u"MC", goods_.value(goodsRow, u"MC"));
     list.setValue(row, u"DJ", goods_.value(goodsRow, u"LSJ"));
     list.setValue(row, u"SL", 1);
-    list.setValue(row, u"LB", package_);
     return row;
 }
 

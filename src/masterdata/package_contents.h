@@ -35,8 +35,8 @@ public:
     // True when a package is chosen; otherwise the operator is told to choose one first.
     bool requirePackage();
 
-    // Double click on a goods row: appends a contents row (BM, MC, DJ = LSJ, SL = 1, LB = the
-    // current package). Before a package is chosen nothing is added and the operator is told.
+    // Double click on a goods row: appends a contents row (BM, MC, DJ = LSJ, SL = 1; LB = the
+    // current package, as every row added to the contents). Before a package is chosen nothing is added and the operator is told.
     // The new contents row, or -1.
     int addGoods(int goodsRow);
 

@@ -369,6 +369,14 @@ TEST_P(CodeTableTest, PackageContentsBeforeAndAfterAPackageIsChosen)
     ASSERT_TRUE(tx.contents().save());
     EXPECT_EQ(db().scalar("select count(*) from bm_tx where lb=? and bm=?", {"T2", "0101"}).toInt(), 1);
 
+    // A row added with the navigator belongs to the chosen package as well.
+    const int typed = tx.contents().appendRow();
+    tx.contents().list().setValue(typed, u"BM", "0199");
+    tx.contents().list().setValue(typed, u"SL", 2);
+    ui.clear();
+    ASSERT_TRUE(tx.contents().save()) << ui.texts().join('|').toStdString();
+    EXPECT_EQ(db().scalar("select count(*) from bm_tx where lb=? and bm=?", {"T2", "0199"}).toInt(), 1);
+
     // The same goods twice in one package is a duplicate; other failures keep the window's text.
     tx.addGoods(0);
     ui.clear();
