@@ -42,6 +42,32 @@ QDateTime typedDateTime(const QString& text)
     return QDateTime(date, time);
 }
 
+// A number as the drivers deliver one for a column outside the schema (a sum, a computed
+// value): a double from SQLite, exact text from PostgreSQL, an integer from either.
+std::optional<Decimal> numberOf(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return Decimal::fromVariant(v);
+    case QMetaType::QString:
+        return Decimal::parse(v.toString());
+    default:
+        if (v.metaType().id() == qMetaTypeId<Decimal>())
+            return v.value<Decimal>();
+        return std::nullopt;
+    }
+}
+
+bool isNumberType(const QVariant& v)
+{
+    const int id = v.metaType().id();
+    return id == qMetaTypeId<Decimal>() || id == QMetaType::Int || id == QMetaType::LongLong ||
+           id == QMetaType::Double || id == QMetaType::Float;
+}
+
 }  // namespace
 
 RecordSetModel::RecordSetModel(RecordSet* rs, QObject* parent) : QAbstractTableModel(parent), rs_(rs)
@@ -182,10 +208,12 @@ QString RecordSetModel::displayText(int sourceRow, int column) const
     if (v.isNull() || !v.isValid())
         return {};
     const ColumnFormat f = format(column);
-    if (v.metaType().id() == qMetaTypeId<Decimal>()) {
-        const Decimal d = v.value<Decimal>();
-        return f.decimals >= 0 ? d.toString(f.decimals) : d.toString();
+    if (f.decimals >= 0) {
+        if (const auto d = numberOf(v))
+            return d->toString(f.decimals);
     }
+    if (v.metaType().id() == qMetaTypeId<Decimal>())
+        return v.value<Decimal>().toString();
     switch (v.metaType().id()) {
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
@@ -242,7 +270,7 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
             return v.value<Decimal>().toString();
         return v;
     case Qt::TextAlignmentRole:
-        if (v.metaType().id() == qMetaTypeId<Decimal>() || v.metaType().id() == QMetaType::Int)
+        if (isNumberType(v) || (f.decimals >= 0 && numberOf(v)))
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     default:

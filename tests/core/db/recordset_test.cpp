@@ -148,6 +148,24 @@ TEST_P(RecordSetTest, LocateIgnoresCaseAndSumsAreExact)
     EXPECT_EQ(rs->locate(u"bm", "zz"), -1);
 }
 
+TEST_P(RecordSetTest, ComputedNumbersShowWithTheColumnsDecimals)
+{
+    // A sum is outside the schema: a double in SQLite (0.1 + 0.2 = 0.30000000000000004), exact
+    // text in PostgreSQL.
+    env.db->execute("UPDATE BM_GHS SET LJJE = ? WHERE BM = '001'", {dec("0.1")});
+    env.db->execute("UPDATE BM_GHS SET LJJE = ? WHERE BM = '002'", {dec("0.2")});
+    rs->open("BM_GHS", "SELECT SUM(LJJE) AS TOTAL, COUNT(*) AS N FROM BM_GHS");
+    RecordSetModel m(rs.get());
+    ColumnFormat f;
+    f.decimals = 2;
+    m.setFormat(u"TOTAL", f);
+    const QModelIndex total = m.index(0, rs->columnIndex(u"TOTAL"));
+    EXPECT_EQ(m.data(total).toString(), "0.30");
+    EXPECT_EQ(m.data(total, Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_EQ(m.data(m.index(0, rs->columnIndex(u"N"))).toString(), "3");
+    EXPECT_EQ(m.columnSum(rs->columnIndex(u"TOTAL")).rounded(2), Decimal::fromString(u"0.3"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RecordSetTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          [](const auto& info) { return std::string(test::backendName(info.param)); });
 
