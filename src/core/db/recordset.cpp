@@ -105,20 +105,36 @@ static void checkRow(int row, size_t count)
         throw std::out_of_range("RecordSet row out of range");
 }
 
+static void checkColumn(int column, qsizetype count)
+{
+    if (column < 0 || column >= count)
+        throw std::out_of_range("RecordSet column out of range");
+}
+
+int RecordSet::requireColumn(QStringView name) const
+{
+    const int c = columnIndex(name);
+    if (c < 0)
+        throw std::out_of_range("RecordSet has no column " + name.toString().toStdString());
+    return c;
+}
+
+void RecordSet::requireKnownTable() const
+{
+    if (!findTable(table_))
+        throw DbError(QStringLiteral("未知的表 %1").arg(table_));
+}
+
 QVariant RecordSet::value(int row, int column) const
 {
     checkRow(row, rows_.size());
-    if (column < 0 || column >= columns_.size())
-        throw std::out_of_range("RecordSet column out of range");
+    checkColumn(column, columns_.size());
     return rows_[row].values[column];
 }
 
 QVariant RecordSet::value(int row, QStringView column) const
 {
-    const int c = columnIndex(column);
-    if (c < 0)
-        throw std::out_of_range("RecordSet has no column " + column.toString().toStdString());
-    return value(row, c);
+    return value(row, requireColumn(column));
 }
 
 QString RecordSet::text(int row, QStringView column) const
@@ -147,8 +163,7 @@ QVariant RecordSet::convert(int column, const QVariant& v) const
 void RecordSet::setValue(int row, int column, const QVariant& v)
 {
     checkRow(row, rows_.size());
-    if (column < 0 || column >= columns_.size())
-        throw std::out_of_range("RecordSet column out of range");
+    checkColumn(column, columns_.size());
     Row& r = rows_[row];
     const QVariant nv = convert(column, v);
     if (sameValue(r.values[column], nv) && r.values[column].isNull() == nv.isNull())
@@ -165,10 +180,7 @@ void RecordSet::setValue(int row, int column, const QVariant& v)
 
 void RecordSet::setValue(int row, QStringView column, const QVariant& v)
 {
-    const int c = columnIndex(column);
-    if (c < 0)
-        throw std::out_of_range("RecordSet has no column " + column.toString().toStdString());
-    setValue(row, c, v);
+    setValue(row, requireColumn(column), v);
 }
 
 int RecordSet::appendRow()
@@ -310,8 +322,7 @@ void RecordSet::writeRow(const Row& r)
 
 void RecordSet::applyUpdates()
 {
-    if (table_.isEmpty() || !findTable(table_))
-        throw DbError(QStringLiteral("未知的表 %1").arg(table_));
+    requireKnownTable();
     for (const Row& r : deleted_)
         deleteStored(r);
     for (const Row& r : rows_)
@@ -338,8 +349,7 @@ void RecordSet::postRow(int row)
     Row& r = rows_[row];
     if (r.state == RowState::Unchanged)
         return;
-    if (!findTable(table_))
-        throw DbError(QStringLiteral("未知的表 %1").arg(table_));
+    requireKnownTable();
     writeRow(r);
     r.original = r.values;
     r.changed.fill(false);
@@ -350,8 +360,7 @@ void RecordSet::postDeletes()
 {
     if (deleted_.empty())
         return;
-    if (!findTable(table_))
-        throw DbError(QStringLiteral("未知的表 %1").arg(table_));
+    requireKnownTable();
     while (!deleted_.empty()) {
         deleteStored(deleted_.front());
         deleted_.erase(deleted_.begin());

@@ -98,6 +98,10 @@ private:
         RowState state = RowState::Unchanged;
     };
     QVariant convert(int column, const QVariant& v) const;
+    // Index of a column by name; std::out_of_range when the set has none.
+    int requireColumn(QStringView name) const;
+    // applyUpdates() and the immediate postings write only tables of the schema.
+    void requireKnownTable() const;
     // "K1 = ? AND K2 = ?" over the key columns, with the row's key values as read.
     QString keyCondition(const Row& r, QVariantList& params) const;
     void writeRow(const Row& r);

@@ -14,15 +14,7 @@ using lanxu::test::Backend;
 
 namespace {
 
-Decimal dec(const char* text)
-{
-    return Decimal::fromString(QString::fromLatin1(text));
-}
-
-QVariant decVar(const char* text)
-{
-    return dec(text).toVariant();
-}
+using lanxu::test::dec;
 
 QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0)
 {
@@ -190,15 +182,15 @@ TEST(FromDatabase, ConvertsDriverValuesToProgramTypes)
         {&text, QString::fromUtf8("可口可乐"), QString::fromUtf8("可口可乐")},
         {&text, qlonglong(12), QString("12")},
         // SQLite gives doubles, PostgreSQL exact text; both round half away from zero to the scale.
-        {&price, 0.85, decVar("0.85")},
-        {&price, 1.235, decVar("1.235")},
-        {&price, 0.001, decVar("0.001")},
-        {&price, 0.1 + 0.2, decVar("0.3")},
-        {&price, QString("1.2355"), decVar("1.236")},
-        {&price, QString("-1.2355"), decVar("-1.236")},
-        {&price, QString("0.8500"), decVar("0.85")},
-        {&price, qlonglong(7), decVar("7")},
-        {&price, decVar("2.00049"), decVar("2")},
+        {&price, 0.85, dec("0.85")},
+        {&price, 1.235, dec("1.235")},
+        {&price, 0.001, dec("0.001")},
+        {&price, 0.1 + 0.2, dec("0.3")},
+        {&price, QString("1.2355"), dec("1.236")},
+        {&price, QString("-1.2355"), dec("-1.236")},
+        {&price, QString("0.8500"), dec("0.85")},
+        {&price, qlonglong(7), dec("7")},
+        {&price, dec("2.00049"), dec("2")},
         {&number, qlonglong(42), 42},
         {&number, QString("42"), 42},
         {&flag, qlonglong(1), true},
@@ -286,12 +278,12 @@ TEST_P(SchemaDbTest, ValuesComeBackAsWritten)
         QVariant value;
         QVariant expected;
     } cases[] = {
-        {"XSD_MX", "ZK", decVar("0.85"), decVar("0.85")},
-        {"KC_KCDTB", "CBJJ", decVar("1.235"), decVar("1.235")},
-        {"BM_SP", "TJE", decVar("0.001"), decVar("0.001")},
-        {"BM_SP", "LSJ", decVar("12.3456785"), decVar("12.345679")},
-        {"RKD_MX", "ZK", decVar("-0.125"), decVar("-0.13")},
-        {"XSD_ZB", "ZJE", decVar("-1234567890.1234"), decVar("-1234567890.1234")},
+        {"XSD_MX", "ZK", dec("0.85"), dec("0.85")},
+        {"KC_KCDTB", "CBJJ", dec("1.235"), dec("1.235")},
+        {"BM_SP", "TJE", dec("0.001"), dec("0.001")},
+        {"BM_SP", "LSJ", dec("12.3456785"), dec("12.345679")},
+        {"RKD_MX", "ZK", dec("-0.125"), dec("-0.13")},
+        {"XSD_ZB", "ZJE", dec("-1234567890.1234"), dec("-1234567890.1234")},
         {"KC_KCDTB", "SCPH", QString(" "), QString(" ")},
         {"BM_SP", "MC", QString::fromUtf8("可口可乐 500ml"), QString::fromUtf8("可口可乐 500ml")},
         {"XSD_ZB", "RQ", QDate(2024, 2, 29), at(2024, 2, 29)},
