@@ -138,6 +138,16 @@ TEST_P(DatabaseTest, DateTimesKeepTheirClockTimeWhateverTheServersZone)
     }
 }
 
+TEST_P(DatabaseTest, AnEmptyDateIsStoredAsNull)
+{
+    for (const QVariant& empty : {QVariant(QDate()), QVariant(QDateTime())}) {
+        SCOPED_TRACE(empty.typeName());
+        env.db->execute("UPDATE acct SET rq = ? WHERE bm = 'A1'", {QDate(2024, 3, 5)});
+        env.db->execute("UPDATE acct SET rq = ? WHERE bm = 'A1'", {empty});
+        EXPECT_EQ(env.db->scalar("SELECT COUNT(*) FROM acct WHERE rq IS NULL").toInt(), 1);
+    }
+}
+
 TEST_P(DatabaseTest, RelativeUpdatesFromTwoConnectionsAreNotLost)
 {
     auto other = env.connectAgain();
