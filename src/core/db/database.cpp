@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <algorithm>
 
 namespace lanxu::db {
 
@@ -28,6 +29,42 @@ QString errorText(const QSqlError& e)
     if (!e.driverText().isEmpty() && !text.contains(e.driverText()))
         text = e.driverText() + QStringLiteral(": ") + text;
     return text;
+}
+
+bool isDecimal(const QVariant& v)
+{
+    return v.metaType().id() == qMetaTypeId<Decimal>();
+}
+
+// A Decimal is bound as its exact text. Where no column gives the parameter its type (compared
+// with a literal, an operand of arithmetic with one) SQLite would compare it as text
+// ('-5' > 0 holds) and PostgreSQL would read it as an integer; each of its marks becomes
+// CAST(? AS NUMERIC). Marks inside quotes are not parameters and stay as they are.
+QString withNumericMarks(const QString& sql, const QVariantList& params)
+{
+    if (std::none_of(params.begin(), params.end(), isDecimal))
+        return sql;
+    QString out;
+    out.reserve(sql.size() + 16 * params.size());
+    QChar quote;
+    qsizetype index = 0;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            const bool numeric = index < params.size() && isDecimal(params[index]);
+            ++index;
+            if (numeric) {
+                out += QLatin1String("CAST(? AS NUMERIC)");
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
 }
 
 }  // namespace
@@ -183,7 +220,7 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
             throw DbError(errorText(q.lastError()), sql, q.lastError().nativeErrorCode());
         return q;
     }
-    if (!q.prepare(sql))
+    if (!q.prepare(withNumericMarks(sql, params)))
         throw DbError(errorText(q.lastError()), sql);
     for (const QVariant& p : params)
         q.addBindValue(bindValue(p));

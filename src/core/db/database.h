@@ -60,7 +60,8 @@ public:
     void close();
 
     // Prepares and runs a statement with positional '?' parameters. Values are converted for the
-    // dialect (dates as ISO text in SQLite, Decimal as exact text). Throws DbError.
+    // dialect (dates as ISO text in SQLite, clock time in PostgreSQL; a Decimal as its exact text
+    // cast to NUMERIC, so it is a number wherever it stands). Throws DbError.
     QSqlQuery exec(const QString& sql, const QVariantList& params = {});
     // Rows changed by the statement.
     int execute(const QString& sql, const QVariantList& params = {});

@@ -101,6 +101,37 @@ TEST_P(DatabaseTest, FailedStatementThrowsWithDatabaseReason)
     }
 }
 
+TEST_P(DatabaseTest, DecimalsAreNumbersWhereverTheyAreBound)
+{
+    // Outside a column's context: compared with a literal, as an operand, as a default.
+    const struct {
+        const char* sql;
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        {"SELECT CASE WHEN ? > 0 THEN 'up' ELSE 'down' END", "-5", "down"},
+        {"SELECT CASE WHEN ? > 0 THEN 'up' ELSE 'down' END", "12.5", "up"},
+        {"SELECT CASE WHEN ? < 10 THEN 'small' ELSE 'big' END", "9.99", "small"},
+        {"SELECT ? * 2", "12.5", "25"},
+        {"SELECT COALESCE(?, 0) + 1", "0.25", "1.25"},
+        {"SELECT CASE WHEN ? > 0 THEN 'why?' ELSE 'no' END", "1", "why?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sql) + " with " + c.value);
+        const QVariant got = env.db->scalar(QString::fromLatin1(c.sql), {dec(c.value)});
+        if (got.typeId() == QMetaType::QString && !Decimal::parse(got.toString()))
+            EXPECT_EQ(got.toString().toStdString(), c.expected);
+        else
+            EXPECT_EQ(Decimal::fromVariant(got, 4), Decimal::fromString(QString::fromLatin1(c.expected)));
+    }
+    // Into a text column and an integer column as well.
+    env.db->execute("CREATE TABLE mixed (t TEXT, n INTEGER)");
+    env.db->execute("INSERT INTO mixed (t, n) VALUES (?, ?)", {dec("12.5"), dec("7")});
+    EXPECT_EQ(env.db->scalar("SELECT t FROM mixed").toString(), "12.5");
+    EXPECT_EQ(env.db->scalar("SELECT n FROM mixed").toInt(), 7);
+    EXPECT_EQ(env.db->scalar("SELECT COUNT(*) FROM mixed WHERE ? < n", {dec("6.5")}).toInt(), 1);
+}
+
 TEST_P(DatabaseTest, DatesBindAndCompareAsDates)
 {
     env.db->execute("UPDATE acct SET rq = ? WHERE bm = 'A1'", {QDate(2024, 3, 5)});
