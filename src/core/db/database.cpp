@@ -109,7 +109,8 @@ std::unique_ptr<Database> Database::openSqlite(const QString& file)
     }
     std::unique_ptr<Database> db(new Database(Dialect::SQLite, name, info.absoluteFilePath()));
     db->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    db->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // FULL: a committed sale or posting survives a power cut, not only a crash of the program.
+    db->exec(QStringLiteral("PRAGMA synchronous=FULL"));
     db->exec(QStringLiteral("PRAGMA busy_timeout=10000"));
     db->exec(QStringLiteral("PRAGMA case_sensitive_like=OFF"));
     return db;

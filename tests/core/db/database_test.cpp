@@ -205,10 +205,11 @@ TEST(DatabaseOpen, UnreachableServerThrows)
     EXPECT_THROW(Database::openPostgres(p), DbError);
 }
 
-TEST(DatabaseOpen, SqliteUsesWal)
+TEST(DatabaseOpen, SqliteUsesWalAndSyncsEveryCommit)
 {
     QTemporaryDir dir;
     auto db = Database::openSqlite(dir.filePath("x/data.db"));
     EXPECT_EQ(db->scalar("PRAGMA journal_mode").toString().toLower(), "wal");
+    EXPECT_EQ(db->scalar("PRAGMA synchronous").toInt(), 2);  // FULL
     EXPECT_TRUE(QFile::exists(dir.filePath("x/data.db")));
 }
