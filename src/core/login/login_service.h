@@ -21,17 +21,6 @@ struct NetworkFields {
     QString databaseName;
 };
 
-// What the dialog shows when it opens.
-struct InitialFields {
-    QString loginName;
-    QString password;
-    bool rememberPassword = true;
-    bool birthdayReminder = true;
-    bool netMode = false;
-    NetworkFields network;
-    QString serverCopy;  // [kc] IP, the hidden field
-};
-
 // What the operator entered when pressing the login button.
 struct LoginInput {
     QString loginName;
@@ -40,6 +29,11 @@ struct LoginInput {
     bool birthdayReminder = true;
     bool netMode = false;
     NetworkFields network;
+};
+
+// What the dialog shows when it opens: the same fields and the hidden one.
+struct InitialFields : LoginInput {
+    QString serverCopy;  // [kc] IP, the hidden field
 };
 
 enum class LoginResult {
