@@ -12,7 +12,6 @@ PKGS=(
   fonts-noto-cjk unicode-data
   postgresql postgresql-contrib
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  socat
 )
 missing=()
 for p in "${PKGS[@]}"; do
