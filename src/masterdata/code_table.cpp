@@ -151,15 +151,12 @@ bool CodeTableController::writePending(bool announce)
     if (isFreshRow(current_))
         postCurrentRow();
     try {
-        db::Transaction tx(db_);
-        list_.applyUpdates();
-        tx.commit();
+        list_.save();
     } catch (const std::exception& e) {
         ui().message(saveFailureMessage(e, spec_.failureText), QStringLiteral("提示"), MsgIcon::Warning,
                      dialogParent_);
         return false;
     }
-    list_.acceptUpdates();
     if (announce)
         ui().message(SavedText, QStringLiteral("提示"), MsgIcon::Information, dialogParent_);
     setUnsaved(false);

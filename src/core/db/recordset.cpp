@@ -333,6 +333,14 @@ void RecordSet::applyUpdates()
             writeRow(r);
 }
 
+void RecordSet::save()
+{
+    Transaction tx(db_);
+    applyUpdates();
+    tx.commit();
+    acceptUpdates();
+}
+
 void RecordSet::acceptUpdates()
 {
     deleted_.clear();

@@ -76,6 +76,9 @@ public:
     void applyUpdates();
     // After the caller's commit: the written rows become unchanged.
     void acceptUpdates();
+    // A save: applyUpdates() in a transaction of its own, then acceptUpdates(). On failure the
+    // transaction is rolled back, DbError is thrown and every row stays pending.
+    void save();
     // Writes the pending change of one row in its own statement and accepts it (immediate posting).
     void postRow(int row);
     // Deletes the rows removed since the last write from the table at once (immediate posting).

@@ -192,14 +192,11 @@ bool TGGBD::BitBtn1Click()
 {
     DBGridEh1->commitEdit();
     try {
-        db::Transaction tx(app().db());
-        SQL_TB_GS->applyUpdates();
-        tx.commit();
+        SQL_TB_GS->save();
     } catch (const std::exception& e) {
         ui().message(QStringLiteral("保存失败！原因：") + errorText(e), kCaption, MsgIcon::Warning, this);
         return false;
     }
-    SQL_TB_GS->acceptUpdates();
     ui().message(QStringLiteral("保存成功！"), kCaption, MsgIcon::Information, this);
     return true;
 }

@@ -184,10 +184,7 @@ bool TGG_DJ::saveChanges()
 {
     if (QWidget* focus = focusWidget())
         focus->clearFocus();  // an open cell editor hands its text to the grid first
-    db::Transaction tx(db_);
-    rs_->applyUpdates();
-    tx.commit();
-    rs_->acceptUpdates();
+    rs_->save();
     unsaved_ = false;
     return true;
 }

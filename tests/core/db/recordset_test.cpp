@@ -82,6 +82,23 @@ TEST_P(RecordSetTest, FailedApplyRollsBackWholeAndKeepsRowsPending)
     EXPECT_EQ(codes(), (QStringList{"001", "002", "005"}));
 }
 
+TEST_P(RecordSetTest, SaveIsOneTransactionThatKeepsRowsPendingOnFailure)
+{
+    rs->setValue(0, u"MC", "saved?");
+    const int r = rs->appendRow();
+    rs->setValue(r, u"BM", "003");  // duplicate: the whole save is rolled back
+    EXPECT_THROW(rs->save(), DbError);
+    EXPECT_FALSE(env.db->inTransaction());
+    EXPECT_EQ(env.db->scalar("SELECT MC FROM BM_GHS WHERE BM = '001'").toString(), QString::fromUtf8("甲"));
+    EXPECT_EQ(rs->state(0), RowState::Changed);
+
+    rs->setValue(r, u"BM", "004");
+    rs->save();
+    EXPECT_FALSE(rs->hasPendingChanges());
+    EXPECT_EQ(codes(), (QStringList{"001", "002", "003", "004"}));
+    EXPECT_EQ(env.db->scalar("SELECT MC FROM BM_GHS WHERE BM = '001'").toString(), "saved?");
+}
+
 TEST_P(RecordSetTest, UpdateWritesOnlyChangedColumns)
 {
     // Another workstation posts a purchase to supplier 001 while this list is open.
