@@ -74,7 +74,7 @@ private:
 
 }  // namespace
 
-TGG_DJ::TGG_DJ(db::Database& db, QWidget* parent) : QDialog(parent), db_(db)
+TGG_DJ::TGG_DJ(db::Database& db, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("GG_DJ"));
     setWindowTitle(QStringLiteral("打印格式设置"));

@@ -49,7 +49,6 @@ private:
     void openRows();
     void applyColumns();
 
-    db::Database& db_;
     QString code_;
     db::RecordSet* rs_ = nullptr;
     db::RecordSetModel* model_ = nullptr;
