@@ -124,9 +124,14 @@ OperatorUi* setUi(OperatorUi* replacement)
     return old;
 }
 
+QString exceptionText(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
 void reportException(const std::exception& e, QWidget* parent)
 {
-    ui().showError(QString::fromUtf8(e.what()), parent);
+    ui().showError(exceptionText(e), parent);
 }
 
 }  // namespace lanxu

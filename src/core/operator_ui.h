@@ -53,6 +53,9 @@ OperatorUi& ui();
 // Installs another interface; returns the previous one. Passing nullptr restores the Qt one.
 OperatorUi* setUi(OperatorUi* replacement);
 
+// The text of a caught exception, as the operator reads it.
+QString exceptionText(const std::exception& e);
+
 // Shows the text of a caught exception in the default error box.
 void reportException(const std::exception& e, QWidget* parent = nullptr);
 

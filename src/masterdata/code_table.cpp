@@ -11,7 +11,7 @@ QString saveFailureMessage(const std::exception& e, const QString& failureText)
     const auto* dbError = dynamic_cast<const db::DbError*>(&e);
     if (dbError && dbError->isDuplicateKey())
         return DuplicateCodeText;
-    const QString reason = dbError ? dbError->message() : QString::fromUtf8(e.what());
+    const QString reason = exceptionText(e);
     if (failureText.isEmpty())
         return SaveFailedText + SaveFailedReasonLabel + reason;
     return failureText + QLatin1Char('\n') + SaveFailedReasonLabel + reason;

@@ -45,13 +45,6 @@ void applyRow(DataGrid& grid, int xh, const QVariant& width, const QVariant& sho
     grid.setColumnVisible(xh, show);
 }
 
-QString errorText(const std::exception& e)
-{
-    if (const auto* dbe = dynamic_cast<const db::DbError*>(&e))
-        return dbe->message();
-    return QString::fromUtf8(e.what());
-}
-
 }  // namespace
 
 QStringList costColumns(const QString& extra)
@@ -194,7 +187,7 @@ bool TGGBD::BitBtn1Click()
     try {
         SQL_TB_GS->save();
     } catch (const std::exception& e) {
-        ui().message(QStringLiteral("保存失败！原因：") + errorText(e), kCaption, MsgIcon::Warning, this);
+        ui().message(QStringLiteral("保存失败！原因：") + exceptionText(e), kCaption, MsgIcon::Warning, this);
         return false;
     }
     ui().message(QStringLiteral("保存成功！"), kCaption, MsgIcon::Information, this);
