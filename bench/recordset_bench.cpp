@@ -1,10 +1,10 @@
 // Record sets on large tables: reading 100,000 sales lines into memory, and the conversion of
 // single driver values to the program's types.
-#include "core/db/database.h"
-#include "core/db/decimal.h"
-#include "core/db/migrations.h"
-#include "core/db/recordset.h"
-#include "core/db/schema.h"
+#include "db/database.h"
+#include "base/decimal.h"
+#include "db/migrations.h"
+#include "db/recordset.h"
+#include "db/schema.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,10 +1,10 @@
 // Document numbering and member totals on a migrated SQLite database.
-#include "core/app_context.h"
-#include "core/db/database.h"
-#include "core/db/decimal.h"
-#include "core/db/migrations.h"
-#include "core/services/document_numbers.h"
-#include "core/services/member_totals.h"
+#include "session/app_context.h"
+#include "db/database.h"
+#include "base/decimal.h"
+#include "db/migrations.h"
+#include "services/document_numbers.h"
+#include "services/member_totals.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -32,8 +32,8 @@ void BM_NextAndSaveDocumentNumber(benchmark::State& state)
 {
     SqliteShop shop;
     for (auto _ : state) {
-        const QString number = lanxu::NextDocumentNumber(QStringLiteral("XSD"));
-        lanxu::SaveDocumentNumber(QStringLiteral("XSD"), number);
+        const QString number = lanxu::NextDocumentNumber(lanxu::app().db(), lanxu::Numbering::current(), QStringLiteral("XSD"));
+        lanxu::SaveDocumentNumber(lanxu::app().db(), lanxu::Numbering::current(), QStringLiteral("XSD"), number);
         benchmark::DoNotOptimize(number);
         // Stay below the five-digit sequence's wrap.
         if (number.endsWith(QStringLiteral("99999")))
@@ -52,7 +52,7 @@ void BM_UpdateMemberTotals(benchmark::State& state)
     bool add = true;
     for (auto _ : state) {
         lanxu::db::Transaction tx(db);
-        lanxu::UpdateMemberTotals(QStringLiteral("999"), add, amount, amount, amount, points, db);
+        lanxu::UpdateMemberTotals(db, QStringLiteral("999"), add, amount, amount, amount, points);
         tx.commit();
         add = !add;
     }

@@ -45,7 +45,45 @@ function(lanxu_test target)
   add_executable(${target} ${srcs})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_options(${target} PRIVATE ${LANXU_WARNINGS})
+  target_compile_definitions(${target} PRIVATE LANXU_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PRIVATE lanxu_testsupport ${T_DEPS})
   # The test main picks the offscreen platform.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
+endfunction()
+
+# lanxu_check_layers(BELOW_UI <targets>... FEATURES <folders>...)
+# Configure time: no library below ui links Qt Widgets (directly or through our own libraries).
+# Build time (target lanxu_layer_check): no layer includes headers of a layer above it and no
+# feature includes another feature's headers.
+function(_lanxu_links_of target out)
+  set(seen ${${out}})
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  get_target_property(ilibs ${target} INTERFACE_LINK_LIBRARIES)
+  foreach(lib IN LISTS libs ilibs)
+    if(lib AND NOT lib IN_LIST seen AND NOT lib MATCHES "-NOTFOUND$")
+      list(APPEND seen ${lib})
+      if(TARGET ${lib} AND lib MATCHES "^lanxu_")
+        _lanxu_links_of(${lib} seen)
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(lanxu_check_layers)
+  cmake_parse_arguments(C "" "" "BELOW_UI;FEATURES" ${ARGN})
+  foreach(t IN LISTS C_BELOW_UI)
+    set(links "")
+    _lanxu_links_of(${t} links)
+    foreach(forbidden Qt6::Widgets Qt6::PrintSupport)
+      if(forbidden IN_LIST links)
+        message(FATAL_ERROR "${t} is below ui and must not link ${forbidden}")
+      endif()
+    endforeach()
+  endforeach()
+  string(REPLACE ";" "," features "${C_FEATURES}")
+  add_custom_target(lanxu_layer_check ALL
+    COMMAND ${CMAKE_COMMAND} -DSRC=${PROJECT_SOURCE_DIR}/src -DFEATURES=${features}
+            -P ${PROJECT_SOURCE_DIR}/cmake/check_includes.cmake
+    COMMENT "Checking the includes between layers" VERBATIM)
 endfunction()

@@ -1,8 +1,8 @@
 #include "app/main_window_factory.h"
 
 #include "app/window_commands.h"
-#include "core/devices/counter_devices.h"
-#include "core/mainwindow/main_window.h"
+#include "devices/counter_devices.h"
+#include "ui/shell/main_window.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "app/masterdata_commands.h"
 
-#include "core/mainwindow/commands.h"
+#include "ui/shell/commands.h"
 #include "masterdata/code_table_windows.h"
 
 namespace lanxu {

@@ -2,9 +2,10 @@
 
 #include "app/long_lived_windows.h"
 #include "app/single_instance.h"
-#include "core/app_context.h"
-#include "core/login/edition.h"
-#include "core/operator_ui.h"
+#include "session/app_context.h"
+#include "session/edition.h"
+#include "base/operator_ui.h"
+#include "ui/qt_operator_ui.h"
 
 #include <QApplication>
 
@@ -42,6 +43,7 @@ int startProgram(const MainWindowFactory& createMain, bool runLoop, const std::v
 int runProgram(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    installQtInterfaces();
     return startProgram();
 }
 

@@ -1,7 +1,7 @@
 #include "app/window_commands.h"
 
 #include "app/masterdata_commands.h"
-#include "core/mainwindow/commands.h"
+#include "ui/shell/commands.h"
 
 namespace lanxu {
 

@@ -1,6 +1,6 @@
 #include "masterdata/code_table.h"
 
-#include "core/operator_ui.h"
+#include "base/operator_ui.h"
 
 #include <algorithm>
 

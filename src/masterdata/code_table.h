@@ -4,9 +4,9 @@
 // CodeTableController holds its list and its rules (posting, saving, the unsaved flag and the
 // close question, the filter) without widgets, so the windows stay thin.
 
-#include "core/db/database.h"
-#include "core/db/recordset.h"
-#include "core/db/recordset_model.h"
+#include "db/database.h"
+#include "db/recordset.h"
+#include "db/recordset_model.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 // Statements of the code tables beyond their lists.
 
-#include "core/db/database.h"
+#include "db/database.h"
 
 namespace lanxu::masterdata {
 

@@ -1,9 +1,9 @@
 #include "masterdata/code_table_window.h"
 
-#include "core/app_context.h"
-#include "core/export/excel_export.h"
-#include "core/grid/data_grid.h"
-#include "core/operator_ui.h"
+#include "session/app_context.h"
+#include "export/excel_export.h"
+#include "ui/grid/data_grid.h"
+#include "base/operator_ui.h"
 
 #include <QApplication>
 #include <QCloseEvent>

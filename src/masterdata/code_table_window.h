@@ -3,7 +3,7 @@
 // filter box "过滤："), and the grid DBGridEh1. Everything but the widgets is in
 // CodeTableController.
 
-#include "core/mainwindow/child_window.h"
+#include "ui/shell/child_window.h"
 #include "masterdata/code_table.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "masterdata/code_table_windows.h"
 
-#include "core/grid/data_grid.h"
-#include "core/operator_ui.h"
+#include "ui/grid/data_grid.h"
+#include "base/operator_ui.h"
 #include "masterdata/code_table_queries.h"
 #include "masterdata/code_table_specs.h"
 

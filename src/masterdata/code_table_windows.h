@@ -1,7 +1,7 @@
 #pragma once
 // The code-table windows of the main menu's master data.
 
-#include "core/app_context.h"
+#include "session/app_context.h"
 #include "masterdata/code_table_window.h"
 #include "masterdata/package_contents.h"
 

@@ -1,7 +1,7 @@
 #include "masterdata/next_code.h"
 
-#include "core/db/decimal.h"
-#include "core/services/text_routines.h"
+#include "base/decimal.h"
+#include "services/text_routines.h"
 
 #include <optional>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "masterdata/package_contents.h"
 
-#include "core/operator_ui.h"
+#include "base/operator_ui.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

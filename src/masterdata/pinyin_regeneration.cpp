@@ -1,7 +1,7 @@
 #include "masterdata/pinyin_regeneration.h"
 
-#include "core/operator_ui.h"
-#include "core/services/pinyin.h"
+#include "base/operator_ui.h"
+#include "services/pinyin.h"
 #include "masterdata/code_table.h"
 #include "masterdata/progress_window.h"
 

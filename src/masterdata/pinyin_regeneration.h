@@ -2,7 +2,7 @@
 // "简拼[&J]" of the goods, member and goods-picker windows: JP := the pinyin initials of MC for
 // every row of the list shown, with the progress window.
 
-#include "core/db/recordset_model.h"
+#include "db/recordset_model.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 // The master-data menu items open their windows in the main window.
 
 #include "app/masterdata_commands.h"
-#include "core/mainwindow/main_window_fixture.h"
+#include "ui/shell/main_window_fixture.h"
 
 #include <QMdiSubWindow>
 #include <QTabWidget>

@@ -1,8 +1,8 @@
 #include "app/long_lived_windows.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
-#include "core/app_context.h"
-#include "core/login/edition.h"
+#include "session/app_context.h"
+#include "session/edition.h"
 #include "support/recording_ui.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The code-table pattern on one immediate window (warehouses) and one batch window (income and
 // expense items, suppliers), on both backends.
 
-#include "core/db/migrations.h"
+#include "db/migrations.h"
 #include "masterdata/code_table.h"
 #include "masterdata/code_table_queries.h"
 #include "masterdata/code_table_specs.h"

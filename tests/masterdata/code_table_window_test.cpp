@@ -1,10 +1,10 @@
 // The code-table windows through their controls.
 
-#include "core/app_context.h"
-#include "core/db/migrations.h"
-#include "core/grid/data_grid.h"
-#include "core/grid/grid_header.h"
-#include "core/rights.h"
+#include "session/app_context.h"
+#include "db/migrations.h"
+#include "ui/grid/data_grid.h"
+#include "ui/grid/grid_header.h"
+#include "session/rights.h"
 #include "masterdata/code_table_windows.h"
 #include "support/recording_ui.h"
 #include "support/test_env.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Records what would have gone to the print preview or the printer.
 
-#include "core/print/print_output.h"
+#include "print/print_output.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Records every message, question and dialog, and answers from a script.
 
-#include "core/operator_ui.h"
+#include "base/operator_ui.h"
 
 #include <QStringList>
 #include <deque>

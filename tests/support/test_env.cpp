@@ -1,6 +1,6 @@
 #include "support/test_env.h"
 
-#include "core/program_folder.h"
+#include "base/program_folder.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>

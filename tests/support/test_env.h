@@ -2,8 +2,8 @@
 // Test fixtures: a temporary program folder per test and databases on SQLite or on the
 // PostgreSQL server that the test script starts (LANXU_TEST_PG).
 
-#include "core/db/database.h"
-#include "core/db/decimal.h"
+#include "db/database.h"
+#include "base/decimal.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,0 +1,82 @@
+#include "base/settings.h"
+
+#include "base/program_folder.h"
+
+namespace lanxu::settings {
+
+namespace {
+QStringView section(Key k) { return QStringView(k.section); }
+QStringView name(Key k) { return QStringView(k.name); }
+}  // namespace
+
+QString initialPassword()
+{
+    return read(program::InitialPassword, QStringLiteral("123"));
+}
+
+QString defaultServerHost()
+{
+    return read(program::ServerHost, QStringLiteral("127.0.0.1"));
+}
+
+QString filePath()
+{
+    return programPath(QStringLiteral("Default.ini"));
+}
+
+IniFile file()
+{
+    return IniFile(filePath());
+}
+
+std::optional<QString> value(Key key)
+{
+    return file().value(section(key), name(key));
+}
+
+QString read(Key key, const QString& defaultValue)
+{
+    return file().readString(section(key), name(key), defaultValue);
+}
+
+int readInt(Key key, int defaultValue)
+{
+    return file().readInteger(section(key), name(key), defaultValue);
+}
+
+bool flag(Key key, bool defaultValue)
+{
+    return read(key, defaultValue ? QStringLiteral("T") : QStringLiteral("F")) == QLatin1String("T");
+}
+
+void write(Key key, const QString& value)
+{
+    file().writeString(section(key), name(key), value);
+}
+
+void write(Key key, int value)
+{
+    file().writeInteger(section(key), name(key), value);
+}
+
+void writeFlag(Key key, bool value)
+{
+    write(key, value ? QStringLiteral("T") : QStringLiteral("F"));
+}
+
+QString readSecret(Key key, const QString& defaultValue, const SecretOpener& open)
+{
+    const auto stored = value(key);
+    if (!stored)
+        return defaultValue;
+    if (stored->isEmpty())
+        return QString();
+    return open(*stored).value_or(defaultValue);
+}
+
+void writeSecret(Key key, const QString& plain, const SecretSealer& seal)
+{
+    write(key, plain.isEmpty() ? QString() : seal(plain));
+}
+
+}  // namespace lanxu::settings

@@ -1,0 +1,153 @@
+#pragma once
+// The keys of "Default.ini" in the program folder, and the operations every reader uses.
+//
+// Every reader reads the file at the moment it needs a value and passes its own default, so
+// the default stands at the call site:
+//
+//     const QString name = settings::read(settings::dl::user, QStringLiteral("sa"));
+//     if (settings::flag(settings::xsd::NOFKC, false)) ...      // tests for "T"
+//     settings::write(settings::dl::cs, settings::readInt(settings::dl::cs, 0) + 1);
+//
+// Section and key names are not case-sensitive; the constants use one spelling for each.
+
+#include "base/ini_file.h"
+
+#include <QString>
+#include <concepts>
+#include <functional>
+#include <optional>
+
+namespace lanxu::settings {
+
+struct Key {
+    const char16_t* section;
+    const char16_t* name;
+};
+
+// Login.
+namespace dl {
+inline constexpr Key user{u"dl", u"user"};    // last login name
+inline constexpr Key mm{u"dl", u"mm"};        // remembered login password (sealed)
+inline constexpr Key bcmm{u"dl", u"bcmm"};    // "T": remember the password
+inline constexpr Key srtx{u"dl", u"srtx"};    // "T": open the birthday reminder at start
+inline constexpr Key cs{u"dl", u"cs"};        // number of successful logins (integer)
+inline constexpr Key RJMC{u"dl", u"RJMC"};    // edition selector
+inline constexpr Key tem{u"dl", u"tem"};      // "TQ": partner edition title
+}  // namespace dl
+
+// Server connection of network mode.
+namespace kc {
+inline constexpr Key fwqm{u"kc", u"fwqm"};    // server host
+inline constexpr Key SQL{u"kc", u"SQL"};      // server user name
+inline constexpr Key mm{u"kc", u"mm"};        // server password (sealed)
+inline constexpr Key db{u"kc", u"db"};        // database name
+inline constexpr Key IP{u"kc", u"IP"};        // copy of the server host
+}  // namespace kc
+
+// Database location.
+namespace dbdz {
+inline constexpr Key SFDZ{u"dbdz", u"SFDZ"};    // "S" network mode, "T" the file of Tdbdz, else data/
+inline constexpr Key Tdbdz{u"dbdz", u"Tdbdz"};  // database file used when SFDZ is "T"
+}  // namespace dbdz
+
+// Documents, printing and counter devices.
+namespace xsd {
+inline constexpr Key yl{u"xsd", u"yl"};              // "T": print without preview
+inline constexpr Key skdy{u"xsd", u"skdy"};          // "T": print the sale after approval
+inline constexpr Key gdxp{u"xsd", u"gdxp"};          // "T": the sale prints the text ticket
+inline constexpr Key zdkd{u"xsd", u"zdkd"};          // "T": new sale after approval
+inline constexpr Key qk{u"xsd", u"qk"};              // debt warning flag
+inline constexpr Key tcqx{u"xsd", u"tcqx"};          // "T": open the drawer after approval
+inline constexpr Key NOFKC{u"xsd", u"NOFKC"};        // "T": negative stock forbidden
+inline constexpr Key dyqx{u"xsd", u"dyqx"};          // "T": unapproved sales cannot be printed
+inline constexpr Key KH_SK{u"xsd", u"KH_SK"};        // "T": new sale focuses the customer code
+inline constexpr Key DDH{u"xsd", u"DDH"};            // "T": short document numbers
+inline constexpr Key CKKH{u"xsd", u"CKKH"};          // "T": members per warehouse
+inline constexpr Key JSJF{u"xsd", u"JSJF"};          // points for the introducer of a member
+inline constexpr Key TXSW{u"xsd", u"TXSW"};          // unit-price decimals "0".."3"
+inline constexpr Key tcqx1{u"xsd", u"tcqx1"};        // drawer port
+inline constexpr Key tcqx2{u"xsd", u"tcqx2"};        // drawer baud rate
+inline constexpr Key tcqx3{u"xsd", u"tcqx3"};        // drawer command or external program
+inline constexpr Key tcqxFS{u"xsd", u"tcqxFS"};      // drawer mode of the printer-driver port
+inline constexpr Key GXXH{u"xsd", u"GXXH"};          // customer display model
+inline constexpr Key GXDK{u"xsd", u"GXDK"};          // customer display port
+inline constexpr Key HSFS{u"xsd", u"HSFS"};          // cost method
+inline constexpr Key dyld1{u"xsd", u"dyld1"};        // "T": extra copy of the sale
+inline constexpr Key dyld2{u"xsd", u"dyld2"};
+inline constexpr Key dyld1_DZ{u"xsd", u"dyld1_DZ"};  // template of the extra copy
+inline constexpr Key dyld2_DZ{u"xsd", u"dyld2_DZ"};
+inline constexpr Key srtxS{u"xsd", u"srtxS"};        // days listed by the birthday reminder
+}  // namespace xsd
+
+// Table import and export.
+namespace dc {
+inline constexpr Key tlj{u"dc", u"tlj"};  // folder; empty means "Backup" in the program folder
+}  // namespace dc
+
+// Scale label layout: "start,length" inside the 13-digit label, except BZ.
+namespace CZ {
+inline constexpr Key BZ{u"CZ", u"BZ"};  // label prefix
+inline constexpr Key TM{u"CZ", u"TM"};  // goods code
+inline constexpr Key SL{u"CZ", u"SL"};  // quantity
+inline constexpr Key DJ{u"CZ", u"DJ"};  // unit price
+inline constexpr Key JE{u"CZ", u"JE"};  // amount
+}  // namespace CZ
+
+// Label-scale software.
+namespace DZC {
+inline constexpr Key sjdz{u"DZC", u"sjdz"};  // its database file; "F" the built-in path
+}  // namespace DZC
+
+// Text messages.
+namespace dxqf {
+inline constexpr Key UserNameEdt{u"dxqf", u"UserNameEdt"};  // gateway account name
+inline constexpr Key PwdMsk{u"dxqf", u"PwdMsk"};            // gateway password (sealed)
+inline constexpr Key GSMM{u"dxqf", u"GSMM"};                // signature
+inline constexpr Key ts{u"dxqf", u"ts"};                    // days of the birthday filter
+inline constexpr Key T_SRTS{u"dxqf", u"T_SRTS"};            // days ahead for greetings
+inline constexpr Key T_SRLR{u"dxqf", u"T_SRLR"};            // greeting text
+inline constexpr Key T_ZD{u"dxqf", u"T_ZD"};                // "T": send greetings automatically
+inline constexpr Key T_SRTSRQ{u"dxqf", u"T_SRTSRQ"};        // date of the last greeting run
+}  // namespace dxqf
+
+// Values built into the program, kept as settings so an installation can change them.
+namespace program {
+inline constexpr Key InitialPassword{u"program", u"InitialPassword"};  // default "123"
+inline constexpr Key ServerHost{u"program", u"ServerHost"};            // default "127.0.0.1"
+}  // namespace program
+
+// The initial login password: the password of the built-in administrator in a new database and the
+// default of [dl] mm and [kc] mm.
+QString initialPassword();
+// The default of [kc] fwqm.
+QString defaultServerHost();
+
+// "Default.ini" in the program folder.
+QString filePath();
+IniFile file();
+
+// The stored value, or nothing when the key (or the file) is missing.
+std::optional<QString> value(Key key);
+QString read(Key key, const QString& defaultValue);
+int readInt(Key key, int defaultValue);
+// True when the value (or, when missing, the default) is "T".
+bool flag(Key key, bool defaultValue);
+
+void write(Key key, const QString& value);
+void write(Key key, int value);
+// Flags are written with writeFlag, never as a number.
+template <typename T>
+    requires std::same_as<T, bool>
+void write(Key key, T value) = delete;
+// Writes "T" or "F".
+void writeFlag(Key key, bool value);
+
+// Secrets are stored sealed; the caller passes the routines that seal and open them.
+// A missing key gives the default and an empty value the empty text; 'open' returns nothing
+// when the stored text cannot be opened, and the default is returned then.
+using SecretOpener = std::function<std::optional<QString>(const QString& stored)>;
+using SecretSealer = std::function<QString(const QString& plain)>;
+QString readSecret(Key key, const QString& defaultValue, const SecretOpener& open);
+void writeSecret(Key key, const QString& plain, const SecretSealer& seal);
+
+}  // namespace lanxu::settings

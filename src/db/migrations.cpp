@@ -1,0 +1,284 @@
+#include "db/migrations.h"
+
+#include "base/decimal.h"
+#include "base/passwords.h"
+#include "db/schema.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace lanxu::db {
+
+namespace {
+
+// Serialises concurrent migrations of one PostgreSQL database (several workstations starting).
+constexpr int MigrationLockKey = 61102;
+
+QString utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+void insertRow(Database& db, const QString& table, const QStringList& columns, const QVariantList& values)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+               values);
+}
+
+// Tables offered by the table import and export, with their descriptions.
+const std::vector<std::pair<const char*, const char*>>& exchangeTables()
+{
+    static const std::vector<std::pair<const char*, const char*>> list = {
+        {"BM_SP", "商品资料"},
+        {"BM_SPLB", "商品类别"},
+        {"BM_KH", "会员资料"},
+        {"BM_KHJB", "会员级别"},
+        {"BM_GHS", "供货商资料"},
+        {"BM_YG", "员工资料"},
+        {"BM_CK", "仓库资料"},
+        {"BM_GSXX", "公司信息"},
+        {"BM_XM", "收支项目"},
+        {"BM_TXLB", "套餐"},
+        {"BM_TX", "套餐商品"},
+        {"BM_JFSP", "积分商品"},
+        {"KC_KCDTB", "库存"},
+        {"XSD_ZB", "销售出库单"},
+        {"XSD_MX", "销售出库单明细"},
+        {"XTD_ZB", "销售退货单"},
+        {"XTD_MX", "销售退货单明细"},
+        {"RKD_ZB", "采购入库单"},
+        {"RKD_MX", "采购入库单明细"},
+        {"THD_ZB", "采购退货单"},
+        {"THD_MX", "采购退货单明细"},
+        {"JCD_ZB", "寄存登记"},
+        {"PDD_ZB", "盘点单"},
+        {"PDD_MX", "盘点单明细"},
+        {"DBD_ZB", "调拨单"},
+        {"DBD_MX", "调拨单明细"},
+        {"SKD_ZB", "收款单"},
+        {"SKD_MX", "收款单明细"},
+        {"FKD_ZB", "付款单"},
+        {"FKD_MX", "付款单明细"},
+        {"SRD_ZB", "其他收入单"},
+        {"ZCD_ZB", "费用支出单"},
+        {"CZD_ZB", "会员充值单"},
+        {"DJF_ZB", "积分兑换单"},
+        {"DJF_MX", "积分兑换单明细"},
+        {"JF_XG", "积分调整"},
+    };
+    return list;
+}
+
+struct PrintFormat {
+    const char* code;
+    const char* name;
+    const char* file;
+};
+
+// One row per print code; the template files live in PrintFormat/.
+const std::vector<PrintFormat>& printFormats()
+{
+    static const std::vector<PrintFormat> list = {
+        {"xsd", "销售出库单打印格式", "销售出库单.frf"},
+        {"xtd", "销售退货单打印格式", "销售退货单.frf"},
+        {"rkd", "采购入库单打印格式", "采购入库单.frf"},
+        {"thd", "采购退货单打印格式", "采购退货单.frf"},
+        {"pdd", "盘点单打印格式", "盘点单.frf"},
+        {"DBD", "调拨单打印格式", "调拨单.frf"},
+        {"skd", "收款单打印格式", "收款单.frf"},
+        {"fkd", "付款单打印格式", "付款单.frf"},
+        {"SRD", "其他收入单打印格式", "其他收入单.frf"},
+        {"ZCD", "费用支出单打印格式", "费用支出单.frf"},
+        {"czd", "充值单打印格式", "充值单.frf"},
+        {"djf", "积分兑换单打印格式", "积分兑换单.frf"},
+        {"bb_xsd", "销售出库单查询打印格式", "销售出库单查询.frf"},
+        {"bb_xtd", "销售退货单查询打印格式", "销售退货单查询.frf"},
+        {"bb_rkd", "采购入库单查询打印格式", "采购入库单查询.frf"},
+        {"bb_thd", "采购退货单查询打印格式", "采购退货单查询.frf"},
+        {"bb_dbd", "调拨单查询打印格式", "调拨单查询.frf"},
+        {"bb_pdd", "盘点单查询打印格式", "盘点单查询.frf"},
+        {"bb_fkd", "付款单查询打印格式", "付款单查询.frf"},
+        {"bb_skd", "收款单查询打印格式", "收款单查询.frf"},
+        {"bb_srd", "其他收入单查询打印格式", "其他收入单查询.frf"},
+        {"bb_zcd", "费用支出单查询打印格式", "费用支出单查询.frf"},
+        {"bb_czd", "充值单查询打印格式", "充值单查询.frf"},
+        {"bb_xsdmx", "销售出库明细查询打印格式", "销售出库明细查询.frf"},
+        {"bb_xtdmx", "销售退货明细查询打印格式", "销售退货明细查询.frf"},
+        {"bb_rkdmx", "采购入库明细查询打印格式", "采购入库明细查询.frf"},
+        {"bb_thdmx", "采购退货明细查询打印格式", "采购退货明细查询.frf"},
+        {"bb_dbdmx", "调拨明细查询打印格式", "调拨明细查询.frf"},
+        {"bb_fkdmx", "付款明细查询打印格式", "付款明细查询.frf"},
+        {"bb_skdmx", "收款明细查询打印格式", "收款明细查询.frf"},
+        {"kc_kcdtb", "库存明细打印格式", "库存明细.frf"},
+        {"bb_xsd_HZ", "销售业绩汇总表打印格式", "销售业绩汇总表.frf"},
+        {"bb_jxchz", "进销存汇总表打印格式", "进销存汇总表.frf"},
+        {"bb_lsz", "流水账打印格式", "流水账打印格式1.frf"},
+        {"TXM", "条形码打印格式", "条形码.frf"},
+        {"TXMBQ", "标签打印格式", "标签.frf"},
+    };
+    return list;
+}
+
+// Rows of one INSERT of the pinyin table: few round trips to a server, and below the
+// 999 parameters that older SQLite libraries allow.
+constexpr int PinyinRowsPerInsert = 400;
+
+QSqlQuery preparePinyinInsert(Database& db, int rows)
+{
+    QStringList tuples;
+    for (int i = 0; i < rows; ++i)
+        tuples << QStringLiteral("(?,?)");
+    const QString sql = QStringLiteral("INSERT INTO BM_JP (MC, JP) VALUES ") + tuples.join(QLatin1Char(','));
+    QSqlQuery q(db.handle());
+    if (!q.prepare(sql))
+        throw DbError(q.lastError().text(), sql);
+    return q;
+}
+
+void runPinyinInsert(QSqlQuery& q, const QStringList& rows, qsizetype from, qsizetype count)
+{
+    for (qsizetype i = from; i < from + count; ++i) {
+        const qsizetype tab = rows[i].indexOf(QLatin1Char('\t'));
+        q.addBindValue(rows[i].left(tab));
+        q.addBindValue(rows[i].mid(tab + 1).trimmed());
+    }
+    if (!q.exec())
+        throw DbError(q.lastError().text(), q.lastQuery());
+}
+
+// The pinyin initials of the characters outside the level-1 code ranges ("character TAB
+// initial" lines), inserted in blocks through one prepared statement.
+void loadPinyinTable(Database& db)
+{
+    QFile file(QStringLiteral(":/seed/bm_jp.tsv"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("缺少拼音表资源 bm_jp.tsv"));
+    QStringList rows;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (line.indexOf(QLatin1Char('\t')) > 0)
+            rows << line;
+
+    const qsizetype full = rows.size() / PinyinRowsPerInsert * PinyinRowsPerInsert;
+    if (full > 0) {
+        QSqlQuery block = preparePinyinInsert(db, PinyinRowsPerInsert);
+        for (qsizetype from = 0; from < full; from += PinyinRowsPerInsert)
+            runPinyinInsert(block, rows, from, PinyinRowsPerInsert);
+    }
+    if (rows.size() > full) {
+        QSqlQuery rest = preparePinyinInsert(db, int(rows.size() - full));
+        runPinyinInsert(rest, rows, full, rows.size() - full);
+    }
+}
+
+void insertDeliveredRows(Database& db, const SeedOptions& seed)
+{
+    const QVariant zero = Decimal(0).toVariant();
+    const QVariant one = Decimal(1).toVariant();
+
+    // Built-in administrator: the menu rights never restrict it; it holds every other right.
+    insertRow(db, "BM_YG", {"BM", "MC", "DLMC", "MM", "MRCK", "QXQT"},
+              {"000", utf8("管理员"), "sa", security::hashPassword(seed.initialPassword), "01",
+               "QX-10,11,12,13,14,15,16,17,18,19,20,21,"});
+
+    // Walk-in customer; the totals start at 0 so that relative updates add to a number.
+    insertRow(db, "BM_KH",
+              {"BM", "MC", "JG", "ZK", "ZJF", "DXJF", "SYJF", "LJXF", "ZHYE", "ZHQK", "JSRJF", "TSJ", "QF", "CKBM"},
+              {"999", utf8("散客"), utf8("原价"), one, zero, zero, zero, zero, zero, zero, zero, false, false, "01"});
+
+    insertRow(db, "BM_GHS", {"BM", "MC", "LJJE", "ZHQK"}, {"001", utf8("默认供货商"), zero, zero});
+
+    insertRow(db, "BM_CK", {"BM", "MC"}, {"01", utf8("总仓库")});
+
+    insertRow(db, "BM_GSXX", {"GSMC", "MR_GHS", "MR_GHSMC", "MR_KH", "MR_KHMC", "XJF", "TZK", "BF", "LOG"},
+              {utf8("岚序超市"), "001", utf8("默认供货商"), "999", utf8("散客"), one, one, "", ""});
+
+    // Open-ended level (ZJF 0).
+    insertRow(db, "BM_KHJB", {"BM", "MC", "ZK", "QJF", "ZJF"}, {"01", utf8("普通会员"), one, zero, zero});
+
+    for (const auto& [table, description] : exchangeTables())
+        insertRow(db, "GG_XTB", {"MC", "SM", "XZ"}, {table, utf8(description), "F"});
+
+    for (const PrintFormat& f : printFormats())
+        insertRow(db, "GG_DJ", {"DM", "MC", "DZ"}, {f.code, utf8(f.name), utf8(f.file)});
+
+    loadPinyinTable(db);
+}
+
+// Version 1: every table and index, and the rows delivered with a new database.
+void createSchema(Database& db, const SeedOptions& seed)
+{
+    if (db.isPostgres())
+        db.execScript({QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")});
+    for (const TableDef& table : tables())
+        db.execScript(createStatements(table, db.dialect()));
+    insertDeliveredRows(db, seed);
+}
+
+using Step = std::function<void(Database&, const SeedOptions&)>;
+
+// Step n brings the database from version n - 1 to version n. Append only.
+const std::vector<Step>& steps()
+{
+    static const std::vector<Step> list = {
+        createSchema,
+    };
+    return list;
+}
+
+void setVersion(Database& db, int version)
+{
+    if (db.isPostgres()) {
+        db.execScript({QStringLiteral("CREATE TABLE IF NOT EXISTS SCHEMA_VERSION (version INTEGER NOT NULL)")});
+        db.execute(QStringLiteral("DELETE FROM SCHEMA_VERSION"));
+        db.execute(QStringLiteral("INSERT INTO SCHEMA_VERSION (version) VALUES (?)"), {version});
+    } else {
+        // PRAGMA takes no parameters; the number comes from this file.
+        db.execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    }
+}
+
+}  // namespace
+
+int currentSchemaVersion(Database& db)
+{
+    if (db.isPostgres()) {
+        if (!db.scalar(QStringLiteral("SELECT to_regclass('schema_version') IS NOT NULL")).toBool())
+            return 0;
+        return db.scalar(QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM SCHEMA_VERSION")).toInt();
+    }
+    return db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+}
+
+int latestSchemaVersion()
+{
+    return int(steps().size());
+}
+
+void migrate(Database& db, const SeedOptions& seed)
+{
+    for (int version = currentSchemaVersion(db) + 1; version <= latestSchemaVersion(); ++version) {
+        Transaction tx(db);
+        if (db.isPostgres())
+            db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(MigrationLockKey));
+        // Read again inside the transaction: another connection may have migrated meanwhile.
+        if (currentSchemaVersion(db) >= version) {
+            tx.commit();
+            continue;
+        }
+        steps()[std::size_t(version - 1)](db, seed);
+        setVersion(db, version);
+        tx.commit();
+    }
+}
+
+}  // namespace lanxu::db

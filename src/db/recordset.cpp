@@ -1,0 +1,401 @@
+#include "db/recordset.h"
+
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <stdexcept>
+
+namespace lanxu::db {
+
+namespace {
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() != b.isNull())
+        return false;
+    if (a.isNull())
+        return true;
+    const int dec = qMetaTypeId<Decimal>();
+    if (a.metaType().id() == dec || b.metaType().id() == dec)
+        return Decimal::fromVariant(a) == Decimal::fromVariant(b);
+    if (a.metaType() != b.metaType())
+        return a.toString() == b.toString();
+    return a == b;
+}
+
+}  // namespace
+
+RecordSet::RecordSet(Database& db, QObject* parent) : QObject(parent), db_(db) {}
+
+void RecordSet::open(const QString& table, const QString& sql, const QVariantList& params, const QStringList& key)
+{
+    QSqlQuery q = db_.exec(sql, params);
+    const TableDef* def = findTable(table);
+
+    // Everything is read and converted before anything changes, so a failure (a value that is
+    // not of its column's type) leaves the rows as they were.
+    QStringList columns;
+    std::vector<const ColumnDef*> defs;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        const QString name = rec.fieldName(i);
+        const ColumnDef* cd = def ? def->column(name) : nullptr;
+        columns << (cd ? cd->name : name.toUpper());
+        defs.push_back(cd);
+    }
+    const int n = int(columns.size());
+    std::vector<Row> rows;
+    while (q.next()) {
+        Row r;
+        r.values.resize(n);
+        for (int i = 0; i < n; ++i)
+            r.values[i] = defs[i] ? fromDatabase(*defs[i], q.value(i)) : q.value(i);
+        r.original = r.values;
+        r.changed = QBitArray(n);
+        rows.push_back(std::move(r));
+    }
+
+    emit aboutToReset();
+    table_ = def ? def->name : table;
+    sql_ = sql;
+    params_ = params;
+    key_ = key.isEmpty() && def ? def->primaryKey : key;
+    columns_ = std::move(columns);
+    defs_ = std::move(defs);
+    rows_ = std::move(rows);
+    deleted_.clear();
+    open_ = true;
+    emit reset();
+}
+
+void RecordSet::requery()
+{
+    if (!open_)
+        return;
+    open(table_, sql_, params_, key_);
+}
+
+void RecordSet::close()
+{
+    emit aboutToReset();
+    open_ = false;
+    columns_.clear();
+    defs_.clear();
+    rows_.clear();
+    deleted_.clear();
+    emit reset();
+}
+
+int RecordSet::columnIndex(QStringView name) const
+{
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const ColumnDef* RecordSet::columnDef(int column) const
+{
+    return column >= 0 && column < int(defs_.size()) ? defs_[column] : nullptr;
+}
+
+static void checkRow(int row, size_t count)
+{
+    if (row < 0 || size_t(row) >= count)
+        throw std::out_of_range("RecordSet row out of range");
+}
+
+static void checkColumn(int column, qsizetype count)
+{
+    if (column < 0 || column >= count)
+        throw std::out_of_range("RecordSet column out of range");
+}
+
+int RecordSet::requireColumn(QStringView name) const
+{
+    const int c = columnIndex(name);
+    if (c < 0)
+        throw std::out_of_range("RecordSet has no column " + name.toString().toStdString());
+    return c;
+}
+
+void RecordSet::requireKnownTable() const
+{
+    if (!findTable(table_))
+        throw DbError(QStringLiteral("未知的表 %1").arg(table_));
+}
+
+QVariant RecordSet::value(int row, int column) const
+{
+    checkRow(row, rows_.size());
+    checkColumn(column, columns_.size());
+    return rows_[row].values[column];
+}
+
+QVariant RecordSet::value(int row, QStringView column) const
+{
+    return value(row, requireColumn(column));
+}
+
+QString RecordSet::text(int row, QStringView column) const
+{
+    const QVariant v = value(row, column);
+    if (v.metaType().id() == qMetaTypeId<Decimal>())
+        return v.value<Decimal>().toString();
+    return v.toString();
+}
+
+Decimal RecordSet::decimal(int row, QStringView column) const
+{
+    return Decimal::fromVariant(value(row, column));
+}
+
+QVariant RecordSet::convert(int column, const QVariant& v) const
+{
+    const ColumnDef* cd = columnDef(column);
+    if (!cd || v.isNull() || !v.isValid())
+        return v;
+    if (cd->type == ColumnType::Text && v.metaType().id() == qMetaTypeId<Decimal>())
+        return v.value<Decimal>().toString();
+    return fromDatabase(*cd, v);
+}
+
+void RecordSet::setValue(int row, int column, const QVariant& v)
+{
+    checkRow(row, rows_.size());
+    checkColumn(column, columns_.size());
+    Row& r = rows_[row];
+    const QVariant nv = convert(column, v);
+    if (sameValue(r.values[column], nv) && r.values[column].isNull() == nv.isNull())
+        return;
+    r.values[column] = nv;
+    if (r.state != RowState::New) {
+        r.changed.setBit(column, !sameValue(nv, r.original[column]));
+        r.state = r.changed.count(true) > 0 ? RowState::Changed : RowState::Unchanged;
+    } else {
+        r.changed.setBit(column, true);
+    }
+    emit valueChanged(row, column);
+}
+
+void RecordSet::setValue(int row, QStringView column, const QVariant& v)
+{
+    setValue(row, requireColumn(column), v);
+}
+
+int RecordSet::appendRow()
+{
+    return insertRow(rowCount());
+}
+
+int RecordSet::insertRow(int row)
+{
+    if (row < 0 || row > rowCount())
+        row = rowCount();
+    Row r;
+    r.values.resize(columns_.size());
+    r.original = r.values;
+    r.changed = QBitArray(columns_.size());
+    r.state = RowState::New;
+    rows_.insert(rows_.begin() + row, std::move(r));
+    emit rowInserted(row);
+    return row;
+}
+
+void RecordSet::deleteRow(int row)
+{
+    checkRow(row, rows_.size());
+    Row r = std::move(rows_[row]);
+    rows_.erase(rows_.begin() + row);
+    if (r.state != RowState::New)
+        deleted_.push_back(std::move(r));
+    emit rowRemoved(row);
+}
+
+RowState RecordSet::state(int row) const
+{
+    checkRow(row, rows_.size());
+    return rows_[row].state;
+}
+
+bool RecordSet::isColumnChanged(int row, int column) const
+{
+    checkRow(row, rows_.size());
+    return rows_[row].changed.testBit(column);
+}
+
+bool RecordSet::hasPendingChanges() const
+{
+    if (!deleted_.empty())
+        return true;
+    for (const Row& r : rows_)
+        if (r.state != RowState::Unchanged)
+            return true;
+    return false;
+}
+
+int RecordSet::locate(QStringView column, const QVariant& v) const
+{
+    const int c = columnIndex(column);
+    if (c < 0)
+        return -1;
+    const bool text = v.metaType().id() == QMetaType::QString;
+    for (int i = 0; i < rowCount(); ++i) {
+        const QVariant& x = rows_[i].values[c];
+        if (text ? x.toString().compare(v.toString(), Qt::CaseInsensitive) == 0 : sameValue(x, v))
+            return i;
+    }
+    return -1;
+}
+
+Decimal RecordSet::sum(QStringView column) const
+{
+    const int c = columnIndex(column);
+    Decimal total;
+    if (c < 0)
+        return total;
+    for (const Row& r : rows_)
+        total += Decimal::fromVariant(r.values[c]);
+    return total;
+}
+
+QString RecordSet::keyCondition(const Row& r, QVariantList& params) const
+{
+    if (key_.isEmpty())
+        throw DbError(QStringLiteral("表 %1 没有主键，无法保存").arg(table_));
+    QStringList where;
+    for (const QString& k : key_) {
+        const int c = columnIndex(k);
+        if (c < 0)
+            throw DbError(QStringLiteral("查询缺少主键列 %1").arg(k));
+        where << k + QStringLiteral(" = ?");
+        params << r.original[c];
+    }
+    return where.join(QStringLiteral(" AND "));
+}
+
+void RecordSet::deleteStored(const Row& r)
+{
+    QVariantList params;
+    const QString where = keyCondition(r, params);
+    db_.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table_, where), params);
+}
+
+void RecordSet::writeRow(const Row& r)
+{
+    if (r.state == RowState::New) {
+        QStringList cols;
+        QStringList marks;
+        QVariantList params;
+        for (int c = 0; c < columns_.size(); ++c) {
+            if (!defs_[c] || r.values[c].isNull())
+                continue;
+            cols << defs_[c]->name;
+            marks << QStringLiteral("?");
+            params << r.values[c];
+        }
+        if (cols.isEmpty())
+            return;
+        db_.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(table_, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                    params);
+        return;
+    }
+    if (r.state != RowState::Changed)
+        return;
+    QStringList sets;
+    QVariantList params;
+    for (int c = 0; c < columns_.size(); ++c) {
+        if (!r.changed.testBit(c) || !defs_[c])
+            continue;
+        sets << defs_[c]->name + QStringLiteral(" = ?");
+        params << r.values[c];
+    }
+    if (sets.isEmpty())
+        return;
+    const QString where = keyCondition(r, params);
+    const int n = db_.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table_, sets.join(QLatin1Char(',')), where),
+                              params);
+    if (n == 0)
+        throw DbError(QStringLiteral("记录已被其他用户删除或修改了编码，无法保存"));
+}
+
+void RecordSet::applyUpdates()
+{
+    requireKnownTable();
+    for (const Row& r : deleted_)
+        deleteStored(r);
+    for (const Row& r : rows_)
+        if (r.state == RowState::Changed)
+            writeRow(r);
+    for (const Row& r : rows_)
+        if (r.state == RowState::New)
+            writeRow(r);
+}
+
+void RecordSet::save()
+{
+    Transaction tx(db_);
+    applyUpdates();
+    tx.commit();
+    acceptUpdates();
+}
+
+void RecordSet::acceptUpdates()
+{
+    deleted_.clear();
+    for (Row& r : rows_) {
+        r.original = r.values;
+        r.changed.fill(false);
+        r.state = RowState::Unchanged;
+    }
+}
+
+void RecordSet::postRow(int row)
+{
+    checkRow(row, rows_.size());
+    Row& r = rows_[row];
+    if (r.state == RowState::Unchanged)
+        return;
+    requireKnownTable();
+    writeRow(r);
+    r.original = r.values;
+    r.changed.fill(false);
+    r.state = RowState::Unchanged;
+}
+
+void RecordSet::postDeletes()
+{
+    if (deleted_.empty())
+        return;
+    requireKnownTable();
+    while (!deleted_.empty()) {
+        deleteStored(deleted_.front());
+        deleted_.erase(deleted_.begin());
+    }
+}
+
+void RecordSet::cancelUpdates()
+{
+    emit aboutToReset();
+    std::vector<Row> kept;
+    for (Row& r : rows_) {
+        if (r.state == RowState::New)
+            continue;
+        r.values = r.original;
+        r.changed.fill(false);
+        r.state = RowState::Unchanged;
+        kept.push_back(std::move(r));
+    }
+    for (Row& r : deleted_) {
+        r.values = r.original;
+        r.changed.fill(false);
+        r.state = RowState::Unchanged;
+        kept.push_back(std::move(r));
+    }
+    rows_ = std::move(kept);
+    deleted_.clear();
+    emit reset();
+}
+
+}  // namespace lanxu::db

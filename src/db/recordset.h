@@ -1,0 +1,125 @@
+#pragma once
+// Rows of a query held in memory with per-row state, edited in batch and written back by key.
+// Backs the grids, the code tables and the document lines.
+
+#include "db/database.h"
+#include "base/decimal.h"
+#include "db/schema.h"
+
+#include <QBitArray>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <optional>
+#include <vector>
+
+namespace lanxu::db {
+
+enum class RowState { Unchanged, New, Changed };
+
+class RecordSet : public QObject {
+    Q_OBJECT
+public:
+    explicit RecordSet(Database& db, QObject* parent = nullptr);
+
+    // Runs the query and holds its rows. 'table' names the table that applyUpdates() writes,
+    // 'key' its key columns (default: the table's primary key). Values of the table's columns are
+    // converted by the schema (Decimal, bool, QDateTime); other columns stay as read.
+    void open(const QString& table, const QString& sql, const QVariantList& params = {},
+              const QStringList& key = {});
+    // Re-runs the last query; pending changes are dropped.
+    void requery();
+    // Drops rows, columns and pending changes.
+    void close();
+    bool isOpen() const { return open_; }
+
+    Database& database() const { return db_; }
+    QString table() const { return table_; }
+    QStringList keyColumns() const { return key_; }
+
+    int rowCount() const { return int(rows_.size()); }
+    int columnCount() const { return int(columns_.size()); }
+    QStringList columnNames() const { return columns_; }
+    // Case-insensitive; -1 when missing.
+    int columnIndex(QStringView name) const;
+    // The schema definition of a column, nullptr for a computed column.
+    const ColumnDef* columnDef(int column) const;
+
+    QVariant value(int row, int column) const;
+    QVariant value(int row, QStringView column) const;
+    QString text(int row, QStringView column) const;
+    Decimal decimal(int row, QStringView column) const;
+    // Stores a value converted to the column's type; marks the row changed when it differs.
+    void setValue(int row, int column, const QVariant& v);
+    void setValue(int row, QStringView column, const QVariant& v);
+
+    // Appends a new row (all columns null) and returns its index.
+    int appendRow();
+    // Inserts a new row before 'row'.
+    int insertRow(int row);
+    // Removes a row from the list; a stored row is deleted from the table by applyUpdates().
+    void deleteRow(int row);
+
+    RowState state(int row) const;
+    bool isColumnChanged(int row, int column) const;
+    bool hasPendingChanges() const;
+
+    // First row whose column equals the value (text compared without case), or -1.
+    int locate(QStringView column, const QVariant& value) const;
+    // Sum of a numeric column over all rows.
+    Decimal sum(QStringView column) const;
+
+    // Writes pending deletes, updates (only the changed columns, by the original key) and inserts,
+    // in that order. Run inside the caller's transaction; throws DbError and leaves every row
+    // pending, so a rolled-back save can be corrected and saved again.
+    void applyUpdates();
+    // After the caller's commit: the written rows become unchanged.
+    void acceptUpdates();
+    // A save: applyUpdates() in a transaction of its own, then acceptUpdates(). On failure the
+    // transaction is rolled back, DbError is thrown and every row stays pending.
+    void save();
+    // Writes the pending change of one row in its own statement and accepts it (immediate posting).
+    void postRow(int row);
+    // Deletes the rows removed since the last write from the table at once (immediate posting).
+    void postDeletes();
+    // Drops all pending changes, restoring the values as read.
+    void cancelUpdates();
+
+signals:
+    void aboutToReset();
+    void reset();
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void valueChanged(int row, int column);
+
+private:
+    struct Row {
+        QVector<QVariant> values;
+        QVector<QVariant> original;
+        QBitArray changed;
+        RowState state = RowState::Unchanged;
+    };
+    QVariant convert(int column, const QVariant& v) const;
+    // Index of a column by name; std::out_of_range when the set has none.
+    int requireColumn(QStringView name) const;
+    // applyUpdates() and the immediate postings write only tables of the schema.
+    void requireKnownTable() const;
+    // "K1 = ? AND K2 = ?" over the key columns, with the row's key values as read.
+    QString keyCondition(const Row& r, QVariantList& params) const;
+    void writeRow(const Row& r);
+    void deleteStored(const Row& r);
+
+    Database& db_;
+    bool open_ = false;
+    QString table_;
+    QString sql_;
+    QVariantList params_;
+    QStringList key_;
+    QStringList columns_;
+    std::vector<const ColumnDef*> defs_;
+    std::vector<Row> rows_;
+    std::vector<Row> deleted_;
+};
+
+}  // namespace lanxu::db

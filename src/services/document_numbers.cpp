@@ -1,0 +1,65 @@
+#include "services/document_numbers.h"
+
+#include "base/operator_ui.h"
+#include "session/app_context.h"
+
+namespace lanxu {
+
+namespace {
+
+QString dayText(const Numbering& who)
+{
+    return who.today.toString(QStringLiteral("yyyyMMdd"));
+}
+
+}  // namespace
+
+Numbering Numbering::current()
+{
+    const LoginState& login = app().login();
+    return {login.OperatorCode, login.ShortDocNo == QLatin1String("T") && !login.isNetMode(), ui().today()};
+}
+
+QString NextDocumentNumber(db::Database& db, const Numbering& who, const QString& kind)
+{
+    const QString today = dayText(who);
+    const QString& op = who.operatorCode;
+
+    const QVariant last = db.scalar(
+        QStringLiteral("SELECT DJSL FROM GG_XZ WHERE YGBM = ? AND DJLX = ? AND RQ = ?"), {op, kind, today});
+    const int saved = last.isNull() ? 0 : last.toInt();
+
+    QString sequence;
+    if (saved != 0) {
+        sequence = (QStringLiteral("00000") + QString::number(saved + 1)).right(5);
+    } else {
+        // A new day for this operator and kind: drop the earlier days' counter and start today's.
+        // Today's row, when one exists, holds no saved sequence and is kept as it is, so a second
+        // session of the same operator cannot wipe a counter that moved meanwhile.
+        db.execute(QStringLiteral("DELETE FROM GG_XZ WHERE YGBM = ? AND DJLX = ? AND RQ <> ?"), {op, kind, today});
+        db.execute(QStringLiteral("INSERT INTO GG_XZ (YGBM, DJLX, RQ, DJSL) VALUES (?, ?, ?, 0) "
+                                  "ON CONFLICT DO NOTHING"),
+                   {op, kind, today});
+        sequence = QStringLiteral("00001");
+    }
+
+    if (who.shortNumbers)
+        return today + sequence.right(4);
+    return today + op + sequence;
+}
+
+void SaveDocumentNumber(db::Database& db, const Numbering& who, const QString& kind, const QString& number)
+{
+    const int digits = who.shortNumbers ? 4 : 5;
+    if (number.size() < digits)
+        return;
+    const QString tail = number.right(digits);
+    for (const QChar c : tail) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return;
+    }
+    db.execute(QStringLiteral("UPDATE GG_XZ SET DJSL = ? WHERE YGBM = ? AND DJLX = ? AND RQ = ?"),
+               {tail.toInt(), who.operatorCode, kind, dayText(who)});
+}
+
+}  // namespace lanxu

@@ -1,0 +1,207 @@
+#include "session/login_service.h"
+
+#include "db/migrations.h"
+#include "base/passwords.h"
+#include "base/secrets.h"
+#include "base/operator_ui.h"
+#include "base/program_folder.h"
+#include "base/settings.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace lanxu::login {
+
+namespace st = lanxu::settings;
+
+namespace {
+
+QString text(const QSqlRecord& r, const char* column)
+{
+    return r.value(QLatin1String(column)).toString();
+}
+
+}  // namespace
+
+db::PgParams serverParams(const NetworkFields& fields)
+{
+    db::PgParams p;
+    QString host = fields.serverName.trimmed();
+    const int colon = host.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        bool ok = false;
+        const int port = host.mid(colon + 1).toInt(&ok);
+        if (ok && port > 0 && port < 65536) {
+            p.port = port;
+            host = host.left(colon);
+        }
+    }
+    p.host = host;
+    p.user = fields.sqlUser;
+    p.password = fields.sqlPassword;
+    p.database = fields.databaseName;
+    return p;
+}
+
+std::unique_ptr<db::Database> openLocalDatabase(const QString& file, bool createWhenMissing)
+{
+    if (!createWhenMissing && !QFileInfo::exists(file))
+        throw db::DbError(QStringLiteral("数据库文件不存在：%1").arg(file));
+    auto database = db::Database::openSqlite(file);
+    db::SeedOptions seed;
+    seed.initialPassword = st::initialPassword();
+    db::migrate(*database, seed);
+    return database;
+}
+
+LoginService::LoginService(AppContext& context) : ctx_(context) {}
+
+InitialFields LoginService::readInitialFields()
+{
+    const QString initial = st::initialPassword();
+    InitialFields f;
+    f.loginName = st::read(st::dl::user, QStringLiteral("sa"));
+    f.rememberPassword = st::flag(st::dl::bcmm, true);
+    if (f.rememberPassword)
+        f.password = st::readStoredSecret(st::dl::mm, initial);
+    f.birthdayReminder = st::flag(st::dl::srtx, true);
+    f.netMode = st::read(st::dbdz::SFDZ, QStringLiteral("A")) == QLatin1String("S");
+    f.network.serverName = st::read(st::kc::fwqm, st::defaultServerHost());
+    f.network.sqlUser = st::read(st::kc::SQL, QStringLiteral("sa"));
+    f.network.sqlPassword = st::readStoredSecret(st::kc::mm, initial);
+    f.network.databaseName = st::read(st::kc::db, QStringLiteral("mydb"));
+    f.serverCopy = st::read(st::kc::IP, QStringLiteral("mydb"));
+    return f;
+}
+
+void LoginService::writeNetModeTick(bool ticked)
+{
+    st::write(st::dbdz::SFDZ, ticked ? QStringLiteral("S") : QStringLiteral("F"));
+}
+
+void LoginService::openBarcodeLibrary()
+{
+    const QString file = programPath(QStringLiteral("data/SP.db"));
+    ctx_.setBarcodeDb(nullptr);
+    if (!QFileInfo::exists(file))
+        return;
+    ctx_.setBarcodeDb(db::Database::openSqlite(file));
+    ctx_.login().BarcodeLibraryReady = QStringLiteral("T");
+}
+
+bool LoginService::openDatabase(const NetworkFields& network)
+{
+    ctx_.setDb(nullptr);
+    const QString where = st::read(st::dbdz::SFDZ, QStringLiteral("F"));
+    if (where == QLatin1String("S")) {
+        std::unique_ptr<db::Database> server;
+        try {
+            server = db::Database::openPostgres(serverParams(network));
+        } catch (const db::DbError&) {
+            ui().message(QStringLiteral("无法连结远程数据库！"), QStringLiteral("注意"));
+            return false;
+        }
+        // A new server database gets the schema and the delivered rows; the migration locks
+        // itself, so workstations starting together create them once.
+        db::SeedOptions seed;
+        seed.initialPassword = st::initialPassword();
+        db::migrate(*server, seed);
+        ctx_.setDb(std::move(server));
+        return true;
+    }
+    if (where == QLatin1String("T"))
+        ctx_.setDb(openLocalDatabase(st::read(st::dbdz::Tdbdz, QStringLiteral("T")), false));
+    else
+        ctx_.setDb(openLocalDatabase(programPath(QStringLiteral("data/data.db")), true));
+    return true;
+}
+
+void LoginService::writeNetworkFields(const LoginInput& input)
+{
+    st::write(st::kc::fwqm, input.network.serverName);
+    st::write(st::kc::SQL, input.network.sqlUser);
+    // The server password is kept (sealed) whatever the login tick says: the reconnect command
+    // connects with it.
+    st::writeStoredSecret(st::kc::mm, input.network.sqlPassword);
+    st::write(st::kc::db, input.network.databaseName);
+    st::write(st::kc::IP, input.network.serverName);
+}
+
+bool LoginService::checkPassword(const QString& code, const QString& stored, const QString& typed)
+{
+    switch (security::verifyPassword(stored, typed)) {
+    case security::Verify::Wrong:
+        return false;
+    case security::Verify::OkNeedsUpgrade:
+        ctx_.db().execute(QStringLiteral("UPDATE BM_YG SET MM=? WHERE BM=?"),
+                          {security::hashPassword(typed), code});
+        return true;
+    case security::Verify::Ok:
+        return true;
+    }
+    return false;
+}
+
+void LoginService::setLoginState(const QSqlRecord& employee, bool netMode)
+{
+    LoginState& s = ctx_.login();
+    s.OperatorCode = text(employee, "BM");
+    s.OperatorName = text(employee, "MC");
+    s.CostMethod = st::read(st::xsd::HSFS, QStringLiteral("加权平均"));
+    s.DefaultWarehouse = text(employee, "MRCK");
+    s.OtherRights = text(employee, "QXQT");
+    s.DisplayModel = st::read(st::xsd::GXXH, QStringLiteral("F"));
+    s.DisplayPort = st::read(st::xsd::GXDK, QStringLiteral("F"));
+    s.MembersByWarehouse = st::read(st::xsd::CKKH, QStringLiteral("T"));
+    s.ShortDocNo = st::read(st::xsd::DDH, QStringLiteral("F"));
+    if (s.DisplayPort == QLatin1String("COM1") || s.DisplayPort == QLatin1String("COM2"))
+        s.DisplayPortNo = s.DisplayPort.right(1).toInt();
+    if (netMode)
+        s.NetMode = QStringLiteral("TSQL");
+}
+
+LoginResult LoginService::login(const LoginInput& input)
+{
+    const bool connected = openDatabase(input.network);
+    writeNetworkFields(input);
+    if (!connected)
+        return LoginResult::NoConnection;
+
+    if (input.loginName.isEmpty()) {
+        ui().message(QStringLiteral("请先填写“登录名称”!"), QStringLiteral("提示"));
+        return LoginResult::EmptyName;
+    }
+
+    QSqlQuery q = ctx_.db().exec(QStringLiteral("SELECT * FROM BM_YG WHERE DLMC=? ORDER BY BM"),
+                                 {input.loginName});
+    if (!q.next()) {
+        ui().message(QStringLiteral("\"登录名称\"不存在,请重新填写!"), QStringLiteral("提示"));
+        return LoginResult::UnknownName;
+    }
+    const QSqlRecord employee = q.record();
+    q.finish();
+
+    if (!checkPassword(text(employee, "BM"), text(employee, "MM"), input.password)) {
+        ++failures_;
+        if (failures_ >= MaxFailures) {
+            ui().message(QStringLiteral("错误次数过多，系统将自动退出！"), QCoreApplication::applicationName());
+            return LoginResult::TooManyFailures;
+        }
+        ui().message(QStringLiteral("“登录密码”有误,请重新填写!"), QStringLiteral("提示"));
+        return LoginResult::WrongPassword;
+    }
+
+    setLoginState(employee, input.netMode);
+    st::write(st::dl::user, input.loginName);
+    st::writeStoredSecret(st::dl::mm, input.rememberPassword ? input.password : QString());
+    st::writeFlag(st::dl::bcmm, input.rememberPassword);
+    st::write(st::dl::cs, st::readInt(st::dl::cs, 0) + 1);
+    if (onLoggedIn)
+        onLoggedIn();
+    st::writeFlag(st::dl::srtx, input.birthdayReminder);
+    return LoginResult::LoggedIn;
+}
+
+}  // namespace lanxu::login

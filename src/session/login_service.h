@@ -1,0 +1,90 @@
+#pragma once
+// The login: opening the database chosen in "Default.ini", checking the operator, the failure
+// counter, the login state and the [dl]/[kc] keys. No widgets; the dialog Tdl only wires controls.
+
+#include "session/app_context.h"
+#include "db/database.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QSqlRecord;
+
+namespace lanxu::login {
+
+// The server fields of the network panel.
+struct NetworkFields {
+    QString serverName;    // host, or host:port
+    QString sqlUser;
+    QString sqlPassword;
+    QString databaseName;
+};
+
+// What the operator entered when pressing the login button.
+struct LoginInput {
+    QString loginName;
+    QString password;
+    bool rememberPassword = true;
+    bool birthdayReminder = true;
+    bool netMode = false;
+    NetworkFields network;
+};
+
+// What the dialog shows when it opens: the same fields and the hidden one.
+struct InitialFields : LoginInput {
+    QString serverCopy;  // [kc] IP, the hidden field
+};
+
+enum class LoginResult {
+    LoggedIn,
+    NoConnection,     // the server could not be reached (message shown)
+    EmptyName,
+    UnknownName,      // not counted as a failure
+    WrongPassword,    // counted; the dialog stays open
+    TooManyFailures,  // the third wrong password: the program ends
+};
+
+// Server connection settings from the network fields; "host:port" names a port.
+db::PgParams serverParams(const NetworkFields& fields);
+
+class LoginService {
+public:
+    static constexpr int MaxFailures = 3;
+
+    explicit LoginService(AppContext& context = app());
+
+    // The dialog's fields from "Default.ini" with their defaults.
+    static InitialFields readInitialFields();
+    // The "网络版" tick, written at once to [dbdz] SFDZ.
+    static void writeNetModeTick(bool ticked);
+
+    // Opens the barcode library data/SP.db when the file exists and sets BarcodeLibraryReady;
+    // otherwise closes it. Throws DbError when the file exists but cannot be opened.
+    void openBarcodeLibrary();
+
+    // The login button: opens the database, writes the network keys, checks the operator and, on
+    // success, sets the login state and the [dl] keys. Messages go through lanxu::ui().
+    // Throws DbError when the database file cannot be opened or a statement fails.
+    LoginResult login(const LoginInput& input);
+
+    int failures() const { return failures_; }
+
+    // Called after a successful login (starts the main window's navigator timer).
+    std::function<void()> onLoggedIn;
+
+private:
+    bool openDatabase(const NetworkFields& network);
+    void writeNetworkFields(const LoginInput& input);
+    bool checkPassword(const QString& code, const QString& stored, const QString& typed);
+    void setLoginState(const QSqlRecord& employee, bool netMode);
+
+    AppContext& ctx_;
+    int failures_ = 0;
+};
+
+// Opens a SQLite database file, creating it with the full schema and the delivered rows when it
+// is missing and bringing an older file to the current schema.
+std::unique_ptr<db::Database> openLocalDatabase(const QString& file, bool createWhenMissing);
+
+}  // namespace lanxu::login

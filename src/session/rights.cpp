@@ -1,0 +1,78 @@
+#include "session/rights.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace lanxu {
+
+void RightsService::reload(db::Database& db, const QString& operatorCode)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT QX1, QX2, QX3, QX4, QXQT FROM BM_YG WHERE BM = ?"),
+                          {operatorCode});
+    QString qx[4];
+    if (q.next()) {
+        for (int i = 0; i < 4; ++i)
+            qx[i] = q.value(i).toString();
+        setFromRow(operatorCode, true, qx, q.value(4).toString());
+    } else {
+        setFromRow(operatorCode, false, qx, QString());
+    }
+}
+
+void RightsService::setFromRow(const QString& operatorCode, bool rowExists, const QString qx[4],
+                               const QString& qxqt)
+{
+    operatorCode_ = operatorCode;
+    rowExists_ = rowExists;
+    for (int i = 0; i < 4; ++i)
+        qx_[i] = qx[i];
+    qxqt_ = qxqt;
+    other_ = parseOtherRights(qxqt);
+}
+
+bool RightsService::menuItemAllowed(int menu, int position) const
+{
+    if (isAdministrator())
+        return true;
+    if (menu < 1 || menu > 4)
+        return true;
+    if (!rowExists_)
+        return false;
+    const QString& column = qx_[menu - 1];
+    if (column.isEmpty())
+        return true;
+    const QString token = QString::number(menu) + QString::number(position + 10);
+    const QStringList tokens = column.split(QLatin1Char(','));
+    for (const QString& t : tokens)
+        if (t.trimmed() == token)
+            return true;
+    return false;
+}
+
+bool RightsService::hasOtherRight(const QString& code) const
+{
+    return rowExists_ && other_.contains(code);
+}
+
+QSet<QString> RightsService::parseOtherRights(const QString& text)
+{
+    QSet<QString> out;
+    QString body = text.trimmed();
+    if (body.startsWith(QLatin1String("QX-"), Qt::CaseInsensitive))
+        body = body.mid(3);
+    static const QRegularExpression twoDigits(QStringLiteral("^\\d{2}$"));
+    for (const QString& part : body.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString t = part.trimmed();
+        if (twoDigits.match(t).hasMatch())
+            out.insert(t);
+    }
+    return out;
+}
+
+RightsService& rights()
+{
+    static RightsService instance;
+    return instance;
+}
+
+}  // namespace lanxu

@@ -1,0 +1,147 @@
+#pragma once
+// The data grid of every window: columns described by GridColumn over a RecordSetModel, with
+// two-level titles, check boxes, "..." buttons, read-only and coloured columns, frozen left
+// columns, a footer row of texts and sums, and Enter moving to the next cell.
+// The window sets objectName to the grid's name ("DBGridEh1").
+
+#include "db/recordset_model.h"
+#include "export/excel_export.h"
+#include "ui/grid/grid_column.h"
+#include "ui/grid/grid_model.h"
+
+#include <QFrame>
+#include <QList>
+#include <optional>
+#include <vector>
+
+class QScrollBar;
+class QTableView;
+
+namespace lanxu::grid {
+
+class GridDelegate;
+class GridFooter;
+class GridHeader;
+class GridView;
+
+// A shown column as printing and export read it: grid column `column` of gridModel().
+struct GridColumnInfo {
+    int column = -1;
+    QString field;       // empty for a column without a field
+    QString title;       // lower level of the title
+    QString upperTitle;  // empty for a one-level title
+    db::ColumnType type = db::ColumnType::Text;
+    int decimals = -1;
+    int width = 0;
+    bool checkBox = false;
+};
+
+class DataGrid : public QFrame {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    void setModel(db::RecordSetModel* model);
+    db::RecordSetModel* recordSetModel() const;
+    db::RecordSet* recordSet() const;
+    GridModel* gridModel() const { return model_; }
+    QTableView* view() const;
+    GridHeader* header() const { return header_; }
+
+    // Replaces the columns; widths and visibility start as described.
+    void setColumns(std::vector<GridColumn> columns);
+    // One column per record-set column, titled by the model.
+    void showAllColumns();
+    int columnCount() const;
+    const GridColumn& column(int c) const;
+    // First column showing the field, or -1.
+    int columnOfField(QStringView field) const;
+    // A column with a field that the record set has and not calculated.
+    bool isDataColumn(int c) const;
+
+    int columnWidth(int c) const;
+    void setColumnWidth(int c, int width);
+    bool isColumnVisible(int c) const;
+    void setColumnVisible(int c, bool visible);
+    void setColumnVisible(QStringView field, bool visible);
+    void setColumnReadOnly(QStringView field, bool readOnly);
+    void setColumnBackground(QStringView field, const QColor& color);
+    void setColumnDecimals(QStringView field, int decimals);
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const;
+
+    // The first n columns stay in place while the others scroll horizontally.
+    int frozenColumnCount() const { return frozen_; }
+    void setFrozenColumnCount(int n);
+
+    // Footer row: shown when a column has a footer.
+    bool hasFooter() const;
+    QString footerText(int c) const;
+    QString footerText(QStringView field) const;
+    void setFooterText(QStringView field, const QString& text);
+    void setFooterText(int c, const QString& text);
+    // Sum of a column over the rows shown (also for hidden columns and columns without a footer).
+    Decimal footerSum(int c) const;
+    Decimal footerSum(QStringView field) const;
+
+    // Current cell: record-set row (-1 when none) and grid column.
+    int currentRow() const;
+    int currentColumn() const;
+    QString currentField() const;
+    void setCurrentRow(int recordRow);
+    void setCurrentCell(int recordRow, int column);
+    // Focus to the grid at the column of the field, on the current row (or the first row).
+    void focusColumn(QStringView field);
+
+    // Enter moves to the next visible cell, and from the last one to the next row (default on).
+    // The enterPressed signal comes first either way.
+    void setEnterMovesToNextCell(bool on) { enterMoves_ = on; }
+    bool enterMovesToNextCell() const { return enterMoves_; }
+    void moveToNextCell();
+    // Writes the text of an open cell editor into the row (before a save).
+    void commitEdit();
+
+    // Visible columns left to right.
+    QList<GridColumnInfo> visibleColumns() const;
+    // The fields that ExportToExcel writes from gridModel(): the visible columns left to right.
+    QList<ExportField> exportFields() const;
+
+signals:
+    void currentRowChanged(int recordRow);
+    void ellipsisClicked(int recordRow, const QString& field);
+    void enterPressed(int recordRow, int column);
+    // Enter on the last visible cell of the last row (the window may append a row).
+    void enterAtLastCell(int recordRow);
+    // A double click in the grid's rows area; -1 when not on a row.
+    void rowDoubleClicked(int recordRow);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class GridView;
+    friend class GridFooter;
+    void applyLayout();
+    void updateFrozenGeometry();
+    void syncFrozenColumns();
+    int frozenWidth() const;
+    void enterKey();
+    void invalidateSums();
+    QString formatSum(int c) const;
+
+    GridModel* model_;
+    GridDelegate* delegate_;
+    GridView* view_;
+    GridHeader* header_;
+    GridView* frozenView_ = nullptr;
+    GridFooter* footer_;
+    QScrollBar* hbar_;
+    int frozen_ = 0;
+    bool enterMoves_ = true;
+    std::vector<int> widths_;
+    std::vector<bool> visible_;
+    mutable std::vector<std::optional<Decimal>> sums_;
+};
+
+}  // namespace lanxu::grid

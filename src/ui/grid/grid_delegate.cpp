@@ -1,0 +1,181 @@
+#include "ui/grid/grid_delegate.h"
+
+#include "ui/grid/grid_model.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPersistentModelIndex>
+#include <QToolButton>
+
+namespace lanxu::grid {
+
+namespace {
+
+constexpr int kButtonWidth = 18;
+
+bool isCheckCell(const QModelIndex& index)
+{
+    return index.data(Qt::CheckStateRole).isValid();
+}
+
+bool isDateCell(const QModelIndex& index)
+{
+    const int type = index.data(Qt::EditRole).metaType().id();
+    return type == QMetaType::QDateTime || type == QMetaType::QDate;
+}
+
+QString dateText(const QVariant& value)
+{
+    const QDateTime dt = value.toDateTime();
+    if (!dt.isValid())
+        return {};
+    return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                    : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+}  // namespace
+
+EllipsisEditor::EllipsisEditor(QWidget* parent) : QLineEdit(parent), button_(new QToolButton(this))
+{
+    button_->setText(QStringLiteral("..."));
+    button_->setFocusPolicy(Qt::NoFocus);
+    button_->setCursor(Qt::ArrowCursor);
+    setTextMargins(0, 0, kButtonWidth, 0);
+    connect(button_, &QToolButton::clicked, this, &EllipsisEditor::ellipsisClicked);
+}
+
+void EllipsisEditor::resizeEvent(QResizeEvent* e)
+{
+    QLineEdit::resizeEvent(e);
+    button_->setGeometry(width() - kButtonWidth, 0, kButtonWidth, height());
+}
+
+GridDelegate::GridDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+QRect GridDelegate::ellipsisRect(const QRect& cell)
+{
+    const int w = std::min(kButtonWidth, cell.width() / 2);
+    return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
+}
+
+bool GridDelegate::hasEllipsis(const QModelIndex& index)
+{
+    const auto* m = qobject_cast<const GridModel*>(index.model());
+    return m && index.column() < m->columnCount() && m->column(index.column()).ellipsis;
+}
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    if (isCheckCell(index)) {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        opt.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        QStyleOptionViewItem box = opt;
+        const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, &opt, widget);
+        const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, &opt, widget);
+        box.rect = QRect(opt.rect.center().x() - w / 2, opt.rect.center().y() - h / 2, w, h);
+        box.state = (opt.state & ~(QStyle::State_On | QStyle::State_Off | QStyle::State_HasFocus)) |
+                    (on ? QStyle::State_On : QStyle::State_Off);
+        if (!(index.flags() & Qt::ItemIsUserCheckable))
+            box.state &= ~QStyle::State_Enabled;
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+        return;
+    }
+    if (!hasEllipsis(index)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QRect button = ellipsisRect(option.rect);
+    QStyleOptionViewItem opt = option;
+    opt.rect.setRight(button.left() - 1);
+    QStyledItemDelegate::paint(painter, opt, index);
+    QStyleOptionButton b;
+    b.rect = button;
+    b.text = QStringLiteral("...");
+    b.state = QStyle::State_Raised | (option.state & QStyle::State_Enabled);
+    b.palette = option.palette;
+    style->drawControl(QStyle::CE_PushButton, &b, painter, widget);
+}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const
+{
+    if (!hasEllipsis(index) && isDateCell(index)) {
+        auto* line = new QLineEdit(parent);
+        line->setFrame(false);
+        editor_ = line;
+        return line;
+    }
+    if (!hasEllipsis(index)) {
+        editor_ = QStyledItemDelegate::createEditor(parent, option, index);
+        return editor_;
+    }
+    auto* editor = new EllipsisEditor(parent);
+    editor_ = editor;
+    editor->setFrame(false);
+    const QPersistentModelIndex where(index);
+    auto* self = const_cast<GridDelegate*>(this);
+    connect(editor, &EllipsisEditor::ellipsisClicked, self, [self, editor, where] {
+        // The typed text is dropped: the button's handler fills the cell itself.
+        emit self->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (where.isValid())
+            emit self->ellipsisClicked(where);
+    });
+    return editor;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (line && isDateCell(index)) {
+        line->setText(dateText(index.data(Qt::EditRole)));
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                               const QModelIndex& index)
+{
+    const auto type = event->type();
+    if (hasEllipsis(index) &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+         type == QEvent::MouseButtonDblClick)) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton && ellipsisRect(option.rect).contains(me->position().toPoint())) {
+            if (type == QEvent::MouseButtonRelease)
+                emit ellipsisClicked(index);
+            return true;
+        }
+    }
+    if (isCheckCell(index)) {
+        const Qt::ItemFlags fl = model->flags(index);
+        if (!(fl & Qt::ItemIsUserCheckable) || !(fl & Qt::ItemIsEnabled))
+            return false;
+        bool toggle = false;
+        if (type == QEvent::MouseButtonRelease) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            toggle = me->button() == Qt::LeftButton && option.rect.contains(me->position().toPoint());
+        } else if (type == QEvent::MouseButtonDblClick) {
+            return true;
+        } else if (type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            toggle = key == Qt::Key_Space || key == Qt::Key_Select;
+        }
+        if (!toggle)
+            return false;
+        const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, int(on ? Qt::Unchecked : Qt::Checked), Qt::CheckStateRole);
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+}  // namespace lanxu::grid

@@ -1,0 +1,78 @@
+#pragma once
+// The columns of a DataGrid over a RecordSetModel: grid column i shows the field of the i-th
+// column description (or a calculated value), in the grid's order. Rows are the model's rows,
+// so the model's filter applies. Also the model that printing and export read a grid through.
+
+#include "db/recordset_model.h"
+#include "ui/grid/grid_column.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <vector>
+
+namespace lanxu::grid {
+
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // headerData roles besides Qt::DisplayRole (the lower title).
+    enum Roles {
+        UpperTitleRole = Qt::UserRole + 1,  // upper level of a two-level title, else empty
+        FullTitleRole,                      // the title as configured ("upper|lower")
+    };
+
+    explicit GridModel(QObject* parent = nullptr);
+
+    void setSourceModel(db::RecordSetModel* model);
+    db::RecordSetModel* sourceModel() const { return source_; }
+    db::RecordSet* recordSet() const { return source_ ? source_->recordSet() : nullptr; }
+
+    void setColumns(std::vector<GridColumn> columns);
+    const std::vector<GridColumn>& columns() const { return columns_; }
+    const GridColumn& column(int c) const { return columns_.at(size_t(c)); }
+    // Changes a column's description in place (visibility and width are the view's business).
+    void updateColumn(int c, const std::function<void(GridColumn&)>& change);
+
+    // Column of the record set shown by a grid column; -1 for a column without a field,
+    // a calculated column, or a field the record set does not have.
+    int sourceColumn(int c) const;
+    // First grid column showing the field (case-insensitive), or -1.
+    int columnOfField(QStringView field) const;
+
+    // Record-set row of a grid row, and back (-1 when not shown).
+    int recordRow(int row) const;
+    int gridRow(int recordRow) const;
+
+    void setReadOnly(bool ro);
+    bool isReadOnly() const { return readOnly_; }
+    // Cells for which the predicate holds cannot be edited (record-set row, grid column).
+    void setCellLock(std::function<bool(int recordRow, int column)> locked);
+
+    // Sum of a grid column over the rows shown (its field, or its calculated values).
+    Decimal columnSum(int c) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    // The values that footer sums read may have changed.
+    void sumsChanged();
+
+private:
+    void resolve();
+    void applyFormats();
+    QVariant computedData(int c, int recordRow, int role) const;
+
+    QPointer<db::RecordSetModel> source_;
+    std::vector<GridColumn> columns_;
+    std::vector<int> sourceColumns_;
+    bool readOnly_ = false;
+    std::function<bool(int, int)> locked_;
+    QList<QMetaObject::Connection> connections_;
+};
+
+}  // namespace lanxu::grid

@@ -1,0 +1,11 @@
+#pragma once
+// The Qt implementations of the operator interface and the print output.
+
+namespace lanxu {
+
+// Makes the Qt message boxes, dialogs and clock the default operator interface.
+void installQtOperatorUi();
+// Installs both Qt implementations (operator interface, print preview and printer).
+void installQtInterfaces();
+
+}  // namespace lanxu

@@ -1,0 +1,64 @@
+#include "ui/qt_operator_ui.h"
+
+#include "print/print_output.h"
+
+#include "base/operator_ui.h"
+#include "print/page_painter.h"
+
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <stdexcept>
+
+namespace lanxu {
+
+using namespace print;
+
+namespace {
+
+void setupPrinter(QPrinter& printer, const PageFormat& format)
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(pageLayoutOf(format));
+}
+
+class QtPrintOutput final : public PrintOutput {
+public:
+    void preview(const RenderedReport& report, const QString& title, QWidget* parent) override
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        setupPrinter(printer, report.format);
+        printer.setDocName(title);
+        QPrintPreviewDialog dialog(&printer, parent);
+        dialog.setWindowTitle(title);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                         [&report, &dialog](QPrinter* p) {
+                             guarded(&dialog, [&] { paintReport(*p, report); });
+                         });
+        dialog.exec();
+    }
+
+    void print(const RenderedReport& report, const QString& title, QWidget*) override
+    {
+        if (QPrinterInfo::defaultPrinter().isNull())
+            throw std::runtime_error(QStringLiteral("没有安装默认打印机，无法打印。").toStdString());
+        QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+        setupPrinter(printer, report.format);
+        printer.setDocName(title);
+        printer.setCopyCount(1);
+        printer.setCollateCopies(true);
+        printer.setPrintRange(QPrinter::AllPages);
+        paintReport(printer, report);
+    }
+};
+
+}  // namespace
+
+void installQtInterfaces()
+{
+    installQtOperatorUi();
+    static QtPrintOutput output;
+    print::setDefaultPrintOutput(&output);
+}
+
+}  // namespace lanxu

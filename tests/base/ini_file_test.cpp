@@ -1,0 +1,189 @@
+#include "base/program_folder.h"
+#include "base/ini_file.h"
+#include "base/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace lanxu;
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        setProgramFolder(dir_.path());
+    }
+    void TearDown() override { setProgramFolder({}); }
+
+    QString path() const { return QDir(dir_.path()).filePath(QStringLiteral("Default.ini")); }
+    void writeBytes(const QByteArray& bytes) const
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray bytes() const
+    {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(IniFileTest, MissingFileGivesDefaultsAndFirstWriteCreatesIt)
+{
+    IniFile ini(path());
+    EXPECT_EQ(ini.readString(u"dl", u"user", QStringLiteral("sa")), QStringLiteral("sa"));
+    EXPECT_EQ(ini.readInteger(u"dl", u"cs", 0), 0);
+    EXPECT_FALSE(ini.value(u"dl", u"user"));
+    EXPECT_FALSE(QFile::exists(path()));
+
+    ini.writeInteger(u"dl", u"cs", 1);
+    EXPECT_EQ(bytes(), QByteArray("[dl]\ncs=1\n"));
+    EXPECT_EQ(ini.readInteger(u"dl", u"cs", 0), 1);
+}
+
+TEST_F(IniFileTest, SectionAndKeyNamesIgnoreCase)
+{
+    writeBytes("[DL]\r\nUser=abc\r\n[xsd]\r\nsrtxS=30\r\n");
+    IniFile ini(path());
+    EXPECT_EQ(ini.readString(u"dl", u"user", {}), QStringLiteral("abc"));
+    EXPECT_EQ(ini.readString(u"XSD", u"SRTXS", {}), QStringLiteral("30"));
+
+    // Written through other spellings: the existing section and key are updated in place.
+    ini.writeString(u"dl", u"USER", QStringLiteral("xyz"));
+    ini.writeString(u"XSD", u"srtxs", QStringLiteral("7"));
+    EXPECT_EQ(bytes(), QByteArray("[DL]\r\nUser=xyz\r\n[xsd]\r\nsrtxS=7\r\n"));
+}
+
+TEST_F(IniFileTest, WriteKeepsOrderCommentsAndUnknownKeys)
+{
+    writeBytes("; shop settings\n"
+               "[dl]\n"
+               "user=sa\n"
+               "; kept comment\n"
+               "unknown=1\n"
+               "\n"
+               "[xsd]\n"
+               "yl=T\n"
+               "OldKey = old value \n");
+    IniFile ini(path());
+    ini.writeString(u"xsd", u"yl", QStringLiteral("F"));
+    ini.writeString(u"dl", u"bcmm", QStringLiteral("T"));     // new key in the first section
+    ini.writeString(u"dc", u"tlj", QStringLiteral("/tmp/x"));  // new section at the end
+    EXPECT_EQ(bytes(), QByteArray("; shop settings\n"
+                                  "[dl]\n"
+                                  "user=sa\n"
+                                  "; kept comment\n"
+                                  "unknown=1\n"
+                                  "bcmm=T\n"
+                                  "\n"
+                                  "[xsd]\n"
+                                  "yl=F\n"
+                                  "OldKey = old value \n"
+                                  "[dc]\n"
+                                  "tlj=/tmp/x\n"));
+    EXPECT_EQ(ini.readString(u"xsd", u"oldkey", {}), QStringLiteral("old value"));
+}
+
+TEST_F(IniFileTest, ValuesComeBackVerbatim)
+{
+    IniFile ini(path());
+    const QString values[] = {
+        QStringLiteral("2,5"),      QStringLiteral("\"quoted\""), QStringLiteral("a=b;c"),
+        QStringLiteral("加权平均"), QStringLiteral("01:chr(27)+'p'+chr(7)"), QString(),
+    };
+    for (const QString& v : values) {
+        ini.writeString(u"CZ", u"TM", v);
+        const auto back = ini.value(u"CZ", u"TM");
+        ASSERT_TRUE(back) << v.toStdString();
+        EXPECT_EQ(*back, v);
+    }
+    // The file is UTF-8.
+    ini.writeString(u"xsd", u"HSFS", QStringLiteral("加权平均"));
+    EXPECT_TRUE(bytes().contains(QStringLiteral("HSFS=加权平均").toUtf8()));
+}
+
+TEST_F(IniFileTest, OldGbkFileIsReadAndRewrittenAsUtf8)
+{
+    // [dxqf] GSMM=栖木软件 and [dl] user=岚序 in GBK, with Windows line endings.
+    writeBytes("[dxqf]\r\nGSMM=\xC6\xDC\xC4\xBE\xC8\xED\xBC\xFE\r\n[dl]\r\nuser=\xE1\xB0\xD0\xF2\r\n");
+    IniFile ini(path());
+    EXPECT_EQ(ini.readString(u"dxqf", u"GSMM", {}), QStringLiteral("栖木软件"));
+    EXPECT_EQ(ini.readString(u"DL", u"user", {}), QStringLiteral("岚序"));
+
+    ini.writeString(u"dl", u"cs", QStringLiteral("3"));
+    EXPECT_EQ(bytes(), QStringLiteral("[dxqf]\r\nGSMM=栖木软件\r\n[dl]\r\nuser=岚序\r\ncs=3\r\n").toUtf8());
+}
+
+TEST_F(IniFileTest, ReadIntegerFallsBackOnNonNumbers)
+{
+    writeBytes("[dl]\na=12\nb= 7 \nc=-3\nd=abc\ne=\nf=12abc\ng=99999999999\n");
+    IniFile ini(path());
+    const struct {
+        const char16_t* key;
+        int expected;
+    } cases[] = {{u"a", 12}, {u"b", 7}, {u"c", -3}, {u"d", 5}, {u"e", 5}, {u"f", 5}, {u"g", 5}, {u"missing", 5}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.readInteger(u"dl", c.key, 5), c.expected) << QString::fromUtf16(c.key).toStdString();
+}
+
+TEST_F(IniFileTest, RejectsWhatCannotBeStoredOnOneLine)
+{
+    writeBytes("[dxqf]\nT_SRLR=生日快乐\n");
+    const QByteArray before = bytes();
+    IniFile ini(path());
+    EXPECT_THROW(ini.writeString(u"dxqf", u"T_SRLR", QStringLiteral("第一行\r\n第二行")), std::invalid_argument);
+    EXPECT_THROW(ini.writeString(u"dxqf", u"a=b", QStringLiteral("x")), std::invalid_argument);
+    EXPECT_THROW(ini.writeString(u"a]b", u"k", QStringLiteral("x")), std::invalid_argument);
+    EXPECT_EQ(bytes(), before);
+}
+
+TEST_F(IniFileTest, SettingsKeysAndReaderDefaults)
+{
+    // tlj missing: the reader's default "a"; present but empty: the empty text.
+    EXPECT_EQ(settings::read(settings::dc::tlj, QStringLiteral("a")), QStringLiteral("a"));
+    settings::write(settings::dc::tlj, QString());
+    EXPECT_EQ(settings::read(settings::dc::tlj, QStringLiteral("a")), QString());
+
+    // Flags test for "T" exactly; a missing flag takes the reader's default.
+    EXPECT_TRUE(settings::flag(settings::dl::bcmm, true));
+    EXPECT_FALSE(settings::flag(settings::dl::bcmm, false));
+    writeBytes("[XSD]\nnofkc=t\nYL=T\n");
+    EXPECT_FALSE(settings::flag(settings::xsd::NOFKC, true));
+    EXPECT_TRUE(settings::flag(settings::xsd::yl, false));
+    settings::writeFlag(settings::xsd::NOFKC, true);
+    EXPECT_EQ(bytes(), QByteArray("[XSD]\nnofkc=T\nYL=T\n"));
+
+    settings::write(settings::dl::cs, settings::readInt(settings::dl::cs, 0) + 1);
+    settings::write(settings::dl::cs, settings::readInt(settings::dl::cs, 0) + 1);
+    EXPECT_EQ(settings::readInt(settings::dl::cs, 0), 2);
+}
+
+TEST_F(IniFileTest, SecretsGoThroughTheGivenSealAndOpen)
+{
+    const auto seal = [](const QString& plain) { return QStringLiteral("sealed:") + plain; };
+    const auto open = [](const QString& stored) -> std::optional<QString> {
+        if (!stored.startsWith(QStringLiteral("sealed:")))
+            return std::nullopt;
+        return stored.mid(7);
+    };
+    EXPECT_EQ(settings::readSecret(settings::kc::mm, QStringLiteral("dflt"), open), QStringLiteral("dflt"));
+    settings::writeSecret(settings::kc::mm, QStringLiteral("pw"), seal);
+    EXPECT_EQ(settings::read(settings::kc::mm, {}), QStringLiteral("sealed:pw"));
+    EXPECT_EQ(settings::readSecret(settings::kc::mm, QStringLiteral("dflt"), open), QStringLiteral("pw"));
+    // A value that cannot be opened gives the default; an empty value stays empty.
+    settings::write(settings::kc::mm, QStringLiteral("garbage"));
+    EXPECT_EQ(settings::readSecret(settings::kc::mm, QStringLiteral("dflt"), open), QStringLiteral("dflt"));
+    settings::writeSecret(settings::kc::mm, QString(), seal);
+    EXPECT_EQ(settings::readSecret(settings::kc::mm, QStringLiteral("dflt"), open), QString());
+}
+
+}  // namespace

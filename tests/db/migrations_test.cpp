@@ -1,0 +1,217 @@
+#include "base/decimal.h"
+#include "db/migrations.h"
+#include "base/passwords.h"
+#include "db/schema.h"
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QMap>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace lanxu;
+using namespace lanxu::db;
+using lanxu::test::Backend;
+
+namespace {
+
+QMap<QString, int> rowCounts(Database& db)
+{
+    QMap<QString, int> counts;
+    for (const TableDef& t : tables())
+        counts[t.name] = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t.name)).toInt();
+    return counts;
+}
+
+QString u8(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+}  // namespace
+
+class MigrationTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        LANXU_REQUIRE_BACKEND(GetParam());
+        env = test::openBackend(GetParam());
+    }
+    Database& db() { return *env.db; }
+    QVariant value(const char* table, const char* column, const char* where, const QVariantList& params)
+    {
+        const QVariant raw = db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                             .arg(QLatin1String(column), QLatin1String(table), QLatin1String(where)),
+                                         params);
+        return fromDatabase(*findColumn(QString::fromLatin1(table), QString::fromLatin1(column)), raw);
+    }
+    test::BackendDb env;
+};
+
+TEST_P(MigrationTest, NewDatabaseGetsTheLatestVersionOnce)
+{
+    EXPECT_EQ(currentSchemaVersion(db()), 0);
+    migrate(db());
+    EXPECT_EQ(latestSchemaVersion(), 1);
+    EXPECT_EQ(currentSchemaVersion(db()), 1);
+    const QMap<QString, int> before = rowCounts(db());
+    const QString hash = db().scalar("SELECT MM FROM BM_YG WHERE BM = '000'").toString();
+
+    migrate(db());
+    EXPECT_EQ(currentSchemaVersion(db()), 1);
+    EXPECT_EQ(rowCounts(db()), before);
+    EXPECT_EQ(db().scalar("SELECT MM FROM BM_YG WHERE BM = '000'").toString(), hash);
+
+    // A second connection sees the version too.
+    auto other = env.connectAgain();
+    EXPECT_EQ(currentSchemaVersion(*other), 1);
+    migrate(*other);
+    EXPECT_EQ(rowCounts(*other), before);
+}
+
+TEST_P(MigrationTest, FailedStepLeavesNothingBehind)
+{
+    // A table in the way makes version 1 fail halfway through.
+    db().execScript({"CREATE TABLE GG_XTB (MC INTEGER)"});
+    EXPECT_THROW(migrate(db()), DbError);
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(currentSchemaVersion(db()), 0);
+    EXPECT_THROW(db().scalar("SELECT COUNT(*) FROM BM_SP"), DbError);
+
+    db().execScript({"DROP TABLE GG_XTB"});
+    migrate(db());
+    EXPECT_EQ(currentSchemaVersion(db()), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_YG").toInt(), 1);
+}
+
+TEST_P(MigrationTest, TwoWorkstationsMigratingAtOnce)
+{
+    std::string errors[2];
+    auto run = [this, &errors](int i) {
+        try {
+            // A connection belongs to the thread that opens it.
+            auto conn = env.connectAgain();
+            migrate(*conn);
+        } catch (const std::exception& e) {
+            errors[i] = e.what();
+        }
+    };
+    std::thread a(run, 0);
+    std::thread b(run, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(errors[0], "");
+    EXPECT_EQ(errors[1], "");
+    EXPECT_EQ(currentSchemaVersion(db()), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_YG").toInt(), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_KH").toInt(), 1);
+}
+
+TEST_P(MigrationTest, DeliveredRows)
+{
+    migrate(db(), SeedOptions{QStringLiteral("s3cret")});
+
+    // Administrator: password stored as a hash, never as the text typed.
+    EXPECT_EQ(value("BM_YG", "MC", "BM = ?", {"000"}).toString(), u8("管理员"));
+    EXPECT_EQ(value("BM_YG", "DLMC", "BM = ?", {"000"}).toString(), QStringLiteral("sa"));
+    const QString hash = value("BM_YG", "MM", "BM = ?", {"000"}).toString();
+    EXPECT_NE(hash, QStringLiteral("s3cret"));
+    EXPECT_NE(hash, QStringLiteral("123"));
+    EXPECT_TRUE(security::isPasswordHash(hash)) << hash.toStdString();
+    EXPECT_EQ(security::verifyPassword(hash, QStringLiteral("s3cret")), security::Verify::Ok);
+    EXPECT_EQ(security::verifyPassword(hash, QStringLiteral("123")), security::Verify::Wrong);
+
+    // Walk-in member with zero totals, so relative updates of the totals work from the start.
+    EXPECT_EQ(value("BM_KH", "MC", "BM = ?", {"999"}).toString(), u8("散客"));
+    EXPECT_EQ(value("BM_KH", "JG", "BM = ?", {"999"}).toString(), u8("原价"));
+    EXPECT_EQ(value("BM_KH", "ZK", "BM = ?", {"999"}), Decimal(1).toVariant());
+    for (const char* total : {"ZJF", "DXJF", "SYJF", "LJXF", "ZHYE", "ZHQK"})
+        EXPECT_EQ(value("BM_KH", total, "BM = ?", {"999"}), Decimal(0).toVariant()) << total;
+    EXPECT_EQ(value("BM_KH", "TSJ", "BM = ?", {"999"}), QVariant(false));
+    EXPECT_EQ(value("BM_KH", "QF", "BM = ?", {"999"}), QVariant(false));
+    EXPECT_EQ(value("BM_KH", "CKBM", "BM = ?", {"999"}).toString(), QStringLiteral("01"));
+
+    EXPECT_EQ(value("BM_GHS", "MC", "BM = ?", {"001"}).toString(), u8("默认供货商"));
+    EXPECT_EQ(value("BM_GHS", "ZHQK", "BM = ?", {"001"}), Decimal(0).toVariant());
+    EXPECT_EQ(value("BM_CK", "MC", "BM = ?", {"01"}).toString(), u8("总仓库"));
+
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_GSXX").toInt(), 1);
+    EXPECT_EQ(value("BM_GSXX", "GSMC", "1 = 1", {}).toString(), u8("岚序超市"));
+    EXPECT_EQ(value("BM_GSXX", "MR_KH", "1 = 1", {}).toString(), QStringLiteral("999"));
+    EXPECT_EQ(value("BM_GSXX", "MR_GHSMC", "1 = 1", {}).toString(), u8("默认供货商"));
+    EXPECT_EQ(value("BM_GSXX", "XJF", "1 = 1", {}), Decimal(1).toVariant());
+    EXPECT_EQ(value("BM_GSXX", "TZK", "1 = 1", {}), Decimal(1).toVariant());
+    for (const char* folder : {"BF", "LOG"}) {
+        const QVariant v = value("BM_GSXX", folder, "1 = 1", {});
+        EXPECT_FALSE(v.isNull()) << folder;
+        EXPECT_EQ(v.toString(), QString()) << folder;
+    }
+
+    EXPECT_EQ(value("BM_KHJB", "MC", "BM = ?", {"01"}).toString(), u8("普通会员"));
+    EXPECT_EQ(value("BM_KHJB", "ZJF", "BM = ?", {"01"}), Decimal(0).toVariant());
+}
+
+TEST_P(MigrationTest, PinyinTableHoldsTheLevelTwoCharacters)
+{
+    migrate(db());
+    // A level-2 character and one of the codes between the X and Y ranges.
+    EXPECT_EQ(db().scalar("SELECT JP FROM BM_JP WHERE MC = ?", {u8("亍")}).toString(), QStringLiteral("C"));
+    EXPECT_EQ(db().scalar("SELECT JP FROM BM_JP WHERE MC = ?", {u8("选")}).toString(), QStringLiteral("X"));
+    EXPECT_EQ(db().scalar("SELECT JP FROM BM_JP WHERE MC = ?", {u8("丌")}).toString(), QStringLiteral("J"));
+    // Level-1 characters outside the gap are computed by the program, not looked up.
+    EXPECT_FALSE(db().scalar("SELECT JP FROM BM_JP WHERE MC = ?", {u8("啊")}).isValid());
+
+    QFile file(QStringLiteral(":/seed/bm_jp.tsv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const int lines = int(file.readAll().count('\n'));
+    EXPECT_GT(lines, 3000);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_JP").toInt(), lines);
+}
+
+TEST_P(MigrationTest, PrintFormatsAndExchangeTables)
+{
+    migrate(db());
+    const char* codes[] = {"xsd",      "xtd",      "rkd",      "thd",      "pdd",      "DBD",      "skd",
+                           "fkd",      "SRD",      "ZCD",      "czd",      "djf",      "bb_xsd",   "bb_xtd",
+                           "bb_rkd",   "bb_thd",   "bb_dbd",   "bb_pdd",   "bb_fkd",   "bb_skd",   "bb_srd",
+                           "bb_zcd",   "bb_czd",   "bb_xsdmx", "bb_xtdmx", "bb_rkdmx", "bb_thdmx", "bb_dbdmx",
+                           "bb_fkdmx", "bb_skdmx", "kc_kcdtb", "bb_xsd_HZ", "bb_jxchz", "bb_lsz",  "TXM",
+                           "TXMBQ"};
+    for (const char* code : codes) {
+        const QString file = db().scalar("SELECT DZ FROM GG_DJ WHERE DM = ?", {code}).toString();
+        EXPECT_TRUE(file.endsWith(QLatin1String(".frf"))) << code;
+        EXPECT_FALSE(db().scalar("SELECT MC FROM GG_DJ WHERE DM = ?", {code}).toString().isEmpty()) << code;
+    }
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM GG_DJ").toInt(), int(std::size(codes)));
+    // Codes are looked up without case, as the windows spell them differently.
+    EXPECT_EQ(db().scalar("SELECT DZ FROM GG_DJ WHERE DM = ?", {"BB_LSZ"}).toString(), u8("流水账打印格式1.frf"));
+    EXPECT_EQ(db().scalar("SELECT MC FROM GG_DJ WHERE DM = ?", {"XSD"}).toString(), u8("销售出库单打印格式"));
+
+    QSqlQuery q = db().exec("SELECT MC, SM, XZ FROM GG_XTB");
+    int rows = 0;
+    while (q.next()) {
+        ++rows;
+        const QString table = q.value(0).toString();
+        EXPECT_NE(findTable(table), nullptr) << table.toStdString();
+        EXPECT_FALSE(q.value(1).toString().isEmpty()) << table.toStdString();
+        EXPECT_EQ(q.value(2).toString(), QStringLiteral("F"));
+        EXPECT_FALSE(table.startsWith(QLatin1String("GG_"), Qt::CaseInsensitive)) << table.toStdString();
+    }
+    EXPECT_GE(rows, 30);
+    for (const char* table : {"BM_SP", "BM_KH", "XSD_ZB", "XSD_MX", "KC_KCDTB", "DBD_MX", "JF_XG"})
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM GG_XTB WHERE MC = ?", {table}).toInt(), 1) << table;
+}
+
+TEST_P(MigrationTest, VersionIsKeptWhereTheDialectKeepsIt)
+{
+    migrate(db());
+    if (GetParam() == Backend::PostgreSQL) {
+        EXPECT_EQ(db().scalar("SELECT version FROM schema_version").toInt(), 1);
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM SCHEMA_VERSION").toInt(), 1);
+    } else {
+        EXPECT_EQ(db().scalar("PRAGMA user_version").toInt(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, MigrationTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         [](const auto& info) { return std::string(test::backendName(info.param)); });

@@ -1,0 +1,264 @@
+#include "db/recordset.h"
+#include "db/recordset_model.h"
+#include "db/schema.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+using namespace lanxu;
+using namespace lanxu::db;
+using lanxu::test::Backend;
+
+using lanxu::test::dec;
+
+// Suppliers: a master table with balances that other workstations move while a list is open.
+class RecordSetTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        LANXU_REQUIRE_BACKEND(GetParam());
+        env = test::openBackend(GetParam());
+        if (GetParam() == Backend::PostgreSQL)
+            env.db->execute("CREATE EXTENSION IF NOT EXISTS citext");
+        env.db->execScript(createStatements(*findTable(u"BM_GHS"), env.db->dialect()));
+        for (auto [bm, mc] : {std::pair{"001", "甲"}, {"002", "乙"}, {"003", "丙"}})
+            env.db->execute("INSERT INTO BM_GHS (BM, MC, LJJE, ZHQK) VALUES (?, ?, 0, 0)", {bm, QString::fromUtf8(mc)});
+        rs = std::make_unique<RecordSet>(*env.db);
+        rs->open("bm_ghs", "select * from bm_ghs order by bm");
+    }
+    QStringList codes()
+    {
+        QStringList out;
+        auto q = env.db->exec("SELECT BM FROM BM_GHS ORDER BY BM");
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+    test::BackendDb env;
+    std::unique_ptr<RecordSet> rs;
+};
+
+TEST_P(RecordSetTest, ApplyWritesNewChangedAndDeletedRows)
+{
+    ASSERT_EQ(rs->rowCount(), 3);
+    rs->setValue(0, u"MC", QString::fromUtf8("甲商行"));
+    rs->deleteRow(1);
+    const int r = rs->appendRow();
+    rs->setValue(r, u"BM", "004");
+    rs->setValue(r, u"MC", QString::fromUtf8("丁"));
+    EXPECT_EQ(rs->state(0), RowState::Changed);
+    EXPECT_EQ(rs->state(r), RowState::New);
+    EXPECT_TRUE(rs->hasPendingChanges());
+
+    Transaction t(*env.db);
+    rs->applyUpdates();
+    t.commit();
+    rs->acceptUpdates();
+
+    EXPECT_FALSE(rs->hasPendingChanges());
+    EXPECT_EQ(codes(), (QStringList{"001", "003", "004"}));
+    EXPECT_EQ(env.db->scalar("SELECT MC FROM BM_GHS WHERE BM = '001'").toString(), QString::fromUtf8("甲商行"));
+}
+
+TEST_P(RecordSetTest, FailedApplyRollsBackWholeAndKeepsRowsPending)
+{
+    rs->setValue(0, u"MC", "changed");
+    rs->deleteRow(2);
+    const int r = rs->appendRow();
+    rs->setValue(r, u"BM", "002");  // duplicate code: the insert fails last
+    {
+        Transaction t(*env.db);
+        EXPECT_THROW(rs->applyUpdates(), DbError);
+    }
+    EXPECT_EQ(codes(), (QStringList{"001", "002", "003"}));
+    EXPECT_EQ(env.db->scalar("SELECT MC FROM BM_GHS WHERE BM = '001'").toString(), QString::fromUtf8("甲"));
+    EXPECT_TRUE(rs->hasPendingChanges());
+
+    rs->setValue(r, u"BM", "005");  // corrected, saved again
+    Transaction t(*env.db);
+    rs->applyUpdates();
+    t.commit();
+    rs->acceptUpdates();
+    EXPECT_EQ(codes(), (QStringList{"001", "002", "005"}));
+}
+
+TEST_P(RecordSetTest, SaveIsOneTransactionThatKeepsRowsPendingOnFailure)
+{
+    rs->setValue(0, u"MC", "saved?");
+    const int r = rs->appendRow();
+    rs->setValue(r, u"BM", "003");  // duplicate: the whole save is rolled back
+    EXPECT_THROW(rs->save(), DbError);
+    EXPECT_FALSE(env.db->inTransaction());
+    EXPECT_EQ(env.db->scalar("SELECT MC FROM BM_GHS WHERE BM = '001'").toString(), QString::fromUtf8("甲"));
+    EXPECT_EQ(rs->state(0), RowState::Changed);
+
+    rs->setValue(r, u"BM", "004");
+    rs->save();
+    EXPECT_FALSE(rs->hasPendingChanges());
+    EXPECT_EQ(codes(), (QStringList{"001", "002", "003", "004"}));
+    EXPECT_EQ(env.db->scalar("SELECT MC FROM BM_GHS WHERE BM = '001'").toString(), "saved?");
+}
+
+TEST_P(RecordSetTest, UpdateWritesOnlyChangedColumns)
+{
+    // Another workstation posts a purchase to supplier 001 while this list is open.
+    auto other = env.connectAgain();
+    other->execute("UPDATE BM_GHS SET LJJE = LJJE + ?, ZHQK = ZHQK + ? WHERE BM = ?", {dec("150.5"), dec("20"), "001"});
+
+    rs->setValue(0, u"DH", "88886666");
+    Transaction t(*env.db);
+    rs->applyUpdates();
+    t.commit();
+
+    EXPECT_EQ(Decimal::fromVariant(env.db->scalar("SELECT LJJE FROM BM_GHS WHERE BM='001'"), 4), Decimal::fromString(u"150.5"));
+    EXPECT_EQ(Decimal::fromVariant(env.db->scalar("SELECT ZHQK FROM BM_GHS WHERE BM='001'"), 4), Decimal(20));
+}
+
+TEST_P(RecordSetTest, ChangedKeyUpdatesTheRowFoundByItsOldKey)
+{
+    rs->setValue(0, u"BM", "009");
+    Transaction t(*env.db);
+    rs->applyUpdates();
+    t.commit();
+    EXPECT_EQ(codes(), (QStringList{"002", "003", "009"}));
+}
+
+TEST_P(RecordSetTest, SettingTheSameValueBackLeavesRowUnchanged)
+{
+    rs->setValue(1, u"MC", "x");
+    rs->setValue(1, u"MC", QString::fromUtf8("乙"));
+    EXPECT_EQ(rs->state(1), RowState::Unchanged);
+    rs->setValue(1, u"LJJE", dec("0.00"));
+    EXPECT_EQ(rs->state(1), RowState::Unchanged);
+}
+
+TEST_P(RecordSetTest, CancelRestoresRowsAsRead)
+{
+    rs->setValue(0, u"MC", "x");
+    rs->deleteRow(1);
+    rs->appendRow();
+    rs->cancelUpdates();
+    EXPECT_EQ(rs->rowCount(), 3);
+    EXPECT_FALSE(rs->hasPendingChanges());
+    EXPECT_EQ(rs->text(rs->locate(u"bm", "001"), u"MC"), QString::fromUtf8("甲"));
+}
+
+TEST_P(RecordSetTest, ImmediatePostingWritesOneRowAndDeletesAtOnce)
+{
+    rs->setValue(2, u"MC", "posted");
+    rs->postRow(2);
+    EXPECT_EQ(rs->state(2), RowState::Unchanged);
+    EXPECT_EQ(env.db->scalar("SELECT MC FROM BM_GHS WHERE BM = '003'").toString(), "posted");
+    rs->deleteRow(0);
+    rs->postDeletes();
+    EXPECT_EQ(codes(), (QStringList{"002", "003"}));
+}
+
+TEST_P(RecordSetTest, LocateIgnoresCaseAndSumsAreExact)
+{
+    rs->setValue(0, u"LJJE", dec("0.1"));
+    rs->setValue(1, u"LJJE", dec("0.2"));
+    EXPECT_EQ(rs->sum(u"ljje"), Decimal::fromString(u"0.3"));
+    env.db->execute("UPDATE BM_GHS SET BM = 'ab1' WHERE BM = '003'");
+    rs->requery();
+    EXPECT_EQ(rs->locate(u"bm", "AB1"), 2);
+    EXPECT_EQ(rs->locate(u"bm", "zz"), -1);
+}
+
+TEST_P(RecordSetTest, ComputedNumbersShowWithTheColumnsDecimals)
+{
+    // A sum is outside the schema: a double in SQLite (0.1 + 0.2 = 0.30000000000000004), exact
+    // text in PostgreSQL.
+    env.db->execute("UPDATE BM_GHS SET LJJE = ? WHERE BM = '001'", {dec("0.1")});
+    env.db->execute("UPDATE BM_GHS SET LJJE = ? WHERE BM = '002'", {dec("0.2")});
+    rs->open("BM_GHS", "SELECT SUM(LJJE) AS TOTAL, COUNT(*) AS N FROM BM_GHS");
+    RecordSetModel m(rs.get());
+    ColumnFormat f;
+    f.decimals = 2;
+    m.setFormat(u"TOTAL", f);
+    const QModelIndex total = m.index(0, rs->columnIndex(u"TOTAL"));
+    EXPECT_EQ(m.data(total).toString(), "0.30");
+    EXPECT_EQ(m.data(total, Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_EQ(m.data(m.index(0, rs->columnIndex(u"N"))).toString(), "3");
+    EXPECT_EQ(m.columnSum(rs->columnIndex(u"TOTAL")).rounded(2), Decimal::fromString(u"0.3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RecordSetTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         [](const auto& info) { return std::string(test::backendName(info.param)); });
+
+TEST(RecordSetModelTest, ContainsFilterIsInMemoryAndLiteral)
+{
+    auto env = test::openBackend(Backend::SQLite);
+    env.db->execScript(createStatements(*findTable(u"BM_GHS"), env.db->dialect()));
+    env.db->execute("INSERT INTO BM_GHS (BM, MC, LJJE) VALUES ('A01', 'Apple', 1), ('B02', '50%off', 2), ('C03', 'x_y', 4)");
+    RecordSet rs(*env.db);
+    rs.open("BM_GHS", "SELECT * FROM BM_GHS ORDER BY BM");
+    RecordSetModel m(&rs);
+
+    struct Case {
+        const char* text;
+        int rows;
+        const char* sum;
+    } cases[] = {{"", 3, "7"}, {"a", 1, "1"}, {"0", 3, "7"}, {"OFF", 1, "2"}, {"%", 1, "2"}, {"_", 1, "4"}, {"zzz", 0, "0"}};
+    const int ljje = rs.columnIndex(u"LJJE");
+    for (const Case& c : cases) {
+        m.setContainsFilter({"BM", "MC"}, QString::fromLatin1(c.text));
+        EXPECT_EQ(m.rowCount(), c.rows) << c.text;
+        EXPECT_EQ(m.columnSum(ljje), Decimal::fromString(QString::fromLatin1(c.sum))) << c.text;
+    }
+    m.setContainsFilter({"BM", "MC"}, "b0");
+    ASSERT_EQ(m.rowCount(), 1);
+    EXPECT_EQ(m.sourceRow(0), 1);
+    EXPECT_TRUE(m.setData(m.index(0, rs.columnIndex(u"MC")), "edited"));
+    EXPECT_EQ(rs.text(1, u"MC"), "edited");
+}
+
+TEST(RecordSetModelTest, AFailedOpenKeepsTheRowsAndTheModelBalanced)
+{
+    auto env = test::openBackend(Backend::SQLite);
+    env.db->execScript(createStatements(*findTable(u"BM_GHS"), env.db->dialect()));
+    env.db->execute("INSERT INTO BM_GHS (BM, MC, LJJE) VALUES ('A01', 'Apple', 1), ('B02', 'Pear', 2)");
+    RecordSet rs(*env.db);
+    rs.open("BM_GHS", "SELECT * FROM BM_GHS ORDER BY BM");
+    RecordSetModel m(&rs);
+    int resetsBegun = 0;
+    int resetsEnded = 0;
+    QObject::connect(&m, &QAbstractItemModel::modelAboutToBeReset, [&] { ++resetsBegun; });
+    QObject::connect(&m, &QAbstractItemModel::modelReset, [&] { ++resetsEnded; });
+
+    // SQLite keeps text that is not a number as it is, even in a NUMERIC column.
+    env.db->execute("INSERT INTO BM_GHS (BM, MC, LJJE) VALUES ('A00', 'Plum', '12元')");
+    EXPECT_ANY_THROW(rs.requery());
+    EXPECT_EQ(resetsBegun, resetsEnded);
+    EXPECT_EQ(rs.rowCount(), 2);
+    EXPECT_EQ(m.rowCount(), 2);
+    EXPECT_EQ(rs.text(1, u"MC"), "Pear");
+    EXPECT_EQ(rs.sum(u"LJJE"), Decimal(3));
+
+    env.db->execute("UPDATE BM_GHS SET LJJE = 4 WHERE BM = 'A00'");
+    rs.requery();
+    EXPECT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(resetsBegun, resetsEnded);
+}
+
+TEST(RecordSetModelTest, NullFlagsShowUntickedAndTickToBooleans)
+{
+    auto env = test::openBackend(Backend::SQLite);
+    env.db->execScript(createStatements(*findTable(u"BM_SP"), env.db->dialect()));
+    env.db->execute("INSERT INTO BM_SP (BM, MC) VALUES ('001', 'Apple')");
+    RecordSet rs(*env.db);
+    RecordSetModel m(&rs);
+    ColumnFormat f;
+    f.title = "名称";
+    m.setFormat(u"MC", f);  // before the record set is open
+    EXPECT_EQ(m.format(u"mc").title, "名称");
+    rs.open("BM_SP", "SELECT * FROM BM_SP");
+    const QModelIndex tdz = m.index(0, rs.columnIndex(u"TDZ"));
+    EXPECT_TRUE(rs.value(0, u"TDZ").isNull());
+    EXPECT_EQ(m.data(tdz, Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    EXPECT_TRUE(m.flags(tdz) & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(m.setData(tdz, int(Qt::Checked), Qt::CheckStateRole));
+    EXPECT_EQ(rs.value(0, u"TDZ"), QVariant(true));
+    EXPECT_EQ(m.data(tdz, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_EQ(m.headerData(rs.columnIndex(u"MC"), Qt::Horizontal).toString(), "名称");
+}

@@ -1,0 +1,62 @@
+#pragma once
+// A migrated database on SQLite or PostgreSQL installed as the main connection of a private
+// data module, with a recording operator interface (fixed "today").
+
+#include "session/app_context.h"
+#include "db/database.h"
+#include "base/decimal.h"
+#include "db/migrations.h"
+#include "support/recording_ui.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace lanxu::test {
+
+class ServicesDbTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override
+    {
+        LANXU_REQUIRE_BACKEND(GetParam());
+        env = openBackend(GetParam());
+        db::migrate(*env.db);
+        ctx = std::make_unique<AppContext>();
+        ctx->login().OperatorCode = QStringLiteral("001");
+        ctx->setDb(env.connectAgain());
+        previous = setApp(ctx.get());
+        installed = true;
+    }
+    void TearDown() override
+    {
+        if (installed)
+            setApp(previous);
+        ctx.reset();
+    }
+
+    db::Database& db() { return ctx->db(); }
+    LoginState& login() { return ctx->login(); }
+    // Another connection to the same database.
+    std::unique_ptr<db::Database> connect() const { return env.connectAgain(); }
+
+    static QVariant dec(const char* text) { return lanxu::test::dec(text); }
+
+    RecordingUi ui;
+    BackendDb env;
+    std::unique_ptr<AppContext> ctx;
+    AppContext* previous = nullptr;
+    bool installed = false;
+};
+
+inline std::string backendParamName(const ::testing::TestParamInfo<Backend>& info)
+{
+    return backendName(info.param);
+}
+
+}  // namespace lanxu::test
+
+#define LANXU_SERVICES_BACKENDS(Suite)                                                                   \
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                            \
+                             ::testing::Values(::lanxu::test::Backend::SQLite,                           \
+                                               ::lanxu::test::Backend::PostgreSQL),                      \
+                             ::lanxu::test::backendParamName)

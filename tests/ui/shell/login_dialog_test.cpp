@@ -1,0 +1,418 @@
+#include "login_test_support.h"
+
+#include "db/migrations.h"
+#include "base/passwords.h"
+#include "base/secret_box.h"
+#include "session/edition.h"
+#include "base/secrets.h"
+#include "base/settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace lanxu::login::test {
+namespace {
+
+namespace st = lanxu::settings;
+
+template <typename W>
+W* child(QWidget& parent, const char* name)
+{
+    W* w = parent.findChild<W*>(QLatin1String(name));
+    if (!w)
+        ADD_FAILURE() << "no control " << name;
+    return w;
+}
+
+QString wrongPassword() { return QStringLiteral("“登录密码”有误,请重新填写!"); }
+QString unknownName() { return QStringLiteral("\"登录名称\"不存在,请重新填写!"); }
+
+enum class End { Open, Accepted, Rejected };
+
+using LoginDialogTest = LoginFixture;
+
+TEST_F(LoginDialogTest, AttemptsMessagesAndFailureCounter)
+{
+    struct Attempt {
+        const char* name;
+        const char* password;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Attempt> attempts;
+        QStringList messages;
+        End end;
+        int failures;
+    };
+    const QString tooMany = QStringLiteral("错误次数过多，系统将自动退出！");
+    const std::vector<Case> cases = {
+        {"empty name", {{"", "abc"}}, {QStringLiteral("请先填写“登录名称”!")}, End::Open, 0},
+        {"unknown names are not counted",
+         {{"nobody", "x"}, {"zs", "bad"}, {"nobody", "x"}, {"ls", "bad"}, {"nobody", "x"}},
+         {unknownName(), wrongPassword(), unknownName(), wrongPassword(), unknownName()}, End::Open, 2},
+        {"wrong then right", {{"zs", "bad"}, {"zs", "abc"}}, {wrongPassword()}, End::Accepted, 1},
+        {"password is case-sensitive", {{"zs", "ABC"}}, {wrongPassword()}, End::Open, 1},
+        {"login name is not", {{"ZS", "abc"}}, {}, End::Accepted, 0},
+        {"hashed password", {{"ls", "xyz"}}, {}, End::Accepted, 0},
+        {"three wrong for different names end",
+         {{"zs", "bad"}, {"ls", "bad"}, {"sa", "bad"}},
+         {wrongPassword(), wrongPassword(), tooMany}, End::Rejected, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.clear();
+        ctx.login() = LoginState();
+        auto dialog = openDialog();
+        QSignalSpy loggedIn(dialog.get(), &Tdl::loggedIn);
+        for (const Attempt& a : c.attempts)
+            attempt(*dialog, QString::fromUtf8(a.name), QString::fromUtf8(a.password));
+        EXPECT_EQ(ui.texts(), c.messages);
+        for (const auto& shown : ui.shown) {
+            EXPECT_EQ(shown.kind, lanxu::test::Shown::Message);
+            const QString caption = shown.text == tooMany ? QApplication::applicationName() : QStringLiteral("提示");
+            EXPECT_EQ(shown.caption, caption) << shown.text.toStdString();
+        }
+        EXPECT_EQ(dialog->service().failures(), c.failures);
+        EXPECT_EQ(dialog->isVisible(), c.end == End::Open);
+        if (c.end != End::Open) {
+            EXPECT_EQ(dialog->result(), c.end == End::Accepted ? QDialog::Accepted : QDialog::Rejected);
+        }
+        EXPECT_EQ(loggedIn.count(), c.end == End::Accepted ? 1 : 0);
+        EXPECT_EQ(ctx.login().OperatorCode.isEmpty(), c.end != End::Accepted);
+    }
+}
+
+TEST_F(LoginDialogTest, PlainPasswordIsReplacedByItsHashAtLogin)
+{
+    auto dialog = openDialog();
+    attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    const QString stored = ctx.db().scalar(QStringLiteral("SELECT MM FROM BM_YG WHERE BM='001'")).toString();
+    EXPECT_TRUE(security::isPasswordHash(stored));
+    EXPECT_EQ(security::verifyPassword(stored, QStringLiteral("abc")), security::Verify::Ok);
+
+    // The hashed value keeps working.
+    auto again = openDialog();
+    attempt(*again, QStringLiteral("zs"), QStringLiteral("abc"));
+    EXPECT_EQ(again->result(), QDialog::Accepted);
+    EXPECT_TRUE(ui.texts().isEmpty());
+}
+
+TEST_F(LoginDialogTest, SuccessSetsLoginStateAndWritesLoginKeys)
+{
+    writeIni("[dl]\ncs=4\nsrtx=T\n[xsd]\nGXDK=COM2\nGXXH=DIY PD-LED8\nDDH=T\nHSFS=按商品资料进价\n");
+    auto dialog = openDialog();
+    child<QCheckBox>(*dialog, "CheckBox2")->setChecked(false);
+    attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+
+    const LoginState& s = ctx.login();
+    EXPECT_EQ(s.OperatorCode, QStringLiteral("001"));
+    EXPECT_EQ(s.OperatorName, QStringLiteral("张三"));
+    EXPECT_EQ(s.DefaultWarehouse, QStringLiteral("02"));
+    EXPECT_EQ(s.OtherRights, QStringLiteral("QX-16,"));
+    EXPECT_EQ(s.CostMethod, QStringLiteral("按商品资料进价"));
+    EXPECT_EQ(s.DisplayModel, QStringLiteral("DIY PD-LED8"));
+    EXPECT_EQ(s.DisplayPort, QStringLiteral("COM2"));
+    EXPECT_EQ(s.DisplayPortNo, 2);
+    EXPECT_EQ(s.MembersByWarehouse, QStringLiteral("T"));  // CKKH missing
+    EXPECT_EQ(s.ShortDocNo, QStringLiteral("T"));
+    EXPECT_EQ(s.NetMode, QString());
+
+    EXPECT_EQ(st::read(st::dl::user, {}), QStringLiteral("zs"));
+    EXPECT_EQ(st::read(st::dl::bcmm, {}), QStringLiteral("T"));
+    EXPECT_EQ(st::readInt(st::dl::cs, 0), 5);
+    EXPECT_EQ(st::read(st::dl::srtx, {}), QStringLiteral("F"));
+    // The remembered password is stored sealed, and so is the server password.
+    const QString storedMm = st::read(st::dl::mm, {});
+    EXPECT_TRUE(security::SecretBox::isSealed(storedMm)) << storedMm.toStdString();
+    EXPECT_EQ(st::readStoredSecret(st::dl::mm, {}), QStringLiteral("abc"));
+    EXPECT_TRUE(security::SecretBox::isSealed(st::read(st::kc::mm, {})));
+    EXPECT_EQ(st::readStoredSecret(st::kc::mm, {}), QStringLiteral("123"));
+    EXPECT_EQ(QFile::permissions(st::secretKeyFile()) & (QFile::ReadOther | QFile::ReadGroup), 0);
+    // The network fields are written at each press: their defaults on a first start.
+    EXPECT_EQ(st::read(st::kc::fwqm, {}), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(st::read(st::kc::IP, {}), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(st::read(st::kc::SQL, {}), QStringLiteral("sa"));
+    EXPECT_EQ(st::read(st::kc::db, {}), QStringLiteral("mydb"));
+}
+
+TEST_F(LoginDialogTest, DisplayPortNumberOnlyForCom1AndCom2)
+{
+    const std::pair<QByteArray, int> cases[] = {{"COM1", 1}, {"COM2", 2}, {"COM3", 0}, {"F", 0}};
+    for (const auto& [port, number] : cases) {
+        ctx.login() = LoginState();
+        writeIni("[xsd]\nGXDK=" + port + "\nCKKH=F\n");
+        auto dialog = openDialog();
+        attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
+        ASSERT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(ctx.login().DisplayPortNo, number) << port.constData();
+        EXPECT_EQ(ctx.login().MembersByWarehouse, QStringLiteral("F"));
+    }
+}
+
+TEST_F(LoginDialogTest, UntickedRememberForgetsTheLoginPasswordOnly)
+{
+    auto dialog = openDialog();
+    child<QCheckBox>(*dialog, "CheckBox1")->setChecked(false);
+    child<QLineEdit>(*dialog, "Edit5")->setText(QStringLiteral("srv-pw"));
+    attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(st::read(st::dl::bcmm, {}), QStringLiteral("F"));
+    EXPECT_EQ(st::value(st::dl::mm), QString());
+    // The server password is written at each press, sealed, for the next start and the reconnect.
+    EXPECT_TRUE(security::SecretBox::isSealed(st::read(st::kc::mm, {})));
+    EXPECT_EQ(st::readStoredSecret(st::kc::mm, {}), QStringLiteral("srv-pw"));
+
+    // The next start offers the name without the login password, and the server password.
+    auto next = openDialog();
+    EXPECT_EQ(child<QLineEdit>(*next, "Edit1")->text(), QStringLiteral("zs"));
+    EXPECT_EQ(child<QLineEdit>(*next, "Edit2")->text(), QString());
+    EXPECT_FALSE(child<QCheckBox>(*next, "CheckBox1")->isChecked());
+    EXPECT_EQ(child<QLineEdit>(*next, "Edit5")->text(), QStringLiteral("srv-pw"));
+}
+
+TEST_F(LoginDialogTest, FieldsFromSettings)
+{
+    struct Case {
+        const char* what;
+        QByteArray ini;
+        QString name, password, server, serverPassword;
+        bool remember, reminder, net;
+    };
+    const std::vector<Case> cases = {
+        {"no settings file", "", QStringLiteral("sa"), QStringLiteral("123"), QStringLiteral("127.0.0.1"),
+         QStringLiteral("123"), true, true, false},
+        {"bcmm F empties the password although mm holds one",
+         "[dl]\nuser=zs\nmm=abc\nbcmm=F\nsrtx=F\n[dbdz]\nSFDZ=T\n", QStringLiteral("zs"), QString(),
+         QStringLiteral("127.0.0.1"), QStringLiteral("123"), false, false, false},
+        {"values of an older version in the clear",
+         "[DL]\nuser=ls\nmm=xyz\n[KC]\nfwqm=db.shop:5433\nmm=secret\n[DBDZ]\nSFDZ=S\n[program]\nInitialPassword=456\n",
+         QStringLiteral("ls"), QStringLiteral("xyz"), QStringLiteral("db.shop:5433"), QStringLiteral("secret"), true,
+         true, true},
+        {"a changed initial password is the default",
+         "[program]\nInitialPassword=789\nServerHost=10.0.0.5\n", QStringLiteral("sa"), QStringLiteral("789"),
+         QStringLiteral("10.0.0.5"), QStringLiteral("789"), true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(st::filePath());
+        writeIni(c.ini);
+        auto dialog = openDialog();
+        EXPECT_EQ(child<QLineEdit>(*dialog, "Edit1")->text(), c.name);
+        EXPECT_EQ(child<QLineEdit>(*dialog, "Edit2")->text(), c.password);
+        EXPECT_EQ(child<QCheckBox>(*dialog, "CheckBox1")->isChecked(), c.remember);
+        EXPECT_EQ(child<QCheckBox>(*dialog, "CheckBox2")->isChecked(), c.reminder);
+        EXPECT_EQ(child<QCheckBox>(*dialog, "CheckBox3")->isChecked(), c.net);
+        EXPECT_EQ(child<QLineEdit>(*dialog, "Edit3")->text(), c.server);
+        EXPECT_EQ(child<QLineEdit>(*dialog, "Edit4")->text(), QStringLiteral("sa"));
+        EXPECT_EQ(child<QLineEdit>(*dialog, "Edit5")->text(), c.serverPassword);
+        EXPECT_EQ(child<QLineEdit>(*dialog, "Edit6")->text(), QStringLiteral("mydb"));
+        EXPECT_EQ(child<QLineEdit>(*dialog, "Edit7")->text(), QStringLiteral("mydb"));
+    }
+}
+
+TEST_F(LoginDialogTest, ControlsCaptionsAndKeys)
+{
+    ctx.login().EditionTitle = QStringLiteral("岚序商贸通（连锁版）");
+    auto dialog = openDialog();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("岚序商贸通（连锁版） v23.1026"));
+    EXPECT_EQ(child<QPushButton>(*dialog, "BitBtn2")->text(), QStringLiteral("登 录"));
+    EXPECT_EQ(child<QPushButton>(*dialog, "BitBtn3")->text(), QStringLiteral("退 出"));
+    EXPECT_EQ(child<QPushButton>(*dialog, "BitBtn1")->text(), QStringLiteral("网络设置"));
+    EXPECT_FALSE(child<QPushButton>(*dialog, "BitBtn4")->isVisible());
+    EXPECT_EQ(child<QCheckBox>(*dialog, "CheckBox1")->text(), QStringLiteral("记住密码"));
+    EXPECT_EQ(child<QCheckBox>(*dialog, "CheckBox2")->text(), QStringLiteral("自动打开生日提醒"));
+    EXPECT_EQ(child<QCheckBox>(*dialog, "CheckBox3")->text(), QStringLiteral("网络版"));
+    EXPECT_EQ(child<QLineEdit>(*dialog, "Edit2")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(child<QLineEdit>(*dialog, "Edit5")->echoMode(), QLineEdit::Password);
+    const QString hint = child<QLabel>(*dialog, "Label3")->text();
+    EXPECT_TRUE(hint.contains(QStringLiteral("sa")) && hint.contains(QStringLiteral("123"))) << hint.toStdString();
+    EXPECT_FALSE(child<QLabel>(*dialog, "Image1")->isEnabled());  // no log.jpg: built-in picture
+    EXPECT_FALSE(child<QLabel>(*dialog, "Image1")->pixmap().isNull());
+
+    // Enter moves to the next control instead of pressing a button.
+    QLineEdit* name = child<QLineEdit>(*dialog, "Edit1");
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(child<QLineEdit>(*dialog, "Edit2")->hasFocus());
+    QTest::keyClick(child<QLineEdit>(*dialog, "Edit2"), Qt::Key_Enter);
+    EXPECT_TRUE(child<QCheckBox>(*dialog, "CheckBox1")->hasFocus());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(ui.texts().isEmpty());
+    // On a focused button Enter presses it.
+    QPushButton* network = child<QPushButton>(*dialog, "BitBtn1");
+    network->setFocus();
+    QTest::keyClick(network, Qt::Key_Return);
+    EXPECT_EQ(dialog->height(), Tdl::NetworkHeight);
+    EXPECT_TRUE(network->hasFocus());
+
+    // The network panel shows below; "网络版" is written at once.
+    QCheckBox* net = child<QCheckBox>(*dialog, "CheckBox3");
+    QTest::mouseClick(net, Qt::LeftButton);
+    EXPECT_EQ(st::read(st::dbdz::SFDZ, {}), QStringLiteral("S"));
+    QTest::mouseClick(net, Qt::LeftButton);
+    EXPECT_EQ(st::read(st::dbdz::SFDZ, {}), QStringLiteral("F"));
+
+    // Esc closes with the cancel result.
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+TEST_F(LoginDialogTest, EnterThroughTheFieldsReachesTheLoginButtonAndLogsIn)
+{
+    auto dialog = openDialog();
+    QLineEdit* name = child<QLineEdit>(*dialog, "Edit1");
+    name->setFocus();
+    name->setText(QStringLiteral("zs"));
+    QTest::keyClick(name, Qt::Key_Return);
+    child<QLineEdit>(*dialog, "Edit2")->setText(QStringLiteral("abc"));
+    for (int i = 0; i < 3; ++i)  // password, "记住密码", "自动打开生日提醒"
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), child<QPushButton>(*dialog, "BitBtn2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(ctx.login().OperatorCode, QStringLiteral("001"));
+}
+
+TEST_F(LoginDialogTest, PictureFromProgramFolder)
+{
+    QPixmap pm(20, 10);
+    pm.fill(Qt::red);
+    ASSERT_TRUE(pm.save(folder.file(QStringLiteral("log.jpg")), "JPG"));
+    auto dialog = openDialog();
+    QLabel* image = child<QLabel>(*dialog, "Image1");
+    EXPECT_TRUE(image->isEnabled());
+    EXPECT_EQ(image->pixmap().size(), QSize(20, 10));
+}
+
+TEST_F(LoginDialogTest, DesktopShortcutUntilTheFirstLogin)
+{
+    ctx.login().EditionTitle = editionTitleFor({}, {});
+    const QString shortcut = desktopFolder() + QStringLiteral("/") + ctx.login().EditionTitle + QStringLiteral(".desktop");
+    {
+        auto dialog = openDialog();
+        ASSERT_TRUE(QFile::exists(shortcut));
+        QFile f(shortcut);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("[Desktop Entry]\n"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"") + QCoreApplication::applicationFilePath() + QLatin1Char('"')))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Path=") + QDir::cleanPath(folder.path()))) << text.toStdString();
+        attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
+        ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    }
+    ASSERT_TRUE(QFile::remove(shortcut));
+    auto after = openDialog();
+    EXPECT_FALSE(QFile::exists(shortcut));
+}
+
+TEST_F(LoginDialogTest, BarcodeLibraryOpenedWhenPresent)
+{
+    {
+        auto dialog = openDialog();
+        EXPECT_EQ(ctx.login().BarcodeLibraryReady, QString());
+        EXPECT_EQ(ctx.barcodeDb(), nullptr);
+    }
+    db::Database::openSqlite(folder.file(QStringLiteral("data/SP.db")))->execute(QStringLiteral("CREATE TABLE t (a)"));
+    auto dialog = openDialog();
+    EXPECT_EQ(ctx.login().BarcodeLibraryReady, QStringLiteral("T"));
+    ASSERT_NE(ctx.barcodeDb(), nullptr);
+    EXPECT_NE(ctx.barcodeDb()->filePath(), ctx.hasDb() ? ctx.db().filePath() : QString());
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(LoginDialogTest, MissingDatabaseFileReachesTheErrorBoxAndTheDialogStays)
+{
+    writeIni("[dbdz]\nSFDZ=T\nTdbdz=" + folder.file(QStringLiteral("data/missing.db")).toUtf8() + "\n");
+    auto dialog = openDialog();
+    attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].kind, lanxu::test::Shown::Error);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("data/missing.db"))));
+
+    // The named file works once it exists.
+    QFile::copy(folder.file(QStringLiteral("data/data.db")), folder.file(QStringLiteral("data/missing.db")));
+    attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(QFileInfo(ctx.db().filePath()).fileName(), QStringLiteral("missing.db"));
+}
+
+TEST_F(LoginDialogTest, UnreachableServerStopsThePress)
+{
+    auto dialog = openDialog();
+    QTest::mouseClick(child<QPushButton>(*dialog, "BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(child<QCheckBox>(*dialog, "CheckBox3"), Qt::LeftButton);
+    child<QLineEdit>(*dialog, "Edit3")->setText(QStringLiteral("127.0.0.1:1"));
+    attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].kind, lanxu::test::Shown::Message);
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("无法连结远程数据库！"));
+    EXPECT_EQ(ui.shown[0].caption, QStringLiteral("注意"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(ctx.hasDb());
+    EXPECT_EQ(dialog->service().failures(), 0);
+    EXPECT_EQ(st::read(st::kc::fwqm, {}), QStringLiteral("127.0.0.1:1"));
+}
+
+// A new, empty server database gets the schema and the delivered rows at the first login.
+TEST_F(LoginDialogTest, NetworkLoginOnTheServer)
+{
+    const auto server = lanxu::test::testServer();
+    if (!server)
+        GTEST_SKIP() << "LANXU_TEST_PG not set";
+    lanxu::test::PgTestDatabase pg(*server);
+    const db::PgParams p = pg.params();
+
+    auto dialog = openDialog();
+    QTest::mouseClick(child<QPushButton>(*dialog, "BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(child<QCheckBox>(*dialog, "CheckBox3"), Qt::LeftButton);
+    const QString host = QStringLiteral("%1:%2").arg(p.host).arg(p.port);
+    child<QLineEdit>(*dialog, "Edit3")->setText(host);
+    child<QLineEdit>(*dialog, "Edit4")->setText(p.user);
+    child<QLineEdit>(*dialog, "Edit5")->setText(p.password);
+    child<QLineEdit>(*dialog, "Edit6")->setText(p.database);
+    attempt(*dialog, QStringLiteral("sa"), QStringLiteral("123"));
+    EXPECT_TRUE(ui.shown.empty()) << ui.texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(ctx.db().isPostgres());
+    EXPECT_EQ(ctx.login().NetMode, QStringLiteral("TSQL"));
+    EXPECT_EQ(ctx.login().OperatorCode, QStringLiteral("000"));
+    EXPECT_EQ(st::read(st::kc::fwqm, {}), host);
+    EXPECT_EQ(st::read(st::kc::IP, {}), host);
+    EXPECT_EQ(st::read(st::kc::db, {}), p.database);
+    EXPECT_EQ(st::read(st::kc::SQL, {}), p.user);
+}
+
+TEST_F(LoginDialogTest, RunLoginReportsTheOutcome)
+{
+    bool started = false;
+    QTimer::singleShot(0, [this] {
+        auto* dialog = qobject_cast<Tdl*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
+    });
+    EXPECT_TRUE(runLogin(nullptr, [&] { started = true; }));
+    EXPECT_TRUE(started);
+
+    QTimer::singleShot(0, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(runLogin(nullptr));
+}
+
+}  // namespace
+}  // namespace lanxu::login::test
