@@ -1,14 +1,14 @@
 #include "services/code_check.h"
-#include "services_db_fixture.h"
+#include "support/backend_fixture.h"
 
 #include <stdexcept>
 
 using namespace lanxu;
-using lanxu::test::ServicesDbTest;
+using lanxu::test::BackendTest;
 
 namespace {
 
-class CodeCheck : public ServicesDbTest {};
+class CodeCheck : public BackendTest {};
 
 TEST_P(CodeCheck, AnExistingCodeIsReportedOnce)
 {
@@ -52,6 +52,6 @@ TEST_P(CodeCheck, OnlyCodedMasterTablesAreAccepted)
     EXPECT_TRUE(ui.shown.empty());
 }
 
-LANXU_SERVICES_BACKENDS(CodeCheck);
+LANXU_BACKENDS(CodeCheck);
 
 }  // namespace

@@ -1,14 +1,14 @@
 #include "services/document_numbers.h"
-#include "services_db_fixture.h"
+#include "support/backend_fixture.h"
 
 #include <QSqlQuery>
 
 using namespace lanxu;
-using lanxu::test::ServicesDbTest;
+using lanxu::test::BackendTest;
 
 namespace {
 
-class DocumentNumbers : public ServicesDbTest {
+class DocumentNumbers : public BackendTest {
 protected:
     // The counter rows as "YGBM/DJLX/RQ/DJSL", sorted, separated by blanks.
     std::string counters()
@@ -128,6 +128,6 @@ TEST_P(DocumentNumbers, TwoSessionsOfOneOperatorShareTheCounter)
     EXPECT_EQ(counters(), "001/XSD/20240315/1");
 }
 
-LANXU_SERVICES_BACKENDS(DocumentNumbers);
+LANXU_BACKENDS(DocumentNumbers);
 
 }  // namespace

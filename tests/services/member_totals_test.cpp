@@ -1,5 +1,5 @@
 #include "services/member_totals.h"
-#include "services_db_fixture.h"
+#include "support/backend_fixture.h"
 
 #include <QSqlQuery>
 #include <atomic>
@@ -8,7 +8,7 @@
 #include <thread>
 
 using namespace lanxu;
-using lanxu::test::ServicesDbTest;
+using lanxu::test::BackendTest;
 
 namespace {
 
@@ -17,11 +17,11 @@ Decimal d(const char* text)
     return Decimal::fromString(QString::fromLatin1(text));
 }
 
-class MemberTotals : public ServicesDbTest {
+class MemberTotals : public BackendTest {
 protected:
     void SetUp() override
     {
-        ServicesDbTest::SetUp();
+        BackendTest::SetUp();
         if (IsSkipped())
             return;
         db().execute("DELETE FROM BM_KHJB");
@@ -243,6 +243,6 @@ TEST_P(MemberTotals, ASecondWriterWaitsForTheFirstTransaction)
     EXPECT_EQ(row("M1"), "0 12 0 0 12 0 银卡 0.9");
 }
 
-LANXU_SERVICES_BACKENDS(MemberTotals);
+LANXU_BACKENDS(MemberTotals);
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include "services/pinyin_db.h"
 #include "base/gbk_codec.h"
-#include "services_db_fixture.h"
+#include "support/backend_fixture.h"
 
 using namespace lanxu;
-using lanxu::test::ServicesDbTest;
+using lanxu::test::BackendTest;
 
 namespace {
 
-class PinyinFromDatabase : public ServicesDbTest {};
+class PinyinFromDatabase : public BackendTest {};
 
 int gbkCode(const QString& ch)
 {
@@ -57,6 +57,6 @@ TEST_P(PinyinFromDatabase, WithoutAConnectionOnlyTheLevelOneTableIsUsed)
     setApp(mine);
 }
 
-LANXU_SERVICES_BACKENDS(PinyinFromDatabase);
+LANXU_BACKENDS(PinyinFromDatabase);
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
-// A migrated database on SQLite or PostgreSQL installed as the main connection of a private
-// data module, with a recording operator interface (fixed "today").
+// The fixture of every test that needs a database: a migrated database on SQLite or PostgreSQL
+// (skipped when no test server is configured), installed as the main connection of a private
+// data module with operator "001", and a recording operator interface. Use it with TEST_P and
+// LANXU_BACKENDS(Suite); derive from it to add rows.
 
 #include "session/app_context.h"
 #include "db/database.h"
@@ -14,7 +16,7 @@
 
 namespace lanxu::test {
 
-class ServicesDbTest : public ::testing::TestWithParam<Backend> {
+class BackendTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override
     {
@@ -55,7 +57,7 @@ inline std::string backendParamName(const ::testing::TestParamInfo<Backend>& inf
 
 }  // namespace lanxu::test
 
-#define LANXU_SERVICES_BACKENDS(Suite)                                                                   \
+#define LANXU_BACKENDS(Suite)                                                                   \
     INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                            \
                              ::testing::Values(::lanxu::test::Backend::SQLite,                           \
                                                ::lanxu::test::Backend::PostgreSQL),                      \
