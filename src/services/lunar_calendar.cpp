@@ -9,17 +9,17 @@ namespace {
 
 constexpr int FirstYear = 1990;
 
-// One word per lunar year from 1990: bits 0..11 the lengths of months 1..12 (1 = 30 days,
-// 0 = 29 days); bits 12..15 the leap code: 0 none, 1..12 a leap month of 29 days after that
-// month, 13..15 a leap month of 30 days after month code-8, which itself is one day shorter.
-constexpr std::array<std::uint16_t, 61> YearTable = {
-    0x5F52, 0x0E92, 0x0D26, 0x352E, 0x0A57, 0x8AD6, 0x035A, 0x06D5, 0x5B69, 0x0749,  // 1990
-    0x0693, 0x4A9B, 0x052B, 0x0A5B, 0x2AAE, 0x056A, 0x7DD5, 0x0BA4, 0x0B49, 0x5D53,  // 2000
-    0x0A95, 0x052D, 0x455D, 0x0AB5, 0x9BAA, 0x05D2, 0x0DA5, 0xEEAA, 0x0D4A, 0x0C95,  // 2010
-    0x4A9E, 0x0556, 0x0AD5, 0x2ADA, 0x06D2, 0x6765, 0x0725, 0x064B, 0x5657, 0x0CAB,  // 2020
-    0x055A, 0x356E, 0x0B56, 0xBF52, 0x0B52, 0x0B25, 0xED2B, 0x0A4B, 0x04AB, 0x52BB,  // 2030
-    0x05AD, 0x0B6A, 0x2DAA, 0x0D92, 0x7EA5, 0x0D25, 0x0A55, 0xDA5D, 0x04B6, 0x05B5,  // 2040
-    0x36D6,                                                                          // 2050
+// One word per lunar year from 1990: bits 0..11 the lengths of the regular months 1..12
+// (1 = 30 days, 0 = 29 days); bits 12..15 the month that a leap month follows (0: no leap
+// month); bit 16 set when that leap month has 30 days, else 29.
+constexpr std::array<std::uint32_t, 61> YearTable = {
+    0x05F52, 0x00E92, 0x00D26, 0x0352E, 0x00A57, 0x08AD6, 0x0035A, 0x006D5, 0x05B69, 0x00749,  // 1990
+    0x00693, 0x04A9B, 0x0052B, 0x00A5B, 0x02AAE, 0x0056A, 0x07DD5, 0x00BA4, 0x00B49, 0x05D53,  // 2000
+    0x00A95, 0x0052D, 0x0455D, 0x00AB5, 0x09BAA, 0x005D2, 0x00DA5, 0x16E8A, 0x00D4A, 0x00C95,  // 2010
+    0x04A9E, 0x00556, 0x00AB5, 0x02ADA, 0x006D2, 0x06765, 0x00725, 0x0064B, 0x05657, 0x00CAB,  // 2020
+    0x0055A, 0x0356E, 0x00B69, 0x0BF52, 0x00B52, 0x00B25, 0x16D0B, 0x00A4B, 0x004AB, 0x052BB,  // 2030
+    0x005AD, 0x00B6A, 0x02DAA, 0x00D92, 0x07EA5, 0x00D25, 0x00A55, 0x15A4D, 0x004B6, 0x005B5,  // 2040
+    0x136D2,                                                                                    // 2050
 };
 
 struct YearLayout {
@@ -28,29 +28,21 @@ struct YearLayout {
     int monthLength[13] = {};  // [1..12]
 };
 
-constexpr YearLayout layout(std::uint16_t w)
+constexpr YearLayout layout(std::uint32_t w)
 {
     YearLayout y;
-    const int code = w >> 12;
-    if (code >= 13) {
-        y.leapMonth = code & 7;
-        y.leapLength = 30;
-    } else if (code >= 1) {
-        y.leapMonth = code;
-        y.leapLength = 29;
-    }
-    for (int n = 1; n <= 12; ++n) {
-        y.monthLength[n] = 29 + ((w >> (n - 1)) & 1);
-        if (n == y.leapMonth && code >= 13)
-            y.monthLength[n] -= 1;
-    }
+    y.leapMonth = int((w >> 12) & 15);
+    if (y.leapMonth != 0)
+        y.leapLength = (w >> 16) & 1 ? 30 : 29;
+    for (int n = 1; n <= 12; ++n)
+        y.monthLength[n] = 29 + int((w >> (n - 1)) & 1);
     return y;
 }
 
 constexpr int tableDays()
 {
     int total = 0;
-    for (std::uint16_t w : YearTable) {
+    for (std::uint32_t w : YearTable) {
         const YearLayout y = layout(w);
         for (int n = 1; n <= 12; ++n)
             total += y.monthLength[n];
@@ -83,7 +75,7 @@ int SolarToLunar(const QDate& date)
     if (c < 0 || c >= tableDays())
         return 0;
     int year = FirstYear;
-    for (std::uint16_t w : YearTable) {
+    for (std::uint32_t w : YearTable) {
         const YearLayout y = layout(w);
         for (int n = 1; n <= 12; ++n) {
             if (c < y.monthLength[n])

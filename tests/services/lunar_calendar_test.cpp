@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QStringList>
+
 using namespace lanxu;
 
 namespace {
@@ -48,6 +51,15 @@ TEST(LunarCalendar, KnownDates)
         {QDate(2030, 2, 3), packed(2030, 1, 1), "01-01"},
         {QDate(2040, 2, 12), packed(2040, 1, 1), "01-01"},
         {QDate(2050, 1, 23), packed(2050, 1, 1), "01-01"},
+        // The sixth month of 2022 has 30 days.
+        {QDate(2022, 7, 28), packed(2022, 6, 30), "06-30"},
+        {QDate(2022, 7, 29), packed(2022, 7, 1), "07-01"},
+        {QDate(2022, 8, 4), packed(2022, 7, 7), "07-07"},
+        // 2050: a third month of 29 days, then a leap third month of 30 days.
+        {QDate(2050, 4, 20), packed(2050, 3, 29), "03-29"},
+        {QDate(2050, 4, 21), packed(2050, 3, 1, true), "03-01"},
+        {QDate(2050, 5, 20), packed(2050, 3, 30, true), "03-30"},
+        {QDate(2050, 5, 21), packed(2050, 4, 1), "04-01"},
         {QDate(), 0, "00-00"},
     };
     for (const auto& c : cases) {
@@ -55,6 +67,50 @@ TEST(LunarCalendar, KnownDates)
         EXPECT_EQ(SolarToLunar(c.date), c.lunar);
         EXPECT_EQ(LunarMonthDay(c.date), QString::fromLatin1(c.monthDay));
     }
+}
+
+// Every day of the table against the list of lunar month starts (solar date of the first day,
+// lunar year, month, "L" for a leap month or "-"); its last row is the first day past the table.
+TEST(LunarCalendar, EveryDayMatchesTheMonthStarts)
+{
+    QFile file(QStringLiteral(LANXU_SOURCE_DIR "/tests/services/data/lunar-months.tsv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    struct MonthStart {
+        QDate first;
+        int year, month;
+        bool leap;
+    };
+    std::vector<MonthStart> starts;
+    while (!file.atEnd()) {
+        const QStringList f = QString::fromUtf8(file.readLine()).trimmed().split(QLatin1Char('\t'));
+        if (f.size() != 4)
+            continue;
+        starts.push_back({QDate::fromString(f[0], Qt::ISODate), f[1].toInt(), f[2].toInt(), f[3] == QLatin1String("L")});
+    }
+    ASSERT_GT(starts.size(), 700u);
+    ASSERT_EQ(starts.front().first, QDate(1990, 1, 27));
+    ASSERT_EQ(starts.front().first.addDays(LunarTableDays()), starts.back().first);
+
+    int wrong = 0;
+    for (size_t i = 0; i + 1 < starts.size(); ++i) {
+        const MonthStart& m = starts[i];
+        const qint64 length = m.first.daysTo(starts[i + 1].first);
+        ASSERT_TRUE(length == 29 || length == 30) << m.first.toString(Qt::ISODate).toStdString();
+        for (int day = 1; day <= length; ++day) {
+            const QDate date = m.first.addDays(day - 1);
+            const QString monthDay =
+                QStringLiteral("%1-%2").arg(m.month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'));
+            if (SolarToLunar(date) != packed(m.year, m.month, day, m.leap) || LunarMonthDay(date) != monthDay) {
+                if (++wrong <= 10)
+                    ADD_FAILURE() << date.toString(Qt::ISODate).toStdString() << " gives "
+                                  << LunarMonthDay(date).toStdString() << ", expected " << monthDay.toStdString()
+                                  << (m.leap ? " (leap)" : "");
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(SolarToLunar(starts.back().first), 0);
+    EXPECT_EQ(LunarMonthDay(starts.back().first), QStringLiteral("00-00"));
 }
 
 }  // namespace
