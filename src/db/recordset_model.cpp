@@ -332,6 +332,8 @@ bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, in
             v = dt;
         }
     }
+    if (editCheck_ && !editCheck_(src, index.column(), v))
+        return false;
     rs_->setValue(src, index.column(), v);
     return true;
 }

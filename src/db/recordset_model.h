@@ -35,6 +35,12 @@ public:
     ColumnFormat format(QStringView column) const;
     void setReadOnly(bool ro) { readOnly_ = ro; }
     bool isReadOnly() const { return readOnly_; }
+    // Asked before an edit through the model (the operator's typing) is stored; false refuses it
+    // and the cell keeps its value. Values set on the record set directly are not asked.
+    void setEditCheck(std::function<bool(int sourceRow, int column, const QVariant& value)> check)
+    {
+        editCheck_ = std::move(check);
+    }
 
     // Keeps only the rows for which the predicate holds; an empty function shows all rows.
     void setRowFilter(std::function<bool(const RecordSet&, int row)> keep);
@@ -71,6 +77,7 @@ private:
     QHash<QString, ColumnFormat> formats_;
     bool readOnly_ = false;
     std::function<bool(const RecordSet&, int)> filter_;
+    std::function<bool(int, int, const QVariant&)> editCheck_;
     std::vector<int> rows_;  // shown record-set rows when filtered
 };
 

@@ -1,7 +1,10 @@
 #include "masterdata/code_table.h"
 
 #include "base/operator_ui.h"
+#include "services/code_check.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 
 namespace lanxu::masterdata {
@@ -28,6 +31,21 @@ CodeTableController::CodeTableController(CodeTableSpec spec, db::Database& db, Q
         model_.setFormat(c.field, f);
     }
     connect(&list_, &db::RecordSet::valueChanged, this, &CodeTableController::valueChanged);
+    model_.setEditCheck([this](int row, int column, const QVariant& value) { return checkEdit(row, column, value); });
+}
+
+bool CodeTableController::checkEdit(int row, int column, const QVariant& value)
+{
+    bool ok = false;
+    guarded(dialogParent_, [&] {
+        if (spec_.checkTypedCode && list_.columnNames().value(column).compare(u"BM", Qt::CaseInsensitive) == 0) {
+            const QString code = value.toString();
+            if (code.isEmpty() || CodeAlreadyUsed(db_, dialogParent_, spec_.table, code))
+                return;
+        }
+        ok = !acceptEdit || acceptEdit(row, column, value);
+    });
+    return ok;
 }
 
 void CodeTableController::open()
@@ -109,6 +127,7 @@ int CodeTableController::appendRow()
     int target = list_.rowCount();
     if (!leaveCurrentRow(&target))
         return -1;
+    previousCode_ = model_.rowCount() > 0 ? list_.text(model_.sourceRow(model_.rowCount() - 1), u"BM") : QString();
     const int row = list_.appendRow();
     current_ = row;
     inHook_ = true;
@@ -132,6 +151,11 @@ bool CodeTableController::deleteCurrentRow()
     const int row = current_;
     if (row < 0 || row >= list_.rowCount())
         return true;
+    if (beforeDelete) {
+        bool allowed = false;
+        if (!guarded(dialogParent_, [&] { allowed = beforeDelete(row); }) || !allowed)
+            return false;
+    }
     if (fresh_ == row)
         fresh_ = -1;
     else if (fresh_ > row)
@@ -144,6 +168,38 @@ bool CodeTableController::deleteCurrentRow()
     if (spec_.posting != Posting::Immediate)
         return true;
     return guarded(dialogParent_, [&] { list_.postDeletes(); });
+}
+
+bool CodeTableController::copyCurrentRow()
+{
+    if (current_ < 0 || current_ >= list_.rowCount())
+        return false;
+    const QString code = list_.text(current_, u"BM");
+    if (code.isEmpty())
+        return false;
+    copied_ = code;
+    return true;
+}
+
+bool CodeTableController::pasteCopiedRow()
+{
+    const int row = current_;
+    if (copied_.isEmpty() || row < 0 || row >= list_.rowCount())
+        return false;
+    // The table name is the spec's own, never typed text.
+    QSqlQuery q = db_.exec(QStringLiteral("select * from %1 where BM=?").arg(spec_.table), {copied_});
+    if (!q.next())
+        return false;
+    const QSqlRecord stored = q.record();
+    for (int c = 0; c < stored.count(); ++c) {
+        const QString name = stored.fieldName(c);
+        if (name.compare(u"BM", Qt::CaseInsensitive) == 0)
+            continue;
+        const int column = list_.columnIndex(name);
+        if (column >= 0)
+            list_.setValue(row, column, q.value(c));
+    }
+    return true;
 }
 
 bool CodeTableController::writePending(bool announce)

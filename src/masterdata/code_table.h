@@ -74,6 +74,9 @@ struct CodeTableSpec {
     QString failureText;
     // Values of a row the moment it is added (not counted as the operator's edit).
     std::function<void(db::RecordSet& list, int row)> newRowDefaults;
+    // A code typed into BM is taken only when it is not empty and CodeAlreadyUsed finds no row
+    // with it in 'table'; otherwise the cell keeps its value.
+    bool checkTypedCode = false;
 };
 
 // Texts of the save.
@@ -116,9 +119,22 @@ public:
     // Navigator insert: appends a row at the end (never at the cursor) and moves there.
     // -1 when the list is not open or the row under the cursor could not be written first.
     int appendRow();
+    // The code BM of the last row shown, read just before the last append (empty when none was
+    // shown): what the next-code rule continues from.
+    QString previousCode() const { return previousCode_; }
     // Navigator delete, without a question: an immediate window deletes the row from the table
-    // at once. False when that failed (shown; the delete stays pending for the next save).
+    // at once. False when that failed (shown; the delete stays pending for the next save), or
+    // when beforeDelete refused it.
     bool deleteCurrentRow();
+
+    // "整行复制": remembers the code of the row under the cursor. False when it has none.
+    bool copyCurrentRow();
+    QString copiedCode() const { return copied_; }
+    // "整行粘贴": every column but BM of the stored row with the remembered code goes into the
+    // same-named column of the row under the cursor; columns the list lacks are skipped.
+    // False when nothing was copied, no row is under the cursor or the stored row is gone.
+    // Throws DbError.
+    bool pasteCopiedRow();
 
     // "保存[&S]": writes every pending change in one transaction and shows "保存成功！".
     // On failure everything is rolled back, the message is shown and the rows stay pending.
@@ -145,6 +161,11 @@ public:
     std::function<void(int row)> onRowAdded;
     // Called after each successful save (including the close question's).
     std::function<void()> afterSave;
+    // Asked before the row under the cursor is deleted; false keeps the row (the hook tells why).
+    std::function<bool(int row)> beforeDelete;
+    // Asked before an edit typed into a cell is stored, after the typed-code check; false
+    // refuses it (the hook tells why) and the cell keeps its value.
+    std::function<bool(int row, int column, const QVariant& value)> acceptEdit;
 
 signals:
     void currentRowChanged(int row);
@@ -156,6 +177,7 @@ private:
     bool leaveCurrentRow(int* target);
     bool isFreshRow(int row) const;
     void valueChanged(int row, int column);
+    bool checkEdit(int row, int column, const QVariant& value);
 
     CodeTableSpec spec_;
     db::Database& db_;
@@ -167,6 +189,8 @@ private:
     bool inHook_ = false;
     bool unsaved_ = false;
     QString filter_;
+    QString previousCode_;
+    QString copied_;
 };
 
 }  // namespace lanxu::masterdata

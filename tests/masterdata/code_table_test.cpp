@@ -433,6 +433,99 @@ TEST_P(CodeTableTest, AStaleSupplierListKeepsBalancesPostedMeanwhile)
               Decimal::fromString(u"20.50"));
 }
 
+TEST_P(CodeTableTest, ATypedCodeIsTakenOnlyWhenNewAndNotEmpty)
+{
+    addWarehouses();
+    CodeTableSpec spec = warehouseTableSpec();
+    spec.checkTypedCode = true;
+    CodeTableController t(spec, db());
+    t.open();
+    const int bm = t.list().columnIndex(u"BM");
+    const QModelIndex cell = t.model().index(t.model().modelRow(1), bm);  // "02"
+
+    struct Case {
+        const char* typed;
+        bool taken;
+        bool told;  // "您输入的编码已存在，请更改编码!"
+    };
+    const Case cases[] = {
+        {"03", false, true},   // another row's code
+        {"02", false, true},   // the row's own code counts as existing too
+        {"", false, false},    // empty: refused without a word
+        {"09", true, false},
+    };
+    for (const Case& c : cases) {
+        ui.clear();
+        EXPECT_EQ(t.model().setData(cell, QString::fromLatin1(c.typed)), c.taken) << c.typed;
+        EXPECT_EQ(t.list().text(1, u"BM"), c.taken ? QString::fromLatin1(c.typed) : QStringLiteral("02")) << c.typed;
+        EXPECT_EQ(ui.texts().contains(QStringLiteral("您输入的编码已存在，请更改编码!")), c.told) << c.typed;
+    }
+
+    // A hook of the window refuses after the check; values set by the program are not asked.
+    t.acceptEdit = [](int, int, const QVariant& v) { return v.toString() != "77"; };
+    EXPECT_FALSE(t.model().setData(cell, QStringLiteral("77")));
+    t.list().setValue(1, bm, "78");
+    EXPECT_EQ(t.list().text(1, u"BM"), "78");
+}
+
+TEST_P(CodeTableTest, AppendReadsThePreviousCodeFromTheLastRowShownAndDeleteCanBeRefused)
+{
+    addItems();
+    CodeTableController items(incomeExpenseItemSpec(), db());
+    items.open();
+    items.setFilterText(QStringLiteral("02"));
+    const int row = items.appendRow();
+    EXPECT_EQ(items.previousCode(), "02");
+    items.list().setValue(row, u"BM", "05");
+    items.setFilterText({});
+    items.appendRow();
+    EXPECT_EQ(items.previousCode(), "05");  // the row added before, now last
+
+    addWarehouses();
+    CodeTableController t(warehouseTableSpec(), db());
+    t.open();
+    int asked = -1;
+    t.beforeDelete = [&](int r) {
+        asked = r;
+        return t.list().text(r, u"BM") != "03";
+    };
+    ASSERT_TRUE(t.setCurrentRow(t.list().locate(u"BM", "03")));
+    EXPECT_FALSE(t.deleteCurrentRow());
+    EXPECT_EQ(asked, t.list().locate(u"BM", "03"));
+    EXPECT_EQ(count("bm_ck", "03"), 1);
+    ASSERT_TRUE(t.setCurrentRow(t.list().locate(u"BM", "02")));
+    EXPECT_TRUE(t.deleteCurrentRow());
+    EXPECT_EQ(count("bm_ck", "02"), 0);
+}
+
+TEST_P(CodeTableTest, PasteCopiesEveryStoredColumnButTheCode)
+{
+    db().execute("insert into bm_ck (bm, mc, dm, dz, dh) values (?, ?, ?, ?, ?)",
+                 {"02", QStringLiteral("二店"), QStringLiteral("东门"), QStringLiteral("东街1号"), "555"});
+    db().execute("insert into bm_ck (bm, mc) values (?, ?)", {"03", QStringLiteral("三店")});
+    CodeTableController t(warehouseTableSpec(), db());
+    t.open();
+    EXPECT_FALSE(t.pasteCopiedRow());  // nothing copied yet
+
+    ASSERT_TRUE(t.setCurrentRow(t.list().locate(u"BM", "02")));
+    ASSERT_TRUE(t.copyCurrentRow());
+    EXPECT_EQ(t.copiedCode(), "02");
+    ASSERT_TRUE(t.setCurrentRow(t.list().locate(u"BM", "03")));
+    ASSERT_TRUE(t.pasteCopiedRow());
+    const int row = t.currentRow();
+    EXPECT_EQ(t.list().text(row, u"BM"), "03");
+    EXPECT_EQ(t.list().text(row, u"MC"), QStringLiteral("二店"));
+    EXPECT_EQ(t.list().text(row, u"DM"), QStringLiteral("东门"));
+    EXPECT_EQ(t.list().text(row, u"DZ"), QStringLiteral("东街1号"));
+    EXPECT_EQ(t.list().text(row, u"DH"), "555");
+    ASSERT_TRUE(t.postCurrentRow());
+    EXPECT_EQ(db().scalar("select dz from bm_ck where bm=?", {"03"}).toString(), QStringLiteral("东街1号"));
+
+    // The copied row deleted meanwhile: nothing to paste.
+    db().execute("delete from bm_ck where bm=?", {"02"});
+    EXPECT_FALSE(t.pasteCopiedRow());
+}
+
 TEST_P(CodeTableTest, RegeneratingPinyinInitialsWritesEachRowOfAnImmediateList)
 {
     db().execute("insert into bm_sp (bm, mc, jp) values (?, ?, ?)", {"01", QStringLiteral("可口可乐"), "old"});

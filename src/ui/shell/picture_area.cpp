@@ -14,7 +14,7 @@ void PictureLabel::paintEvent(QPaintEvent* e)
     }
     const QRect area = contentsRect();
     QSize size = picture.deviceIndependentSize().toSize();
-    if (size.width() > area.width() || size.height() > area.height())
+    if (stretch_ || size.width() > area.width() || size.height() > area.height())
         size.scale(area.size(), Qt::KeepAspectRatio);
     QRect target(QPoint(0, 0), size);
     target.moveCenter(area.center());

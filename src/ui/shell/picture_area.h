@@ -7,14 +7,25 @@
 
 namespace lanxu {
 
-// A label that draws its picture centred, scaled down to fit when it is larger.
+// A label that draws its picture centred, scaled down to fit when it is larger, and, when
+// stretching, also scaled up to fill the label; the proportions are always kept.
 class PictureLabel : public QLabel {
     Q_OBJECT
 public:
     using QLabel::QLabel;
 
+    void setStretch(bool on)
+    {
+        stretch_ = on;
+        update();
+    }
+    bool stretches() const { return stretch_; }
+
 protected:
     void paintEvent(QPaintEvent* e) override;
+
+private:
+    bool stretch_ = false;
 };
 
 class PictureArea : public QMdiArea {
