@@ -2,6 +2,12 @@
 
 #include "ui/shell/commands.h"
 #include "masterdata/code_table_windows.h"
+#include "masterdata/goods_picture_window.h"
+#include "masterdata/quick_new_goods.h"
+#include "services/goods_windows.h"
+#include "session/app_context.h"
+
+#include <QApplication>
 
 namespace lanxu {
 
@@ -25,6 +31,14 @@ void registerMasterDataWindows(CommandTable& table)
     table.registerWindow(QStringLiteral("CD_TX"), windowOf<TBM_TXLB>());
     table.registerWindow(QStringLiteral("CD_TXMX"), windowOf<TBM_TX>());
     table.registerWindow(QStringLiteral("CD_SZXM"), windowOf<TBMXM>());
+}
+
+void installGoodsWindows()
+{
+    setGoodsPictureViewer([](const QString& code) { masterdata::TBM_TP::showFor(QApplication::activeWindow(), code); });
+    setQuickGoodsOpener([](QWidget* owner, QuickGoodsHandBack handBack) -> QWidget* {
+        return masterdata::TNEWBM_SP::open(owner, app().db(), std::move(handBack));
+    });
 }
 
 }  // namespace lanxu

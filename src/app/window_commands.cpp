@@ -8,6 +8,7 @@ namespace lanxu {
 void registerWindowCommands(CommandTable& table)
 {
     registerMasterDataWindows(table);
+    installGoodsWindows();
 }
 
 }  // namespace lanxu

@@ -1,6 +1,8 @@
 // The master-data menu items open their windows in the main window.
 
 #include "app/masterdata_commands.h"
+#include "masterdata/goods_picture_window.h"
+#include "services/goods_windows.h"
 #include "ui/shell/main_window_fixture.h"
 
 #include <QMdiSubWindow>
@@ -40,6 +42,25 @@ TEST_F(MasterDataCommandsTest, EachItemOpensItsCodeTable)
     EXPECT_EQ(frameOf(form.openWindow("CD_YG"))->size(),
               QSize(login.ClientAreaWidth, login.ClientAreaHeight + 26));
     EXPECT_EQ(frameOf(form.openWindow("N5"))->size(), QSize(540, 345));
+}
+
+TEST_F(MasterDataCommandsTest, DocumentWindowsReachTheGoodsDialogsThroughTheirSeams)
+{
+    installGoodsWindows();
+    QWidget receipt;
+    QWidget* dialog = OpenQuickNewGoods(&receipt, {});
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("TNEWBM_SP"));
+    EXPECT_EQ(dialog->parent(), &receipt);
+
+    ShowGoodsPicture(QStringLiteral("010001"));
+    masterdata::TBM_TP* picture = masterdata::TBM_TP::existing();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(picture->GoodsCode, QStringLiteral("010001"));
+    delete picture;
+    setGoodsPictureViewer({});
+    setQuickGoodsOpener({});
 }
 
 }  // namespace
