@@ -1,6 +1,7 @@
 #include "services/member_totals.h"
 
 #include "db/schema.h"
+#include "services/relative_update.h"
 
 namespace lanxu {
 
@@ -15,17 +16,6 @@ int scaleOf(QStringView table, QStringView column)
 {
     const db::ColumnDef* def = db::findColumn(table, column);
     return def ? def->scale : 4;
-}
-
-// SQLite keeps NUMERIC values with fractions as doubles; rounding each result to the column's
-// scale stops binary fractions from piling up over many postings. PostgreSQL's NUMERIC(18,s)
-// rounds on assignment by itself.
-QString moved(db::Database& db, const char* column, const char* op)
-{
-    const QString expr = QStringLiteral("COALESCE(%1, 0) %2 ?").arg(QLatin1String(column), QLatin1String(op));
-    if (db.isPostgres())
-        return expr;
-    return QStringLiteral("ROUND(%1, %2)").arg(expr).arg(scaleOf(u"BM_KH", QString::fromLatin1(column)));
 }
 
 }  // namespace
@@ -48,8 +38,9 @@ bool UpdateMemberTotals(db::Database& db, const QString& memberCode, bool add, c
     const QString update =
         QStringLiteral("UPDATE BM_KH SET LJXF = %1, ZJF = %2, ZHQK = %3, ZHYE = %4, "
                        "SYJF = %5 - COALESCE(DXJF, 0) WHERE BM = ? RETURNING ZJF, TSJ")
-            .arg(moved(db, "LJXF", "+"), moved(db, "ZJF", "+"), moved(db, "ZHQK", "+"), moved(db, "ZHYE", "+"),
-                 moved(db, "ZJF", "+"));
+            .arg(movedColumn(db, u"BM_KH", u"LJXF", '+'), movedColumn(db, u"BM_KH", u"ZJF", '+'),
+                 movedColumn(db, u"BM_KH", u"ZHQK", '+'), movedColumn(db, u"BM_KH", u"ZHYE", '+'),
+                 movedColumn(db, u"BM_KH", u"ZJF", '+'));
     Decimal total;
     bool autoUpgrade = false;
     {
