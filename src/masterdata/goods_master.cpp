@@ -95,6 +95,26 @@ QString usedGoodsText(const QString& usage, const QString& action)
     return QStringLiteral("当前商品在%1使用过，无法%2！").arg(usage, action);
 }
 
+bool fillFromBarcodeLibrary(db::Database& library, db::RecordSet& list, int row)
+{
+    const QString barcode = list.text(row, u"TXM");
+    if (barcode.isEmpty())
+        return false;
+    QSqlQuery q = library.exec(QStringLiteral("select MC, XH, DW, SCCJ, LSJ from bm_sp where txm=?"), {barcode});
+    if (!q.next())
+        return false;
+    const char16_t* texts[] = {u"MC", u"XH", u"DW", u"SCCJ"};
+    for (int i = 0; i < 4; ++i) {
+        if (list.text(row, texts[i]).isEmpty() && !q.value(i).toString().isEmpty())
+            list.setValue(row, texts[i], q.value(i).toString());
+    }
+    const QVariant price = q.value(4);
+    if (!price.isNull() && price.toString().trimmed() != QString()
+        && (list.value(row, u"LSJ").isNull() || list.decimal(row, u"LSJ") == Decimal(0)))
+        list.setValue(row, u"LSJ", QVariant::fromValue(Decimal::fromVariant(price, 6)));
+    return true;
+}
+
 QString likePrefix(const QString& prefix)
 {
     QString out;
@@ -115,6 +135,10 @@ GoodsMaster::GoodsMaster(db::Database& db, const QString& moneyFormat, QObject* 
             return true;
         return !refuseUsedGoods(row, QStringLiteral("修改编码"));
     };
+    connect(&table_.list(), &db::RecordSet::valueChanged, this, [this](int row, int column) {
+        if (library_ && table_.list().columnNames().value(column).compare(u"TXM", Qt::CaseInsensitive) == 0)
+            guarded(dialogParent_, [&] { fillFromBarcodeLibrary(*library_, table_.list(), row); });
+    });
     table_.onRowAdded = [this](int row) {
         db::RecordSet& list = table_.list();
         QString code = list.text(row, u"BM");

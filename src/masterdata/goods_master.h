@@ -26,6 +26,11 @@ QString goodsUsage(db::Database& db, const QString& code);
 // "当前商品在入库单使用过，无法删除！" and alike.
 QString usedGoodsText(const QString& usage, const QString& action);
 
+// The barcode-library look-up of a goods row: the library's article with the row's barcode TXM
+// fills MC, XH, DW and SCCJ where the row has none, and LSJ where the row's is empty or 0.
+// False when the library does not know the barcode. Throws DbError.
+bool fillFromBarcodeLibrary(db::Database& library, db::RecordSet& list, int row);
+
 // The pattern "text%" that matches the texts beginning with 'prefix', '!' being the escape
 // character, so a '%' or '_' in a code is an ordinary character. Use with " like ? escape '!'".
 QString likePrefix(const QString& prefix);
@@ -38,6 +43,9 @@ public:
     CodeTableController& table() { return table_; }
     db::Database& database() const { return db_; }
     void setDialogParent(QWidget* w);
+    // The barcode library (data/SP.db) that a barcode typed, scanned or pasted into a row is
+    // looked up in; nullptr: none, a barcode fills nothing.
+    void setBarcodeLibrary(db::Database* library) { library_ = library; }
 
     // Choosing a tree node: AllCategories lists every goods (also those without a category),
     // a category code its goods and those of every category whose code begins with it.
@@ -66,6 +74,7 @@ private:
     db::Database& db_;
     CodeTableController table_;
     QPointer<QWidget> dialogParent_;
+    db::Database* library_ = nullptr;
     QString category_ = AllCategories;
     QString pointsRule_;
     int shownBeforeAppend_ = 0;

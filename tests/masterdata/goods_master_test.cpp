@@ -4,6 +4,8 @@
 #include "masterdata/goods_master.h"
 #include "support/backend_fixture.h"
 
+#include <QTemporaryDir>
+
 using namespace lanxu;
 using namespace lanxu::masterdata;
 
@@ -212,6 +214,53 @@ TEST_P(GoodsMasterTest, ZeroingTheOpeningStockAsksFirstAndKeepsAnUnwrittenEdit)
     EXPECT_EQ(db().scalar("select mc from bm_sp where bm=?", {"010002"}).toString(), QStringLiteral("改名"));
     EXPECT_EQ(t.list().decimal(0, u"QCKC"), Decimal(0));
     EXPECT_EQ(t.currentRow(), 1);  // the list back on the same row
+}
+
+TEST_P(GoodsMasterTest, ABarcodeFillsWhatTheRowLacksFromTheLibrary)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<db::Database> library = db::Database::openSqlite(dir.filePath("SP.db"));
+    library->execute("create table bm_sp (txm text, MC text, XH text, DW text, SCCJ text, LSJ real)");
+    library->execute("insert into bm_sp values ('690001', '可乐', '500ml', '瓶', '碳酸', 3.5)");
+    addGoods("010001", "01", "");
+    GoodsMaster g(db(), "#0.00");
+    g.chooseCategory("01");
+    db::RecordSet& list = g.table().list();
+
+    struct Case {
+        const char* mc;
+        QVariant lsj;
+        const char* barcode;
+        bool withLibrary;
+        const char* wantMc;
+        const char* wantXh;  // DW and SCCJ follow XH
+        const char* wantLsj;
+    };
+    const Case cases[] = {
+        {"", QVariant(), "690001", true, "可乐", "500ml", "3.5"},        // an empty row takes all five
+        {"A", dec("2.5"), "690001", true, "A", "500ml", "2.5"},         // typed name and price stay
+        {"A", dec("0"), "690001", true, "A", "500ml", "3.5"},           // a zero price is replaced
+        {"", QVariant(), "690999", true, "", "", ""},                   // unknown barcode
+        {"", QVariant(), "690001", false, "", "", ""},                  // no library
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.barcode);
+        g.setBarcodeLibrary(c.withLibrary ? library.get() : nullptr);
+        for (const char16_t* f : {u"TXM", u"XH", u"DW", u"SCCJ"})
+            list.setValue(0, f, QVariant());
+        list.setValue(0, u"MC", QString::fromUtf8(c.mc));
+        list.setValue(0, u"LSJ", c.lsj);
+        list.setValue(0, u"TXM", QString::fromLatin1(c.barcode));  // typed, scanned or pasted
+        EXPECT_EQ(list.text(0, u"MC"), QString::fromUtf8(c.mc[0] ? c.mc : c.wantMc));
+        EXPECT_EQ(list.text(0, u"XH"), QString::fromUtf8(c.wantXh));
+        EXPECT_EQ(list.text(0, u"DW"), QString::fromUtf8(*c.wantXh ? "瓶" : ""));
+        EXPECT_EQ(list.text(0, u"SCCJ"), QString::fromUtf8(*c.wantXh ? "碳酸" : ""));
+        if (*c.wantLsj)
+            EXPECT_EQ(list.decimal(0, u"LSJ"), Decimal::fromString(QString::fromLatin1(c.wantLsj)));
+        else
+            EXPECT_TRUE(list.value(0, u"LSJ").isNull());
+    }
+    EXPECT_TRUE(ui.texts().isEmpty());
 }
 
 }  // namespace
