@@ -158,6 +158,8 @@ void CodeTableWindow::build()
     body_->addWidget(DBGridEh1, 1);
 
     connect(DBGridEh1, &grid::DataGrid::currentRowChanged, this, &CodeTableWindow::gridRowChanged);
+    // Tab or Enter past the last cell starts a new row, as the navigator's insert does.
+    connect(DBGridEh1, &grid::DataGrid::enterAtLastCell, this, [this] { insertClick(); });
     connect(table_, &CodeTableController::currentRowChanged, this, [this](int row) {
         if (syncing_)
             return;

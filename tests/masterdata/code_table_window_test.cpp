@@ -11,9 +11,11 @@
 #include "support/xlsx_reader.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -64,6 +66,34 @@ protected:
         for (int r = 0; r < g->gridModel()->rowCount(); ++r)
             out << g->gridModel()->index(r, bm).data().toString();
         return out;
+    }
+
+    // Keys as the operator types them: each one to the widget that has the focus.
+    static void keys(const QString& text)
+    {
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+        }
+    }
+    static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), k, m);
+        QCoreApplication::processEvents();
+    }
+    // Types a row from its first cell: each value, then Tab (or Enter).
+    static void typeRow(const QStringList& values, Qt::Key next)
+    {
+        for (const QString& v : values) {
+            keys(v);
+            key(next);
+        }
+    }
+    static void activate(QWidget* w)
+    {
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     }
 
     test::RecordingUi ui_;
@@ -143,6 +173,72 @@ TEST_F(CodeTableWindowTest, WarehousesInsertAtTheEndWriteOnLeavingAndDeleteAtOnc
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     EXPECT_TRUE(ui_.shown.empty()) << ui_.texts().join('|').toStdString();
+}
+
+// Rows typed by keyboard: Tab and Enter through every column and past the last one start a new
+// row; no key reaches a stored row, and no editor opens on a cell the operator did not choose.
+TEST_F(CodeTableWindowTest, KeyboardEntryPastTheLastCellStartsANewRowAndLeavesStoredRowsAlone)
+{
+    db().execute("delete from bm_ck");
+    db().execute("insert into bm_ck (bm, mc) values (?, ?)", {"01", QStringLiteral("总仓库")});
+    for (const Qt::Key next : {Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(next == Qt::Key_Tab ? "Tab" : "Enter");
+        db().execute("delete from bm_ck where bm<>?", {"01"});
+        auto* w = new TBMCK(nullptr);
+        activate(w);
+        grid::DataGrid* g = grid(w);
+        QTableView* v = g->view();
+        click(w, "nbInsert");
+        ASSERT_EQ(QApplication::focusWidget(), v);
+        typeRow({"4", QStringLiteral("三分店"), QStringLiteral("三店"), QStringLiteral("人民路"), "123"}, next);
+        // The first row was written when the cursor left it for a new row, not the first row.
+        EXPECT_EQ(g->currentRow(), 2);
+        EXPECT_EQ(g->currentColumn(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), v) << "no editor opens by itself";
+        typeRow({"5", QStringLiteral("四分店"), "", "", ""}, next);
+        EXPECT_EQ(g->currentRow(), 3);
+        // Shift+Tab walks back within the rows, never around to the last row.
+        g->setCurrentCell(0, 1);
+        key(Qt::Key_Backtab);
+        EXPECT_EQ(g->currentColumn(), 0);
+        key(Qt::Key_Backtab);
+        EXPECT_EQ(g->currentRow(), 0);
+        EXPECT_EQ(g->currentColumn(), 0);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        EXPECT_EQ(db().scalar("select mc from bm_ck where bm=?", {"01"}).toString(), QStringLiteral("总仓库"));
+        EXPECT_EQ(db().scalar("select mc from bm_ck where bm=?", {"4"}).toString(), QStringLiteral("三分店"));
+        EXPECT_EQ(db().scalar("select dh from bm_ck where bm=?", {"4"}).toString(), "123");
+        EXPECT_EQ(db().scalar("select mc from bm_ck where bm=?", {"5"}).toString(), QStringLiteral("四分店"));
+        EXPECT_EQ(db().scalar("select count(*) from bm_ck").toInt(), 3) << "the untouched new row is dropped";
+        EXPECT_TRUE(ui_.shown.empty()) << ui_.texts().join('|').toStdString();
+    }
+}
+
+TEST_F(CodeTableWindowTest, KeyboardEntryInABatchWindowKeepsEveryRowForTheSave)
+{
+    auto* w = new TBM_GHS(nullptr);
+    activate(w);
+    grid::DataGrid* g = grid(w);
+    const QString first = db().scalar("select mc from bm_ghs where bm=?", {"001"}).toString();
+    g->setCurrentCell(0, 0);
+    // Enter and Tab through the last cell of the last row: a new row, not the first one.
+    click(w, "nbInsert");
+    typeRow({"002", QStringLiteral("华联"), QStringLiteral("王五"), "555", QStringLiteral("北街"), "", "", "x"},
+            Qt::Key_Tab);
+    EXPECT_EQ(g->currentRow(), 2);
+    typeRow({"003", QStringLiteral("百货"), "", "", "", "", "", "y"}, Qt::Key_Return);
+    EXPECT_EQ(g->currentRow(), 3);
+    click(w, "BitBtn_save");
+    EXPECT_EQ(ui_.texts(), QStringList{SavedText});
+    EXPECT_EQ(db().scalar("select mc from bm_ghs where bm=?", {"001"}).toString(), first);
+    EXPECT_EQ(db().scalar("select lxr from bm_ghs where bm=?", {"002"}).toString(), QStringLiteral("王五"));
+    EXPECT_EQ(db().scalar("select bz from bm_ghs where bm=?", {"003"}).toString(), "y");
+    EXPECT_EQ(db().scalar("select count(*) from bm_ghs").toInt(), 3);
+    ui_.answers = {Answer::No};
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(CodeTableWindowTest, SuppliersCountSaveFilterAndTheCloseQuestion)

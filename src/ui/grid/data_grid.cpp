@@ -66,6 +66,18 @@ void GridView::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
+    // Tab never wraps around to another row (the table view's own move does).
+    const bool backTab = e->key() == Qt::Key_Backtab ||
+                         (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ShiftModifier));
+    if ((e->key() == Qt::Key_Tab || backTab) && state() != EditingState &&
+        !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+        if (backTab)
+            grid_->moveToPreviousCell();
+        else
+            grid_->moveToNextCell();
+        e->accept();
+        return;
+    }
     QTableView::keyPressEvent(e);
 }
 
@@ -87,12 +99,19 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
 {
     if (!editor || editor->parentWidget() != viewport())
         return;
-    QTableView::closeEditor(editor, hint);
+    // Tab out of an editor moves on like Tab in the grid: no editor opens on the next cell.
+    const bool tab = hint == QAbstractItemDelegate::EditNextItem;
+    const bool backTab = hint == QAbstractItemDelegate::EditPreviousItem;
+    QTableView::closeEditor(editor, tab || backTab ? QAbstractItemDelegate::NoHint : hint);
     if (frozenPart_ && partner_)
         partner_->setFocus();
     // The item delegate ends an edit with SubmitModelCache on Enter.
     if (hint == QAbstractItemDelegate::SubmitModelCache)
         grid_->enterKey();
+    else if (tab)
+        grid_->moveToNextCell();
+    else if (backTab)
+        grid_->moveToPreviousCell();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -629,6 +648,27 @@ void DataGrid::moveToNextCell()
         return;
     }
     emit enterAtLastCell(model_->recordRow(cur.row()));
+}
+
+void DataGrid::moveToPreviousCell()
+{
+    const QModelIndex cur = view_->currentIndex();
+    if (!cur.isValid())
+        return;
+    for (int c = cur.column() - 1; c >= 0; --c) {
+        if (isColumnVisible(c)) {
+            view_->setCurrentIndex(model_->index(cur.row(), c));
+            return;
+        }
+    }
+    if (cur.row() == 0)
+        return;
+    for (int c = columnCount() - 1; c >= 0; --c) {
+        if (isColumnVisible(c)) {
+            view_->setCurrentIndex(model_->index(cur.row() - 1, c));
+            return;
+        }
+    }
 }
 
 void DataGrid::commitEdit()

@@ -95,10 +95,12 @@ public:
     void focusColumn(QStringView field);
 
     // Enter moves to the next visible cell, and from the last one to the next row (default on).
-    // The enterPressed signal comes first either way.
+    // The enterPressed signal comes first either way. Tab moves the same way, Shift+Tab back;
+    // neither wraps from the last row to the first or back, nor opens an editor.
     void setEnterMovesToNextCell(bool on) { enterMoves_ = on; }
     bool enterMovesToNextCell() const { return enterMoves_; }
     void moveToNextCell();
+    void moveToPreviousCell();
     // Writes the text of an open cell editor into the row (before a save).
     void commitEdit();
 
@@ -111,7 +113,8 @@ signals:
     void currentRowChanged(int recordRow);
     void ellipsisClicked(int recordRow, const QString& field);
     void enterPressed(int recordRow, int column);
-    // Enter on the last visible cell of the last row (the window may append a row).
+    // Enter or Tab on the last visible cell of the last row: the cursor stays, the window may
+    // append a row.
     void enterAtLastCell(int recordRow);
     // A double click in the grid's rows area; -1 when not on a row.
     void rowDoubleClicked(int recordRow);

@@ -250,6 +250,43 @@ TEST_F(DataGridTest, EnterMovesToTheNextVisibleCellThenToTheNextRow)
     EXPECT_EQ(entered.at(0).at(1).toInt(), 0);
 }
 
+TEST_F(DataGridTest, TabNeverWrapsToAnotherRowNorOpensAnEditorByItself)
+{
+    addLine(1, "A01", "苹果", "1", "1");
+    addLine(2, "A02", "香蕉", "2", "2");
+    openLines(lineColumns());
+    QSignalSpy atEnd(grid.get(), &grid::DataGrid::enterAtLastCell);
+    QTableView* v = grid->view();
+    v->setFocus();
+
+    // Tab out of an editor on the last cell of the last row: the value is kept, the cursor stays,
+    // the window hears of it, and no editor is open.
+    v->setCurrentIndex(cell(1, 3));
+    QTest::keyClick(v, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    editor->insert(QStringLiteral("8"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(rs->decimal(1, u"JE"), Decimal::fromString(u"8"));
+    EXPECT_EQ(v->currentIndex(), cell(1, 3));
+    EXPECT_EQ(atEnd.size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(v->findChild<QLineEdit*>(), nullptr);
+
+    // Tab from the end of a row goes to the next row; Shift+Tab comes back and stops at the start.
+    v->setCurrentIndex(cell(0, 3));
+    QTest::keyClick(v, Qt::Key_Tab);
+    EXPECT_EQ(v->currentIndex(), cell(1, 0));
+    QTest::keyClick(v, Qt::Key_Backtab);
+    EXPECT_EQ(v->currentIndex(), cell(0, 3));
+    v->setCurrentIndex(cell(0, 0));
+    QTest::keyClick(v, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(v->currentIndex(), cell(0, 0));
+    EXPECT_EQ(rs->value(0, u"SPBM").toString(), "A01");
+}
+
 TEST_F(DataGridTest, NumbersTypedIntoACellAreRefusedWhenInvalidAndKeptToTheColumnsScale)
 {
     addLine(1, "A01", "苹果", "2", "10.5");
