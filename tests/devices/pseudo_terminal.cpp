@@ -57,4 +57,9 @@ QByteArray PseudoTerminal::read(int count, int ms)
     return out;
 }
 
+bool PseudoTerminal::write(const QByteArray& bytes)
+{
+    return ::write(master_, bytes.constData(), size_t(bytes.size())) == bytes.size();
+}
+
 }  // namespace lanxu::test

@@ -18,6 +18,8 @@ public:
     QString slavePath() const { return slavePath_; }
     // Reads whatever arrives on the master until 'count' bytes came or 'ms' passed.
     QByteArray read(int count, int ms = 2000);
+    // Writes bytes on the master: the program reads them from the slave.
+    bool write(const QByteArray& bytes);
     // Bytes waiting on the master right now.
     QByteArray readAvailable() { return read(1 << 16, 50); }
 

@@ -1,0 +1,155 @@
+#include "services/sales/sales_line.h"
+
+#include "services/text_routines.h"
+
+namespace lanxu::sales {
+
+namespace {
+
+constexpr int PointsScale = 4;
+
+Decimal pointsOf(const Decimal& amount, const QString& rule, const Decimal& pointsUnit)
+{
+    const Decimal divisor = IsPlainDecimal(rule) ? Decimal::fromString(rule) : pointsUnit;
+    if (divisor.isZero())
+        throw LineError(IsPlainDecimal(rule)
+                            ? QStringLiteral("商品的积分规则为0，无法计算积分！").toStdString()
+                            : QStringLiteral("公司资料的积分单位为0，无法计算积分！").toStdString());
+    return amount.divided(divisor, PointsScale);
+}
+
+}  // namespace
+
+QString notDiscountableText()
+{
+    return QStringLiteral("该商品不允许打折！");
+}
+
+SalesLine withMarginAndPoints(SalesLine line, const LineRules& rules)
+{
+    line.ML = (line.JE - line.JJ * line.SL).rounded(rules.priceDecimals, Rounding::HalfEven);
+    if (line.TJF)
+        line.TJFJE = line.JE;
+    line.MXJF = line.TJFJE ? pointsOf(*line.TJFJE, line.JFGZ, rules.pointsUnit) : Decimal();
+    return line;
+}
+
+SalesLine withAmount(SalesLine line, const Decimal& amount, const LineRules& rules)
+{
+    line.JE = amount;
+    return withMarginAndPoints(std::move(line), rules);
+}
+
+SalesLine withQuantity(SalesLine line, const Decimal& quantity, const LineRules& rules)
+{
+    line.SL = quantity;
+    const Decimal amount = (line.DJ * line.SL).rounded(rules.amountDecimals, Rounding::HalfAwayFromZero);
+    return withAmount(std::move(line), amount, rules);
+}
+
+SalesLine withPrice(SalesLine line, const Decimal& price, const LineRules& rules)
+{
+    line.DJ = price;
+    const Decimal quantity = line.SL;
+    return withQuantity(std::move(line), quantity, rules);
+}
+
+SalesLine withDiscount(SalesLine line, const Decimal& discount, const LineRules& rules)
+{
+    line.ZK = discount;
+    const Decimal price = (line.ZQDJ * line.ZK).rounded(rules.priceDecimals, Rounding::AddHalfThenCut);
+    return withPrice(std::move(line), price, rules);
+}
+
+SalesLine withTypedDiscount(const SalesLine& line, const Decimal& discount, const LineRules& rules)
+{
+    if (!line.TDZ)
+        throw LineError(notDiscountableText().toStdString());
+    return withDiscount(line, discount, rules);
+}
+
+DocumentTotals documentTotals(const QList<SalesLine>& lines, const QString& memberCode)
+{
+    DocumentTotals t;
+    Decimal points;
+    for (const SalesLine& l : lines) {
+        t.ZJE += l.JE;
+        t.ZSL += l.SL;
+        t.ZML += l.ML;
+        points += l.MXJF;
+    }
+    t.JF = memberCode == WalkInMember ? Decimal() : points.rounded(0, Rounding::TowardZero);
+    return t;
+}
+
+Decimal doublePoints(const Decimal& jf)
+{
+    return jf * 2;
+}
+
+Decimal halvePoints(const Decimal& jf)
+{
+    return jf.divided(2, PointsScale);
+}
+
+Decimal parseNumber(const QString& text)
+{
+    if (const auto d = Decimal::parse(text))
+        return *d;
+    throw LineError(QStringLiteral("“%1”不是有效的数字").arg(text).toStdString());
+}
+
+RoundedOff roundOff(const SalesLine& last, const QString& typed, const LineRules& rules)
+{
+    const Decimal amount = parseNumber(typed);
+    return {withAmount(last, last.JE - amount, rules), QStringLiteral("本单抹零") + typed};
+}
+
+std::optional<Decimal> quickQuantity(const QString& entryText)
+{
+    if (entryText.isEmpty())
+        return std::nullopt;
+    const QChar sign = entryText.front();
+    if (sign != QLatin1Char('+') && sign != QLatin1Char('-'))
+        return std::nullopt;
+    const QString digits = entryText.mid(1, 10);
+    if (!IsPlainDecimal(digits))
+        return std::nullopt;
+    const Decimal n = Decimal::fromString(digits);
+    return sign == QLatin1Char('-') ? -n : n;
+}
+
+std::optional<int> priceLevelOfGrade(const QString& grade)
+{
+    static const QString grades[] = {QStringLiteral("原价"), QStringLiteral("售价一"), QStringLiteral("售价二"),
+                                     QStringLiteral("售价三"), QStringLiteral("售价四"), QStringLiteral("售价五")};
+    for (int i = 0; i < 6; ++i) {
+        if (grade == grades[i])
+            return i;
+    }
+    return std::nullopt;
+}
+
+QString priceColumnOfLevel(int level)
+{
+    if (level < 1 || level > 5)
+        return QStringLiteral("LSJ");
+    return QStringLiteral("SJ%1").arg(level);
+}
+
+SalesLine filledLine(const GoodsPricing& goods, const Decimal& memberDiscount, const QString& costMethod,
+                     const LineRules& rules)
+{
+    SalesLine line;
+    line.SL = 1;
+    line.JJ = costMethod == CostFromGoodsPrice ? goods.goodsCost : goods.averageCost;
+    line.TDZ = goods.discountable;
+    line.TJF = goods.earnsPoints;
+    line.JFGZ = goods.pointsRule;
+    line.ZK = goods.discountable ? memberDiscount : Decimal(1);
+    line.ZQDJ = goods.levelPrice;
+    const Decimal price = line.ZK * line.ZQDJ;
+    return withPrice(std::move(line), price, rules);
+}
+
+}  // namespace lanxu::sales

@@ -1,0 +1,123 @@
+#pragma once
+// Arithmetic of the goods lines of sales documents and sales returns: amount, discounted price,
+// margin and points, the document totals, rounding-off of the last line and the quick quantity
+// entry. Pure functions on values: each returns a new line, so a failure (a points divisor of 0)
+// leaves the caller's line as it was.
+
+#include "base/decimal.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+namespace lanxu::sales {
+
+// A failure the operator can read (shown in the default error box).
+class LineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The computed columns of one line.
+struct SalesLine {
+    Decimal ZQDJ;                 // price before discount
+    Decimal ZK = 1;               // discount multiplier, 1 = none
+    Decimal DJ;                   // unit price
+    Decimal SL = 1;               // quantity
+    Decimal JE;                   // amount
+    Decimal JJ;                   // unit cost
+    Decimal ML;                   // margin
+    bool TDZ = true;              // discountable
+    bool TJF = false;             // earns points
+    std::optional<Decimal> TJFJE; // amount that earns points; empty for goods without points
+    QString JFGZ;                 // money per point of the goods (text)
+    Decimal MXJF;                 // points of the line
+};
+
+// The rules of one window: sales amounts round to the price decimals, returns to 2 places.
+struct LineRules {
+    int priceDecimals = 2;   // d: discounted prices and margins
+    int amountDecimals = 2;  // JE = DJ x SL
+    Decimal pointsUnit;      // the company's money per point (BM_GSXX.xjf)
+
+    static LineRules sale(int priceDecimals, const Decimal& pointsUnit)
+    {
+        return {priceDecimals, priceDecimals, pointsUnit};
+    }
+    static LineRules salesReturn(int priceDecimals, const Decimal& pointsUnit)
+    {
+        return {priceDecimals, 2, pointsUnit};
+    }
+};
+
+// SL or DJ changed: JE = DJ x SL (money rounding), then margin and points.
+SalesLine withQuantity(SalesLine line, const Decimal& quantity, const LineRules& rules);
+SalesLine withPrice(SalesLine line, const Decimal& price, const LineRules& rules);
+// ZK changed: DJ = ZQDJ x ZK rounded half up (add half, cut), then as a changed price.
+SalesLine withDiscount(SalesLine line, const Decimal& discount, const LineRules& rules);
+// A discount typed by the operator: refused on a line that may not be discounted.
+SalesLine withTypedDiscount(const SalesLine& line, const Decimal& discount, const LineRules& rules);
+// JE changed (typed, scale label, rounding-off): DJ stays; margin and points.
+SalesLine withAmount(SalesLine line, const Decimal& amount, const LineRules& rules);
+// Margin ML = JE - JJ x SL (half to even) and points TJFJE, MXJF from the current JE.
+SalesLine withMarginAndPoints(SalesLine line, const LineRules& rules);
+
+// The text of the refusal of a discount on a line that may not be discounted.
+QString notDiscountableText();
+
+// Totals of a document from its lines.
+struct DocumentTotals {
+    Decimal ZJE;  // sum of JE
+    Decimal ZSL;  // sum of SL
+    Decimal ZML;  // sum of ML
+    Decimal JF;   // whole part of the sum of MXJF; 0 for the walk-in customer
+};
+DocumentTotals documentTotals(const QList<SalesLine>& lines, const QString& memberCode);
+
+// The walk-in customer's code.
+inline const QString WalkInMember = QStringLiteral("999");
+
+// Double points and their cancel.
+Decimal doublePoints(const Decimal& jf);
+Decimal halvePoints(const Decimal& jf);
+
+// Rounding-off of the last line: JE - amount (DJ unchanged), remark "本单抹零" + typed text.
+// The typed text must be a number (a cancelled input counts as "0").
+struct RoundedOff {
+    SalesLine line;
+    QString remark;
+};
+RoundedOff roundOff(const SalesLine& last, const QString& typed, const LineRules& rules);
+
+// The quick quantity entry "+n" / "-n" of the entry box: the signed number when the text is
+// one, else nothing (the text is then a goods search).
+std::optional<Decimal> quickQuantity(const QString& entryText);
+
+// A typed number, or LineError with the text the operator sees.
+Decimal parseNumber(const QString& text);
+
+// Price levels: BM_KH.JG "原价" is level 0, "售价一" to "售价五" 1 to 5; any other grade
+// (empty included) leaves the level as it is.
+std::optional<int> priceLevelOfGrade(const QString& grade);
+// The goods column priced at a level: "LSJ", "SJ1" .. "SJ5" (level outside 0..5: "LSJ").
+QString priceColumnOfLevel(int level);
+
+// The cost method that takes the goods' purchase price instead of the stock row's average cost.
+inline const QString CostFromGoodsPrice = QStringLiteral("按商品资料进价");
+
+// What a new line takes from the goods (and stock) row found.
+struct GoodsPricing {
+    Decimal levelPrice;   // ZQDJ: the goods price of the current level
+    Decimal averageCost;  // stock row CBJJ (0 without a stock row)
+    Decimal goodsCost;    // goods JJ
+    bool discountable = true;
+    bool earnsPoints = false;
+    QString pointsRule;   // goods JFGZ
+};
+// A line filled from goods: SL 1, ZK the member discount (1 when not discountable),
+// DJ = ZK x ZQDJ unrounded, then JE, margin and points as for a changed price.
+SalesLine filledLine(const GoodsPricing& goods, const Decimal& memberDiscount, const QString& costMethod,
+                     const LineRules& rules);
+
+}  // namespace lanxu::sales
