@@ -3,6 +3,8 @@
 
 #include "services/stock_posting.h"
 
+#include "services/sales/sales_posting.h"
+
 #include <map>
 
 namespace lanxu {
@@ -59,6 +61,8 @@ const std::map<QString, PostingKind>& kinds()
     static const std::map<QString, PostingKind> table{
         {QStringLiteral("RKD"), purchaseKind("RKD_ZB", "RKD_MX", +1)},
         {QStringLiteral("THD"), purchaseKind("THD_ZB", "THD_MX", -1)},
+        {QStringLiteral("XSD"), sales::salePostingKind()},
+        {QStringLiteral("XTD"), sales::salesReturnPostingKind()},
     };
     return table;
 }

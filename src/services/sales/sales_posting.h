@@ -1,0 +1,25 @@
+#pragma once
+// The posting kinds of sales documents and sales returns.
+//
+// A sale posts by its mode MS: 1 sale (KCSL - SL, KCJE - JJ x SL), 2 deposit (KCJE - JJ x SL,
+// JCSL + SL, a row of the deposit register JCD_ZB), 3 withdrawal (KCSL - SL, JCSL - SL, the
+// deposit's remaining quantity down). Then the member: last purchase date, spending, debt,
+// stored value and whole points. A sales return puts SL and JJ x SL back into stock and takes
+// spending, debt and points off the member. Negative stock is refused when it is forbidden.
+
+#include "services/stock_posting.h"
+
+namespace lanxu::sales {
+
+// Sale modes stored in XSD_ZB.MS.
+enum class SaleMode { Sale = 1, Deposit = 2, Withdrawal = 3 };
+
+PostingKind salePostingKind();
+PostingKind salesReturnPostingKind();
+
+// Failure texts of the sales postings.
+inline const QString DepositOneLineText = QStringLiteral("寄存商品时一张单据只能有一个商品！");
+inline const QString WithdrawalOneLineText = QStringLiteral("提取商品时一张单据只能有一个商品！");
+inline const QString BalanceTooLowText = QStringLiteral("当前客户充值金额余额不足已支付！");
+
+}  // namespace lanxu::sales
