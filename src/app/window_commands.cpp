@@ -1,6 +1,7 @@
 #include "app/window_commands.h"
 
 #include "app/masterdata_commands.h"
+#include "app/report_commands.h"
 #include "ui/shell/commands.h"
 
 namespace lanxu {
@@ -9,6 +10,7 @@ void registerWindowCommands(CommandTable& table)
 {
     registerMasterDataWindows(table);
     installGoodsWindows();
+    registerReportWindows(table);
 }
 
 }  // namespace lanxu

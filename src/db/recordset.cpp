@@ -68,6 +68,32 @@ void RecordSet::open(const QString& table, const QString& sql, const QVariantLis
     emit reset();
 }
 
+void RecordSet::appendQuery(const QString& sql, const QVariantList& params)
+{
+    if (!open_)
+        throw std::logic_error("appendQuery on a record set that is not open");
+    QSqlQuery q = db_.exec(sql, params);
+    const QSqlRecord rec = q.record();
+    const int n = int(columns_.size());
+    if (rec.count() != n)
+        throw std::logic_error("appendQuery with other columns than the open query");
+    std::vector<Row> rows;
+    while (q.next()) {
+        Row r;
+        r.values.resize(n);
+        for (int i = 0; i < n; ++i)
+            r.values[i] = defs_[size_t(i)] ? fromDatabase(*defs_[size_t(i)], q.value(i)) : q.value(i);
+        r.original = r.values;
+        r.changed = QBitArray(n);
+        rows.push_back(std::move(r));
+    }
+    if (rows.empty())
+        return;
+    const int first = int(rows_.size());
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    emit rowsAppended(first, int(rows_.size()) - 1);
+}
+
 void RecordSet::requery()
 {
     if (!open_)

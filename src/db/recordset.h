@@ -28,6 +28,10 @@ public:
     // converted by the schema (Decimal, bool, QDateTime); other columns stay as read.
     void open(const QString& table, const QString& sql, const QVariantList& params = {},
               const QStringList& key = {});
+    // Appends the rows of another query with the same columns, converted as open() does (the
+    // next page of a long result). Throws DbError, or std::logic_error when the set is not open
+    // or the query's columns differ; the rows held stay as they were.
+    void appendQuery(const QString& sql, const QVariantList& params = {});
     // Re-runs the last query; pending changes are dropped.
     void requery();
     // Drops rows, columns and pending changes.
@@ -90,6 +94,8 @@ signals:
     void aboutToReset();
     void reset();
     void rowInserted(int row);
+    // Rows first..last were added at the end by appendQuery().
+    void rowsAppended(int first, int last);
     void rowRemoved(int row);
     void valueChanged(int row, int column);
 

@@ -94,6 +94,17 @@ RecordSetModel::RecordSetModel(RecordSet* rs, QObject* parent) : QAbstractTableM
         }
         emit sumsChanged();
     });
+    connect(rs, &RecordSet::rowsAppended, this, [this](int first, int last) {
+        if (!filter_) {
+            beginInsertRows({}, first, last);
+            endInsertRows();
+        } else {
+            beginResetModel();
+            rebuild();
+            endResetModel();
+        }
+        emit sumsChanged();
+    });
     connect(rs, &RecordSet::rowRemoved, this, [this](int row) {
         if (!filter_) {
             beginRemoveRows({}, row, row);

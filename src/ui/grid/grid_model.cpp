@@ -297,4 +297,21 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
     return fl;
 }
 
+void GridModel::setFetcher(std::function<bool()> more, std::function<void()> fetch)
+{
+    more_ = std::move(more);
+    fetch_ = std::move(fetch);
+}
+
+bool GridModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && more_ && more_();
+}
+
+void GridModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid() && fetch_)
+        fetch_();
+}
+
 }  // namespace lanxu::grid

@@ -51,6 +51,12 @@ public:
     // Sum of a grid column over the rows shown (its field, or its calculated values).
     Decimal columnSum(int c) const;
 
+    // Rows read on demand: the view asks for more as it scrolls to the end. 'more' tells whether
+    // rows are left, 'fetch' appends the next ones to the record set.
+    void setFetcher(std::function<bool()> more, std::function<void()> fetch);
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -72,6 +78,8 @@ private:
     std::vector<int> sourceColumns_;
     bool readOnly_ = false;
     std::function<bool(int, int)> locked_;
+    std::function<bool()> more_;
+    std::function<void()> fetch_;
     QList<QMetaObject::Connection> connections_;
 };
 

@@ -1,0 +1,19 @@
+#include "app/report_commands.h"
+
+#include "reports/document_lists.h"
+#include "session/app_context.h"
+#include "ui/shell/commands.h"
+
+namespace lanxu {
+
+void registerReportWindows(CommandTable& table)
+{
+    for (const reports::DocumentList& list : reports::documentLists()) {
+        const QString name = list.name;
+        table.registerWindow(list.item, [name](QWidget* owner) -> QWidget* {
+            return new reports::DocumentListWindow(owner, name, app().db());
+        });
+    }
+}
+
+}  // namespace lanxu

@@ -1,0 +1,316 @@
+#include "reports/document_lists.h"
+
+#include "session/app_context.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTime>
+#include <stdexcept>
+
+namespace lanxu::reports {
+
+namespace {
+
+// Builds a list spec column by column.
+class ListSpec {
+public:
+    ListSpec(const char* name, const char* caption, const char* table, const char* printCode)
+    {
+        s.name = QString::fromUtf8(name);
+        s.caption = QString::fromUtf8(caption);
+        s.source.table = QString::fromUtf8(table);
+        s.printCode = QString::fromUtf8(printCode);
+    }
+    ListSpec& text(const char* field, const char* title, int width = 80)
+    {
+        grid::GridColumn c;
+        c.field = QString::fromUtf8(field);
+        c.title = QString::fromUtf8(title);
+        c.width = width;
+        s.columns.push_back(std::move(c));
+        return *this;
+    }
+    // A number column; 'sum' adds it to the footer sums.
+    ListSpec& number(const char* field, const char* title, bool sum, int decimals = 2)
+    {
+        text(field, title, 90);
+        s.columns.back().decimals = decimals;
+        if (sum)
+            s.source.sumColumns << QString::fromUtf8(field);
+        return *this;
+    }
+    ListSpec& redBold()
+    {
+        s.columns.back().textColor = Qt::red;
+        s.columns.back().bold = true;
+        return *this;
+    }
+    ListSpec& approval(const char* title = "审核")
+    {
+        text("SH", title, 60);
+        s.columns.back().displayText = [](const QVariant& v) { return approvalText(v); };
+        return *this;
+    }
+    ListSpec& filter(std::initializer_list<const char*> columns)
+    {
+        for (const char* c : columns)
+            s.source.filterColumns << QString::fromUtf8(c);
+        return *this;
+    }
+    ListSpec& exportOrder(std::initializer_list<const char*> fields)
+    {
+        for (const char* f : fields)
+            s.exportOrder << QString::fromUtf8(f);
+        return *this;
+    }
+    // Export: the grid's order with these fields moved to the end.
+    ListSpec& exportLast(std::initializer_list<const char*> fields)
+    {
+        QStringList last;
+        for (const char* f : fields)
+            last << QString::fromUtf8(f);
+        for (const grid::GridColumn& c : s.columns)
+            if (!last.contains(c.field))
+                s.exportOrder << c.field;
+        s.exportOrder += last;
+        return *this;
+    }
+    ListSpec& opens(const char* item, const char* box = "Edit_id")
+    {
+        s.openItem = QString::fromUtf8(item);
+        s.numberBox = QString::fromUtf8(box);
+        return *this;
+    }
+    ListSpec& warehouse(WarehouseBox box)
+    {
+        s.warehouseBox = box;
+        return *this;
+    }
+    ListSpec& states(ApprovalRule rule, bool debt)
+    {
+        s.approval = rule;
+        s.debtBox = debt;
+        return *this;
+    }
+    // Joined with the member's row: the warehouse is the member's.
+    ListSpec& byMemberWarehouse(const char* alias)
+    {
+        s.source.alias = QString::fromUtf8(alias);
+        s.source.join = QStringLiteral("JOIN BM_KH k ON k.BM = %1.KHBM").arg(s.source.alias);
+        s.warehouseColumn = QStringLiteral("k.CKBM");
+        s.warehouseBox = WarehouseBox::MemberOnly;
+        return *this;
+    }
+    ReportWindowSpec s;
+};
+
+ReportWindowSpec purchaseReceipts()
+{
+    return ListSpec("Tbbrkd", "采购入库单查询", "RKD_ZB", "bb_rkd")
+        .text("ID", "单号", 130).text("RQ", "日期").text("CKBM", "仓库编码").text("CKMC", "仓库名称")
+        .text("GHSBM", "供货商编码").text("GHSMC", "供货商名称", 120).text("JBR", "经办人").text("ZDR", "制单人")
+        .number("ZSL", "总数量", true, -1).number("ZJE", "总金额", true).number("SF", "实付", true)
+        .number("QK", "欠款", true).number("HK", "还款", false).text("BZ", "备注", 120).approval()
+        .exportLast({"CKBM", "CKMC"})
+        .filter({"ID", "GHSMC", "BZ"}).warehouse(WarehouseBox::WithAll).states(ApprovalRule::False, true)
+        .opens("CD_RKD").s;
+}
+
+ReportWindowSpec purchaseReturns()
+{
+    return ListSpec("Tbbthd", "采购退货单查询", "THD_ZB", "bb_thd")
+        .text("ID", "单号", 130).text("RQ", "日期").text("GHSBM", "供货商编码").text("GHSMC", "供货商名称", 120)
+        .text("JBR", "经办人").text("ZDR", "制单人").number("ZSL", "总数量", true, -1).number("ZJE", "总金额", true)
+        .number("SS", "实收", true).number("QK", "欠款", true).number("HK", "还款", false).text("BZ", "备注", 120)
+        .approval()
+        .filter({"ID", "GHSMC", "BZ"}).warehouse(WarehouseBox::WithAll).states(ApprovalRule::False, true)
+        .opens("CD_THD").s;
+}
+
+ReportWindowSpec sales()
+{
+    ReportWindowSpec s =
+        ListSpec("Tbbxsd", "销售出库单查询", "XSD_ZB", "bb_xsd")
+            .text("ID", "单号", 130).text("RQ", "日期").text("CKBM", "仓库编码").text("CKMC", "仓库名称")
+            .text("KHBM", "客户编码").text("KHMC", "客户名称", 100).text("JBR", "经办人").text("ZDR", "制单人")
+            .number("ZSL", "总数量", true, -1).number("ZJE", "总金额", true).number("SK", "收款", true)
+            .number("ZL", "找零", true).number("SS", "现金金额", true).number("SS_CZ", "充值金额", true)
+            .number("SS_SK", "微信支付宝", true).number("SS_DJQ", "扫码支付", true).number("QK", "欠款", true)
+            .number("HK", "还款", true).number("ZML", "总毛利", true).number("JF", "本单积分", false, -1)
+            .text("BZ", "备注", 120).approval()
+            .exportLast({"CKBM", "CKMC"})
+            .filter({"ID", "KHMC", "JBR", "BZ"}).warehouse(WarehouseBox::WithAll)
+            .states(ApprovalRule::NotTrue, true).opens("CD_XSD").s;
+    s.costColumns = {QStringLiteral("ZML")};
+    return s;
+}
+
+ReportWindowSpec salesReturns()
+{
+    return ListSpec("Tbbxtd", "销售退货单查询", "XTD_ZB", "bb_xtd")
+        .text("ID", "单号", 130).text("RQ", "日期").text("CKBM", "仓库编码").text("CKMC", "仓库名称")
+        .text("KHBM", "客户编码").text("KHMC", "客户", 100).text("JBR", "经办人").text("ZDR", "制单人")
+        .number("ZSL", "总数量", true, -1).number("ZJE", "总金额", false).number("SF", "实付", true)
+        .number("QK", "欠款", true).number("HK", "还款", false).number("JF", "积分", false, -1)
+        .text("BZ", "备注", 120).approval()
+        .exportLast({"CKBM", "CKMC"})
+        .filter({"ID", "KHMC", "BZ"}).warehouse(WarehouseBox::WithAll).states(ApprovalRule::False, true)
+        .opens("CD_XTD").s;
+}
+
+ReportWindowSpec transfers()
+{
+    ReportWindowSpec s =
+        ListSpec("Tbbdbd", "调拨单查询", "DBD_ZB", "bb_dbd")
+            .text("ID", "单号", 130).text("RQ", "开单日期").text("CKBM", "调出仓库|编码").text("CKMC", "调出仓库|名称")
+            .text("DRCKBM", "调入仓库|编码").text("DRCKMC", "调入仓库|名称").text("JBR", "经办人")
+            .text("ZDR", "制单人").number("ZSL", "总数量", true, -1).number("ZJE", "总金额", true)
+            .text("BZ", "备注", 120).approval()
+            .filter({"ID", "DRCKMC", "BZ"}).warehouse(WarehouseBox::WithAll).opens("CD_DBD").s;
+    s.warehouseLabel = QStringLiteral("调出仓库：");
+    return s;
+}
+
+ReportWindowSpec stocktakings()
+{
+    return ListSpec("Tbbpdd", "盘点单查询", "PDD_ZB", "bb_pdd")
+        .text("ID", "单号", 130).text("RQ", "日期").text("JBR", "经办人").text("ZDR", "制单人")
+        .number("ZSL", "盈亏数量", true, -1).number("ZJE", "盈亏金额", true).text("BZ", "备注", 120).approval()
+        .filter({"ID", "BZ"}).warehouse(WarehouseBox::WithAll).states(ApprovalRule::False, false)
+        .opens("CD_PDD").s;
+}
+
+ReportWindowSpec payments()
+{
+    return ListSpec("Tbbfkd", "付款单查询", "FKD_ZB", "bb_fkd")
+        .text("ID", "单号", 130).text("RQ", "日期").text("GHSBM", "供货商编码").text("GHSMC", "供货商名称", 120)
+        .text("JBR", "经办人").text("ZDR", "制单人").number("SS", "收款", true).text("BZ", "备注", 120).approval()
+        .filter({"ID", "GHSMC", "BZ"}).states(ApprovalRule::False, false).opens("CD_FKD").s;
+}
+
+ReportWindowSpec receipts()
+{
+    return ListSpec("Tbbskd", "收款单查询", "SKD_ZB", "bb_skd")
+        .text("ID", "单号", 130).text("RQ", "日期").text("KHBM", "客户编码").text("KHMC", "客户姓名", 100)
+        .text("JBR", "经办人").text("ZDR", "制单人").number("SS", "实收", true).text("BZ", "备注", 120).approval()
+        .filter({"ID", "KHMC", "BZ"}).states(ApprovalRule::False, false).opens("CD_SKD").s;
+}
+
+ReportWindowSpec incomeOrExpense(bool income)
+{
+    return ListSpec(income ? "Tbbsrd" : "Tbbzcd", income ? "其它收入单查询" : "费用支出单查询",
+                    income ? "SRD_ZB" : "ZCD_ZB", income ? "bb_srd" : "bb_zcd")
+        .text("ID", "单号", 130).text("XM", "项目", 100).text("RQ", "日期").number("JE", "金额", true).redBold()
+        .text("BZ", "备注", 160)
+        .filter({"ID", "XM", "BZ"}).opens(income ? "CD_SRD" : "CD_ZCD", "Edit_ID").s;
+}
+
+ReportWindowSpec recharges()
+{
+    return ListSpec("Tbbczd", "充值单查询", "CZD_ZB", "bb_czd")
+        .text("ID", "单号", 130).text("KHBM", "客户编码").text("KH", "客户", 100).text("RQ", "日期")
+        .number("JE", "金额", true).redBold().text("BZ", "备注", 120).approval("审核状态")
+        .exportOrder({"ID", "RQ", "KH", "JE", "BZ", "SH", "KHBM"})
+        .filter({"ID", "KH", "BZ"}).byMemberWarehouse("c").opens("CD_CZD", "Edit_ID").s;
+}
+
+ReportWindowSpec redemptions()
+{
+    return ListSpec("Tbbdxjfd", "积分兑现单查询", "DJF_ZB", "bb_czd")
+        .text("ID", "单号", 130).text("KH", "客户", 100).text("RQ", "日期").number("BCJF", "兑现积分", true, -1)
+        .redBold().text("BZ", "备注", 120).approval("审核状态")
+        .exportOrder({"ID", "RQ", "KH", "BCJF", "BZ", "SH"})
+        .filter({"ID", "KH", "BZ"}).byMemberWarehouse("d").opens("CD_DXJF").s;
+}
+
+}  // namespace
+
+const std::vector<DocumentList>& documentLists()
+{
+    static const std::vector<DocumentList> lists = {
+        {QStringLiteral("Tbbrkd"), QStringLiteral("CD_RKDCX")},   {QStringLiteral("Tbbthd"), QStringLiteral("CD_THDCX")},
+        {QStringLiteral("Tbbxsd"), QStringLiteral("CD_XSDCX")},   {QStringLiteral("Tbbxtd"), QStringLiteral("CD_XTDCX")},
+        {QStringLiteral("Tbbdbd"), QStringLiteral("CD_DBDCX")},   {QStringLiteral("Tbbpdd"), QStringLiteral("CD_PDDCX")},
+        {QStringLiteral("Tbbfkd"), QStringLiteral("CD_FKDCX")},   {QStringLiteral("Tbbskd"), QStringLiteral("CD_SKDCX")},
+        {QStringLiteral("Tbbsrd"), QStringLiteral("CD_SRDCX")},   {QStringLiteral("Tbbzcd"), QStringLiteral("CD_ZCDCX")},
+        {QStringLiteral("Tbbczd"), QStringLiteral("CD_CZDCX")},   {QStringLiteral("Tbbdxjfd"), QStringLiteral("CD_DXJFCX")},
+    };
+    return lists;
+}
+
+ReportWindowSpec documentListSpec(const QString& name)
+{
+    if (name == QLatin1String("Tbbrkd"))
+        return purchaseReceipts();
+    if (name == QLatin1String("Tbbthd"))
+        return purchaseReturns();
+    if (name == QLatin1String("Tbbxsd"))
+        return sales();
+    if (name == QLatin1String("Tbbxtd"))
+        return salesReturns();
+    if (name == QLatin1String("Tbbdbd"))
+        return transfers();
+    if (name == QLatin1String("Tbbpdd"))
+        return stocktakings();
+    if (name == QLatin1String("Tbbfkd"))
+        return payments();
+    if (name == QLatin1String("Tbbskd"))
+        return receipts();
+    if (name == QLatin1String("Tbbsrd"))
+        return incomeOrExpense(true);
+    if (name == QLatin1String("Tbbzcd"))
+        return incomeOrExpense(false);
+    if (name == QLatin1String("Tbbczd"))
+        return recharges();
+    if (name == QLatin1String("Tbbdxjfd"))
+        return redemptions();
+    throw std::invalid_argument("unknown document list");
+}
+
+QString timeOfDay(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const QString& format : {QStringLiteral("H:mm"), QStringLiteral("HH:mm")}) {
+        const QTime time = QTime::fromString(t, format);
+        if (time.isValid())
+            return time.toString(QStringLiteral("HH:mm"));
+    }
+    return {};
+}
+
+DocumentListWindow::DocumentListWindow(QWidget* owner, const QString& name, db::Database& db)
+    : ReportWindow(owner, documentListSpec(name), db)
+{
+    if (name != QLatin1String("Tbbxsd"))
+        return;
+    // The sales list's time of day, between the dates and the status boxes.
+    TSJ1 = new QLineEdit(QStringLiteral("00:00"), this);
+    TSJ1->setObjectName(QStringLiteral("TSJ1"));
+    TSJ2 = new QLineEdit(QStringLiteral("23:59"), this);
+    TSJ2->setObjectName(QStringLiteral("TSJ2"));
+    for (QLineEdit* e : {TSJ1, TSJ2})
+        e->setMaximumWidth(60);
+    const int at = conditionBar()->indexOf(DateTimePicker2) + 1;
+    conditionBar()->insertWidget(at, TSJ1);
+    conditionBar()->insertWidget(at + 1, new QLabel(QStringLiteral("-"), this));
+    conditionBar()->insertWidget(at + 2, TSJ2);
+}
+
+std::vector<Condition> DocumentListWindow::extraConditions() const
+{
+    std::vector<Condition> out;
+    if (!TSJ1)
+        return out;
+    // "hh:mm" texts compare as times; the whole day, or a text that is no time, adds nothing.
+    const QString from = timeOfDay(TSJ1->text());
+    const QString to = timeOfDay(TSJ2->text());
+    if (!from.isEmpty() && from != QLatin1String("00:00"))
+        out.push_back({QStringLiteral("SJ >= ?"), {from}});
+    if (!to.isEmpty() && to != QLatin1String("23:59"))
+        out.push_back({QStringLiteral("SJ <= ?"), {to}});
+    return out;
+}
+
+}  // namespace lanxu::reports
