@@ -225,47 +225,58 @@ ReportWindowSpec redemptions()
         .filter({"ID", "KH", "BZ"}).byMemberWarehouse("d").opens("CD_DXJF").s;
 }
 
+ReportWindowSpec income()
+{
+    return incomeOrExpense(true);
+}
+
+ReportWindowSpec expenses()
+{
+    return incomeOrExpense(false);
+}
+
+struct ListEntry {
+    DocumentList list;
+    ReportWindowSpec (*spec)();
+};
+
+const std::vector<ListEntry>& entries()
+{
+    static const std::vector<ListEntry> all = {
+        {{QStringLiteral("Tbbrkd"), QStringLiteral("CD_RKDCX")}, purchaseReceipts},
+        {{QStringLiteral("Tbbthd"), QStringLiteral("CD_THDCX")}, purchaseReturns},
+        {{QStringLiteral("Tbbxsd"), QStringLiteral("CD_XSDCX")}, sales},
+        {{QStringLiteral("Tbbxtd"), QStringLiteral("CD_XTDCX")}, salesReturns},
+        {{QStringLiteral("Tbbdbd"), QStringLiteral("CD_DBDCX")}, transfers},
+        {{QStringLiteral("Tbbpdd"), QStringLiteral("CD_PDDCX")}, stocktakings},
+        {{QStringLiteral("Tbbfkd"), QStringLiteral("CD_FKDCX")}, payments},
+        {{QStringLiteral("Tbbskd"), QStringLiteral("CD_SKDCX")}, receipts},
+        {{QStringLiteral("Tbbsrd"), QStringLiteral("CD_SRDCX")}, income},
+        {{QStringLiteral("Tbbzcd"), QStringLiteral("CD_ZCDCX")}, expenses},
+        {{QStringLiteral("Tbbczd"), QStringLiteral("CD_CZDCX")}, recharges},
+        {{QStringLiteral("Tbbdxjfd"), QStringLiteral("CD_DXJFCX")}, redemptions},
+    };
+    return all;
+}
+
 }  // namespace
 
 const std::vector<DocumentList>& documentLists()
 {
-    static const std::vector<DocumentList> lists = {
-        {QStringLiteral("Tbbrkd"), QStringLiteral("CD_RKDCX")},   {QStringLiteral("Tbbthd"), QStringLiteral("CD_THDCX")},
-        {QStringLiteral("Tbbxsd"), QStringLiteral("CD_XSDCX")},   {QStringLiteral("Tbbxtd"), QStringLiteral("CD_XTDCX")},
-        {QStringLiteral("Tbbdbd"), QStringLiteral("CD_DBDCX")},   {QStringLiteral("Tbbpdd"), QStringLiteral("CD_PDDCX")},
-        {QStringLiteral("Tbbfkd"), QStringLiteral("CD_FKDCX")},   {QStringLiteral("Tbbskd"), QStringLiteral("CD_SKDCX")},
-        {QStringLiteral("Tbbsrd"), QStringLiteral("CD_SRDCX")},   {QStringLiteral("Tbbzcd"), QStringLiteral("CD_ZCDCX")},
-        {QStringLiteral("Tbbczd"), QStringLiteral("CD_CZDCX")},   {QStringLiteral("Tbbdxjfd"), QStringLiteral("CD_DXJFCX")},
-    };
+    static const std::vector<DocumentList> lists = [] {
+        std::vector<DocumentList> out;
+        for (const ListEntry& e : entries())
+            out.push_back(e.list);
+        return out;
+    }();
     return lists;
 }
 
 ReportWindowSpec documentListSpec(const QString& name)
 {
-    if (name == QLatin1String("Tbbrkd"))
-        return purchaseReceipts();
-    if (name == QLatin1String("Tbbthd"))
-        return purchaseReturns();
-    if (name == QLatin1String("Tbbxsd"))
-        return sales();
-    if (name == QLatin1String("Tbbxtd"))
-        return salesReturns();
-    if (name == QLatin1String("Tbbdbd"))
-        return transfers();
-    if (name == QLatin1String("Tbbpdd"))
-        return stocktakings();
-    if (name == QLatin1String("Tbbfkd"))
-        return payments();
-    if (name == QLatin1String("Tbbskd"))
-        return receipts();
-    if (name == QLatin1String("Tbbsrd"))
-        return incomeOrExpense(true);
-    if (name == QLatin1String("Tbbzcd"))
-        return incomeOrExpense(false);
-    if (name == QLatin1String("Tbbczd"))
-        return recharges();
-    if (name == QLatin1String("Tbbdxjfd"))
-        return redemptions();
+    for (const ListEntry& e : entries())
+        if (e.list.name == name)
+            return e.spec();
     throw std::invalid_argument("unknown document list");
 }
 

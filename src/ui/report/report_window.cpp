@@ -8,6 +8,7 @@
 #include "session/rights.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_model.h"
+#include "ui/print/template_designer.h"
 #include "ui/shell/commands.h"
 #include "ui/shell/main_window.h"
 
@@ -30,16 +31,6 @@ const QString NotApproved = QStringLiteral("未审核");
 const QString Approved = QStringLiteral("已审核");
 const QString InDebt = QStringLiteral("欠款单据");
 const QString NotInDebt = QStringLiteral("未欠款单据");
-
-QToolButton* barButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(caption);
-    b->setAutoRaise(true);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
 
 QDateEdit* datePicker(QWidget* parent, const char* name)
 {
@@ -99,11 +90,11 @@ void ReportWindow::build()
     main->setSpacing(2);
 
     auto* buttons = new QHBoxLayout;
-    SpeedButton1 = barButton(this, "SpeedButton1", QStringLiteral("汇总[&H]"));
-    SpeedButton4 = barButton(this, "SpeedButton4", QStringLiteral("导出[&O]"));
-    SpeedButton5 = barButton(this, "SpeedButton5", QStringLiteral("设计[&J]"));
-    SpeedButton3 = barButton(this, "SpeedButton3", QStringLiteral("打印[&P]"));
-    SpeedButton2 = barButton(this, "SpeedButton2", QStringLiteral("退出[&E]"));
+    SpeedButton1 = print::barButton(this, "SpeedButton1", QStringLiteral("汇总[&H]"));
+    SpeedButton4 = print::barButton(this, "SpeedButton4", QStringLiteral("导出[&O]"));
+    SpeedButton5 = print::barButton(this, "SpeedButton5", QStringLiteral("设计[&J]"));
+    SpeedButton3 = print::barButton(this, "SpeedButton3", QStringLiteral("打印[&P]"));
+    SpeedButton2 = print::barButton(this, "SpeedButton2", QStringLiteral("退出[&E]"));
     for (QToolButton* b : {SpeedButton1, SpeedButton4, SpeedButton5, SpeedButton3, SpeedButton2})
         buttons->addWidget(b);
     buttons->addStretch();
