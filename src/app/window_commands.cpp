@@ -2,6 +2,7 @@
 
 #include "app/masterdata_commands.h"
 #include "app/report_commands.h"
+#include "app/sales_commands.h"
 #include "ui/shell/commands.h"
 
 namespace lanxu {
@@ -9,6 +10,7 @@ namespace lanxu {
 void registerWindowCommands(CommandTable& table)
 {
     registerMasterDataWindows(table);
+    registerSalesWindows(table);
     installGoodsWindows();
     registerReportWindows(table);
 }

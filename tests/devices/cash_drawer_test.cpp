@@ -2,7 +2,7 @@
 #include "devices/counter_devices.h"
 #include "base/settings.h"
 #include "fake_serial.h"
-#include "pseudo_terminal.h"
+#include "support/pseudo_terminal.h"
 #include "support/recording_ui.h"
 #include "support/test_env.h"
 

@@ -2,7 +2,7 @@
 #include "devices/counter_devices.h"
 #include "devices/customer_display.h"
 #include "fake_serial.h"
-#include "pseudo_terminal.h"
+#include "support/pseudo_terminal.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "devices/scale_frame.h"
 #include "devices/scale_reader.h"
-#include "pseudo_terminal.h"
+#include "support/pseudo_terminal.h"
 
 #include <QSignalSpy>
 #include <QTest>
