@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Writes resources/seed/bm_jp.tsv: the pinyin initial of every GB2312 character whose code
-lies outside the level-1 ranges that the program computes itself.
+"""Writes resources/seed/bm_jp.tsv: the pinyin initial of every CJK ideograph of GBK.
 
 A line is "character TAB initial"; the initial is the first letter, in upper case, of the
 first kMandarin reading of the character in the Unihan database. Characters without a reading
-are left out.
+are left out. The program computes the GB2312 level-1 characters from their code ranges and
+looks every other character up in this table; the level-1 characters are listed too, so the
+table alone answers for every character of GBK.
 
 Usage: tools/gen_bm_jp.py [Unihan_Readings.txt.bz2] [output.tsv]
 """
@@ -16,16 +17,6 @@ import unicodedata
 
 DEFAULT_READINGS = "/usr/share/unicode/Unihan_Readings.txt.bz2"
 DEFAULT_OUTPUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "seed", "bm_jp.tsv")
-
-# Codes (first byte * 256 + second byte) that the level-1 table covers.
-LEVEL1_FIRST = 45217
-LEVEL1_LAST = 55289
-GAP_FIRST = 53641  # between the X and Y ranges: looked up in the table too
-GAP_LAST = 53688
-
-
-def needs_table(code):
-    return code < LEVEL1_FIRST or code > LEVEL1_LAST or GAP_FIRST <= code <= GAP_LAST
 
 
 def read_mandarin(path):
@@ -46,14 +37,22 @@ def initial(reading):
     return base.upper() if base.isascii() and base.isalpha() else None
 
 
-def gb2312_characters():
-    for first in range(0xA1, 0xF8):
-        for second in range(0xA1, 0xFF):
+def is_ideograph(ch):
+    return unicodedata.name(ch, "").startswith(("CJK UNIFIED IDEOGRAPH", "CJK COMPATIBILITY IDEOGRAPH"))
+
+
+def gbk_characters():
+    # Every two-byte code of GBK: lead byte 0x81..0xFE, trail byte 0x40..0xFE without 0x7F.
+    for first in range(0x81, 0xFF):
+        for second in range(0x40, 0xFF):
+            if second == 0x7F:
+                continue
             try:
-                ch = bytes([first, second]).decode("gb2312")
+                ch = bytes([first, second]).decode("gbk")
             except UnicodeDecodeError:
                 continue
-            yield first * 256 + second, ch
+            if len(ch) == 1:
+                yield ch
 
 
 def main():
@@ -61,11 +60,13 @@ def main():
     output_path = sys.argv[2] if len(sys.argv) > 2 else DEFAULT_OUTPUT
     readings = read_mandarin(readings_path)
     rows = []
-    for code, ch in gb2312_characters():
-        if not needs_table(code) or ch not in readings:
+    seen = set()
+    for ch in gbk_characters():
+        if ch in seen or not is_ideograph(ch) or ch not in readings:
             continue
         letter = initial(readings[ch])
         if letter:
+            seen.add(ch)
             rows.append(f"{ch}\t{letter}\n")
     os.makedirs(os.path.dirname(os.path.abspath(output_path)), exist_ok=True)
     with open(output_path, "w", encoding="utf-8", newline="\n") as out:

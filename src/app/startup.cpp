@@ -11,7 +11,9 @@
 
 namespace lanxu {
 
-int startProgram(const MainWindowFactory& createMain, bool runLoop, const std::vector<LongLivedWindow>& longLived)
+namespace {
+
+int runStart(const MainWindowFactory& createMain, bool runLoop, const std::vector<LongLivedWindow>& longLived)
 {
     QApplication::setApplicationName(login::applicationTitle());
     SingleInstanceLock instance(login::applicationTitle());
@@ -38,6 +40,21 @@ int startProgram(const MainWindowFactory& createMain, bool runLoop, const std::v
     if (!runLoop)
         return 0;
     return QApplication::exec();
+}
+
+}  // namespace
+
+int startProgram(const MainWindowFactory& createMain, bool runLoop, const std::vector<LongLivedWindow>& longLived)
+{
+    // Whatever escapes the start-up or the message loop is shown, never a bare termination.
+    try {
+        return runStart(createMain, runLoop, longLived);
+    } catch (const std::exception& e) {
+        ui().showError(exceptionText(e));
+    } catch (...) {
+        ui().showError(QStringLiteral("程序遇到未知错误，即将退出。"));
+    }
+    return 1;
 }
 
 int runProgram(int argc, char** argv)

@@ -84,25 +84,59 @@ bool createKeyFile(const QString& path)
 
 }  // namespace
 
+bool SecretBox::readKey(const QString& keyFile, std::array<unsigned char, KeyBytes>& key, QString* problem)
+{
+    QFile file(keyFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (problem)
+            *problem = QStringLiteral("无法读取密钥文件“%1”：%2").arg(keyFile, file.errorString());
+        return false;
+    }
+    QByteArray bytes = file.read(KeyBytes + 1);
+    const bool ok = bytes.size() == KeyBytes;
+    if (ok)
+        std::memcpy(key.data(), bytes.constData(), KeyBytes);
+    else if (problem)
+        *problem = QStringLiteral("密钥文件“%1”已损坏（应为 %2 字节，实际为 %3 字节），"
+                                  "已加密保存的密码无法读出。")
+                       .arg(keyFile)
+                       .arg(KeyBytes)
+                       .arg(file.size());
+    sodium_memzero(bytes.data(), size_t(bytes.size()));
+    return ok;
+}
+
 SecretBox::SecretBox(const QString& keyFile)
 {
     ensureSodium();
     if (!QFileInfo::exists(keyFile))
         createKeyFile(keyFile);
-    QFile file(keyFile);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("无法读取密钥文件“%1”：%2").arg(keyFile, file.errorString()));
-    QByteArray bytes = file.read(KeyBytes + 1);
-    if (bytes.size() != KeyBytes) {
-        const auto size = file.size();
-        fail(QStringLiteral("密钥文件“%1”已损坏（应为 %2 字节，实际为 %3 字节），"
-                            "已加密保存的密码无法读出。")
-                 .arg(keyFile)
-                 .arg(KeyBytes)
-                 .arg(size));
+    QString problem;
+    if (!readKey(keyFile, key_, &problem))
+        fail(problem);
+}
+
+std::optional<SecretBox> SecretBox::existing(const QString& keyFile)
+{
+    ensureSodium();
+    SecretBox box;
+    if (!readKey(keyFile, box.key_, nullptr))
+        return std::nullopt;
+    return box;
+}
+
+SecretBox SecretBox::replacingDamaged(const QString& keyFile)
+{
+    ensureSodium();
+    const QFileInfo info(keyFile);
+    if (info.isFile() && info.size() != KeyBytes) {
+        // Set aside rather than deleted, so the bytes can still be looked at.
+        const QString aside = keyFile + QStringLiteral(".damaged");
+        QFile::remove(aside);
+        if (!QFile::rename(keyFile, aside))
+            fail(QStringLiteral("无法替换已损坏的密钥文件“%1”").arg(keyFile));
     }
-    std::memcpy(key_.data(), bytes.constData(), KeyBytes);
-    sodium_memzero(bytes.data(), size_t(bytes.size()));
+    return SecretBox(keyFile);
 }
 
 SecretBox::~SecretBox()

@@ -16,6 +16,12 @@ public:
     // when it does not exist. Throws std::runtime_error when the file cannot be read or created
     // or does not hold a key (wrong size).
     explicit SecretBox(const QString& keyFile);
+    // The box of an existing key file, or nothing when the file is missing, unreadable or not a
+    // key. Creates nothing: reading a secret must work in a read-only folder.
+    static std::optional<SecretBox> existing(const QString& keyFile);
+    // Like the constructor, but a key file that holds no key (wrong size) is replaced by a new
+    // key: whatever it sealed cannot be opened anyway.
+    static SecretBox replacingDamaged(const QString& keyFile);
     ~SecretBox();
     SecretBox(const SecretBox&) = default;
     SecretBox& operator=(const SecretBox&) = default;
@@ -28,6 +34,10 @@ public:
     static bool isSealed(const QString& text);
 
 private:
+    SecretBox() = default;
+    // The key of an existing file, or nothing; 'problem' says why not.
+    static bool readKey(const QString& keyFile, std::array<unsigned char, 32>& key, QString* problem);
+
     std::array<unsigned char, KeyBytes> key_{};
 };
 

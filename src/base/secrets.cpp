@@ -10,18 +10,35 @@ QString secretKeyFile()
     return programPath(QStringLiteral("data/.key"));
 }
 
-QString readStoredSecret(Key key, const QString& defaultValue)
+QString readStoredSecret(Key key, const QString& defaultValue, bool* unreadable)
 {
-    return readSecret(key, defaultValue, [](const QString& stored) -> std::optional<QString> {
+    bool failed = false;
+    const QString value = readSecret(key, defaultValue, [&failed](const QString& stored) -> std::optional<QString> {
         if (!security::SecretBox::isSealed(stored))
             return stored;
-        return security::SecretBox(secretKeyFile()).open(stored);
+        std::optional<QString> plain;
+        if (const auto box = security::SecretBox::existing(secretKeyFile()))
+            plain = box->open(stored);
+        failed = !plain;
+        return plain;
     });
+    if (unreadable)
+        *unreadable = failed;
+    return value;
+}
+
+QString unreadableSecretText()
+{
+    return QStringLiteral("保存的密码无法读出（密钥文件“%1”缺失、已损坏或来自另一台电脑），"
+                          "请重新输入密码。")
+        .arg(secretKeyFile());
 }
 
 void writeStoredSecret(Key key, const QString& plain)
 {
-    writeSecret(key, plain, [](const QString& p) { return security::SecretBox(secretKeyFile()).seal(p); });
+    writeSecret(key, plain, [](const QString& p) {
+        return security::SecretBox::replacingDamaged(secretKeyFile()).seal(p);
+    });
 }
 
 }  // namespace lanxu::settings

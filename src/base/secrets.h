@@ -12,10 +12,14 @@ namespace lanxu::settings {
 QString secretKeyFile();
 
 // The plain text of a stored secret. A value written by an older version in the clear is
-// returned as it stands; a missing key gives the default, a sealed value that cannot be opened
-// (another installation's key, damaged) gives the default too.
-QString readStoredSecret(Key key, const QString& defaultValue);
-// Writes the secret sealed; an empty text is written as an empty value.
+// returned as it stands; a missing setting gives the default. A sealed value that cannot be
+// opened (key file missing or damaged, another installation's key, damaged value) gives the
+// default too and sets '*unreadable'. Never creates the key file and never throws.
+QString readStoredSecret(Key key, const QString& defaultValue, bool* unreadable = nullptr);
+// The message for stored passwords that could not be read.
+QString unreadableSecretText();
+// Writes the secret sealed; an empty text is written as an empty value. A damaged key file is
+// replaced by a new key. Throws std::runtime_error when no key can be made (read-only folder).
 void writeStoredSecret(Key key, const QString& plain);
 
 }  // namespace lanxu::settings

@@ -7,9 +7,13 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QDir>
+#include <QFile>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
 #include <algorithm>
+#include <sqlite3.h>
+#include <sys/statfs.h>
 
 namespace lanxu::db {
 
@@ -67,11 +71,142 @@ QString withNumericMarks(const QString& sql, const QVariantList& params)
     return out;
 }
 
+std::function<void(bool)>& busyHook()
+{
+    static std::function<void(bool)> hook;
+    return hook;
+}
+
+// The connection's sqlite3 handle, nullptr for another driver.
+sqlite3* sqliteHandle(const QSqlDatabase& c)
+{
+    if (!c.driver())
+        return nullptr;
+    const QVariant h = c.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+bool onNetworkFileSystem(const QString& folder)
+{
+    struct statfs fs {};
+    if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return false;
+    return isNetworkFileSystemType(static_cast<unsigned long long>(fs.f_type));
+}
+
+// A folder created here is the owner's alone: it holds the shop's data and the secret key.
+void makeOwnerOnlyPath(const QString& folder)
+{
+    QStringList created;
+    for (QString f = QDir::cleanPath(folder); !f.isEmpty() && !QFileInfo::exists(f);) {
+        created.prepend(f);
+        const QString up = QFileInfo(f).absolutePath();
+        if (up == f)
+            break;
+        f = up;
+    }
+    QDir().mkpath(folder);
+    for (const QString& f : created)
+        QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+bool isConnectionLoss(const QString& code, const QString& text)
+{
+    if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+        || code == QLatin1String("57P03"))
+        return true;
+    if (!code.isEmpty())
+        return false;
+    static const char* const signs[] = {"server closed the connection", "no connection to the server",
+                                        "terminating connection", "could not receive data",
+                                        "could not send data", "connection to server"};
+    for (const char* sign : signs)
+        if (text.contains(QLatin1String(sign), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 }  // namespace
+
+bool isNetworkFileSystemType(unsigned long long type)
+{
+    switch (type) {
+    case 0x6969:        // NFS
+    case 0x517B:        // SMB
+    case 0xFF534D42:    // CIFS
+    case 0xFE534D42:    // SMB2
+    case 0x5346414F:    // AFS
+    case 0x73757245:    // Coda
+    case 0x564C:        // NCP
+    case 0x01021997:    // 9P
+    case 0x00C36400:    // Ceph
+    case 0x0BD00BD0:    // Lustre
+    case 0x01161970:    // GFS2
+    case 0x7461636F:    // OCFS2
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString faultText(Dialect dialect, const QString& place, const QString& nativeCode, const QString& driverText)
+{
+    QString first;
+    if (dialect == Dialect::SQLite) {
+        bool ok = false;
+        const int code = nativeCode.toInt(&ok) & 0xFF;
+        switch (ok ? code : -1) {
+        case SQLITE_CORRUPT:
+            first = QStringLiteral("数据库文件“%1”已损坏。请用备份恢复数据库，恢复前不要继续录入。");
+            break;
+        case SQLITE_NOTADB:
+            first = QStringLiteral("“%1”不是数据库文件（文件已损坏或被其他文件替换）。请检查数据库路径，或用备份恢复。");
+            break;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            first = QStringLiteral("数据库文件“%1”正被另一个程序占用。请稍后再试，或关闭占用该文件的程序。");
+            break;
+        case SQLITE_FULL:
+            first = QStringLiteral("磁盘空间已满，无法写入数据库文件“%1”。请释放磁盘空间后再试。");
+            break;
+        case SQLITE_READONLY:
+            first = QStringLiteral("数据库文件“%1”是只读的，无法保存。请检查该文件及其所在文件夹的写入权限。");
+            break;
+        case SQLITE_CANTOPEN:
+            first = QStringLiteral("无法打开数据库文件“%1”。请检查文件是否存在及其所在文件夹的访问权限。");
+            break;
+        case SQLITE_IOERR:
+            first = QStringLiteral("读写数据库文件“%1”时出错（磁盘或网络故障）。请检查磁盘后再试。");
+            break;
+        default:
+            break;
+        }
+    } else if (isConnectionLoss(nativeCode, driverText)) {
+        first = QStringLiteral("与数据库服务器“%1”的连接已中断。请检查网络和服务器后再试。");
+    } else if (nativeCode == QLatin1String("53100")) {
+        first = QStringLiteral("数据库服务器“%1”的磁盘空间已满。请通知管理员释放磁盘空间后再试。");
+    } else if (nativeCode == QLatin1String("25006")) {
+        first = QStringLiteral("数据库服务器“%1”只允许读取，无法保存。请通知管理员检查服务器。");
+    } else if (nativeCode.startsWith(QLatin1String("XX"))) {
+        first = QStringLiteral("数据库服务器“%1”的数据已损坏。请通知管理员用备份恢复。");
+    }
+    if (first.isEmpty())
+        return driverText;
+    return first.arg(place) + QLatin1Char('\n') + driverText;
+}
 
 DbError::DbError(const QString& message, const QString& sql, const QString& nativeCode)
     : std::runtime_error(message.toStdString()), message_(message), sql_(sql), nativeCode_(nativeCode)
 {
+}
+
+bool DbError::isBusy() const
+{
+    bool ok = false;
+    const int code = nativeCode_.toInt(&ok) & 0xFF;
+    return ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
 }
 
 bool DbError::isDuplicateKey() const
@@ -81,9 +216,60 @@ bool DbError::isDuplicateKey() const
            nativeCode_ == QLatin1String("2067");
 }
 
-Database::Database(Dialect d, QString name, QString filePath)
-    : dialect_(d), name_(std::move(name)), filePath_(std::move(filePath))
+Database::Database(Dialect d, QString name, QString filePath, QString place)
+    : dialect_(d), name_(std::move(name)), filePath_(std::move(filePath)), place_(std::move(place))
 {
+}
+
+DbError Database::errorOf(const QSqlError& error, const QString& sql) const
+{
+    return DbError(faultText(dialect_, place_, error.nativeErrorCode(), errorText(error)), sql,
+                   error.nativeErrorCode());
+}
+
+void Database::setBusyHook(std::function<void(bool)> hook)
+{
+    busyHook() = std::move(hook);
+}
+
+void Database::setBusyTimeout(int milliseconds)
+{
+    busyTimeoutMs_ = std::max(0, milliseconds);
+}
+
+int Database::onBusy(void* self, int count)
+{
+    auto* db = static_cast<Database*>(self);
+    if (count == 0 || !db->busyWaiting_) {
+        db->busySince_.start();
+        if (!db->busyWaiting_) {
+            db->busyWaiting_ = true;
+            if (busyHook())
+                busyHook()(true);
+        }
+    }
+    const qint64 left = db->busyTimeoutMs_ - db->busySince_.elapsed();
+    if (left <= 0)
+        return 0;
+    QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, 20)));
+    return 1;
+}
+
+void Database::installBusyHandler()
+{
+    if (sqlite3* h = sqliteHandle(handle()))
+        sqlite3_busy_handler(h, &Database::onBusy, this);
+    else
+        exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(busyTimeoutMs_));
+}
+
+void Database::endBusyWait()
+{
+    if (!busyWaiting_)
+        return;
+    busyWaiting_ = false;
+    if (busyHook())
+        busyHook()(false);
 }
 
 Database::~Database()
@@ -95,25 +281,74 @@ std::unique_ptr<Database> Database::openSqlite(const QString& file)
 {
     const QString name = nextConnectionName("sqlite");
     QFileInfo info(file);
-    QDir().mkpath(info.absolutePath());
+    makeOwnerOnlyPath(info.absolutePath());
+    const bool created = !info.exists();
     {
         QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         c.setDatabaseName(info.absoluteFilePath());
-        c.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         if (!c.open()) {
-            const QString err = errorText(c.lastError());
+            const QSqlError e = c.lastError();
             c = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw DbError(QStringLiteral("无法打开数据库文件 %1：%2").arg(file, err));
+            throw DbError(faultText(Dialect::SQLite, info.absoluteFilePath(), e.nativeErrorCode(), errorText(e)),
+                          QString(), e.nativeErrorCode());
         }
     }
-    std::unique_ptr<Database> db(new Database(Dialect::SQLite, name, info.absoluteFilePath()));
-    db->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    std::unique_ptr<Database> db(new Database(Dialect::SQLite, name, info.absoluteFilePath(), info.absoluteFilePath()));
+    db->installBusyHandler();
+    if (created)
+        QFile::setPermissions(info.absoluteFilePath(), QFile::ReadOwner | QFile::WriteOwner);
+    // WAL keeps readers and one writer apart, but its index lives in memory shared on one host:
+    // a file on a network share uses the rollback journal (several workstations share data
+    // through network mode).
+    const bool network = onNetworkFileSystem(info.absolutePath());
+    db->journalMode_ = db->scalar(network ? QStringLiteral("PRAGMA journal_mode=DELETE")
+                                          : QStringLiteral("PRAGMA journal_mode=WAL"))
+                           .toString()
+                           .toLower();
     // FULL: a committed sale or posting survives a power cut, not only a crash of the program.
     db->exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    db->exec(QStringLiteral("PRAGMA busy_timeout=10000"));
     db->exec(QStringLiteral("PRAGMA case_sensitive_like=OFF"));
     return db;
+}
+
+std::unique_ptr<Database> Database::openSqliteReadOnly(const QString& file)
+{
+    const QString name = nextConnectionName("sqlite");
+    const QFileInfo info(file);
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        c.setDatabaseName(info.absoluteFilePath());
+        c.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!c.open()) {
+            const QSqlError e = c.lastError();
+            c = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw DbError(faultText(Dialect::SQLite, info.absoluteFilePath(), e.nativeErrorCode(), errorText(e)),
+                          QString(), e.nativeErrorCode());
+        }
+    }
+    std::unique_ptr<Database> db(new Database(Dialect::SQLite, name, info.absoluteFilePath(), info.absoluteFilePath()));
+    db->installBusyHandler();
+    db->exec(QStringLiteral("PRAGMA case_sensitive_like=OFF"));
+    return db;
+}
+
+QString Database::healthProblem()
+{
+    if (dialect_ != Dialect::SQLite)
+        return {};
+    try {
+        const QString check = scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        if (check.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
+            return faultText(dialect_, place_, QString::number(SQLITE_CORRUPT), check);
+    } catch (const DbError& e) {
+        return e.message();
+    }
+    sqlite3* h = sqliteHandle(handle());
+    if (h && sqlite3_db_readonly(h, "main") == 1)
+        return faultText(dialect_, place_, QString::number(SQLITE_READONLY), QStringLiteral("attempt to write a readonly database"));
+    return {};
 }
 
 std::unique_ptr<Database> Database::openPostgres(const PgParams& p)
@@ -128,13 +363,15 @@ std::unique_ptr<Database> Database::openPostgres(const PgParams& p)
         c.setDatabaseName(p.database);
         c.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(p.connectTimeoutSeconds));
         if (!c.open()) {
-            const QString err = errorText(c.lastError());
+            const QSqlError e = c.lastError();
             c = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw DbError(QStringLiteral("无法连接数据库服务器 %1:%2：%3").arg(p.host).arg(p.port).arg(err));
+            throw DbError(QStringLiteral("无法连接数据库服务器 %1:%2：%3").arg(p.host).arg(p.port).arg(errorText(e)),
+                          QString(), e.nativeErrorCode());
         }
     }
-    std::unique_ptr<Database> db(new Database(Dialect::PostgreSQL, name, QString()));
+    std::unique_ptr<Database> db(new Database(Dialect::PostgreSQL, name, QString(),
+                                              QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database)));
     db->exec(QStringLiteral("SET client_min_messages TO warning"));
     return db;
 }
@@ -215,18 +452,22 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
     QSqlQuery q(c);
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    struct BusyEnd {
+        Database* db;
+        ~BusyEnd() { db->endBusyWait(); }
+    } busyEnd{this};
     if (params.isEmpty()) {
         // Without values nothing needs binding; PostgreSQL cannot prepare utility statements.
         if (!q.exec(sql))
-            throw DbError(errorText(q.lastError()), sql, q.lastError().nativeErrorCode());
+            throw errorOf(q.lastError(), sql);
         return q;
     }
     if (!q.prepare(withNumericMarks(sql, params)))
-        throw DbError(errorText(q.lastError()), sql);
+        throw errorOf(q.lastError(), sql);
     for (const QVariant& p : params)
         q.addBindValue(bindValue(p));
     if (!q.exec())
-        throw DbError(errorText(q.lastError()), sql, q.lastError().nativeErrorCode());
+        throw errorOf(q.lastError(), sql);
     return q;
 }
 
@@ -251,8 +492,10 @@ void Database::execScript(const QStringList& statements)
             continue;
         checkNotAborted(s);
         QSqlQuery q(handle());
-        if (!q.exec(s))
-            throw DbError(errorText(q.lastError()), s);
+        const bool ok = q.exec(s);
+        endBusyWait();
+        if (!ok)
+            throw errorOf(q.lastError(), s);
     }
 }
 
@@ -267,13 +510,15 @@ void Database::begin()
     }
     if (dialect_ == Dialect::SQLite) {
         QSqlQuery q(c);
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        const bool ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        endBusyWait();
+        if (!ok) {
             txDepth_ = 0;
-            throw DbError(errorText(q.lastError()), QStringLiteral("BEGIN IMMEDIATE"));
+            throw errorOf(q.lastError(), QStringLiteral("BEGIN IMMEDIATE"));
         }
     } else if (!c.transaction()) {
         txDepth_ = 0;
-        throw DbError(errorText(c.lastError()), QStringLiteral("BEGIN"));
+        throw errorOf(c.lastError(), QStringLiteral("BEGIN"));
     }
     aborted_ = false;
 }
@@ -291,15 +536,17 @@ void Database::commit()
     QSqlDatabase c = handle();
     if (dialect_ == Dialect::SQLite) {
         QSqlQuery q(c);
-        if (!q.exec(QStringLiteral("COMMIT"))) {
-            const QString err = errorText(q.lastError());
+        const bool ok = q.exec(QStringLiteral("COMMIT"));
+        endBusyWait();
+        if (!ok) {
+            const DbError error = errorOf(q.lastError(), QStringLiteral("COMMIT"));
             QSqlQuery(c).exec(QStringLiteral("ROLLBACK"));
-            throw DbError(err, QStringLiteral("COMMIT"));
+            throw error;
         }
     } else if (!c.commit()) {
-        const QString err = errorText(c.lastError());
+        const DbError error = errorOf(c.lastError(), QStringLiteral("COMMIT"));
         c.rollback();
-        throw DbError(err, QStringLiteral("COMMIT"));
+        throw error;
     }
 }
 

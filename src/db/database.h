@@ -3,10 +3,13 @@
 // Every value reaches SQL as a bound parameter; statements throw DbError on failure.
 
 #include <QSqlDatabase>
+#include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -23,12 +26,24 @@ public:
     QString nativeCode() const { return nativeCode_; }
     // The statement broke a primary key or unique index.
     bool isDuplicateKey() const;
+    // The database is busy: another program holds the write lock of the SQLite file.
+    bool isBusy() const;
 
 private:
     QString message_;
     QString sql_;
     QString nativeCode_;
 };
+
+// The text the operator reads for a driver error: for the faults a shop meets (damaged file, not
+// a database, locked, disk full, read-only, cannot open, disk error, connection lost) a Chinese
+// sentence that names 'place' (the file, or the server) and what to do, with the driver's text
+// on a second line; any other error gives the driver's text alone.
+QString faultText(Dialect dialect, const QString& place, const QString& nativeCode, const QString& driverText);
+
+// A file system type (statfs f_type) on which SQLite's WAL cannot work: a network share, where
+// the shared-memory index is not shared between hosts.
+bool isNetworkFileSystemType(unsigned long long type);
 
 struct PgParams {
     QString host = QStringLiteral("127.0.0.1");
@@ -45,8 +60,12 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens (and creates when missing) a SQLite file: WAL journal, busy timeout, foreign keys off.
+    // Opens (and creates when missing) a SQLite file: WAL journal (the rollback journal on a
+    // network file system, where WAL's shared memory does not work), busy timeout, foreign keys
+    // off. A new folder and a new file are readable by the owner only.
     static std::unique_ptr<Database> openSqlite(const QString& file);
+    // Opens an existing SQLite file for reading only, leaving its journal mode as it is.
+    static std::unique_ptr<Database> openSqliteReadOnly(const QString& file);
     // Connects to a PostgreSQL server. Throws DbError when the server cannot be reached.
     static std::unique_ptr<Database> openPostgres(const PgParams& params);
 
@@ -56,6 +75,10 @@ public:
     QSqlDatabase handle() const;
     // The SQLite file, empty in network mode.
     QString filePath() const { return filePath_; }
+    // What the messages name: the SQLite file, or the server as "host:port/database".
+    QString place() const { return place_; }
+    // The journal mode in use ("wal", "delete"); empty in network mode.
+    QString journalMode() const { return journalMode_; }
     bool isOpen() const;
     void close();
 
@@ -74,10 +97,27 @@ public:
 
     // Converts one value for binding in this dialect.
     QVariant bindValue(const QVariant& v) const;
+    // The DbError of a failed statement: the operator's text (faultText), the statement and the
+    // driver's code.
+    DbError errorOf(const QSqlError& error, const QString& sql) const;
+
+    // What a login reports before the first save fails: a damaged SQLite file (quick check) or
+    // one that cannot be written. Empty when the database is sound (and in network mode).
+    QString healthProblem();
+
+    // How long a statement waits for another program's write lock (SQLite) before it fails
+    // with the "locked" message.
+    void setBusyTimeout(int milliseconds);
+    // Called with true when a statement starts waiting for another program's lock and with false
+    // when the wait is over (the windows show a busy cursor meanwhile). One hook for the program.
+    static void setBusyHook(std::function<void(bool waiting)> hook);
 
 private:
     friend class Transaction;
-    Database(Dialect d, QString name, QString filePath);
+    Database(Dialect d, QString name, QString filePath, QString place);
+    void installBusyHandler();
+    static int onBusy(void* self, int count);
+    void endBusyWait();
     void begin();
     void commit();
     void rollback();
@@ -86,6 +126,11 @@ private:
     Dialect dialect_;
     QString name_;
     QString filePath_;
+    QString place_;
+    QString journalMode_;
+    int busyTimeoutMs_ = 10000;
+    bool busyWaiting_ = false;
+    QElapsedTimer busySince_;
     int txDepth_ = 0;
     bool aborted_ = false;
 };

@@ -138,14 +138,16 @@ QSqlQuery preparePinyinInsert(Database& db, int rows)
     QStringList tuples;
     for (int i = 0; i < rows; ++i)
         tuples << QStringLiteral("(?,?)");
-    const QString sql = QStringLiteral("INSERT INTO BM_JP (MC, JP) VALUES ") + tuples.join(QLatin1Char(','));
+    // A character already in the table keeps its row (an older database's, or one edited).
+    const QString sql = QStringLiteral("INSERT INTO BM_JP (MC, JP) VALUES ") + tuples.join(QLatin1Char(','))
+        + QStringLiteral(" ON CONFLICT (MC) DO NOTHING");
     QSqlQuery q(db.handle());
     if (!q.prepare(sql))
-        throw DbError(q.lastError().text(), sql);
+        throw db.errorOf(q.lastError(), sql);
     return q;
 }
 
-void runPinyinInsert(QSqlQuery& q, const QStringList& rows, qsizetype from, qsizetype count)
+void runPinyinInsert(Database& db, QSqlQuery& q, const QStringList& rows, qsizetype from, qsizetype count)
 {
     for (qsizetype i = from; i < from + count; ++i) {
         const qsizetype tab = rows[i].indexOf(QLatin1Char('\t'));
@@ -153,12 +155,12 @@ void runPinyinInsert(QSqlQuery& q, const QStringList& rows, qsizetype from, qsiz
         q.addBindValue(rows[i].mid(tab + 1).trimmed());
     }
     if (!q.exec())
-        throw DbError(q.lastError().text(), q.lastQuery());
+        throw db.errorOf(q.lastError(), q.lastQuery());
 }
 
-// The pinyin initials of the characters outside the level-1 code ranges ("character TAB
-// initial" lines), inserted in blocks through one prepared statement.
-void loadPinyinTable(Database& db)
+// The pinyin initials of every CJK character of GBK ("character TAB initial" lines), inserted in
+// blocks through one prepared statement; rows already present are kept.
+void loadPinyinTable(Database& db, const SeedOptions&)
 {
     QFile file(QStringLiteral(":/seed/bm_jp.tsv"));
     if (!file.open(QIODevice::ReadOnly))
@@ -172,11 +174,11 @@ void loadPinyinTable(Database& db)
     if (full > 0) {
         QSqlQuery block = preparePinyinInsert(db, PinyinRowsPerInsert);
         for (qsizetype from = 0; from < full; from += PinyinRowsPerInsert)
-            runPinyinInsert(block, rows, from, PinyinRowsPerInsert);
+            runPinyinInsert(db, block, rows, from, PinyinRowsPerInsert);
     }
     if (rows.size() > full) {
         QSqlQuery rest = preparePinyinInsert(db, int(rows.size() - full));
-        runPinyinInsert(rest, rows, full, rows.size() - full);
+        runPinyinInsert(db, rest, rows, full, rows.size() - full);
     }
 }
 
@@ -210,8 +212,7 @@ void insertDeliveredRows(Database& db, const SeedOptions& seed)
 
     for (const PrintFormat& f : printFormats())
         insertRow(db, "GG_DJ", {"DM", "MC", "DZ"}, {f.code, utf8(f.name), utf8(f.file)});
-
-    loadPinyinTable(db);
+    // The pinyin table follows in its own step.
 }
 
 // Version 1: every table and index, and the rows delivered with a new database.
@@ -231,6 +232,8 @@ const std::vector<Step>& steps()
 {
     static const std::vector<Step> list = {
         createSchema,
+        // 2: pinyin initials for every CJK character of GBK, not only GB2312 level 2.
+        loadPinyinTable,
     };
     return list;
 }

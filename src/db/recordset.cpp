@@ -247,6 +247,7 @@ RowState RecordSet::state(int row) const
 bool RecordSet::isColumnChanged(int row, int column) const
 {
     checkRow(row, rows_.size());
+    checkColumn(column, columns_.size());
     return rows_[row].changed.testBit(column);
 }
 
@@ -395,10 +396,12 @@ void RecordSet::postDeletes()
     if (deleted_.empty())
         return;
     requireKnownTable();
-    while (!deleted_.empty()) {
-        deleteStored(deleted_.front());
-        deleted_.erase(deleted_.begin());
-    }
+    // All or none: a failure leaves every row pending, none of them half deleted.
+    Transaction tx(db_);
+    for (const Row& r : deleted_)
+        deleteStored(r);
+    tx.commit();
+    deleted_.clear();
 }
 
 void RecordSet::cancelUpdates()

@@ -85,7 +85,8 @@ public:
     void save();
     // Writes the pending change of one row in its own statement and accepts it (immediate posting).
     void postRow(int row);
-    // Deletes the rows removed since the last write from the table at once (immediate posting).
+    // Deletes the rows removed since the last write from the table at once (immediate posting),
+    // in one transaction (joining the caller's): on DbError no row is deleted and all stay pending.
     void postDeletes();
     // Drops all pending changes, restoring the values as read.
     void cancelUpdates();

@@ -45,6 +45,16 @@ std::optional<int> wholeNumber(const QString& text)
     return int(value);
 }
 
+// The digits that end a port name: "COM12" gives "12". A name without them gives its last
+// character, which then fails as a number as before.
+QString portNumberText(const QString& port)
+{
+    qsizetype start = port.size();
+    while (start > 0 && port[start - 1] >= QLatin1Char('0') && port[start - 1] <= QLatin1Char('9'))
+        --start;
+    return start < port.size() ? port.mid(start) : port.right(1);
+}
+
 int toWholeNumber(const QString& text)
 {
     const std::optional<int> n = wholeNumber(text);
@@ -90,7 +100,7 @@ void OpenCashDrawer(const DrawerSettings& settings)
     if (port.contains(QLatin1String("LPT"))) {
         devices::writeParallelPort(port, bytes);
     } else if (port.contains(QLatin1String("COM"))) {
-        const int portNo = toWholeNumber(port.right(1));
+        const int portNo = toWholeNumber(portNumberText(port));
         const int baud = toWholeNumber(settings.DrawerBaud);
         devices::SerialPorts& serial = devices.drawerSerial();
         if (serial.init(portNo, baud)) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace lanxu::devices {
 
@@ -56,13 +57,24 @@ void printRawWithLp(const QByteArray& bytes)
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();
-    // One file per user: the drawer kick is always the same five bytes, so a later job that
-    // overwrites the file before lp has read it sends the same thing.
-    const QString path = QDir(folder).filePath(QStringLiteral("lanxu-raw-job.bin"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    // A new private file (mode 0600, unique name) per job: a fixed name in a shared folder
+    // could be a link planted by another user. lp runs detached and reads the file after this
+    // returns, so the file stays; the previous job's file is removed now, long after lp took it.
+    static QString previousJob;
+    if (!previousJob.isEmpty())
+        QFile::remove(previousJob);
+    previousJob.clear();
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("lanxu-raw-job-XXXXXX.bin")));
+    file.setAutoRemove(false);
+    if (!file.open())
         return;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.remove();
+        return;
+    }
+    const QString path = file.fileName();
     file.close();
+    previousJob = path;
     ui().startProgram(QStringLiteral("lp"), {QStringLiteral("-o"), QStringLiteral("raw"), path});
 }
 

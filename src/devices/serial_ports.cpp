@@ -5,7 +5,12 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lanxu::devices {
 
@@ -31,7 +36,18 @@ QString defaultPath(const QString& name)
     return base + QString::number(n - 1);
 }
 
+[[noreturn]] void ioError(const QString& text)
+{
+    throw std::runtime_error(text.toStdString());
+}
+
 }  // namespace
+
+bool isCharacterDevice(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
+}
 
 QString devicePath(const QString& portName)
 {
@@ -67,6 +83,9 @@ bool QtSerialPorts::init(int portNo, int baud)
     const QString path = devicePath(QStringLiteral("COM") + QString::number(portNo));
     if (path.isEmpty())
         return false;
+    // A regular file named by mistake would be truncated by the open.
+    if (!isCharacterDevice(path))
+        return false;
     port_.setPortName(path);
     if (!port_.open(QIODevice::ReadWrite))
         return false;
@@ -101,17 +120,30 @@ void writeParallelPort(const QString& portName, const QByteArray& bytes)
 {
     const QString path = devicePath(portName);
     if (path.isEmpty())
-        throw std::runtime_error(QStringLiteral("I/O 错误：端口“%1”没有对应的设备文件").arg(portName).toStdString());
-    QFile port(path);
-    if (!port.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("I/O 错误：无法打开端口“%1”（%2）：%3")
-                                     .arg(portName, path, port.errorString())
-                                     .toStdString());
-    if (port.write(bytes) != bytes.size() || !port.flush())
-        throw std::runtime_error(QStringLiteral("I/O 错误：写入端口“%1”（%2）失败：%3")
-                                     .arg(portName, path, port.errorString())
-                                     .toStdString());
-    port.close();
+        ioError(QStringLiteral("I/O 错误：端口“%1”没有对应的设备文件").arg(portName));
+    if (!isCharacterDevice(path))
+        ioError(QStringLiteral("I/O 错误：端口“%1”对应的“%2”不是设备文件").arg(portName, path));
+    // Without blocking: a printer that is off or out of paper must not freeze the window.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        ioError(QStringLiteral("I/O 错误：无法打开端口“%1”（%2）：%3")
+                    .arg(portName, path, QString::fromLocal8Bit(std::strerror(errno))));
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            ioError(QStringLiteral("I/O 错误：写入端口“%1”（%2）失败：%3")
+                        .arg(portName, path, QString::fromLocal8Bit(std::strerror(error))));
+        }
+        data += n;
+        left -= n;
+    }
+    ::close(fd);
 }
 
 }  // namespace lanxu::devices

@@ -1,7 +1,7 @@
 #pragma once
 // Serial and parallel ports of the counter devices (cash drawer, pole display).
 // Port names "COMn" and "LPTn" map to device files through settings, so a port can be any tty,
-// a USB adapter or, in tests, a pseudo-terminal or a plain file.
+// a USB adapter or, in tests, a pseudo-terminal.
 
 #include <QByteArray>
 #include <QSerialPort>
@@ -23,7 +23,8 @@ class SerialPorts {
 public:
     virtual ~SerialPorts() = default;
     // Opens COMn at the given speed (8 data bits, no parity, 1 stop bit), closing whatever this
-    // object had open. False when the port cannot be opened; nothing is sent then.
+    // object had open. False when the port cannot be opened or is not a character device;
+    // nothing is sent then.
     virtual bool init(int portNo, int baud) = 0;
     // Sends exactly these bytes (zero bytes included) on the open port; nothing when closed.
     virtual void send(const QByteArray& bytes) = 0;
@@ -43,8 +44,13 @@ private:
     QSerialPort port_;
 };
 
-// Writes bytes to a parallel port ("LPT1"): the device file is opened for writing, written,
-// flushed and closed. Throws std::runtime_error when the port cannot be opened or written.
+// True when 'path' is a character device (a tty, a printer port, a pseudo-terminal). Ports are
+// opened only then: opening a regular file named by mistake would truncate it.
+bool isCharacterDevice(const QString& path);
+
+// Writes bytes to a parallel port ("LPT1"): the device file, which must be a character device,
+// is opened without blocking, written and closed. Throws std::runtime_error when the port is not
+// a device or cannot be opened or written (a printer that is not ready).
 void writeParallelPort(const QString& portName, const QByteArray& bytes);
 
 }  // namespace lanxu::devices

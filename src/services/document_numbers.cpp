@@ -58,8 +58,12 @@ void SaveDocumentNumber(db::Database& db, const Numbering& who, const QString& k
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return;
     }
-    db.execute(QStringLiteral("UPDATE GG_XZ SET DJSL = ? WHERE YGBM = ? AND DJLX = ? AND RQ = ?"),
-               {tail.toInt(), who.operatorCode, kind, dayText(who)});
+    // Only forward: a slower workstation of the same operator saving an older number must not
+    // move the counter back and hand out numbers already used.
+    const int sequence = tail.toInt();
+    db.execute(QStringLiteral("UPDATE GG_XZ SET DJSL = ? WHERE YGBM = ? AND DJLX = ? AND RQ = ? "
+                              "AND COALESCE(DJSL, 0) < ?"),
+               {sequence, who.operatorCode, kind, dayText(who), sequence});
 }
 
 }  // namespace lanxu

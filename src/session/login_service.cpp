@@ -64,13 +64,16 @@ InitialFields LoginService::readInitialFields()
     InitialFields f;
     f.loginName = st::read(st::dl::user, QStringLiteral("sa"));
     f.rememberPassword = st::flag(st::dl::bcmm, true);
+    bool loginUnreadable = false;
+    bool serverUnreadable = false;
     if (f.rememberPassword)
-        f.password = st::readStoredSecret(st::dl::mm, initial);
+        f.password = st::readStoredSecret(st::dl::mm, initial, &loginUnreadable);
     f.birthdayReminder = st::flag(st::dl::srtx, true);
     f.netMode = st::read(st::dbdz::SFDZ, QStringLiteral("A")) == QLatin1String("S");
     f.network.serverName = st::read(st::kc::fwqm, st::defaultServerHost());
     f.network.sqlUser = st::read(st::kc::SQL, QStringLiteral("sa"));
-    f.network.sqlPassword = st::readStoredSecret(st::kc::mm, initial);
+    f.network.sqlPassword = st::readStoredSecret(st::kc::mm, initial, &serverUnreadable);
+    f.storedPasswordUnreadable = loginUnreadable || serverUnreadable;
     f.network.databaseName = st::read(st::kc::db, QStringLiteral("mydb"));
     f.serverCopy = st::read(st::kc::IP, QStringLiteral("mydb"));
     return f;
@@ -87,7 +90,9 @@ void LoginService::openBarcodeLibrary()
     ctx_.setBarcodeDb(nullptr);
     if (!QFileInfo::exists(file))
         return;
-    ctx_.setBarcodeDb(db::Database::openSqlite(file));
+    // Read only, journal untouched: the library is only looked up, and a read-only file (or
+    // folder) must not fail every start.
+    ctx_.setBarcodeDb(db::Database::openSqliteReadOnly(file));
     ctx_.login().BarcodeLibraryReady = QStringLiteral("T");
 }
 
@@ -115,6 +120,9 @@ bool LoginService::openDatabase(const NetworkFields& network)
         ctx_.setDb(openLocalDatabase(st::read(st::dbdz::Tdbdz, QStringLiteral("T")), false));
     else
         ctx_.setDb(openLocalDatabase(programPath(QStringLiteral("data/data.db")), true));
+    // A damaged or read-only file is said now, once, not by the first save that fails.
+    if (const QString problem = ctx_.db().healthProblem(); !problem.isEmpty())
+        ui().message(problem, QStringLiteral("注意"), MsgIcon::Warning);
     return true;
 }
 

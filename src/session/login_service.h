@@ -34,6 +34,8 @@ struct LoginInput {
 // What the dialog shows when it opens: the same fields and the hidden one.
 struct InitialFields : LoginInput {
     QString serverCopy;  // [kc] IP, the hidden field
+    // A remembered password is sealed but could not be opened; its field holds the default.
+    bool storedPasswordUnreadable = false;
 };
 
 enum class LoginResult {
@@ -59,12 +61,14 @@ public:
     // The "网络版" tick, written at once to [dbdz] SFDZ.
     static void writeNetModeTick(bool ticked);
 
-    // Opens the barcode library data/SP.db when the file exists and sets BarcodeLibraryReady;
-    // otherwise closes it. Throws DbError when the file exists but cannot be opened.
+    // Opens the barcode library data/SP.db (read only) when the file exists and sets
+    // BarcodeLibraryReady; otherwise closes it. Throws DbError when the file exists but cannot
+    // be opened.
     void openBarcodeLibrary();
 
     // The login button: opens the database, writes the network keys, checks the operator and, on
-    // success, sets the login state and the [dl] keys. Messages go through lanxu::ui().
+    // success, sets the login state and the [dl] keys. Messages go through lanxu::ui(); a damaged
+    // or read-only database file is reported once, right after it was opened.
     // Throws DbError when the database file cannot be opened or a statement fails.
     LoginResult login(const LoginInput& input);
 

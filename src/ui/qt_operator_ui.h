@@ -5,7 +5,8 @@ namespace lanxu {
 
 // Makes the Qt message boxes, dialogs and clock the default operator interface.
 void installQtOperatorUi();
-// Installs both Qt implementations (operator interface, print preview and printer).
+// Installs both Qt implementations (operator interface, print preview and printer) and the busy
+// cursor shown while a statement waits for a locked database file.
 void installQtInterfaces();
 
 }  // namespace lanxu

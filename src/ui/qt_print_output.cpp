@@ -3,8 +3,10 @@
 #include "print/print_output.h"
 
 #include "base/operator_ui.h"
+#include "db/database.h"
 #include "print/page_painter.h"
 
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -57,6 +59,13 @@ public:
 void installQtInterfaces()
 {
     installQtOperatorUi();
+    // A statement waiting for another program's lock on the database file shows a busy cursor.
+    db::Database::setBusyHook([](bool waiting) {
+        if (waiting)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
     static QtPrintOutput output;
     print::setDefaultPrintOutput(&output);
 }

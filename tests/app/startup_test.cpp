@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace lanxu {
 namespace {
@@ -71,6 +72,17 @@ TEST_F(StartupTest, MainWindowIsCreatedOnAFreshDataModule)
     EXPECT_EQ(&app(), outer);
     EXPECT_TRUE(ui.shown.empty());
     // The lock is given back when the program ends.
+    SingleInstanceLock next(login::applicationTitle());
+    EXPECT_TRUE(next.acquire());
+}
+
+TEST_F(StartupTest, AnExceptionDuringStartUpIsShownInsteadOfEndingTheProgram)
+{
+    EXPECT_EQ(startProgram([]() -> std::unique_ptr<QWidget> { throw std::runtime_error("密钥文件已损坏"); }, false), 1);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].kind, test::Shown::Error);
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("密钥文件已损坏"));
+    // The program ended in order: the single-instance lock is free again.
     SingleInstanceLock next(login::applicationTitle());
     EXPECT_TRUE(next.acquire());
 }

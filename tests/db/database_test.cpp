@@ -3,6 +3,7 @@
 #include "support/test_env.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -212,4 +213,202 @@ TEST(DatabaseOpen, SqliteUsesWalAndSyncsEveryCommit)
     EXPECT_EQ(db->scalar("PRAGMA journal_mode").toString().toLower(), "wal");
     EXPECT_EQ(db->scalar("PRAGMA synchronous").toInt(), 2);  // FULL
     EXPECT_TRUE(QFile::exists(dir.filePath("x/data.db")));
+}
+
+TEST(DatabaseOpen, NewFolderAndFileAreTheOwnersAlone)
+{
+    QTemporaryDir dir;
+    auto db = Database::openSqlite(dir.filePath("shop/data/data.db"));
+    db->execute("CREATE TABLE t (a)");
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    for (const char* path : {"shop", "shop/data", "shop/data/data.db", "shop/data/data.db-wal"})
+        EXPECT_EQ(QFile::permissions(dir.filePath(path)) & others, 0) << path;
+}
+
+TEST(DatabaseOpen, NetworkFileSystemsAreKnownByTheirType)
+{
+    struct Case {
+        const char* what;
+        unsigned long long type;
+        bool network;
+    } cases[] = {
+        {"nfs", 0x6969, true},        {"smb", 0x517B, true},   {"cifs", 0xFF534D42, true},
+        {"smb2", 0xFE534D42, true},   {"9p", 0x01021997, true}, {"ext4", 0xEF53, false},
+        {"tmpfs", 0x01021994, false}, {"xfs", 0x58465342, false}, {"overlay", 0x794C7630, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isNetworkFileSystemType(c.type), c.network) << c.what;
+    // This machine's temporary folder is local: WAL.
+    QTemporaryDir dir;
+    EXPECT_EQ(Database::openSqlite(dir.filePath("data.db"))->journalMode(), "wal");
+}
+
+// The faults a shop's SQLite file meets, each made for real: the operator reads Chinese that
+// names the file, the driver's text follows on a second line, the native code is kept.
+class SqliteFaults : public ::testing::Test {
+protected:
+    QString file(const char* name) const { return QDir(dir.path()).filePath(QLatin1String(name)); }
+    static void expectFault(const DbError& e, const QString& path, const char* chinese, int primaryCode)
+    {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(chinese))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QLatin1Char('\n'))) << e.message().toStdString();
+        EXPECT_EQ(e.nativeCode().toInt() & 0xFF, primaryCode) << e.nativeCode().toStdString();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(SqliteFaults, RandomBytesAreNotADatabase)
+{
+    const QString path = file("data.db");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, '\x5A'));
+    }
+    try {
+        Database::openSqlite(path);
+        FAIL() << "opened";
+    } catch (const DbError& e) {
+        expectFault(e, path, "不是数据库文件", 26);
+    }
+}
+
+TEST_F(SqliteFaults, DamagedPagesAreFoundAtOnceAndReported)
+{
+    const QString path = file("data.db");
+    {
+        auto db = Database::openSqlite(path);
+        db->execute("PRAGMA journal_mode=DELETE");
+        db->execute("CREATE TABLE t (a INTEGER PRIMARY KEY, b TEXT)");
+        Transaction tx(*db);
+        for (int i = 0; i < 2000; ++i)
+            db->execute("INSERT INTO t (a, b) VALUES (?, ?)", {i, QString(60, QLatin1Char('x'))});
+        tx.commit();
+        EXPECT_EQ(db->healthProblem(), QString());
+    }
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(4096 * 5));
+        f.write(QByteArray(4096 * 4, '\xFF'));
+    }
+    auto db = Database::openSqlite(path);
+    const QString problem = db->healthProblem();
+    EXPECT_TRUE(problem.contains(QStringLiteral("已损坏"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(path)) << problem.toStdString();
+    try {
+        db->scalar("SELECT SUM(LENGTH(b)) FROM t");
+        FAIL() << "read a damaged table";
+    } catch (const DbError& e) {
+        expectFault(e, path, "已损坏", 11);
+    }
+}
+
+TEST_F(SqliteFaults, AFullDiskSaysSo)
+{
+    const QString path = file("data.db");
+    auto db = Database::openSqlite(path);
+    db->execute("CREATE TABLE t (b TEXT)");
+    // A file that may not grow stands for a disk without free space.
+    db->scalar(QStringLiteral("PRAGMA max_page_count = %1").arg(db->scalar("PRAGMA page_count").toInt() + 2));
+    try {
+        Transaction tx(*db);
+        for (int i = 0; i < 100; ++i)
+            db->execute("INSERT INTO t (b) VALUES (?)", {QString(4000, QLatin1Char('y'))});
+        tx.commit();
+        FAIL() << "wrote past the limit";
+    } catch (const DbError& e) {
+        expectFault(e, path, "磁盘空间已满", 13);
+    }
+    EXPECT_FALSE(db->inTransaction());
+}
+
+TEST_F(SqliteFaults, AReadOnlyFileSaysSoAtOnceAndAtTheSave)
+{
+    const QString path = file("data.db");
+    Database::openSqlite(path)->execute("CREATE TABLE t (a)");
+    auto db = Database::openSqliteReadOnly(path);
+    const QString problem = db->healthProblem();
+    EXPECT_TRUE(problem.contains(QStringLiteral("只读"))) << problem.toStdString();
+    try {
+        db->execute("INSERT INTO t (a) VALUES (1)");
+        FAIL() << "wrote a read-only file";
+    } catch (const DbError& e) {
+        expectFault(e, path, "只读", 8);
+    }
+}
+
+TEST_F(SqliteFaults, AWriteLockOfAnotherProgramIsWaitedForWithABusyHookThenNamed)
+{
+    const QString path = file("data.db");
+    auto db = Database::openSqlite(path);
+    db->execute("CREATE TABLE t (a)");
+    auto other = Database::openSqlite(path);
+    Transaction holding(*other);
+    other->execute("INSERT INTO t (a) VALUES (1)");
+
+    QStringList hook;
+    Database::setBusyHook([&hook](bool waiting) { hook << (waiting ? "wait" : "done"); });
+    db->setBusyTimeout(150);
+    try {
+        Transaction tx(*db);
+        FAIL() << "began while another program writes";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isBusy());
+        EXPECT_EQ(e.sql(), "BEGIN IMMEDIATE");
+        expectFault(e, path, "正被另一个程序占用", 5);
+    }
+    EXPECT_EQ(hook, (QStringList{"wait", "done"}));
+
+    // Once the other program commits, the same write goes through without waiting.
+    holding.commit();
+    hook.clear();
+    Transaction tx(*db);
+    db->execute("INSERT INTO t (a) VALUES (2)");
+    tx.commit();
+    EXPECT_TRUE(hook.isEmpty());
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM t").toInt(), 2);
+    Database::setBusyHook({});
+}
+
+TEST(DatabaseFaults, ALostServerConnectionIsNamed)
+{
+    const auto server = test::testServer();
+    if (!server)
+        GTEST_SKIP() << "LANXU_TEST_PG not set";
+    test::PgTestDatabase pg(*server);
+    auto db = pg.connect();
+    auto admin = pg.connect();
+    const int pid = db->scalar("SELECT pg_backend_pid()").toInt();
+    admin->scalar("SELECT pg_terminate_backend(?)", {pid});
+    try {
+        db->scalar("SELECT 1");
+        FAIL() << "ran on a terminated connection";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("与数据库服务器“%1”的连接已中断").arg(db->place())))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QLatin1Char('\n'))) << e.message().toStdString();
+    }
+}
+
+TEST(DatabaseFaults, OtherErrorsKeepTheDriversText)
+{
+    struct Case {
+        Dialect dialect;
+        const char* code;
+        const char* expectedStart;
+    } cases[] = {
+        {Dialect::SQLite, "1555", "UNIQUE constraint failed"},  // not a fault of the file
+        {Dialect::SQLite, "", "UNIQUE constraint failed"},
+        {Dialect::PostgreSQL, "23505", "UNIQUE constraint failed"},
+        {Dialect::PostgreSQL, "53100", "数据库服务器“srv:5432/shop”的磁盘空间已满"},
+        {Dialect::PostgreSQL, "25006", "数据库服务器“srv:5432/shop”只允许读取"},
+        {Dialect::PostgreSQL, "57P01", "与数据库服务器“srv:5432/shop”的连接已中断"},
+    };
+    for (const Case& c : cases) {
+        const QString text = faultText(c.dialect, "srv:5432/shop", c.code, "UNIQUE constraint failed: t.a");
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.expectedStart))) << c.code << " " << text.toStdString();
+    }
 }

@@ -52,19 +52,19 @@ TEST_P(MigrationTest, NewDatabaseGetsTheLatestVersionOnce)
 {
     EXPECT_EQ(currentSchemaVersion(db()), 0);
     migrate(db());
-    EXPECT_EQ(latestSchemaVersion(), 1);
-    EXPECT_EQ(currentSchemaVersion(db()), 1);
+    EXPECT_EQ(latestSchemaVersion(), 2);
+    EXPECT_EQ(currentSchemaVersion(db()), latestSchemaVersion());
     const QMap<QString, int> before = rowCounts(db());
     const QString hash = db().scalar("SELECT MM FROM BM_YG WHERE BM = '000'").toString();
 
     migrate(db());
-    EXPECT_EQ(currentSchemaVersion(db()), 1);
+    EXPECT_EQ(currentSchemaVersion(db()), latestSchemaVersion());
     EXPECT_EQ(rowCounts(db()), before);
     EXPECT_EQ(db().scalar("SELECT MM FROM BM_YG WHERE BM = '000'").toString(), hash);
 
     // A second connection sees the version too.
     auto other = env.connectAgain();
-    EXPECT_EQ(currentSchemaVersion(*other), 1);
+    EXPECT_EQ(currentSchemaVersion(*other), latestSchemaVersion());
     migrate(*other);
     EXPECT_EQ(rowCounts(*other), before);
 }
@@ -80,7 +80,7 @@ TEST_P(MigrationTest, FailedStepLeavesNothingBehind)
 
     db().execScript({"DROP TABLE GG_XTB"});
     migrate(db());
-    EXPECT_EQ(currentSchemaVersion(db()), 1);
+    EXPECT_EQ(currentSchemaVersion(db()), latestSchemaVersion());
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_YG").toInt(), 1);
 }
 
@@ -102,7 +102,7 @@ TEST_P(MigrationTest, TwoWorkstationsMigratingAtOnce)
     b.join();
     EXPECT_EQ(errors[0], "");
     EXPECT_EQ(errors[1], "");
-    EXPECT_EQ(currentSchemaVersion(db()), 1);
+    EXPECT_EQ(currentSchemaVersion(db()), latestSchemaVersion());
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_YG").toInt(), 1);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_KH").toInt(), 1);
 }
@@ -151,21 +151,48 @@ TEST_P(MigrationTest, DeliveredRows)
     EXPECT_EQ(value("BM_KHJB", "ZJF", "BM = ?", {"01"}), Decimal(0).toVariant());
 }
 
-TEST_P(MigrationTest, PinyinTableHoldsTheLevelTwoCharacters)
+TEST_P(MigrationTest, PinyinTableHoldsEveryGbkCharacter)
 {
     migrate(db());
-    // A level-2 character and one of the codes between the X and Y ranges.
-    EXPECT_EQ(db().scalar("SELECT JP FROM BM_JP WHERE MC = ?", {u8("亍")}).toString(), QStringLiteral("C"));
-    EXPECT_EQ(db().scalar("SELECT JP FROM BM_JP WHERE MC = ?", {u8("选")}).toString(), QStringLiteral("X"));
-    EXPECT_EQ(db().scalar("SELECT JP FROM BM_JP WHERE MC = ?", {u8("丌")}).toString(), QStringLiteral("J"));
-    // Level-1 characters outside the gap are computed by the program, not looked up.
-    EXPECT_FALSE(db().scalar("SELECT JP FROM BM_JP WHERE MC = ?", {u8("啊")}).isValid());
+    struct Case {
+        const char* character;
+        const char* initial;
+    } cases[] = {
+        {"亍", "C"}, {"丌", "J"},                               // GB2312 level 2
+        {"选", "X"},                                            // between the X and Y ranges
+        {"啊", "A"},                                            // level 1, listed too
+        {"喆", "Z"}, {"堃", "K"}, {"镕", "R"}, {"珺", "J"}, {"旻", "M"},  // GBK outside GB2312
+        {"丂", "K"},                                            // the first code of GBK
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(db().scalar("SELECT JP FROM BM_JP WHERE MC = ?", {u8(c.character)}).toString(),
+                  QString::fromLatin1(c.initial))
+            << c.character;
 
     QFile file(QStringLiteral(":/seed/bm_jp.tsv"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const int lines = int(file.readAll().count('\n'));
-    EXPECT_GT(lines, 3000);
+    EXPECT_GT(lines, 20000);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_JP").toInt(), lines);
+}
+
+TEST_P(MigrationTest, AnOlderDatabaseGainsTheMissingInitialsAndKeepsItsOwnRows)
+{
+    migrate(db());
+    // A version-1 database: the GB2312 level-2 rows only, one of them changed by the shop.
+    db().execute("DELETE FROM BM_JP WHERE MC IN (?, ?, ?)", {u8("喆"), u8("堃"), u8("啊")});
+    db().execute("UPDATE BM_JP SET JP = 'Q' WHERE MC = ?", {u8("亍")});
+    if (GetParam() == Backend::PostgreSQL)
+        db().execute("UPDATE SCHEMA_VERSION SET version = 1");
+    else
+        db().execute("PRAGMA user_version = 1");
+
+    migrate(db());
+    EXPECT_EQ(currentSchemaVersion(db()), latestSchemaVersion());
+    EXPECT_EQ(db().scalar("SELECT JP FROM BM_JP WHERE MC = ?", {u8("喆")}).toString(), QStringLiteral("Z"));
+    EXPECT_EQ(db().scalar("SELECT JP FROM BM_JP WHERE MC = ?", {u8("堃")}).toString(), QStringLiteral("K"));
+    EXPECT_EQ(db().scalar("SELECT JP FROM BM_JP WHERE MC = ?", {u8("啊")}).toString(), QStringLiteral("A"));
+    EXPECT_EQ(db().scalar("SELECT JP FROM BM_JP WHERE MC = ?", {u8("亍")}).toString(), QStringLiteral("Q"));
 }
 
 TEST_P(MigrationTest, PrintFormatsAndExchangeTables)
@@ -206,10 +233,10 @@ TEST_P(MigrationTest, VersionIsKeptWhereTheDialectKeepsIt)
 {
     migrate(db());
     if (GetParam() == Backend::PostgreSQL) {
-        EXPECT_EQ(db().scalar("SELECT version FROM schema_version").toInt(), 1);
+        EXPECT_EQ(db().scalar("SELECT version FROM schema_version").toInt(), latestSchemaVersion());
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM SCHEMA_VERSION").toInt(), 1);
     } else {
-        EXPECT_EQ(db().scalar("PRAGMA user_version").toInt(), 1);
+        EXPECT_EQ(db().scalar("PRAGMA user_version").toInt(), latestSchemaVersion());
     }
 }
 

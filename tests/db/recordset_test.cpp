@@ -154,6 +154,40 @@ TEST_P(RecordSetTest, ImmediatePostingWritesOneRowAndDeletesAtOnce)
     EXPECT_EQ(codes(), (QStringList{"002", "003"}));
 }
 
+TEST_P(RecordSetTest, ImmediateDeletesAreAllOrNone)
+{
+    // The second delete fails on the server side; the first must not stay deleted.
+    if (GetParam() == Backend::PostgreSQL) {
+        env.db->execScript({"CREATE FUNCTION keep_003() RETURNS trigger AS $$ BEGIN "
+                            "IF OLD.BM = '003' THEN RAISE EXCEPTION 'kept'; END IF; RETURN OLD; END $$ "
+                            "LANGUAGE plpgsql",
+                            "CREATE TRIGGER keep_003 BEFORE DELETE ON BM_GHS FOR EACH ROW EXECUTE FUNCTION keep_003()"});
+    } else {
+        env.db->execScript({"CREATE TRIGGER keep_003 BEFORE DELETE ON BM_GHS WHEN OLD.BM = '003' "
+                            "BEGIN SELECT RAISE(ABORT, 'kept'); END"});
+    }
+    rs->deleteRow(0);
+    rs->deleteRow(1);  // 003
+    EXPECT_THROW(rs->postDeletes(), DbError);
+    EXPECT_FALSE(env.db->inTransaction());
+    EXPECT_EQ(codes(), (QStringList{"001", "002", "003"}));
+    EXPECT_TRUE(rs->hasPendingChanges());
+
+    env.db->execScript({"DROP TRIGGER keep_003" + QString(GetParam() == Backend::PostgreSQL ? " ON BM_GHS" : "")});
+    rs->postDeletes();
+    EXPECT_EQ(codes(), (QStringList{"002"}));
+    EXPECT_FALSE(rs->hasPendingChanges());
+}
+
+TEST_P(RecordSetTest, ChangedColumnIsAskedOfAColumnThatExists)
+{
+    rs->setValue(0, u"MC", "x");
+    EXPECT_TRUE(rs->isColumnChanged(0, rs->columnIndex(u"MC")));
+    EXPECT_FALSE(rs->isColumnChanged(0, rs->columnIndex(u"BM")));
+    EXPECT_THROW(rs->isColumnChanged(0, rs->columnCount()), std::out_of_range);
+    EXPECT_THROW(rs->isColumnChanged(0, -1), std::out_of_range);
+}
+
 TEST_P(RecordSetTest, LocateIgnoresCaseAndSumsAreExact)
 {
     rs->setValue(0, u"LJJE", dec("0.1"));

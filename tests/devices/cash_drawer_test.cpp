@@ -67,6 +67,8 @@ TEST_F(DrawerTest, SerialPortsGetTheChosenBytes)
         {"number outside 1..7 as 04", "COM1", "9600", "08:x", {"init 1 9600", "send 1B 70 00 32 C8", "reset"}},
         {"00 as 04", "COM1", "9600", "00", {"init 1 9600", "send 1B 70 00 32 C8", "reset"}},
         {"one digit", "COM1", "9600", "5", {"init 1 9600", "send 1B 70 00 3C FF", "reset"}},
+        {"two-digit port", "COM10", "9600", "01", {"init 10 9600", "send 1B 70 07", "reset"}},
+        {"three-digit port", "COM123", "9600", "01", {"init 123 9600", "send 1B 70 07", "reset"}},
     };
     for (const auto& c : cases) {
         serial.calls.clear();
@@ -148,18 +150,50 @@ TEST_F(DrawerTest, DefaultPrinterRouteHandsARawJobToLp)
     QFile file(job.args[2]);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(hex(file.readAll()), PrinterKick);
+    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+
+    // Each job has a file of its own; the one before is gone once the next is handed over.
+    const QString first = job.args[2];
+    KickDrawerByPrinter({{}, {}, {}, QStringLiteral("0")});
+    ASSERT_EQ(ui.shown.size(), 2u);
+    const QString second = ui.shown[1].args.value(2);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_FALSE(QFile::exists(first));
+    QFile::remove(second);
 }
 
 TEST_F(DrawerTest, ParallelPortWritesTheBytesToItsDeviceFile)
 {
-    const QString lpt = folder.file(QStringLiteral("lp1.out"));
-    devices::setDevicePath(QStringLiteral("LPT2"), lpt);
+    test::PseudoTerminal lpt;
+    ASSERT_TRUE(lpt.ok());
+    devices::setDevicePath(QStringLiteral("LPT2"), lpt.slavePath());
     OpenCashDrawer({QStringLiteral("LPT2"), QStringLiteral("F"), QStringLiteral("03:x"), {}});
     devices::setDevicePath(QStringLiteral("LPT2"), {});
-    QFile file(lpt);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(hex(file.readAll()), QStringLiteral("1B 70 00 05 FF"));
+    EXPECT_EQ(hex(lpt.read(5)), QStringLiteral("1B 70 00 05 FF"));
     EXPECT_TRUE(serial.calls.isEmpty());
+}
+
+TEST_F(DrawerTest, APortNamingARegularFileIsRefusedAndTheFileKept)
+{
+    const QString mistake = folder.file(QStringLiteral("sales.txt"));
+    {
+        QFile f(mistake);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    devices::setDevicePath(QStringLiteral("LPT1"), mistake);
+    EXPECT_THROW(OpenCashDrawer({QStringLiteral("LPT1"), {}, Cmd05, {}}), std::runtime_error);
+    devices::setDevicePath(QStringLiteral("LPT1"), {});
+
+    devices::setDevicePath(QStringLiteral("COM7"), mistake);
+    devices::QtSerialPorts port;
+    EXPECT_FALSE(port.init(7, 9600));
+    devices::setDevicePath(QStringLiteral("COM7"), {});
+
+    QFile f(mistake);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep me"));
 }
 
 TEST_F(DrawerTest, ParallelPortThatCannotBeOpenedRaisesAnIoError)

@@ -128,6 +128,17 @@ TEST_P(DocumentNumbers, TwoSessionsOfOneOperatorShareTheCounter)
     EXPECT_EQ(counters(), "001/XSD/20240315/1");
 }
 
+TEST_P(DocumentNumbers, ASlowerSessionSavingAnOlderNumberDoesNotMoveTheCounterBack)
+{
+    auto other = connect();
+    const std::string first = next("XSD", *other);
+    EXPECT_EQ(takeAndSave("XSD", 4), "2024031500100004");
+    // The other workstation saves the number it took before the four were saved here.
+    SaveDocumentNumber(*other, Numbering::current(), "XSD", QString::fromStdString(first));
+    EXPECT_EQ(counters(), "001/XSD/20240315/4");
+    EXPECT_EQ(next("XSD", *other), "2024031500100005");
+}
+
 LANXU_BACKENDS(DocumentNumbers);
 
 }  // namespace

@@ -25,6 +25,8 @@ TEST_P(PinyinFromDatabase, CharactersOutsideTheLevelOneRangesComeFromTheTable)
     EXPECT_EQ(PinyinInitials("可口可乐 500ml").toStdString(), "KKKL 500ml");
     EXPECT_EQ(PinyinInitials("迅达 逊色").toStdString(), "XD XS");
     EXPECT_EQ(PinyinInitials("亍鼯Ab").toStdString(), "CWAb");
+    // GBK characters outside GB2312, common in names.
+    EXPECT_EQ(PinyinInitials("张喆 王堃 朱镕基 李珺 周旻").toStdString(), "ZZ WK ZRJ LJ ZM");
 }
 
 TEST_P(PinyinFromDatabase, CharacterWithoutARowOrWithAnEmptyOneIsDropped)

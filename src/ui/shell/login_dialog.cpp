@@ -3,6 +3,7 @@
 #include "session/edition.h"
 #include "base/operator_ui.h"
 #include "base/program_folder.h"
+#include "base/secrets.h"
 #include "base/settings.h"
 
 #include <QApplication>
@@ -85,6 +86,8 @@ QString desktopExecArgument(const QString& path)
         quoted += c;
     }
     quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    // A literal percent sign is written twice; a single one starts a field code.
+    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
@@ -99,7 +102,7 @@ QString desktopString(QString s)
 
 }  // namespace
 
-QString createDesktopShortcut(const QString& desktopFolder, const QString& title)
+QString createDesktopShortcut(const QString& desktopFolder, const QString& title, const QString& program)
 {
     if (desktopFolder.isEmpty() || title.isEmpty() || !QFileInfo(desktopFolder).isDir())
         return {};
@@ -108,7 +111,7 @@ QString createDesktopShortcut(const QString& desktopFolder, const QString& title
     if (!out.open(QIODevice::WriteOnly))
         return {};
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nPath=%3\nTerminal=false\n")
-                             .arg(desktopString(title), desktopExecArgument(QCoreApplication::applicationFilePath()),
+                             .arg(desktopString(title), desktopExecArgument(program.isEmpty() ? QCoreApplication::applicationFilePath() : program),
                                   desktopString(programFolder()));
     out.write(text.toUtf8());
     if (!out.commit())
@@ -207,6 +210,8 @@ void Tdl::FormCreate()
     Edit5->setText(f.network.sqlPassword);
     Edit6->setText(f.network.databaseName);
     Edit7->setText(f.serverCopy);
+    if (f.storedPasswordUnreadable)
+        ui().message(settings::unreadableSecretText(), QStringLiteral("提示"), MsgIcon::Warning, this);
 
     guarded(this, [this] { service_.openBarcodeLibrary(); });
 

@@ -67,7 +67,7 @@ private:
 bool runLogin(QWidget* parent, const std::function<void()>& onLoggedIn = {});
 
 // Writes the desktop shortcut "<title>.desktop" to the program into 'desktopFolder' when that
-// folder exists. Returns the file written, or an empty text.
-QString createDesktopShortcut(const QString& desktopFolder, const QString& title);
+// folder exists. Returns the file written, or an empty text. 'program' defaults to this program.
+QString createDesktopShortcut(const QString& desktopFolder, const QString& title, const QString& program = {});
 
 }  // namespace lanxu::login

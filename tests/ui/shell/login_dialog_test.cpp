@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 namespace lanxu::login::test {
 namespace {
@@ -412,6 +413,131 @@ TEST_F(LoginDialogTest, RunLoginReportsTheOutcome)
             QTest::keyClick(dialog, Qt::Key_Escape);
     });
     EXPECT_FALSE(runLogin(nullptr));
+}
+
+}  // namespace
+}  // namespace lanxu::login::test
+
+namespace lanxu::login::test {
+namespace {
+
+using StartupFaultTest = LoginFixture;
+
+// Each fault of the program folder: the dialog still opens, the operator reads Chinese, and what
+// was committed before stays.
+TEST_F(StartupFaultTest, FaultsOfTheProgramFolderAreReportedNeverFatal)
+{
+    enum class Login { Works, Refused };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        QString openMessage;    // shown when the dialog opens, empty for none
+        QString loginMessage;   // part of the message after pressing "登 录", empty for none
+        Login login;
+    };
+    const QString unreadable = QStringLiteral("保存的密码无法读出");
+    const auto damageKey = [] {
+        QFile key(settings::secretKeyFile());
+        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+        key.write("0123456789");
+    };
+    const auto sealedWithoutKey = [] {
+        settings::writeStoredSecret(settings::kc::mm, QStringLiteral("server"));
+        ASSERT_TRUE(QFile::remove(settings::secretKeyFile()));
+    };
+    const auto randomBytes = [this] {
+        QFile db(folder.file(QStringLiteral("data/data.db")));
+        ASSERT_TRUE(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        db.write(QByteArray(4096, '\x33'));
+    };
+    const std::vector<Case> cases = {
+        {"damaged key", damageKey, unreadable, {}, Login::Works},
+        {"sealed password, key missing", sealedWithoutKey, unreadable, {}, Login::Works},
+        {"random bytes as database", randomBytes, {}, QStringLiteral("不是数据库文件"), Login::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings::writeStoredSecret(settings::dl::mm, QStringLiteral("abc"));  // creates the key
+        c.make();
+        ui.clear();
+        std::unique_ptr<Tdl> dialog;
+        ASSERT_NO_THROW(dialog = openDialog());
+        if (c.openMessage.isEmpty()) {
+            EXPECT_TRUE(ui.shown.empty()) << ui.texts().join(QLatin1Char('\n')).toStdString();
+        } else {
+            ASSERT_EQ(ui.shown.size(), 1u) << ui.texts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(ui.shown[0].text.startsWith(c.openMessage)) << ui.shown[0].text.toStdString();
+            // Reading did not make a new key.
+            EXPECT_NE(QFileInfo(settings::secretKeyFile()).size(), security::SecretBox::KeyBytes);
+        }
+        ui.clear();
+        attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
+        if (c.login == Login::Works) {
+            EXPECT_EQ(dialog->result(), QDialog::Accepted) << ui.texts().join(QLatin1Char('\n')).toStdString();
+            // The remembered password is sealed again with a sound key and reads back.
+            bool failed = true;
+            EXPECT_EQ(settings::readStoredSecret(settings::dl::mm, {}, &failed), QStringLiteral("abc"));
+            EXPECT_FALSE(failed);
+        } else {
+            ASSERT_FALSE(ui.shown.empty());
+            EXPECT_EQ(ui.shown.back().kind, lanxu::test::Shown::Error);
+            EXPECT_TRUE(ui.shown.back().text.contains(c.loginMessage)) << ui.shown.back().text.toStdString();
+            EXPECT_TRUE(ui.shown.back().text.contains(folder.file(QStringLiteral("data/data.db"))))
+                << ui.shown.back().text.toStdString();
+            EXPECT_TRUE(dialog->isVisible());
+        }
+        dialog.reset();
+        ctx.setDb(nullptr);
+        ctx.setBarcodeDb(nullptr);
+    }
+}
+
+TEST_F(StartupFaultTest, ADamagedDatabaseIsReportedOnceAtLoginAndItsRowsStay)
+{
+    {
+        auto db = db::Database::openSqlite(folder.file(QStringLiteral("data/data.db")));
+        db->execute("CREATE TABLE filler (a INTEGER PRIMARY KEY, b TEXT)");
+        db::Transaction tx(*db);
+        for (int i = 0; i < 3000; ++i)
+            db->execute("INSERT INTO filler (a, b) VALUES (?, ?)", {i, QString(80, QLatin1Char('z'))});
+        tx.commit();
+        db->scalar("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    const qint64 size = QFileInfo(folder.file(QStringLiteral("data/data.db"))).size();
+    {
+        QFile f(folder.file(QStringLiteral("data/data.db")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(size - 4096 * 8));
+        f.write(QByteArray(4096 * 4, '\xEE'));
+    }
+    auto dialog = openDialog();
+    attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
+    ASSERT_EQ(dialog->result(), QDialog::Accepted) << ui.texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(ui.shown.size(), 1u) << ui.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ui.shown[0].caption, QStringLiteral("注意"));
+    EXPECT_TRUE(ui.shown[0].text.contains(QStringLiteral("已损坏"))) << ui.shown[0].text.toStdString();
+    EXPECT_TRUE(ui.shown[0].text.contains(folder.file(QStringLiteral("data/data.db"))));
+    // The operators written before the damage are still there.
+    EXPECT_EQ(ctx.db().scalar("SELECT MC FROM BM_YG WHERE DLMC = 'ls'").toString(), QStringLiteral("李四"));
+}
+
+TEST_F(StartupFaultTest, ABarcodeLibraryThatCannotBeWrittenOpensQuietly)
+{
+    db::Database::openSqlite(folder.file(QStringLiteral("data/SP.db")))->execute(QStringLiteral("CREATE TABLE t (a)"));
+    auto dialog = openDialog();
+    EXPECT_TRUE(ui.shown.empty()) << ui.texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_NE(ctx.barcodeDb(), nullptr);
+    EXPECT_THROW(ctx.barcodeDb()->execute(QStringLiteral("INSERT INTO t (a) VALUES (1)")), db::DbError);
+    EXPECT_EQ(ctx.barcodeDb()->healthProblem().contains(QStringLiteral("只读")), true);
+}
+
+TEST_F(StartupFaultTest, APercentSignInTheProgramPathIsDoubledInTheShortcut)
+{
+    const QString file = createDesktopShortcut(desktopFolder(), QStringLiteral("岚序"), QStringLiteral("/opt/50%off/lanxu"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/50%%off/lanxu\"\n"))) << text.toStdString();
 }
 
 }  // namespace
