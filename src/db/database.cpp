@@ -112,6 +112,20 @@ void makeOwnerOnlyPath(const QString& folder)
         QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// Opens a named SQLite connection; on failure removes it and throws the operator's DbError.
+void addSqliteConnection(const QString& name, const QString& file, const QString& options)
+{
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    c.setDatabaseName(file);
+    c.setConnectOptions(options);
+    if (c.open())
+        return;
+    const QSqlError e = c.lastError();
+    c = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+    throw DbError(faultText(Dialect::SQLite, file, e.nativeErrorCode(), errorText(e)), QString(), e.nativeErrorCode());
+}
+
 bool isConnectionLoss(const QString& code, const QString& text)
 {
     if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
@@ -283,17 +297,7 @@ std::unique_ptr<Database> Database::openSqlite(const QString& file)
     QFileInfo info(file);
     makeOwnerOnlyPath(info.absolutePath());
     const bool created = !info.exists();
-    {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        c.setDatabaseName(info.absoluteFilePath());
-        if (!c.open()) {
-            const QSqlError e = c.lastError();
-            c = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw DbError(faultText(Dialect::SQLite, info.absoluteFilePath(), e.nativeErrorCode(), errorText(e)),
-                          QString(), e.nativeErrorCode());
-        }
-    }
+    addSqliteConnection(name, info.absoluteFilePath(), {});
     std::unique_ptr<Database> db(new Database(Dialect::SQLite, name, info.absoluteFilePath(), info.absoluteFilePath()));
     db->installBusyHandler();
     if (created)
@@ -316,18 +320,7 @@ std::unique_ptr<Database> Database::openSqliteReadOnly(const QString& file)
 {
     const QString name = nextConnectionName("sqlite");
     const QFileInfo info(file);
-    {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        c.setDatabaseName(info.absoluteFilePath());
-        c.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!c.open()) {
-            const QSqlError e = c.lastError();
-            c = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw DbError(faultText(Dialect::SQLite, info.absoluteFilePath(), e.nativeErrorCode(), errorText(e)),
-                          QString(), e.nativeErrorCode());
-        }
-    }
+    addSqliteConnection(name, info.absoluteFilePath(), QStringLiteral("QSQLITE_OPEN_READONLY"));
     std::unique_ptr<Database> db(new Database(Dialect::SQLite, name, info.absoluteFilePath(), info.absoluteFilePath()));
     db->installBusyHandler();
     db->exec(QStringLiteral("PRAGMA case_sensitive_like=OFF"));
