@@ -1,5 +1,6 @@
 #include "app/window_commands.h"
 
+#include "app/maintenance_commands.h"
 #include "app/masterdata_commands.h"
 #include "app/report_commands.h"
 #include "app/sales_commands.h"
@@ -13,6 +14,7 @@ void registerWindowCommands(CommandTable& table)
     registerSalesWindows(table);
     installGoodsWindows();
     registerReportWindows(table);
+    registerMaintenanceWindows(table);
 }
 
 }  // namespace lanxu

@@ -69,6 +69,23 @@ QSet<QString> RightsService::parseOtherRights(const QString& text)
     return out;
 }
 
+const std::vector<OtherRight>& otherRightsTable()
+{
+    static const std::vector<OtherRight> table = [] {
+        const char16_t* captions[] = {
+            u"成本查看、管理权", u"查看库存明细中库存金额", u"单据反审核权", u"清空商品资料权",
+            u"修改商品价格权", u"修改积分权", u"更换仓库权", u"销售单重复打印权",
+            u"修改单号权", u"前台显示进价", u"前台查询单据权", u"导出权",
+        };
+        std::vector<OtherRight> out;
+        for (int i = 0; i < 12; ++i)
+            out.push_back({QString::number(10 + i), QString::fromUtf16(captions[i]),
+                           QStringLiteral("C5_") + QString::number(i + 1)});
+        return out;
+    }();
+    return table;
+}
+
 RightsService& rights()
 {
     static RightsService instance;

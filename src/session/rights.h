@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <QString>
+#include <vector>
 
 namespace lanxu {
 
@@ -38,6 +39,15 @@ private:
     QString qxqt_;
     QSet<QString> other_;
 };
+
+// One "other right": its code in QXQT, its caption and the box of the rights window that ticks it.
+struct OtherRight {
+    QString code;     // "10"
+    QString caption;  // "成本查看、管理权"
+    QString box;      // "C5_1"
+};
+// The twelve other rights in code order, "10" to "21".
+const std::vector<OtherRight>& otherRightsTable();
 
 // The program's rights service.
 RightsService& rights();
