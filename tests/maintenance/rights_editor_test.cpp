@@ -3,7 +3,7 @@
 #include "maintenance/password_change.h"
 #include "maintenance/rights_editor.h"
 #include "base/passwords.h"
-#include "services/services_db_fixture.h"
+#include "support/backend_fixture.h"
 #include "session/rights.h"
 #include "ui/shell/commands.h"
 
@@ -14,7 +14,7 @@ using maintenance::EmployeeRights;
 using maintenance::PasswordChange;
 using maintenance::RightsEditor;
 
-class RightsEditorTest : public ServicesDbTest {
+class RightsEditorTest : public BackendTest {
 protected:
     void addEmployee(const QString& code, const QString& name, const QString& qx1 = {}, const QString& qxqt = {})
     {
@@ -155,7 +155,7 @@ TEST_P(RightsEditorTest, PasswordChangeChecksInOrderAndStoresAHash)
     EXPECT_EQ(maintenance::changePassword(db(), "404", "", "x", "x"), PasswordChange::WrongOld);
 }
 
-LANXU_SERVICES_BACKENDS(RightsEditorTest);
+LANXU_BACKENDS(RightsEditorTest);
 
 }  // namespace
 }  // namespace lanxu::test
