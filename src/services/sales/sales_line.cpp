@@ -68,6 +68,15 @@ SalesLine withTypedDiscount(const SalesLine& line, const Decimal& discount, cons
     return withDiscount(line, discount, rules);
 }
 
+SalesLine repriced(SalesLine line, const Decimal& levelPrice, const Decimal& memberDiscount, bool capOnly,
+                   const LineRules& rules)
+{
+    line.ZQDJ = levelPrice;
+    if (!line.TDZ || (capOnly && line.ZK <= memberDiscount))
+        return line;
+    return withDiscount(std::move(line), memberDiscount, rules);
+}
+
 DocumentTotals documentTotals(const QList<SalesLine>& lines, const QString& memberCode)
 {
     DocumentTotals t;

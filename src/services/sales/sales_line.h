@@ -63,6 +63,13 @@ SalesLine withAmount(SalesLine line, const Decimal& amount, const LineRules& rul
 // Margin ML = JE - JJ x SL (half to even) and points TJFJE, MXJF from the current JE.
 SalesLine withMarginAndPoints(SalesLine line, const LineRules& rules);
 
+// A change of member re-prices a line: ZQDJ takes the goods price of the new level. A
+// discountable line takes the member discount (the member picker) or, with 'capOnly' (leaving
+// the member code box), only when its own discount is above it, so a lower discount typed by the
+// operator stays. A new discount recomputes DJ, JE, margin and points; a new ZQDJ alone does not.
+SalesLine repriced(SalesLine line, const Decimal& levelPrice, const Decimal& memberDiscount, bool capOnly,
+                   const LineRules& rules);
+
 // The text of the refusal of a discount on a line that may not be discounted.
 QString notDiscountableText();
 

@@ -165,6 +165,37 @@ TEST(SalesLineArithmetic, CostComesFromTheStockRowUnlessTheMethodSaysGoodsPrice)
     EXPECT_EQ(filledLine(goods, 1, CostFromGoodsPrice, rules).ML, D("3"));
 }
 
+TEST(SalesLineArithmetic, ChangingTheMemberRepricesLines)
+{
+    const LineRules rules = LineRules::sale(2, D("1"));
+    GoodsPricing goods;
+    goods.levelPrice = D("10");
+    SalesLine typed = withTypedDiscount(filledLine(goods, 1, QString(), rules), D("0.8"), rules);
+    ASSERT_EQ(typed.JE, D("8"));
+
+    // Leaving the code box keeps a lower discount typed by the operator, and the new level price
+    // alone does not recompute the amount.
+    SalesLine kept = repriced(typed, D("12"), D("0.9"), true, rules);
+    EXPECT_EQ(kept.ZK, D("0.8"));
+    EXPECT_EQ(kept.ZQDJ, D("12"));
+    EXPECT_EQ(kept.JE, D("8"));
+    // A discount above the member's is capped and recomputed from the new price.
+    SalesLine capped = repriced(filledLine(goods, 1, QString(), rules), D("12"), D("0.9"), true, rules);
+    EXPECT_EQ(capped.ZK, D("0.9"));
+    EXPECT_EQ(capped.DJ, D("10.8"));
+    EXPECT_EQ(capped.JE, D("10.8"));
+    // The member picker sets the member's discount whatever was typed.
+    SalesLine picked = repriced(typed, D("10"), D("0.9"), false, rules);
+    EXPECT_EQ(picked.ZK, D("0.9"));
+    EXPECT_EQ(picked.JE, D("9"));
+    // A line that may not be discounted keeps ZK 1, DJ and JE.
+    goods.discountable = false;
+    SalesLine fixed = repriced(filledLine(goods, 1, QString(), rules), D("7"), D("0.9"), false, rules);
+    EXPECT_EQ(fixed.ZK, D("1"));
+    EXPECT_EQ(fixed.ZQDJ, D("7"));
+    EXPECT_EQ(fixed.JE, D("10"));
+}
+
 TEST(SalesDocumentTotals, SumLinesAndTruncatePoints)
 {
     SalesLine a;
