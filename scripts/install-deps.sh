@@ -9,7 +9,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-serialport-dev libqt6serialport6-dev
   libzint-dev libxlsxwriter-dev libquazip1-qt6-dev libsodium-dev libsqlite3-dev
-  fonts-noto-cjk unicode-data
+  fonts-noto-cjk unicode-data locales
   postgresql postgresql-contrib
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
@@ -20,4 +20,10 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+# A locale with a decimal comma: the tests check that numbers never follow the locale's separator.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+  grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
 fi

@@ -1,11 +1,18 @@
 #include "app/long_lived_windows.h"
+#include "app/main_window_factory.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "session/app_context.h"
 #include "session/edition.h"
 #include "support/recording_ui.h"
+#include "support/test_env.h"
+#include "ui/shell/commands.h"
+#include "ui/shell/main_window.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -115,6 +122,55 @@ TEST_F(StartupTest, LongLivedWindowsComeInOrderBeforeTheMainWindowShows)
                   false, windows),
               0);
     EXPECT_EQ(events, (QStringList{"main created", "Txzkh", "TSQL_YJ", "main shown"}));
+}
+
+// The program as runProgram builds it: the real command table, the login dialog, the main window
+// and the long-lived windows. Every menu item with a registered window opens one of its class.
+TEST_F(StartupTest, TheRealProgramOpensTheWindowOfEachMenuItem)
+{
+    test::TempProgramFolder folder;
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+
+    QStringList opened;
+    std::function<void()> check = [&] {
+        Tform1* form = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<Tform1*>(w); f && f->isVisible())
+                form = f;
+        if (!form || QApplication::activeModalWidget()) {
+            QTimer::singleShot(10, check);
+            return;
+        }
+        for (const Command& c : commands().entries()) {
+            if (!c.factory)
+                continue;
+            SCOPED_TRACE(c.item.toStdString());
+            EXPECT_FALSE(c.windowClass.isEmpty());
+            EXPECT_TRUE(form->clickItem(c.item));
+            QWidget* w = form->openWindow(c.item);
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->objectName(), c.windowClass);
+            opened << c.item;
+        }
+        QCoreApplication::quit();
+    };
+    QTimer::singleShot(0, [&] {
+        auto* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("sa"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("123"));
+        dialog->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
+        QTimer::singleShot(0, check);
+    });
+    ui.answers.assign(64, Answer::No);  // whatever a window or the closing asks
+    EXPECT_EQ(startProgram(createMainWindow, true, longLivedWindows()), 0);
+    qputenv("HOME", oldHome);
+
+    // The master-data tables at least; later windows join as they are registered.
+    for (const char* item : {"CD_YG", "N5", "CD_GHS", "CD_SPLB", "CD_SZXM"})
+        EXPECT_TRUE(opened.contains(QLatin1String(item))) << item << " " << opened.join(' ').toStdString();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "base/decimal.h"
+#include "support/test_env.h"
 
 #include <QDate>
 #include <QDebug>
@@ -298,8 +299,12 @@ TEST(Decimal, ToDoubleIgnoresTheLocalesDecimalComma)
             break;
         }
     }
-    if (!comma)
+    if (!comma) {
+        // scripts/install-deps.sh generates de_DE.UTF-8; CI must not pass without it.
+        if (test::runningInCi())
+            GTEST_FAIL() << "no locale with a decimal comma installed";
         GTEST_SKIP() << "no locale with a decimal comma installed";
+    }
     const double v = D("1234.5").toDouble();
     const double q = QVariant::fromValue(D("-0.25")).toDouble();
     std::setlocale(LC_NUMERIC, previous.c_str());

@@ -376,8 +376,7 @@ TEST_F(SqliteFaults, AWriteLockOfAnotherProgramIsWaitedForWithABusyHookThenNamed
 TEST(DatabaseFaults, ALostServerConnectionIsNamed)
 {
     const auto server = test::testServer();
-    if (!server)
-        GTEST_SKIP() << "LANXU_TEST_PG not set";
+    LANXU_REQUIRE_SERVER();
     test::PgTestDatabase pg(*server);
     auto db = pg.connect();
     auto admin = pg.connect();

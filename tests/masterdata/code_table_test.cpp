@@ -152,7 +152,7 @@ TEST_P(CodeTableTest, BatchRowsReachTheDatabaseOnlyOnSave)
     EXPECT_TRUE(ui.shown.empty());
 
     ASSERT_TRUE(t.save());
-    EXPECT_EQ(ui.texts(), QStringList{SavedText});
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("保存成功！")});
     EXPECT_FALSE(t.isUnsaved());
     EXPECT_FALSE(t.list().hasPendingChanges());
     EXPECT_EQ(count("bm_xm", "04"), 1);
@@ -175,7 +175,7 @@ TEST_P(CodeTableTest, AFailedSaveRollsBackKeepsTheRowsPendingAndNamesADuplicate)
 
     EXPECT_FALSE(t.save());
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].text, DuplicateCodeText);
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("编码存在重复无法保存，请删除重复后重试"));
     EXPECT_EQ(ui.shown[0].caption, QStringLiteral("提示"));
     EXPECT_EQ(ui.shown[0].icon, MsgIcon::Warning);
     EXPECT_EQ(count("bm_xm", "05"), 0) << "the batch was not rolled back";
@@ -186,7 +186,7 @@ TEST_P(CodeTableTest, AFailedSaveRollsBackKeepsTheRowsPendingAndNamesADuplicate)
     t.list().setValue(row, u"BM", "06");
     ui.clear();
     ASSERT_TRUE(t.save());
-    EXPECT_EQ(ui.texts(), QStringList{SavedText});
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("保存成功！")});
     EXPECT_EQ(count("bm_xm", "05"), 1);
     EXPECT_EQ(count("bm_xm", "06"), 1);
 }
@@ -202,9 +202,9 @@ TEST_P(CodeTableTest, AFailedSaveForAnotherCauseShowsTheReason)
 
     EXPECT_FALSE(t.save());
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_TRUE(ui.shown[0].text.startsWith(SaveFailedText + SaveFailedReasonLabel)) << ui.shown[0].text.toStdString();
-    EXPECT_GT(ui.shown[0].text.size(), (SaveFailedText + SaveFailedReasonLabel).size());
-    EXPECT_NE(ui.shown[0].text, DuplicateCodeText);
+    EXPECT_TRUE(ui.shown[0].text.startsWith(QStringLiteral("保存失败！原因："))) << ui.shown[0].text.toStdString();
+    EXPECT_GT(ui.shown[0].text.size(), QStringLiteral("保存失败！原因：").size());
+    EXPECT_NE(ui.shown[0].text, QStringLiteral("编码存在重复无法保存，请删除重复后重试"));
     EXPECT_TRUE(t.list().hasPendingChanges());
 }
 
@@ -233,7 +233,7 @@ TEST_P(CodeTableTest, CloseQuestionAnswers)
         EXPECT_EQ(t.closeQuery(), c.closes) << int(c.answer);
         ASSERT_EQ(ui.shown.size(), 1u) << "a saving answer shows no success message";
         EXPECT_EQ(ui.shown[0].kind, test::Shown::Question);
-        EXPECT_EQ(ui.shown[0].text, UnsavedQuestion);
+        EXPECT_EQ(ui.shown[0].text, QStringLiteral("当前还没有保存，是否现在保存？"));
         EXPECT_EQ(ui.shown[0].caption, QStringLiteral("提示"));
         EXPECT_EQ(ui.shown[0].icon, MsgIcon::Information);
         EXPECT_EQ(ui.shown[0].buttons, Buttons::YesNoCancel);
@@ -251,7 +251,7 @@ TEST_P(CodeTableTest, ASaveFailingAtTheCloseQuestionIsShownAndKeepsTheWindowOpen
     ui.answers = {Answer::Yes};
 
     EXPECT_FALSE(t.closeQuery());
-    EXPECT_EQ(ui.texts(), (QStringList{UnsavedQuestion, DuplicateCodeText}));
+    EXPECT_EQ(ui.texts(), (QStringList{QStringLiteral("当前还没有保存，是否现在保存？"), QStringLiteral("编码存在重复无法保存，请删除重复后重试")}));
     EXPECT_TRUE(t.list().hasPendingChanges());
     EXPECT_TRUE(t.isUnsaved());
 }
@@ -348,7 +348,7 @@ TEST_P(CodeTableTest, PackageContentsBeforeAndAfterAPackageIsChosen)
     EXPECT_EQ(tx.packageNames(), (QStringList{QStringLiteral("婚纱套系"), QStringLiteral("写真套系")}));
 
     EXPECT_EQ(tx.addGoods(0), -1);
-    EXPECT_EQ(ui.texts(), QStringList{ChoosePackageFirstText});
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("请先选择套系！")});
     EXPECT_FALSE(tx.contents().list().isOpen());
     EXPECT_EQ(tx.contents().appendRow(), -1) << "a row appended to the closed list";
     EXPECT_EQ(tx.contents().list().rowCount(), 0);
@@ -381,9 +381,9 @@ TEST_P(CodeTableTest, PackageContentsBeforeAndAfterAPackageIsChosen)
     tx.addGoods(0);
     ui.clear();
     EXPECT_FALSE(tx.contents().save());
-    EXPECT_EQ(ui.texts(), QStringList{DuplicateCodeText});
-    EXPECT_EQ(saveFailureMessage(db::DbError("connection lost"), PackageSaveFailedText),
-              PackageSaveFailedText + "\n" + SaveFailedReasonLabel + "connection lost");
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("编码存在重复无法保存，请删除重复后重试")});
+    EXPECT_EQ(saveFailureMessage(db::DbError("connection lost"), QStringLiteral("提交超时，请退出重新操作")),
+              QStringLiteral("提交超时，请退出重新操作\n原因：connection lost"));
 }
 
 TEST_P(CodeTableTest, CategoryPointsRulesGoToTheGoodsOfEachCategory)
@@ -544,7 +544,7 @@ TEST_P(CodeTableTest, RegeneratingPinyinInitialsWritesEachRowOfAnImmediateList)
     ui.answers = {Answer::No};
     EXPECT_FALSE(RegeneratePinyinInitials(t, nullptr));
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].text, RegeneratePinyinQuestion);
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("您确定要重新生成简拼吗？"));
     EXPECT_EQ(ui.shown[0].icon, MsgIcon::Question);
     EXPECT_EQ(ui.shown[0].buttons, Buttons::YesNo);
     EXPECT_FALSE(t.list().hasPendingChanges());

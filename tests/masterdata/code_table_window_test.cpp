@@ -231,7 +231,7 @@ TEST_F(CodeTableWindowTest, KeyboardEntryInABatchWindowKeepsEveryRowForTheSave)
     typeRow({"003", QStringLiteral("百货"), "", "", "", "", "", "y"}, Qt::Key_Return);
     EXPECT_EQ(g->currentRow(), 3);
     click(w, "BitBtn_save");
-    EXPECT_EQ(ui_.texts(), QStringList{SavedText});
+    EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("保存成功！")});
     EXPECT_EQ(db().scalar("select mc from bm_ghs where bm=?", {"001"}).toString(), first);
     EXPECT_EQ(db().scalar("select lxr from bm_ghs where bm=?", {"002"}).toString(), QStringLiteral("王五"));
     EXPECT_EQ(db().scalar("select bz from bm_ghs where bm=?", {"003"}).toString(), "y");
@@ -239,6 +239,30 @@ TEST_F(CodeTableWindowTest, KeyboardEntryInABatchWindowKeepsEveryRowForTheSave)
     ui_.answers = {Answer::No};
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A delete alone is an unsaved change of a batch window: closing asks, Yes writes it.
+TEST_F(CodeTableWindowTest, ADeleteInABatchWindowMakesClosingAsk)
+{
+    db().execute("insert into bm_ghs (bm, mc) values (?, ?)", {"002", QStringLiteral("华联")});
+    auto* w = new TBM_GHS(nullptr);
+    activate(w);
+    grid::DataGrid* g = grid(w);
+    g->setCurrentCell(1, 0);
+    click(w, "nbDelete");
+    EXPECT_EQ(db().scalar("select count(*) from bm_ghs").toInt(), 2) << "a batch window writes on the save";
+
+    QPointer<QWidget> alive(w);
+    ui_.clear();
+    ui_.answers = {Answer::Cancel, Answer::Yes};
+    click(w, "BitBtn_exit");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("当前还没有保存，是否现在保存？")});
+    click(w, "BitBtn_exit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(db().scalar("select count(*) from bm_ghs").toInt(), 1);
+    EXPECT_EQ(db().scalar("select count(*) from bm_ghs where bm=?", {"002"}).toInt(), 0);
 }
 
 TEST_F(CodeTableWindowTest, SuppliersCountSaveFilterAndTheCloseQuestion)
@@ -256,7 +280,7 @@ TEST_F(CodeTableWindowTest, SuppliersCountSaveFilterAndTheCloseQuestion)
     EXPECT_EQ(g->currentRow(), 0);
     EXPECT_EQ(db().scalar("select count(*) from bm_ghs").toInt(), 1);
     click(w, "BitBtn_save");
-    EXPECT_EQ(ui_.texts(), QStringList{SavedText});
+    EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("保存成功！")});
     EXPECT_EQ(db().scalar("select count(*) from bm_ghs").toInt(), 2);
     EXPECT_EQ(w->countBox()->text(), "2");
 
@@ -276,7 +300,7 @@ TEST_F(CodeTableWindowTest, SuppliersCountSaveFilterAndTheCloseQuestion)
     ui_.answers = {Answer::Cancel, Answer::No};
     click(w, "BitBtn_exit");
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(ui_.texts(), QStringList{UnsavedQuestion});
+    EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("当前还没有保存，是否现在保存？")});
     click(w, "BitBtn_exit");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
@@ -298,12 +322,12 @@ TEST_F(CodeTableWindowTest, PackageContentsNeedAPackageBeforeGoodsAreAdded)
     EXPECT_EQ(box->count(), 1);
 
     emit w.goodsGrid()->rowDoubleClicked(0);
-    EXPECT_EQ(ui_.texts(), QStringList{ChoosePackageFirstText});
+    EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("请先选择套系！")});
     EXPECT_EQ(grid(&w)->gridModel()->rowCount(), 0);
     // The navigator's insert needs the package as well.
     ui_.clear();
     click(&w, "nbInsert");
-    EXPECT_EQ(ui_.texts(), QStringList{ChoosePackageFirstText});
+    EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("请先选择套系！")});
     EXPECT_EQ(w.table().list().rowCount(), 0);
 
     box->setCurrentIndex(0);

@@ -290,6 +290,23 @@ TEST(ReportEngine, UnanswerableItemsNameTheTemplateAndLine)
         design.design = true;
         EXPECT_NO_THROW(renderReport(t, data, design)) << c.object;
     }
+
+    // A picture the preview cannot find is a framed box that names the file, not an image.
+    const ReportTemplate t = ReportTemplate::parse(
+        QStringLiteral("[page]\npaper=A4\n[data height=40 dataset=XSD_MX]\npicture x=5 y=2 w=30 h=10 file=nothere.png"),
+        QStringLiteral("d.frf"));
+    RenderOptions design;
+    design.design = true;
+    const RenderedReport r = renderReport(t, data, design);
+    ASSERT_FALSE(r.pages.empty());
+    EXPECT_TRUE(r.texts(0).contains(QStringLiteral("nothere.png"))) << r.texts(0).join('|').toStdString();
+    int frames = 0;
+    for (const Primitive& p : r.pages[0].items) {
+        EXPECT_NE(p.kind, Primitive::Kind::Image);
+        if (p.kind == Primitive::Kind::Rect && qFuzzyCompare(p.rect.width(), 30.0) && qFuzzyCompare(p.rect.height(), 10.0))
+            ++frames;
+    }
+    EXPECT_EQ(frames, 1);
 }
 
 TEST(TemplateParser, DamagedTextIsReportedWithFileAndLine)

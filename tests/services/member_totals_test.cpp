@@ -77,6 +77,29 @@ TEST_P(MemberTotals, AddMovesEveryTotalAndRemoveRestoresIt)
     EXPECT_EQ(row("M1"), before);
 }
 
+// Checked by the database itself, not through the rounding of a read: ten postings of 0.1 sum to
+// exactly 1 and their ten cancellations leave exactly 0.
+TEST_P(MemberTotals, RepeatedFractionalPostingsStayExactInTheDatabase)
+{
+    addMember("M1", "0", "0", "0", "0", "0", "0", false);
+    const auto exactly = [this](const char* column, const char* value) {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM BM_KH WHERE BM = 'M1' AND %1 = %2")
+                               .arg(QLatin1String(column), QLatin1String(value)))
+                   .toInt()
+            == 1;
+    };
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(UpdateMemberTotals(app().db(), "M1", true, d("0.1"), d("0.1"), d("0.1"), d("0")));
+    EXPECT_TRUE(exactly("ZHQK", "1"));
+    EXPECT_TRUE(exactly("LJXF", "1"));
+    EXPECT_TRUE(exactly("ZHYE", "-1"));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(UpdateMemberTotals(app().db(), "M1", false, d("0.1"), d("0.1"), d("0.1"), d("0")));
+    EXPECT_TRUE(exactly("ZHQK", "0"));
+    EXPECT_TRUE(exactly("LJXF", "0"));
+    EXPECT_TRUE(exactly("ZHYE", "0"));
+}
+
 TEST_P(MemberTotals, PointsAreTruncatedTowardZero)
 {
     addMember("M1", "0", "100", "0", "0", "0", "100", false);

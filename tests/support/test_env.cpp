@@ -29,6 +29,12 @@ QString TempProgramFolder::file(const QString& relative) const
     return QDir(dir_.path()).filePath(relative);
 }
 
+bool runningInCi()
+{
+    const QString ci = qEnvironmentVariable("CI").trimmed().toLower();
+    return ci == QLatin1String("true") || ci == QLatin1String("1");
+}
+
 std::optional<db::PgParams> testServer()
 {
     const QString spec = qEnvironmentVariable("LANXU_TEST_PG");

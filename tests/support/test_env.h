@@ -32,6 +32,11 @@ private:
 
 // Connection settings of the test server, or nothing when LANXU_TEST_PG is not set.
 std::optional<db::PgParams> testServer();
+// True when the tests run in CI (CI=true): what a missing test server or locale would skip must
+// fail there instead, so a green CI run has covered PostgreSQL.
+bool runningInCi();
+// The reason given when a PostgreSQL variant is skipped; the test runner counts these.
+inline constexpr const char* NoServerReason = "LANXU_TEST_PG not set: ran on SQLite only";
 
 // A new empty PostgreSQL database (with citext) that is dropped when the object goes away.
 class PgTestDatabase {
@@ -63,9 +68,15 @@ BackendDb openBackend(Backend b);
 
 }  // namespace lanxu::test
 
-// Skips the current test when the backend is PostgreSQL and no server is configured.
+// Skips the current test when the backend is PostgreSQL and no server is configured; in CI
+// that fails the test instead.
 #define LANXU_REQUIRE_BACKEND(b)                                                              \
     do {                                                                                      \
-        if ((b) == ::lanxu::test::Backend::PostgreSQL && !::lanxu::test::testServer())        \
-            GTEST_SKIP() << "LANXU_TEST_PG not set";                                          \
+        if ((b) == ::lanxu::test::Backend::PostgreSQL && !::lanxu::test::testServer()) {      \
+            if (::lanxu::test::runningInCi())                                                 \
+                GTEST_FAIL() << "CI=true needs the PostgreSQL test server (LANXU_TEST_PG)";    \
+            GTEST_SKIP() << ::lanxu::test::NoServerReason;                                    \
+        }                                                                                     \
     } while (0)
+// The same for a test that needs the server itself.
+#define LANXU_REQUIRE_SERVER() LANXU_REQUIRE_BACKEND(::lanxu::test::Backend::PostgreSQL)

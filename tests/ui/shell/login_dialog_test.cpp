@@ -372,8 +372,7 @@ TEST_F(LoginDialogTest, UnreachableServerStopsThePress)
 TEST_F(LoginDialogTest, NetworkLoginOnTheServer)
 {
     const auto server = lanxu::test::testServer();
-    if (!server)
-        GTEST_SKIP() << "LANXU_TEST_PG not set";
+    LANXU_REQUIRE_SERVER();
     lanxu::test::PgTestDatabase pg(*server);
     const db::PgParams p = pg.params();
 
