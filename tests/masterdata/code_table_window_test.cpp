@@ -49,6 +49,20 @@ protected:
         ASSERT_NE(b, nullptr) << name;
         b->click();
     }
+    // "退出" with unsaved changes: the question comes, Cancel keeps the window; the second press
+    // answers 'last' and the window goes.
+    void exitAskedTwice(QWidget* w, Answer last)
+    {
+        QPointer<QWidget> alive(w);
+        ui_.clear();
+        ui_.answers = {Answer::Cancel, last};
+        click(w, "BitBtn_exit");
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("当前还没有保存，是否现在保存？")});
+        click(w, "BitBtn_exit");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+    }
     static grid::DataGrid* grid(QWidget* w, const char* name = "DBGridEh1")
     {
         return w->findChild<grid::DataGrid*>(QLatin1String(name));
@@ -252,15 +266,7 @@ TEST_F(CodeTableWindowTest, ADeleteInABatchWindowMakesClosingAsk)
     click(w, "nbDelete");
     EXPECT_EQ(db().scalar("select count(*) from bm_ghs").toInt(), 2) << "a batch window writes on the save";
 
-    QPointer<QWidget> alive(w);
-    ui_.clear();
-    ui_.answers = {Answer::Cancel, Answer::Yes};
-    click(w, "BitBtn_exit");
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("当前还没有保存，是否现在保存？")});
-    click(w, "BitBtn_exit");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(alive.isNull());
+    exitAskedTwice(w, Answer::Yes);
     EXPECT_EQ(db().scalar("select count(*) from bm_ghs").toInt(), 1);
     EXPECT_EQ(db().scalar("select count(*) from bm_ghs where bm=?", {"002"}).toInt(), 0);
 }
@@ -295,15 +301,7 @@ TEST_F(CodeTableWindowTest, SuppliersCountSaveFilterAndTheCloseQuestion)
 
     // An edit sets the flag: Cancel keeps the window, No closes it and drops the edit.
     type(g, 0, "DH", "12345");
-    QPointer<QWidget> alive(w);
-    ui_.clear();
-    ui_.answers = {Answer::Cancel, Answer::No};
-    click(w, "BitBtn_exit");
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("当前还没有保存，是否现在保存？")});
-    click(w, "BitBtn_exit");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(alive.isNull());
+    exitAskedTwice(w, Answer::No);
     EXPECT_TRUE(db().scalar("select dh from bm_ghs where bm=?", {"001"}).toString().isEmpty());
 }
 
