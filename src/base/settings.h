@@ -108,6 +108,8 @@ inline constexpr Key T_SRTS{u"dxqf", u"T_SRTS"};            // days ahead for gr
 inline constexpr Key T_SRLR{u"dxqf", u"T_SRLR"};            // greeting text
 inline constexpr Key T_ZD{u"dxqf", u"T_ZD"};                // "T": send greetings automatically
 inline constexpr Key T_SRTSRQ{u"dxqf", u"T_SRTSRQ"};        // date of the last greeting run
+inline constexpr Key Host{u"dxqf", u"Host"};                // gateway host, "name" or "name:port"
+inline constexpr Key Id{u"dxqf", u"Id"};                    // gateway account number
 }  // namespace dxqf
 
 // Values built into the program, kept as settings so an installation can change them.
