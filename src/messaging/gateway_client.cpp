@@ -289,14 +289,15 @@ QString DX_MaskPsw(const QString& password)
 {
     if (password.isEmpty())
         return QString();
-    return security::SecretBox(settings::secretKeyFile()).seal(password);
+    return security::SecretBox::replacingDamaged(settings::secretKeyFile()).seal(password);
 }
 
 QString DX_UnmaskPsw(const QString& masked)
 {
     if (masked.isEmpty() || !security::SecretBox::isSealed(masked))
         return QString();
-    return security::SecretBox(settings::secretKeyFile()).open(masked).value_or(QString());
+    const auto box = security::SecretBox::existing(settings::secretKeyFile());
+    return box ? box->open(masked).value_or(QString()) : QString();
 }
 
 QString gatewayHost()

@@ -120,7 +120,8 @@ QString DX_IniValue(const QString& section, const QString& key, const QString& v
 
 // The password sealed with this installation's key; an empty password stays empty.
 QString DX_MaskPsw(const QString& password);
-// The password of a sealed text; empty for an empty text or one that cannot be opened.
+// The password of a sealed text; empty for an empty text or one that cannot be opened (no
+// key is created for it).
 QString DX_UnmaskPsw(const QString& masked);
 
 // The gateway host ([dxqf] Host, "name" or "name:port").
