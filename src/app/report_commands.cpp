@@ -1,6 +1,7 @@
 #include "app/report_commands.h"
 
 #include "reports/document_lists.h"
+#include "reports/line_queries.h"
 #include "session/app_context.h"
 #include "ui/shell/commands.h"
 
@@ -12,6 +13,12 @@ void registerReportWindows(CommandTable& table)
         const QString name = list.name;
         table.registerWindow(list.item, [name](QWidget* owner) -> QWidget* {
             return new reports::DocumentListWindow(owner, name, app().db());
+        });
+    }
+    for (const reports::DocumentList& list : reports::lineQueries()) {
+        const QString name = list.name;
+        table.registerWindow(list.item, [name](QWidget* owner) -> QWidget* {
+            return new reports::LineQueryWindow(owner, name, app().db());
         });
     }
 }

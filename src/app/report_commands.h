@@ -5,7 +5,7 @@ namespace lanxu {
 
 class CommandTable;
 
-// The document lists: CD_RKDCX ... CD_DXJFCX.
+// The document lists (CD_RKDCX ... CD_DXJFCX) and line queries (CD_RKDMXCX ... CD_DBDMXCX).
 void registerReportWindows(CommandTable& table);
 
 }  // namespace lanxu

@@ -225,6 +225,13 @@ void createSchema(Database& db, const SeedOptions& seed)
     insertDeliveredRows(db, seed);
 }
 
+// Version 3: the index of approved documents by date on the headers the line reports read.
+void indexApprovedByDate(Database& db, const SeedOptions&)
+{
+    for (const QString& table : approvedByDateTables())
+        db.execScript({QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_SH_RQ_ID ON %1 (SH,RQ,ID)").arg(table)});
+}
+
 using Step = std::function<void(Database&, const SeedOptions&)>;
 
 // Step n brings the database from version n - 1 to version n. Append only.
@@ -234,6 +241,8 @@ const std::vector<Step>& steps()
         createSchema,
         // 2: pinyin initials for every CJK character of GBK, not only GB2312 level 2.
         loadPinyinTable,
+        // 3: the index of approved documents by date.
+        indexApprovedByDate,
     };
     return list;
 }

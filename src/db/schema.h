@@ -39,6 +39,10 @@ struct TableDef {
     const ColumnDef* column(QStringView name) const;
 };
 
+// The document headers whose line reports read the approved documents of a day range: they
+// carry an index (SH, RQ, ID).
+const QStringList& approvedByDateTables();
+
 // Every table of the database, in a fixed order.
 const std::vector<TableDef>& tables();
 // Case-insensitive look-up; nullptr when unknown.

@@ -397,11 +397,21 @@ std::vector<TableDef> buildTables()
             table.indexes.push_back(key({"SPBM"}));
         if (table.name.endsWith(QLatin1String("_ZB")) && table.column(u"RQ"))
             table.indexes.push_back(key({"RQ"}));
+        if (approvedByDateTables().contains(table.name))
+            table.indexes.push_back(key({"SH", "RQ", "ID"}));
     }
     return t;
 }
 
 }  // namespace
+
+const QStringList& approvedByDateTables()
+{
+    static const QStringList names = {QStringLiteral("RKD_ZB"), QStringLiteral("THD_ZB"), QStringLiteral("XSD_ZB"),
+                                      QStringLiteral("XTD_ZB"), QStringLiteral("DBD_ZB"), QStringLiteral("FKD_ZB"),
+                                      QStringLiteral("SKD_ZB")};
+    return names;
+}
 
 const std::vector<TableDef>& tables()
 {

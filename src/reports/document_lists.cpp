@@ -1,5 +1,7 @@
 #include "reports/document_lists.h"
 
+#include "reports/list_spec.h"
+
 #include "session/app_context.h"
 
 #include <QDateEdit>
@@ -12,99 +14,6 @@
 namespace lanxu::reports {
 
 namespace {
-
-// Builds a list spec column by column.
-class ListSpec {
-public:
-    ListSpec(const char* name, const char* caption, const char* table, const char* printCode)
-    {
-        s.name = QString::fromUtf8(name);
-        s.caption = QString::fromUtf8(caption);
-        s.source.table = QString::fromUtf8(table);
-        s.printCode = QString::fromUtf8(printCode);
-    }
-    ListSpec& text(const char* field, const char* title, int width = 80)
-    {
-        grid::GridColumn c;
-        c.field = QString::fromUtf8(field);
-        c.title = QString::fromUtf8(title);
-        c.width = width;
-        s.columns.push_back(std::move(c));
-        return *this;
-    }
-    // A number column; 'sum' adds it to the footer sums.
-    ListSpec& number(const char* field, const char* title, bool sum, int decimals = 2)
-    {
-        text(field, title, 90);
-        s.columns.back().decimals = decimals;
-        if (sum)
-            s.source.sumColumns << QString::fromUtf8(field);
-        return *this;
-    }
-    ListSpec& redBold()
-    {
-        s.columns.back().textColor = Qt::red;
-        s.columns.back().bold = true;
-        return *this;
-    }
-    ListSpec& approval(const char* title = "审核")
-    {
-        text("SH", title, 60);
-        s.columns.back().displayText = [](const QVariant& v) { return approvalText(v); };
-        return *this;
-    }
-    ListSpec& filter(std::initializer_list<const char*> columns)
-    {
-        for (const char* c : columns)
-            s.source.filterColumns << QString::fromUtf8(c);
-        return *this;
-    }
-    ListSpec& exportOrder(std::initializer_list<const char*> fields)
-    {
-        for (const char* f : fields)
-            s.exportOrder << QString::fromUtf8(f);
-        return *this;
-    }
-    // Export: the grid's order with these fields moved to the end.
-    ListSpec& exportLast(std::initializer_list<const char*> fields)
-    {
-        QStringList last;
-        for (const char* f : fields)
-            last << QString::fromUtf8(f);
-        for (const grid::GridColumn& c : s.columns)
-            if (!last.contains(c.field))
-                s.exportOrder << c.field;
-        s.exportOrder += last;
-        return *this;
-    }
-    ListSpec& opens(const char* item, const char* box = "Edit_id")
-    {
-        s.openItem = QString::fromUtf8(item);
-        s.numberBox = QString::fromUtf8(box);
-        return *this;
-    }
-    ListSpec& warehouse(WarehouseBox box)
-    {
-        s.warehouseBox = box;
-        return *this;
-    }
-    ListSpec& states(ApprovalRule rule, bool debt)
-    {
-        s.approval = rule;
-        s.debtBox = debt;
-        return *this;
-    }
-    // Joined with the member's row: the warehouse is the member's.
-    ListSpec& byMemberWarehouse(const char* alias)
-    {
-        s.source.alias = QString::fromUtf8(alias);
-        s.source.join = QStringLiteral("JOIN BM_KH k ON k.BM = %1.KHBM").arg(s.source.alias);
-        s.warehouseColumn = QStringLiteral("k.CKBM");
-        s.warehouseBox = WarehouseBox::MemberOnly;
-        return *this;
-    }
-    ReportWindowSpec s;
-};
 
 ReportWindowSpec purchaseReceipts()
 {

@@ -52,7 +52,6 @@ TEST_P(MigrationTest, NewDatabaseGetsTheLatestVersionOnce)
 {
     EXPECT_EQ(currentSchemaVersion(db()), 0);
     migrate(db());
-    EXPECT_EQ(latestSchemaVersion(), 2);
     EXPECT_EQ(currentSchemaVersion(db()), latestSchemaVersion());
     const QMap<QString, int> before = rowCounts(db());
     const QString hash = db().scalar("SELECT MM FROM BM_YG WHERE BM = '000'").toString();
@@ -227,6 +226,27 @@ TEST_P(MigrationTest, PrintFormatsAndExchangeTables)
     EXPECT_GE(rows, 30);
     for (const char* table : {"BM_SP", "BM_KH", "XSD_ZB", "XSD_MX", "KC_KCDTB", "DBD_MX", "JF_XG"})
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM GG_XTB WHERE MC = ?", {table}).toInt(), 1) << table;
+}
+
+TEST_P(MigrationTest, AVersionOneDatabaseGetsTheApprovedByDateIndexes)
+{
+    migrate(db());
+    auto indexCount = [this] {
+        return GetParam() == Backend::PostgreSQL
+                   ? db().scalar("SELECT COUNT(*) FROM pg_indexes WHERE indexname LIKE 'ix_%_sh_rq_id'").toInt()
+                   : db().scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'IX_%_SH_RQ_ID'")
+                         .toInt();
+    };
+    EXPECT_EQ(indexCount(), approvedByDateTables().size());
+    // As a database of version 1 had them: without the indexes.
+    for (const QString& table : approvedByDateTables())
+        db().execScript({QStringLiteral("DROP INDEX IX_%1_SH_RQ_ID").arg(table)});
+    db().execScript({GetParam() == Backend::PostgreSQL ? QStringLiteral("UPDATE SCHEMA_VERSION SET version = 1")
+                                                       : QStringLiteral("PRAGMA user_version = 1")});
+    EXPECT_EQ(indexCount(), 0);
+    migrate(db());
+    EXPECT_EQ(indexCount(), approvedByDateTables().size());
+    EXPECT_EQ(currentSchemaVersion(db()), latestSchemaVersion());
 }
 
 TEST_P(MigrationTest, VersionIsKeptWhereTheDialectKeepsIt)

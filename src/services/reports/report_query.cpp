@@ -47,13 +47,20 @@ void ReportQuery::removeColumns(const QStringList& columns)
 
 QString ReportQuery::qualified(const QString& column) const
 {
-    return source_.alias.isEmpty() ? column : source_.alias + QLatin1Char('.') + column;
+    if (source_.alias.isEmpty() || column.contains(QLatin1Char('.')))
+        return column;
+    return source_.alias + QLatin1Char('.') + column;
 }
 
 QString ReportQuery::whereClause(QVariantList& params, bool withFilter) const
 {
-    QString where = QStringLiteral(" WHERE %1 >= ? AND %1 < ?").arg(qualified(source_.dateColumn));
+    QString where = QStringLiteral(" WHERE ") +
+                    (source_.dateCondition.isEmpty()
+                         ? QStringLiteral("%1 >= ? AND %1 < ?").arg(qualified(source_.dateColumn))
+                         : source_.dateCondition);
     params << from_ << to_.addDays(1);
+    for (const QString& c : source_.fixedConditions)
+        where += QStringLiteral(" AND ") + c;
     for (const Condition& c : conditions_) {
         where += QStringLiteral(" AND ") + c.sql;
         params += c.params;
@@ -62,9 +69,10 @@ QString ReportQuery::whereClause(QVariantList& params, bool withFilter) const
         const QString pattern = QLatin1Char('%') + likeLiteral(filter_) + QLatin1Char('%');
         QStringList alternatives;
         for (const QString& col : source_.filterColumns) {
-            const db::ColumnDef* cd = db::findColumn(source_.table, col);
-            const QString expr = cd && cd->type == db::ColumnType::Text
-                                     ? qualified(cd->name)
+            const db::ColumnDef* cd = col.contains(QLatin1Char('.')) ? nullptr : db::findColumn(source_.table, col);
+            const bool text = cd ? cd->type == db::ColumnType::Text : col.contains(QLatin1Char('.'));
+            const QString expr = text
+                                     ? qualified(cd ? cd->name : col)
                                      : QStringLiteral("CAST(%1 AS TEXT)").arg(qualified(col));
             alternatives << expr + QStringLiteral(" LIKE ? ESCAPE '\\'");
             params << pattern;
@@ -76,7 +84,7 @@ QString ReportQuery::whereClause(QVariantList& params, bool withFilter) const
 
 QString ReportQuery::rowStatement() const
 {
-    QStringList cols;
+    QStringList cols = source_.extraColumns;
     for (const QString& c : columns_)
         cols << qualified(c);
     QStringList order;
@@ -99,7 +107,7 @@ QString ReportQuery::aggregateStatement(bool withFilter) const
 {
     QString sql = QStringLiteral("SELECT COUNT(*)");
     for (const QString& c : source_.sumColumns)
-        sql += QStringLiteral(", SUM(%1)").arg(qualified(c));
+        sql += QStringLiteral(", SUM(%1)").arg(source_.sumExpressions.value(c, qualified(c)));
     sql += QStringLiteral(" FROM ") + source_.table;
     if (!source_.alias.isEmpty())
         sql += QLatin1Char(' ') + source_.alias;
@@ -121,8 +129,12 @@ void ReportQuery::readAggregate(bool withFilter)
         for (int i = 0; i < source_.sumColumns.size(); ++i) {
             const QString name = source_.sumColumns[i].toUpper();
             const db::ColumnDef* cd = db::findColumn(source_.table, name);
-            const QVariant v = cd ? db::fromDatabase(*cd, q.value(i + 1)) : q.value(i + 1);
-            sums.insert(name, v.isNull() ? Decimal() : v.value<Decimal>());
+            // A sum of an expression is an amount: four decimals.
+            const QVariant raw = q.value(i + 1);
+            const Decimal sum = raw.isNull() ? Decimal()
+                                : cd      ? db::fromDatabase(*cd, raw).value<Decimal>()
+                                          : Decimal::fromVariant(raw, 4);
+            sums.insert(name, sum);
         }
     }
     if (!withFilter)

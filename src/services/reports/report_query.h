@@ -25,16 +25,22 @@ struct Condition {
 };
 
 // What a report reads: the rows of one table (its columns converted by the schema), optionally
-// joined, between two days, in a fixed order.
+// joined, between two days, in a fixed order. Column names without a "." are the table's and
+// take its alias.
 struct ReportSource {
     QString table;                // "XSD_ZB"
     QString alias;                // "c" when the table is joined; empty otherwise
     QString join;                 // "JOIN BM_KH k ON k.BM = c.KHBM"; empty: none
     QStringList columns;          // result columns of the table; empty: every column of the schema
+    QStringList extraColumns;     // selected before them from the joined tables ("z.RQ")
     QString dateColumn = QStringLiteral("RQ");
+    // The day range with two parameters (from, day after to); empty: on dateColumn.
+    QString dateCondition;
+    QStringList fixedConditions;  // always applied ("z.SH = 'T'")
     QStringList orderBy = {QStringLiteral("RQ"), QStringLiteral("ID")};
     QStringList filterColumns;    // a filter text matches any of them as text
     QStringList sumColumns;       // footer sums
+    QHash<QString, QString> sumExpressions;  // a sum of an expression instead of the column
     int pageSize = 200;
 };
 
@@ -55,6 +61,8 @@ public:
     // Sets the filter text and, after a run, reads the first page and the sums again. A "%", "_"
     // or quote typed matches itself; an empty text shows every row of the run.
     void setFilter(const QString& text);
+    // The columns a filter text searches (from the next setFilter on).
+    void setFilterColumns(const QStringList& columns) { source_.filterColumns = columns; }
     QString filter() const { return filter_; }
 
     // The rows read so far (the grid's record set).

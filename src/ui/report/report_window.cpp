@@ -131,7 +131,7 @@ void ReportWindow::build()
     conditionBar_->addStretch();
     main->addLayout(conditionBar_);
 
-    auto* filterBar = new QHBoxLayout;
+    auto* filterBar = filterBar_ = new QHBoxLayout;
     filterBar->addWidget(new QLabel(QStringLiteral("过滤："), this));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -222,21 +222,25 @@ std::vector<Condition> ReportWindow::conditions() const
         if (applies)
             out.push_back({QStringLiteral("COALESCE(%1,'') = ?").arg(spec_.warehouseColumn), {key}});
     }
+    const QString sh = spec_.headerPrefix + QStringLiteral("SH");
     if (ComboBox1) {
         const QString t = ComboBox1->currentText();
         if (t == NotApproved)
-            out.push_back({spec_.approval == ApprovalRule::NotTrue ? QStringLiteral("COALESCE(SH,'F') <> 'T'")
-                                                                     : QStringLiteral("COALESCE(SH,'F') = 'F'"),
+            out.push_back({(spec_.approval == ApprovalRule::NotTrue ? QStringLiteral("COALESCE(%1,'F') <> 'T'")
+                                                                      : QStringLiteral("COALESCE(%1,'F') = 'F'"))
+                               .arg(sh),
                            {}});
         else if (t == Approved)
-            out.push_back({QStringLiteral("SH = 'T'"), {}});
+            out.push_back({QStringLiteral("%1 = 'T'").arg(sh), {}});
     }
     if (ComboBox2) {
+        const QString qk = QStringLiteral("COALESCE(%1QK,0)").arg(spec_.headerPrefix);
+        const bool nonZero = spec_.debtRule == DebtRule::NonZero;
         const QString t = ComboBox2->currentText();
         if (t == InDebt)
-            out.push_back({QStringLiteral("COALESCE(QK,0) > 0"), {}});
+            out.push_back({qk + (nonZero ? QStringLiteral(" <> 0") : QStringLiteral(" > 0")), {}});
         else if (t == NotInDebt)
-            out.push_back({QStringLiteral("COALESCE(QK,0) <= 0"), {}});
+            out.push_back({qk + (nonZero ? QStringLiteral(" = 0") : QStringLiteral(" <= 0")), {}});
     }
     for (Condition& c : extraConditions())
         out.push_back(std::move(c));
@@ -269,6 +273,7 @@ void ReportWindow::showFooters()
 void ReportWindow::filterChanged(const QString& text)
 {
     guarded(this, [&] {
+        beforeFilter();
         query_->setFilter(text);
         if (query_->hasRun())
             showFooters();
@@ -278,16 +283,25 @@ void ReportWindow::filterChanged(const QString& text)
 void ReportWindow::SpeedButton4Click()
 {
     query_->fetchAll();
-    const QList<ExportField> shown = DBGridEh1->exportFields();
     QList<ExportField> fields;
     if (spec_.exportOrder.isEmpty()) {
-        fields = shown;
+        fields = DBGridEh1->exportFields();
     } else {
+        // Also the fields the grid does not show.
         for (const QString& f : spec_.exportOrder) {
             const int c = DBGridEh1->columnOfField(f);
-            for (const ExportField& e : shown)
-                if (e.column == c)
-                    fields << e;
+            if (c < 0)
+                continue;
+            const int rc = query_->rows().columnIndex(f);
+            const db::ColumnDef* def = rc >= 0 ? query_->rows().columnDef(rc) : nullptr;
+            ExportFieldType type = ExportFieldType::Text;
+            if (DBGridEh1->column(c).isComputed() || (def && def->type == db::ColumnType::Decimal))
+                type = ExportFieldType::Float;
+            else if (def && def->type == db::ColumnType::DateTime)
+                type = ExportFieldType::Date;
+            else if (def && (def->type == db::ColumnType::Integer || def->type == db::ColumnType::SmallInt))
+                type = ExportFieldType::Integer;
+            fields << ExportField(c, type, true, DBGridEh1->column(c).lowerTitle());
         }
     }
     ExportToExcel(*DBGridEh1->gridModel(), fields, spec_.caption, QStringLiteral("黑体"), 18, this);

@@ -41,18 +41,25 @@ enum class ApprovalRule {
     False,     // "未审核": SH "F" (empty counts as "F")
 };
 
+enum class DebtRule {
+    Positive,  // "欠款单据": QK > 0, "未欠款单据": QK <= 0 (the lists)
+    NonZero,   // "欠款单据": QK <> 0, "未欠款单据": QK = 0 (the line queries)
+};
+
 struct ReportWindowSpec {
     QString name;        // class and objectName ("Tbbxsd")
     QString caption;     // "销售出库单查询"
     ReportSource source;
     std::vector<grid::GridColumn> columns;
-    QStringList exportOrder;   // fields in the export's order; empty: the grid's
+    QStringList exportOrder;   // fields in the export's order (also hidden ones); empty: the grid's
     QString printCode;         // GG_DJ code of print and design
     WarehouseBox warehouseBox = WarehouseBox::None;
     QString warehouseColumn = QStringLiteral("CKBM");  // qualified when the source is joined
     QString warehouseLabel = QStringLiteral("仓    库：");
     ApprovalRule approval = ApprovalRule::None;
     bool debtBox = false;
+    DebtRule debtRule = DebtRule::Positive;
+    QString headerPrefix;      // "z." when SH and QK are the joined header's
     QStringList costColumns;   // left out of the result without right "10"
     QString openItem;          // menu item of the document a double-click opens ("CD_XSD")
     QString numberBox = QStringLiteral("Edit_id");
@@ -88,8 +95,11 @@ public:
 protected:
     // Conditions of the window's own controls, added to every run.
     virtual std::vector<Condition> extraConditions() const { return {}; }
-    // The bar of conditions, where a window adds its own controls.
+    // The bar of conditions and the filter bar, where a window adds its own controls.
     QHBoxLayout* conditionBar() const { return conditionBar_; }
+    QHBoxLayout* filterBar() const { return filterBar_; }
+    // Called before a changed filter text is applied (a window may choose the columns).
+    virtual void beforeFilter() {}
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -122,6 +132,7 @@ private:
     std::unique_ptr<db::RecordSetModel> model_;
     print::ReportPrint print_;
     QHBoxLayout* conditionBar_ = nullptr;
+    QHBoxLayout* filterBar_ = nullptr;
     bool entersWatched_ = false;
 };
 
