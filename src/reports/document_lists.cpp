@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTime>
-#include <stdexcept>
 
 namespace lanxu::reports {
 
@@ -144,14 +143,9 @@ ReportWindowSpec expenses()
     return incomeOrExpense(false);
 }
 
-struct ListEntry {
-    DocumentList list;
-    ReportWindowSpec (*spec)();
-};
-
-const std::vector<ListEntry>& entries()
+const std::vector<ReportEntry>& entries()
 {
-    static const std::vector<ListEntry> all = {
+    static const std::vector<ReportEntry> all = {
         {{QStringLiteral("Tbbrkd"), QStringLiteral("CD_RKDCX")}, purchaseReceipts},
         {{QStringLiteral("Tbbthd"), QStringLiteral("CD_THDCX")}, purchaseReturns},
         {{QStringLiteral("Tbbxsd"), QStringLiteral("CD_XSDCX")}, sales},
@@ -172,21 +166,13 @@ const std::vector<ListEntry>& entries()
 
 const std::vector<DocumentList>& documentLists()
 {
-    static const std::vector<DocumentList> lists = [] {
-        std::vector<DocumentList> out;
-        for (const ListEntry& e : entries())
-            out.push_back(e.list);
-        return out;
-    }();
+    static const std::vector<DocumentList> lists = listsOf(entries());
     return lists;
 }
 
 ReportWindowSpec documentListSpec(const QString& name)
 {
-    for (const ListEntry& e : entries())
-        if (e.list.name == name)
-            return e.spec();
-    throw std::invalid_argument("unknown document list");
+    return specOf(entries(), name);
 }
 
 QString timeOfDay(const QString& text)

@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSqlQuery>
-#include <stdexcept>
 
 namespace lanxu::reports {
 
@@ -141,14 +140,9 @@ ReportWindowSpec receiptLines()
     return settlementLines(false);
 }
 
-struct LineEntry {
-    DocumentList list;
-    ReportWindowSpec (*spec)();
-};
-
-const std::vector<LineEntry>& entries()
+const std::vector<ReportEntry>& entries()
 {
-    static const std::vector<LineEntry> all = {
+    static const std::vector<ReportEntry> all = {
         {{QStringLiteral("Tbbrkdmx"), QStringLiteral("CD_RKDMXCX")}, purchaseReceiptLines},
         {{QStringLiteral("Tbbthdmx"), QStringLiteral("CD_THDMXCX")}, purchaseReturnLines},
         {{QStringLiteral("Tbbxsdmx"), QStringLiteral("CD_XSDMXCX")}, salesLines},
@@ -164,21 +158,13 @@ const std::vector<LineEntry>& entries()
 
 const std::vector<DocumentList>& lineQueries()
 {
-    static const std::vector<DocumentList> lists = [] {
-        std::vector<DocumentList> out;
-        for (const LineEntry& e : entries())
-            out.push_back(e.list);
-        return out;
-    }();
+    static const std::vector<DocumentList> lists = listsOf(entries());
     return lists;
 }
 
 ReportWindowSpec lineQuerySpec(const QString& name)
 {
-    for (const LineEntry& e : entries())
-        if (e.list.name == name)
-            return e.spec();
-    throw std::invalid_argument("unknown line query");
+    return specOf(entries(), name);
 }
 
 QStringList salesLineFilterColumns(const QString& selector)

@@ -4,8 +4,11 @@
 
 #include "ui/report/report_window.h"
 
+#include "reports/document_lists.h"
+
 #include <QColor>
 #include <initializer_list>
+#include <stdexcept>
 
 namespace lanxu::reports {
 
@@ -128,5 +131,29 @@ public:
     }
     ReportWindowSpec s;
 };
+
+// A window of a table of report windows: its name and menu item, and its spec.
+struct ReportEntry {
+    DocumentList list;
+    ReportWindowSpec (*spec)();
+};
+
+// The names and items of a table of report windows.
+inline std::vector<DocumentList> listsOf(const std::vector<ReportEntry>& entries)
+{
+    std::vector<DocumentList> out;
+    for (const ReportEntry& e : entries)
+        out.push_back(e.list);
+    return out;
+}
+
+// The spec of the window 'name' of a table; throws std::invalid_argument when it has none.
+inline ReportWindowSpec specOf(const std::vector<ReportEntry>& entries, const QString& name)
+{
+    for (const ReportEntry& e : entries)
+        if (e.list.name == name)
+            return e.spec();
+    throw std::invalid_argument("unknown report window");
+}
 
 }  // namespace lanxu::reports

@@ -13,12 +13,6 @@ using namespace lanxu::test;
 
 namespace {
 
-void grantOtherRights(const QString& qxqt)
-{
-    const QString qx[4];
-    rights().setFromRow(QStringLiteral("001"), true, qx, qxqt);
-}
-
 // Four sales around the fixed today (2024-03-15): S1 and S2 today in warehouses 01 and 02,
 // S3 yesterday, S4 today with a time of day stored and no time text.
 class SalesListTest : public BackendTest {

@@ -15,12 +15,6 @@ using namespace lanxu::test;
 
 namespace {
 
-void grantOtherRights(const QString& qxqt)
-{
-    const QString qx[4];
-    rights().setFromRow(QStringLiteral("001"), true, qx, qxqt);
-}
-
 // Sale A (01, no debt): G1 2 for 10 and G9 (deleted goods) 1 for 6; sale C (02, debt 5): G1 1
 // for 5; sale B not approved: G1 5. All today (2024-03-15).
 class LineQueriesTest : public BackendTest {

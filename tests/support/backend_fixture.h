@@ -5,6 +5,7 @@
 // LANXU_BACKENDS(Suite); derive from it to add rows.
 
 #include "session/app_context.h"
+#include "session/rights.h"
 #include "db/database.h"
 #include "base/decimal.h"
 #include "db/migrations.h"
@@ -49,6 +50,13 @@ protected:
     AppContext* previous = nullptr;
     bool installed = false;
 };
+
+// Sets the rights of operator "001" (no menu restriction) with these other rights ("QX-10,16,").
+inline void grantOtherRights(const QString& qxqt)
+{
+    const QString qx[4];
+    rights().setFromRow(QStringLiteral("001"), true, qx, qxqt);
+}
 
 inline std::string backendParamName(const ::testing::TestParamInfo<Backend>& info)
 {
