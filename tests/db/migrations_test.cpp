@@ -228,7 +228,7 @@ TEST_P(MigrationTest, PrintFormatsAndExchangeTables)
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM GG_XTB WHERE MC = ?", {table}).toInt(), 1) << table;
 }
 
-TEST_P(MigrationTest, AVersionOneDatabaseGetsTheApprovedByDateIndexes)
+TEST_P(MigrationTest, AVersionTwoDatabaseGetsTheApprovedByDateIndexes)
 {
     migrate(db());
     auto indexCount = [this] {
@@ -238,11 +238,11 @@ TEST_P(MigrationTest, AVersionOneDatabaseGetsTheApprovedByDateIndexes)
                          .toInt();
     };
     EXPECT_EQ(indexCount(), approvedByDateTables().size());
-    // As a database of version 1 had them: without the indexes.
+    // As a database of version 2 had them: without the indexes.
     for (const QString& table : approvedByDateTables())
         db().execScript({QStringLiteral("DROP INDEX IX_%1_SH_RQ_ID").arg(table)});
-    db().execScript({GetParam() == Backend::PostgreSQL ? QStringLiteral("UPDATE SCHEMA_VERSION SET version = 1")
-                                                       : QStringLiteral("PRAGMA user_version = 1")});
+    db().execScript({GetParam() == Backend::PostgreSQL ? QStringLiteral("UPDATE SCHEMA_VERSION SET version = 2")
+                                                       : QStringLiteral("PRAGMA user_version = 2")});
     EXPECT_EQ(indexCount(), 0);
     migrate(db());
     EXPECT_EQ(indexCount(), approvedByDateTables().size());
