@@ -312,41 +312,47 @@ bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, in
     if (role != Qt::EditRole)
         return false;
     QVariant v = value;
-    if (def && def->type == ColumnType::Decimal && value.metaType().id() == QMetaType::QString) {
-        const QString t = value.toString().trimmed();
-        if (t.isEmpty()) {
-            v = QVariant();
-        } else {
-            // Refused: text that is no number, and a number the column cannot hold.
-            std::optional<Decimal> d;
-            try {
-                d = Decimal::parse(t);
-            } catch (const std::overflow_error&) {
-            }
-            if (!d)
-                return false;
-            const int scale = std::min(def->scale, Decimal::MaxScale);
-            const Decimal rounded = d->rounded(scale);
-            if (!fitsColumn(rounded, scale))
-                return false;
-            v = QVariant::fromValue(rounded);
-        }
-    }
-    if (def && def->type == ColumnType::DateTime && value.metaType().id() == QMetaType::QString) {
-        const QString t = value.toString().trimmed();
-        if (t.isEmpty()) {
-            v = QVariant();
-        } else {
-            const QDateTime dt = typedDateTime(t);
-            if (!dt.isValid())
-                return false;
-            v = dt;
-        }
-    }
+    if (value.metaType().id() == QMetaType::QString && typedValue(index.column(), value.toString(), &v) != Typed::Ok)
+        return false;
     if (editCheck_ && !editCheck_(src, index.column(), v))
         return false;
     rs_->setValue(src, index.column(), v);
     return true;
+}
+
+RecordSetModel::Typed RecordSetModel::typedValue(int column, const QString& text, QVariant* value) const
+{
+    const ColumnDef* def = rs_ ? rs_->columnDef(column) : nullptr;
+    const QString t = text.trimmed();
+    if (!def || (def->type != ColumnType::Decimal && def->type != ColumnType::DateTime)) {
+        *value = text;
+        return Typed::Ok;
+    }
+    if (t.isEmpty()) {
+        *value = QVariant();
+        return Typed::Ok;
+    }
+    if (def->type == ColumnType::DateTime) {
+        const QDateTime dt = typedDateTime(t);
+        if (!dt.isValid())
+            return Typed::NotADate;
+        *value = dt;
+        return Typed::Ok;
+    }
+    std::optional<Decimal> d;
+    try {
+        d = Decimal::parse(t);
+    } catch (const std::overflow_error&) {
+        return Typed::OutOfRange;
+    }
+    if (!d)
+        return Typed::NotANumber;
+    const int scale = std::min(def->scale, Decimal::MaxScale);
+    const Decimal rounded = d->rounded(scale);
+    if (!fitsColumn(rounded, scale))
+        return Typed::OutOfRange;
+    *value = QVariant::fromValue(rounded);
+    return Typed::Ok;
 }
 
 QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -62,6 +62,12 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Text typed into a number or date cell: the value to store, or why it is refused (a number
+    // the column cannot hold is out of range; an empty text empties the cell). Other columns
+    // take the text as it stands.
+    enum class Typed { Ok, NotANumber, OutOfRange, NotADate };
+    Typed typedValue(int column, const QString& text, QVariant* value) const;
+    // Typed text goes through typedValue(); a refused text leaves the cell as it was.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;

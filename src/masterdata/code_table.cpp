@@ -14,7 +14,15 @@ QString saveFailureMessage(const std::exception& e, const QString& failureText)
     const auto* dbError = dynamic_cast<const db::DbError*>(&e);
     if (dbError && dbError->isDuplicateKey())
         return DuplicateCodeText;
-    const QString reason = exceptionText(e);
+    // Only key columns are NOT NULL; CHECK guards text lengths and number ranges.
+    // SQLite: SQLITE_CONSTRAINT_NOTNULL, SQLITE_CONSTRAINT_CHECK; PostgreSQL: not_null_violation,
+    // check_violation, string_data_right_truncation, numeric_value_out_of_range.
+    const QString code = dbError ? dbError->nativeCode() : QString();
+    QString reason = exceptionText(e);
+    if (code == u"1299" || code == u"23502")
+        reason = EmptyCodeReason;
+    else if (code == u"275" || code == u"23514" || code == u"22001" || code == u"22003")
+        reason = TooLongReason;
     if (failureText.isEmpty())
         return SaveFailedText + SaveFailedReasonLabel + reason;
     return failureText + QLatin1Char('\n') + SaveFailedReasonLabel + reason;
@@ -94,7 +102,19 @@ bool CodeTableController::leaveCurrentRow(int* target)
     }
     if (spec_.posting != Posting::Immediate || list_.state(row) == db::RowState::Unchanged)
         return true;
-    return guarded(dialogParent_, [&] { list_.postRow(row); });
+    return write([&] { list_.postRow(row); });
+}
+
+bool CodeTableController::write(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        ui().message(saveFailureMessage(e, spec_.failureText), QStringLiteral("提示"), MsgIcon::Warning,
+                     dialogParent_);
+        return false;
+    }
 }
 
 bool CodeTableController::setCurrentRow(int row)
@@ -167,7 +187,7 @@ bool CodeTableController::deleteCurrentRow()
     emit currentRowChanged(current_);
     if (spec_.posting != Posting::Immediate)
         return true;
-    return guarded(dialogParent_, [&] { list_.postDeletes(); });
+    return write([&] { list_.postDeletes(); });
 }
 
 bool CodeTableController::copyCurrentRow()
@@ -206,13 +226,8 @@ bool CodeTableController::writePending(bool announce)
 {
     if (isFreshRow(current_))
         postCurrentRow();
-    try {
-        list_.save();
-    } catch (const std::exception& e) {
-        ui().message(saveFailureMessage(e, spec_.failureText), QStringLiteral("提示"), MsgIcon::Warning,
-                     dialogParent_);
+    if (!write([&] { list_.save(); }))
         return false;
-    }
     if (announce)
         ui().message(SavedText, QStringLiteral("提示"), MsgIcon::Information, dialogParent_);
     setUnsaved(false);

@@ -85,9 +85,14 @@ inline const QString DuplicateCodeText = QStringLiteral("编码存在重复无�
 inline const QString SaveFailedText = QStringLiteral("保存失败！");
 inline const QString SaveFailedReasonLabel = QStringLiteral("原因：");
 inline const QString UnsavedQuestion = QStringLiteral("当前还没有保存，是否现在保存？");
+// Reasons told in place of the driver's text.
+inline const QString EmptyCodeReason = QStringLiteral("编码不能为空");
+inline const QString TooLongReason = QStringLiteral("内容超出了允许的长度或范围");
 
-// The message for a failed save: the duplicate-code text when the cause is a duplicate key,
-// else "保存失败！原因：" and the reason, or 'failureText' with the reason on a second line.
+// The message for a failed save or row write: the duplicate-code text when the cause is a
+// duplicate key, else "保存失败！原因：" and the reason, or 'failureText' with the reason on a
+// second line. An empty key or an over-long value is named in Chinese, other causes by the
+// database's text.
 QString saveFailureMessage(const std::exception& e, const QString& failureText = {});
 
 class CodeTableController : public QObject {
@@ -174,6 +179,8 @@ signals:
 
 private:
     bool writePending(bool announce);
+    // Runs a database write; a failure is shown as a failed save is. False on failure.
+    bool write(const std::function<void()>& step);
     bool leaveCurrentRow(int* target);
     bool isFreshRow(int row) const;
     void valueChanged(int row, int column);

@@ -110,22 +110,36 @@ TEST_P(CodeTableTest, AnUntouchedNewRowIsDroppedWhenTheCursorLeavesIt)
 
 TEST_P(CodeTableTest, AFailedImmediateWriteIsShownAndKeepsTheCursorOnTheRow)
 {
-    CodeTableController t(warehouseTableSpec(), db());
-    t.open();
-    const int row = t.appendRow();
-    t.list().setValue(row, u"BM", "01");  // the code of the delivered warehouse
-    t.list().setValue(row, u"MC", QStringLiteral("重复"));
+    // The same Chinese texts as a failed save, never the driver's English.
+    const QString failed = SaveFailedText + SaveFailedReasonLabel;
+    struct Case {
+        QVariant code;
+        QString shown;
+    } cases[] = {
+        {"01", DuplicateCodeText},  // the code of the delivered warehouse
+        {QVariant(), failed + EmptyCodeReason},
+        {QString(51, QLatin1Char('7')), failed + TooLongReason},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        ui.clear();
+        CodeTableController t(warehouseTableSpec(), db());
+        t.open();
+        const int row = t.appendRow();
+        t.list().setValue(row, u"BM", c.code);
+        t.list().setValue(row, u"MC", QStringLiteral("重复"));
 
-    EXPECT_FALSE(t.setCurrentRow(0));
-    EXPECT_EQ(t.currentRow(), row);
-    EXPECT_EQ(t.list().state(row), db::RowState::New);
-    ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].kind, test::Shown::Error);
+        EXPECT_FALSE(t.setCurrentRow(0));
+        EXPECT_EQ(t.currentRow(), row);
+        EXPECT_EQ(t.list().state(row), db::RowState::New);
+        EXPECT_EQ(ui.texts(), QStringList{c.shown});
 
-    // Corrected, the row is written on the next move.
-    t.list().setValue(row, u"BM", "09");
-    EXPECT_TRUE(t.setCurrentRow(0));
-    EXPECT_EQ(count("bm_ck", "09"), 1);
+        // Corrected, the row is written on the next move.
+        t.list().setValue(row, u"BM", "09");
+        EXPECT_TRUE(t.setCurrentRow(0));
+        EXPECT_EQ(count("bm_ck", "09"), 1);
+        db().execute("delete from bm_ck where bm=?", {"09"});
+    }
 }
 
 TEST_P(CodeTableTest, BatchRowsReachTheDatabaseOnlyOnSave)

@@ -1,5 +1,6 @@
 #include "ui/grid/grid_delegate.h"
 
+#include "base/operator_ui.h"
 #include "ui/grid/grid_model.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPersistentModelIndex>
+#include <QTimer>
 #include <QToolButton>
 
 namespace lanxu::grid {
@@ -108,6 +110,19 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const
 {
+    QWidget* editor = createLineEditor(parent, option, index);
+    // A text editor takes no more characters than its column holds.
+    const auto* m = qobject_cast<const GridModel*>(index.model());
+    const db::ColumnDef* def = m ? m->columnDef(index.column()) : nullptr;
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (line && def && def->type == db::ColumnType::Text && def->length > 0)
+        line->setMaxLength(def->length);
+    return editor;
+}
+
+QWidget* GridDelegate::createLineEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const
+{
     if (!hasEllipsis(index) && isDateCell(index)) {
         auto* line = new QLineEdit(parent);
         line->setFrame(false);
@@ -140,6 +155,39 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         return;
     }
     QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    const auto* m = qobject_cast<const GridModel*>(model);
+    if (!line || !m) {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    const QString typed = line->text();
+    if (model->setData(index, typed, Qt::EditRole))
+        return;
+    QString why;
+    switch (m->typedProblem(index, typed)) {
+    case db::RecordSetModel::Typed::NotANumber:
+        why = NotANumberText;
+        break;
+    case db::RecordSetModel::Typed::OutOfRange:
+        why = OutOfRangeText;
+        break;
+    case db::RecordSetModel::Typed::NotADate:
+        why = NotADateText;
+        break;
+    case db::RecordSetModel::Typed::Ok:
+        return;  // refused for another reason, told by whoever refused it
+    }
+    // Shown once the editor is gone: a box opened while the editor still has the focus would
+    // end the edit a second time.
+    QPointer<QWidget> owner(editor->window());
+    QTimer::singleShot(0, const_cast<GridDelegate*>(this), [why, owner] {
+        ui().message(why, QStringLiteral("提示"), MsgIcon::Warning, owner);
+    });
 }
 
 bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

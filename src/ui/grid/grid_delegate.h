@@ -28,6 +28,11 @@ private:
     QToolButton* button_;
 };
 
+// Texts of a refused number or date.
+inline const QString NotANumberText = QStringLiteral("请输入数字！");
+inline const QString OutOfRangeText = QStringLiteral("数值超出范围！");
+inline const QString NotADateText = QStringLiteral("请输入正确的日期，如 2024-03-05！");
+
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -45,6 +50,9 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    // A number or date cell refuses text that is none with a short message (after the edit has
+    // ended); the cell keeps its value.
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
 signals:
     void ellipsisClicked(const QModelIndex& index);
@@ -55,6 +63,7 @@ protected:
 
 private:
     static bool hasEllipsis(const QModelIndex& index);
+    QWidget* createLineEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     mutable QPointer<QWidget> editor_;
 };
 

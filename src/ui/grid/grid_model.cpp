@@ -136,6 +136,19 @@ int GridModel::sourceColumn(int c) const
     return c >= 0 && size_t(c) < sourceColumns_.size() ? sourceColumns_[size_t(c)] : -1;
 }
 
+const db::ColumnDef* GridModel::columnDef(int c) const
+{
+    const int sc = sourceColumn(c);
+    return sc >= 0 && recordSet() ? recordSet()->columnDef(sc) : nullptr;
+}
+
+db::RecordSetModel::Typed GridModel::typedProblem(const QModelIndex& index, const QString& text) const
+{
+    const int sc = sourceColumn(index.column());
+    QVariant ignored;
+    return sc >= 0 ? source_->typedValue(sc, text, &ignored) : db::RecordSetModel::Typed::Ok;
+}
+
 int GridModel::columnOfField(QStringView field) const
 {
     for (size_t i = 0; i < columns_.size(); ++i)

@@ -36,6 +36,11 @@ public:
     // Column of the record set shown by a grid column; -1 for a column without a field,
     // a calculated column, or a field the record set does not have.
     int sourceColumn(int c) const;
+    // Schema description of the field of a grid column; null when it has none.
+    const db::ColumnDef* columnDef(int c) const;
+    // Why text typed into a cell would be refused (RecordSetModel::typedValue); Ok for a
+    // column without a field.
+    db::RecordSetModel::Typed typedProblem(const QModelIndex& index, const QString& text) const;
     // First grid column showing the field (case-insensitive), or -1.
     int columnOfField(QStringView field) const;
 

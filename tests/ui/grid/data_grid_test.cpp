@@ -30,7 +30,15 @@ std::vector<GridColumn> lineColumns()
 
 }  // namespace
 
-class DataGridTest : public GridFixture {};
+class DataGridTest : public GridFixture {
+protected:
+    // The edit ends queued, and a refusal is told after it.
+    static void settle()
+    {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+};
 
 TEST_F(DataGridTest, FooterShowsTextsAndSumsThatFollowEditsDeletesAndTheFilter)
 {
@@ -293,21 +301,24 @@ TEST_F(DataGridTest, NumbersTypedIntoACellAreRefusedWhenInvalidAndKeptToTheColum
     openLines(lineColumns());  // SL: NUMERIC(18,4)
     QTableView* v = grid->view();
     v->setFocus();
+    const QString none;
     struct Case {
         const char* typed;
         QVariant stored;  // null variant: the cell is emptied
+        QString told;     // the message of a refused text
     } cases[] = {
-        {"1.23456789", dec("1.2346")},      // rounded to the column's four decimals
-        {"abc", dec("1.2346")},             // refused: the value stays
-        {"1,000", dec("1.2346")},
-        {"1e3", dec("1.2346")},
-        {" -0.00005 ", dec("-0.0001")},     // half away from zero
-        {"99999999999999.9999", dec("99999999999999.9999")},
-        {"100000000000000", dec("99999999999999.9999")},  // more than NUMERIC(18,4) holds
-        {"999999999999999999999999999999999999999999", dec("99999999999999.9999")},
-        {"", QVariant()},
+        {"1.23456789", dec("1.2346"), none},  // rounded to the column's four decimals
+        {"abc", dec("1.2346"), grid::NotANumberText},  // refused: the value stays
+        {"1,000", dec("1.2346"), grid::NotANumberText},
+        {"1e3", dec("1.2346"), grid::NotANumberText},
+        {" -0.00005 ", dec("-0.0001"), none},  // half away from zero
+        {"99999999999999.9999", dec("99999999999999.9999"), none},
+        {"100000000000000", dec("99999999999999.9999"), grid::OutOfRangeText},  // more than NUMERIC(18,4) holds
+        {"999999999999999999999999999999999999999999", dec("99999999999999.9999"), grid::OutOfRangeText},
+        {"", QVariant(), none},
     };
     for (const Case& c : cases) {
+        ui.clear();
         v->setCurrentIndex(cell(0, 2));
         QTest::keyClick(v, Qt::Key_F2);
         auto* editor = qobject_cast<QLineEdit*>(v->indexWidget(cell(0, 2)));
@@ -317,14 +328,38 @@ TEST_F(DataGridTest, NumbersTypedIntoACellAreRefusedWhenInvalidAndKeptToTheColum
         editor->selectAll();
         editor->insert(QString::fromLatin1(c.typed));
         QTest::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents();
+        settle();
         const QVariant now = rs->value(0, u"SL");
         if (c.stored.isNull())
             EXPECT_TRUE(now.isNull()) << c.typed;
         else
             EXPECT_EQ(Decimal::fromVariant(now), c.stored.value<Decimal>()) << c.typed;
+        EXPECT_EQ(ui.texts(), c.told.isEmpty() ? QStringList() : QStringList{c.told}) << c.typed;
     }
-    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(DataGridTest, TextEditorsTakeNoMoreThanTheColumnHoldsAndDatesRefuseLetters)
+{
+    addLine(1, "A01", "苹果", "2", "10.5");
+    openLines({col("SPBM", QStringLiteral("商品编码")), col("YXQZ", QStringLiteral("有效期至"))});
+    QTableView* v = grid->view();
+    v->setFocus();
+    auto typeInto = [&](int column, const QString& typed) {
+        v->setCurrentIndex(cell(0, column));
+        QTest::keyClick(v, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        settle();
+    };
+    typeInto(0, QString(60, QLatin1Char('9')));
+    EXPECT_EQ(rs->value(0, u"SPBM").toString(), QString(50, QLatin1Char('9'))) << "SPBM holds 50 characters";
+    typeInto(1, QStringLiteral("2024-3-5"));
+    typeInto(1, QStringLiteral("abc"));
+    EXPECT_EQ(rs->value(0, u"YXQZ").toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    EXPECT_EQ(ui.texts(), QStringList{grid::NotADateText});
 }
 
 TEST_F(DataGridTest, DatesTypedIntoAnEmptyCellAreReadInTheUsualFormsOrRefused)
