@@ -1,11 +1,15 @@
 #include "app/long_lived_windows.h"
 
+#include "app/maintenance_commands.h"
+
 namespace lanxu {
 
 const std::vector<LongLivedWindow>& longLivedWindows()
 {
     // Order: Txzkh, TSQL_YJ, TXZSP, Txzghs, Tformspzx, TGG_DJ, TTJKH.
-    static const std::vector<LongLivedWindow> windows = {};
+    static const std::vector<LongLivedWindow> windows = {
+        {"TSQL_YJ", &createSqlConsole},
+    };
     return windows;
 }
 

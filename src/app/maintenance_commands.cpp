@@ -1,9 +1,14 @@
 #include "app/maintenance_commands.h"
 
+#include "maintenance/about_window.h"
 #include "maintenance/password_window.h"
 #include "maintenance/rights_window.h"
+#include "maintenance/sql_console_window.h"
+#include "services/sql_console_hook.h"
 #include "session/app_context.h"
 #include "ui/shell/commands.h"
+
+#include <QPointer>
 
 namespace lanxu {
 
@@ -12,6 +17,19 @@ void registerMaintenanceWindows(CommandTable& table)
     using namespace maintenance;
     table.registerWindow(QStringLiteral("CD_QXSZ"), [](QWidget* owner) { return new TGGQX(owner, app().db()); });
     table.registerWindow(QStringLiteral("CD_MM"), [](QWidget* owner) { return new Tggmm(owner); });
+    table.registerWindow(QStringLiteral("CD_GY"), [](QWidget* owner) { return new TGY(owner); });
+}
+
+void createSqlConsole(QWidget* mainWindow)
+{
+    QPointer<QWidget> console = new maintenance::TSQL_YJ(mainWindow);
+    setSqlConsoleOpener([console] {
+        if (!console)
+            return;
+        console->show();
+        console->raise();
+        console->activateWindow();
+    });
 }
 
 }  // namespace lanxu

@@ -492,7 +492,7 @@ void Database::execScript(const QStringList& statements)
     }
 }
 
-void Database::begin()
+void Database::begin(bool readOnly)
 {
     if (txDepth_++ > 0)
         return;
@@ -503,15 +503,25 @@ void Database::begin()
     }
     if (dialect_ == Dialect::SQLite) {
         QSqlQuery q(c);
-        const bool ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        const QString sql = readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+        const bool ok = q.exec(sql);
         endBusyWait();
         if (!ok) {
             txDepth_ = 0;
-            throw errorOf(q.lastError(), QStringLiteral("BEGIN IMMEDIATE"));
+            throw errorOf(q.lastError(), sql);
         }
     } else if (!c.transaction()) {
         txDepth_ = 0;
         throw errorOf(c.lastError(), QStringLiteral("BEGIN"));
+    } else if (readOnly) {
+        QSqlQuery q(c);
+        const QString sql = QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+        if (!q.exec(sql)) {
+            const DbError error = errorOf(q.lastError(), sql);
+            c.rollback();
+            txDepth_ = 0;
+            throw error;
+        }
     }
     aborted_ = false;
 }
@@ -564,9 +574,9 @@ void Database::rollback()
     aborted_ = !outermost;
 }
 
-Transaction::Transaction(Database& db) : db_(db)
+Transaction::Transaction(Database& db, Kind kind) : db_(db)
 {
-    db_.begin();
+    db_.begin(kind == ReadOnly);
 }
 
 Transaction::~Transaction()

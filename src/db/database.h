@@ -118,7 +118,7 @@ private:
     void installBusyHandler();
     static int onBusy(void* self, int count);
     void endBusyWait();
-    void begin();
+    void begin(bool readOnly);
     void commit();
     void rollback();
     void checkNotAborted(const QString& sql) const;
@@ -138,9 +138,13 @@ private:
 // RAII transaction: rolls back unless committed. SQLite write transactions start with
 // BEGIN IMMEDIATE so two writers queue on the busy timeout instead of failing at commit.
 // Nested guards join the outer transaction; only the outermost one commits or rolls back.
+// A read-only transaction (Transaction::ReadOnly) reads one consistent picture of the database:
+// a deferred BEGIN in SQLite (no write lock), REPEATABLE READ, READ ONLY in PostgreSQL (any
+// write fails). A guard nested in an open transaction joins it as it is.
 class Transaction {
 public:
-    explicit Transaction(Database& db);
+    enum Kind { Write, ReadOnly };
+    explicit Transaction(Database& db, Kind kind = Write);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

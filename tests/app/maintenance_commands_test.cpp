@@ -1,6 +1,8 @@
 // The maintenance menu items open their windows in the main window.
 
+#include "app/long_lived_windows.h"
 #include "app/maintenance_commands.h"
+#include "services/sql_console_hook.h"
 #include "ui/shell/main_window_fixture.h"
 
 namespace lanxu::test {
@@ -16,7 +18,7 @@ TEST_F(MaintenanceCommandsTest, EachItemOpensItsWindow)
         const char* item;
         const char* window;
         bool child;
-    } items[] = {{"CD_QXSZ", "TGGQX", true}, {"CD_MM", "Tggmm", false}};
+    } items[] = {{"CD_QXSZ", "TGGQX", true}, {"CD_MM", "Tggmm", false}, {"CD_GY", "TGY", true}};
     for (const auto& i : items) {
         ASSERT_TRUE(form.clickItem(QLatin1String(i.item))) << i.item;
         QWidget* w = form.openWindow(QLatin1String(i.item));
@@ -25,6 +27,25 @@ TEST_F(MaintenanceCommandsTest, EachItemOpensItsWindow)
         EXPECT_EQ(qobject_cast<ChildWindow*>(w) != nullptr, i.child) << i.item;
         EXPECT_TRUE(w->isVisible()) << i.item;
     }
+}
+
+TEST_F(MaintenanceCommandsTest, TheConsoleIsCreatedAtStartAndShownToTheAdministratorOnly)
+{
+    Tform1& form = openForm(QStringLiteral("001"));
+    std::vector<LongLivedWindow> consoleOnly;
+    for (const LongLivedWindow& w : longLivedWindows())
+        if (std::string(w.name) == "TSQL_YJ")
+            consoleOnly.push_back(w);
+    ASSERT_EQ(consoleOnly.size(), 1u);
+    createLongLivedWindows(&form, consoleOnly);
+    auto* console = form.findChild<QWidget*>(QStringLiteral("TSQL_YJ"));
+    ASSERT_NE(console, nullptr);
+    EXPECT_FALSE(ShowSqlConsole());
+    EXPECT_FALSE(console->isVisible());
+    app().login().OperatorCode = QStringLiteral("000");
+    EXPECT_TRUE(ShowSqlConsole());
+    EXPECT_TRUE(console->isVisible());
+    setSqlConsoleOpener({});
 }
 
 }  // namespace
