@@ -2,6 +2,7 @@
 
 #include "app/maintenance_commands.h"
 #include "app/masterdata_commands.h"
+#include "app/messaging_commands.h"
 #include "app/report_commands.h"
 #include "app/sales_commands.h"
 #include "ui/shell/commands.h"
@@ -15,6 +16,7 @@ void registerWindowCommands(CommandTable& table)
     installGoodsWindows();
     registerReportWindows(table);
     registerMaintenanceWindows(table);
+    registerMessagingWindows(table);
 }
 
 }  // namespace lanxu

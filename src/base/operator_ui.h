@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <optional>
 
 class QWidget;
 
@@ -37,6 +38,11 @@ public:
                                  QWidget* parent = nullptr) = 0;
     virtual QString existingDirectory(const QString& caption, const QString& dir,
                                       QWidget* parent = nullptr) = 0;
+
+    // An input box with one line of text; nothing when cancelled. 'secret' shows "*" for each
+    // typed character.
+    virtual std::optional<QString> inputText(const QString& caption, const QString& prompt, bool secret = false,
+                                             QWidget* parent = nullptr) = 0;
 
     virtual QDate today() = 0;
     virtual QDateTime now() = 0;

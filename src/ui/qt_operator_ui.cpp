@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QUrl>
@@ -84,6 +85,17 @@ public:
     QString existingDirectory(const QString& caption, const QString& dir, QWidget* parent) override
     {
         return QFileDialog::getExistingDirectory(parent, caption, dir);
+    }
+
+    std::optional<QString> inputText(const QString& caption, const QString& prompt, bool secret,
+                                     QWidget* parent) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(parent, caption, prompt,
+                                                   secret ? QLineEdit::Password : QLineEdit::Normal, QString(), &ok);
+        if (!ok)
+            return std::nullopt;
+        return text;
     }
 
     QDate today() override { return QDate::currentDate(); }

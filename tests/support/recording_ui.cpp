@@ -54,6 +54,20 @@ QString RecordingUi::openFileName(const QString& caption, const QString& dir, co
     return f;
 }
 
+std::optional<QString> RecordingUi::inputText(const QString& caption, const QString& prompt, bool secret, QWidget*)
+{
+    Shown s{Shown::Input, prompt, caption, MsgIcon::None, Buttons::Ok, {}, secret};
+    shown.push_back(s);
+    if (inputs.empty())
+        return std::nullopt;
+    const bool given = inputs.front().has_value();
+    const QString text = inputs.front().value_or(QString());
+    inputs.pop_front();
+    if (!given)
+        return std::nullopt;
+    return text;
+}
+
 QString RecordingUi::saveFileName(const QString& caption, const QString& suggested, const QString& filter, QWidget*)
 {
     shown.push_back({Shown::SaveFile, caption, suggested, MsgIcon::None, Buttons::Ok, {filter}});

@@ -10,12 +10,13 @@
 namespace lanxu::test {
 
 struct Shown {
-    enum Kind { Message, Question, Error, OpenFile, SaveFile, Directory, Program, Desktop } kind;
+    enum Kind { Message, Question, Error, OpenFile, SaveFile, Directory, Program, Desktop, Input } kind;
     QString text;      // message text, dialog caption, program
     QString caption;   // box caption, dialog dir/suggested name
     MsgIcon icon = MsgIcon::None;
     Buttons buttons = Buttons::Ok;
     QStringList args;  // program arguments, file filter
+    bool secret = false;  // input box with hidden text
 };
 
 class RecordingUi : public OperatorUi {
@@ -26,6 +27,8 @@ public:
     // Script: answers for questions and file dialogs, taken in order.
     std::deque<Answer> answers;
     std::deque<QString> fileNames;
+    // Answers of input boxes; nothing (or none left) cancels.
+    std::deque<std::optional<QString>> inputs;
     QDate fixedToday = QDate(2024, 3, 15);
     QDateTime fixedNow = QDateTime(QDate(2024, 3, 15), QTime(10, 30, 0));
     bool programStarts = true;
@@ -45,6 +48,8 @@ public:
     QString saveFileName(const QString& caption, const QString& suggested, const QString& filter,
                          QWidget* parent) override;
     QString existingDirectory(const QString& caption, const QString& dir, QWidget* parent) override;
+    std::optional<QString> inputText(const QString& caption, const QString& prompt, bool secret,
+                                     QWidget* parent) override;
     QDate today() override { return fixedToday; }
     QDateTime now() override { return fixedNow; }
     bool startProgram(const QString& program, const QStringList& args, const QString& workingDir) override;
