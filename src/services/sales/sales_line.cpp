@@ -128,6 +128,25 @@ std::optional<Decimal> quickQuantity(const QString& entryText)
     return sign == QLatin1Char('-') ? -n : n;
 }
 
+std::optional<QString> saleSaveRefusal(const QString& memberCode, const QString& memberName, int lines, int mode)
+{
+    if (memberCode.trimmed().isEmpty() || memberName.trimmed().isEmpty())
+        return QStringLiteral("请输入客户编码和姓名!");
+    if (lines <= 0)
+        return QStringLiteral("请先选择商品！");
+    if (mode == 2 && lines >= 2)
+        return QStringLiteral("寄存商品时一张单据只能有一个商品！");
+    if (mode == 3 && lines >= 2)
+        return QStringLiteral("提取商品时一张单据只能有一个商品！");
+    return std::nullopt;
+}
+
+Decimal returnMemberDiscount(const std::optional<Decimal>& storeDiscount, const std::optional<Decimal>& memberDiscount)
+{
+    const Decimal store = storeDiscount.value_or(Decimal(1));
+    return memberDiscount && *memberDiscount < store ? *memberDiscount : store;
+}
+
 std::optional<int> priceLevelOfGrade(const QString& grade)
 {
     static const QString grades[] = {QStringLiteral("原价"), QStringLiteral("售价一"), QStringLiteral("售价二"),

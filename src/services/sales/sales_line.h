@@ -104,6 +104,16 @@ std::optional<Decimal> quickQuantity(const QString& entryText);
 // A typed number, or LineError with the text the operator sees.
 Decimal parseNumber(const QString& text);
 
+// The checks before a sale is saved, checked out or printed: the refusal text, or nothing.
+// 'lines' counts every line of the grid, empty ones included; 'mode' is XSD_ZB.MS (2 deposit,
+// 3 withdrawal), which hold one goods line.
+std::optional<QString> saleSaveRefusal(const QString& memberCode, const QString& memberName, int lines, int mode);
+
+// The discount a sales return gives a member: the store-wide discount TZK (1 when empty), lowered
+// to the member's own discount when that is set and lower. Each member gets their own; a member
+// looked up earlier does not lower it for the next.
+Decimal returnMemberDiscount(const std::optional<Decimal>& storeDiscount, const std::optional<Decimal>& memberDiscount);
+
 // Price levels: BM_KH.JG "原价" is level 0, "售价一" to "售价五" 1 to 5; any other grade
 // (empty included) leaves the level as it is.
 std::optional<int> priceLevelOfGrade(const QString& grade);

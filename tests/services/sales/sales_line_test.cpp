@@ -254,6 +254,43 @@ TEST(SalesLineEntry, QuickQuantityIsASignAndAPlainNumber)
     }
 }
 
+TEST(SalesDocumentRules, SaveChecksInTheirOrder)
+{
+    const struct {
+        const char* code;
+        const char* name;
+        int lines;
+        int mode;
+        const char* refusal;  // nullptr: may be saved
+    } cases[] = {
+        {"", "散客", 1, 1, "请输入客户编码和姓名!"},
+        {"999", "", 1, 1, "请输入客户编码和姓名!"},
+        {"999", "散客", 0, 1, "请先选择商品！"},
+        {"999", "散客", 3, 1, nullptr},
+        {"0001", "张三", 1, 2, nullptr},
+        {"0001", "张三", 2, 2, "寄存商品时一张单据只能有一个商品！"},  // one goods line and one empty line
+        {"0001", "张三", 2, 3, "提取商品时一张单据只能有一个商品！"},
+        {"0001", "张三", 1, 3, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + "/" + std::to_string(c.lines) + "/" + std::to_string(c.mode));
+        const auto r = saleSaveRefusal(QString::fromUtf8(c.code), QString::fromUtf8(c.name), c.lines, c.mode);
+        ASSERT_EQ(r.has_value(), c.refusal != nullptr);
+        if (c.refusal)
+            EXPECT_EQ(*r, QString::fromUtf8(c.refusal));
+    }
+}
+
+TEST(SalesDocumentRules, EachReturnMemberGetsTheLowerOfStoreAndOwnDiscount)
+{
+    EXPECT_EQ(returnMemberDiscount(D("0.9"), D("0.85")), D("0.85"));
+    // The next member with ZK 1 gets the store discount again, not the earlier member's 0.85.
+    EXPECT_EQ(returnMemberDiscount(D("0.9"), D("1")), D("0.9"));
+    EXPECT_EQ(returnMemberDiscount(D("0.9"), std::nullopt), D("0.9"));
+    EXPECT_EQ(returnMemberDiscount(std::nullopt, std::nullopt), D("1"));
+    EXPECT_EQ(returnMemberDiscount(std::nullopt, D("0.95")), D("0.95"));
+}
+
 TEST(SalesPriceLevels, GradeNamesGiveLevelsAndColumns)
 {
     EXPECT_EQ(priceLevelOfGrade(QStringLiteral("原价")), 0);
