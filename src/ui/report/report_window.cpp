@@ -135,6 +135,7 @@ void ReportWindow::build()
     filterBar->addWidget(new QLabel(QStringLiteral("过滤："), this));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaximumWidth(240);
     filterBar->addWidget(Edit1);
     connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& t) { filterChanged(t); });
     if (spec_.warehouseBox != WarehouseBox::None) {
@@ -145,6 +146,7 @@ void ReportWindow::build()
         EDIT_CKMC = new QLineEdit(this);
         EDIT_CKMC->setObjectName(QStringLiteral("EDIT_CKMC"));
         EDIT_CKMC->setReadOnly(true);
+        EDIT_CKMC->setMaximumWidth(160);
         filterBar->addWidget(EDIT_CKMC);
         connect(DBLookupComboboxEh_CK, &QComboBox::currentIndexChanged, this, [this](int i) {
             EDIT_CKMC->setText(i >= 0 ? DBLookupComboboxEh_CK->itemData(i, Qt::UserRole + 1).toString() : QString());
