@@ -1,45 +1,34 @@
 #include "base/operator_ui.h"
 
-#include <stdexcept>
+#include "base/replaceable.h"
 
 namespace lanxu {
 
 namespace {
 
-OperatorUi*& installed()
+Replaceable<OperatorUi>& current()
 {
-    static OperatorUi* current = nullptr;
-    return current;
-}
-
-OperatorUi*& fallback()
-{
-    static OperatorUi* current = nullptr;
-    return current;
+    static Replaceable<OperatorUi> ui("no operator interface installed");
+    return ui;
 }
 
 }  // namespace
 
 OperatorUi& ui()
 {
-    if (installed())
-        return *installed();
-    if (!fallback())
-        throw std::logic_error("no operator interface installed");
-    return *fallback();
+    return current().get();
 }
 
 OperatorUi* setUi(OperatorUi* replacement)
 {
-    OperatorUi* old = installed();
-    installed() = replacement;
-    return old;
+    return current().install(replacement);
 }
 
 void setDefaultUi(OperatorUi* qtUi)
 {
-    fallback() = qtUi;
+    current().setDefault(qtUi);
 }
+
 QString exceptionText(const std::exception& e)
 {
     return QString::fromUtf8(e.what());

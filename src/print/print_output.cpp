@@ -1,44 +1,32 @@
 #include "print/print_output.h"
 
-#include <stdexcept>
+#include "base/replaceable.h"
 
 namespace lanxu::print {
 
 namespace {
 
-PrintOutput*& installed()
+Replaceable<PrintOutput>& current()
 {
-    static PrintOutput* current = nullptr;
-    return current;
-}
-
-PrintOutput*& fallback()
-{
-    static PrintOutput* current = nullptr;
-    return current;
+    static Replaceable<PrintOutput> output("no print output installed");
+    return output;
 }
 
 }  // namespace
 
 PrintOutput& printOutput()
 {
-    if (installed())
-        return *installed();
-    if (!fallback())
-        throw std::logic_error("no print output installed");
-    return *fallback();
+    return current().get();
 }
 
 PrintOutput* setPrintOutput(PrintOutput* replacement)
 {
-    PrintOutput* old = installed();
-    installed() = replacement;
-    return old;
+    return current().install(replacement);
 }
 
 void setDefaultPrintOutput(PrintOutput* output)
 {
-    fallback() = output;
+    current().setDefault(output);
 }
 
 }  // namespace lanxu::print
