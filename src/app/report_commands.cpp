@@ -2,6 +2,7 @@
 
 #include "reports/document_lists.h"
 #include "reports/line_queries.h"
+#include "reports/stock_windows.h"
 #include "session/app_context.h"
 #include "ui/shell/commands.h"
 
@@ -15,6 +16,12 @@ void registerReportWindows(CommandTable& table)
             return new reports::DocumentListWindow(owner, name, app().db());
         });
     }
+    table.registerWindow(QStringLiteral("CD_KCMX"),
+                         [](QWidget* owner) -> QWidget* { return new reports::TKC_KCDTB(owner, app().db()); });
+    table.registerWindow(QStringLiteral("N2"),
+                         [](QWidget* owner) -> QWidget* { return new reports::TBBKCBJ(owner, app().db()); });
+    table.registerWindow(QStringLiteral("CD_XQBJ"),
+                         [](QWidget* owner) -> QWidget* { return new reports::TYXQ(app().db(), owner); });
     for (const reports::DocumentList& list : reports::lineQueries()) {
         const QString name = list.name;
         table.registerWindow(list.item, [name](QWidget* owner) -> QWidget* {

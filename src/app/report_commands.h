@@ -5,7 +5,8 @@ namespace lanxu {
 
 class CommandTable;
 
-// The document lists (CD_RKDCX ... CD_DXJFCX) and line queries (CD_RKDMXCX ... CD_DBDMXCX).
+// The document lists (CD_RKDCX ... CD_DXJFCX), line queries (CD_RKDMXCX ... CD_DBDMXCX) and
+// stock reports (CD_KCMX, N2, CD_XQBJ).
 void registerReportWindows(CommandTable& table);
 
 }  // namespace lanxu

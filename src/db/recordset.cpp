@@ -40,6 +40,8 @@ void RecordSet::open(const QString& table, const QString& sql, const QVariantLis
     for (int i = 0; i < rec.count(); ++i) {
         const QString name = rec.fieldName(i);
         const ColumnDef* cd = def ? def->column(name) : nullptr;
+        for (int t = 0; !cd && t < extraTables_.size(); ++t)
+            cd = findColumn(extraTables_[t], name);
         columns << (cd ? cd->name : name.toUpper());
         defs.push_back(cd);
     }

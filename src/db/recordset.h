@@ -32,6 +32,9 @@ public:
     // next page of a long result). Throws DbError, or std::logic_error when the set is not open
     // or the query's columns differ; the rows held stay as they were.
     void appendQuery(const QString& sql, const QVariantList& params = {});
+    // Tables whose column definitions convert the result columns the main table lacks (a join
+    // of a read-only report); set before open().
+    void setExtraTables(const QStringList& tables) { extraTables_ = tables; }
     // Re-runs the last query; pending changes are dropped.
     void requery();
     // Drops rows, columns and pending changes.
@@ -127,6 +130,7 @@ private:
     std::vector<const ColumnDef*> defs_;
     std::vector<Row> rows_;
     std::vector<Row> deleted_;
+    QStringList extraTables_;
 };
 
 }  // namespace lanxu::db

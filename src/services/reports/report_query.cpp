@@ -23,6 +23,7 @@ QString likeLiteral(const QString& text)
 ReportQuery::ReportQuery(db::Database& db, ReportSource source)
     : db_(db), source_(std::move(source)), rows_(std::make_unique<db::RecordSet>(db))
 {
+    rows_->setExtraTables(source_.extraTables);
     const db::TableDef* def = db::findTable(source_.table);
     if (!def)
         throw std::invalid_argument("report on an unknown table");
@@ -54,11 +55,14 @@ QString ReportQuery::qualified(const QString& column) const
 
 QString ReportQuery::whereClause(QVariantList& params, bool withFilter) const
 {
-    QString where = QStringLiteral(" WHERE ") +
-                    (source_.dateCondition.isEmpty()
-                         ? QStringLiteral("%1 >= ? AND %1 < ?").arg(qualified(source_.dateColumn))
-                         : source_.dateCondition);
-    params << from_ << to_.addDays(1);
+    QString where = QStringLiteral(" WHERE 1 = 1");
+    if (source_.dated) {
+        where += QStringLiteral(" AND ") +
+                 (source_.dateCondition.isEmpty()
+                      ? QStringLiteral("%1 >= ? AND %1 < ?").arg(qualified(source_.dateColumn))
+                      : source_.dateCondition);
+        params << from_ << to_.addDays(1);
+    }
     for (const QString& c : source_.fixedConditions)
         where += QStringLiteral(" AND ") + c;
     for (const Condition& c : conditions_) {

@@ -33,6 +33,8 @@ struct ReportSource {
     QString join;                 // "JOIN BM_KH k ON k.BM = c.KHBM"; empty: none
     QStringList columns;          // result columns of the table; empty: every column of the schema
     QStringList extraColumns;     // selected before them from the joined tables ("z.RQ")
+    QStringList extraTables;      // whose columns convert the extra columns ("XSD_ZB")
+    bool dated = true;            // false: no day range (stock reports)
     QString dateColumn = QStringLiteral("RQ");
     // The day range with two parameters (from, day after to); empty: on dateColumn.
     QString dateCondition;
@@ -54,8 +56,8 @@ public:
     QStringList columns() const { return columns_; }
 
     // Runs the report for the days from..to (both whole days included; a date stored with a time
-    // of day counts on its day) under the extra conditions, with the current filter. Throws
-    // DbError; the previous result then stays.
+    // of day counts on its day; ignored when the source is not dated) under the extra
+    // conditions, with the current filter. Throws DbError; the previous result then stays.
     void run(const QDate& from, const QDate& to, std::vector<Condition> conditions = {});
     bool hasRun() const { return ran_; }
     // Sets the filter text and, after a run, reads the first page and the sums again. A "%", "_"

@@ -4,6 +4,7 @@
 #include "db/recordset_model.h"
 #include "export/excel_export.h"
 #include "print/recordset_data.h"
+#include "print/table_print.h"
 #include "session/app_context.h"
 #include "session/rights.h"
 #include "ui/grid/data_grid.h"
@@ -62,17 +63,22 @@ void openDocumentWindow(const QString& item, const QString& numberBox, const QSt
 }
 
 ReportWindow::ReportWindow(QWidget* owner, ReportWindowSpec spec, db::Database& db)
-    : ChildWindow(owner, spec.name, spec.caption), spec_(std::move(spec)), db_(db),
-      query_(std::make_unique<ReportQuery>(db, spec_.source))
+    : ChildWindow(owner, spec.name, spec.caption), spec_(std::move(spec)), db_(db)
 {
-    if (!rights().hasOtherRight(QStringLiteral("10"))) {
-        query_->removeColumns(spec_.costColumns);
-        std::erase_if(spec_.columns, [this](const grid::GridColumn& c) {
-            return spec_.costColumns.contains(c.field, Qt::CaseInsensitive);
-        });
-        for (const QString& c : spec_.costColumns)
-            spec_.exportOrder.removeAll(c);
+    // Columns the operator may not see leave the result, and so the grid, export and print.
+    QStringList withheld;
+    if (!rights().hasOtherRight(QStringLiteral("10")))
+        withheld += spec_.costColumns;
+    if (!rights().hasOtherRight(QStringLiteral("11")))
+        withheld += spec_.amountColumns;
+    std::erase_if(spec_.columns,
+                  [&withheld](const grid::GridColumn& c) { return withheld.contains(c.field, Qt::CaseInsensitive); });
+    for (const QString& c : withheld) {
+        spec_.exportOrder.removeAll(c);
+        spec_.source.sumColumns.removeAll(c);
     }
+    query_ = std::make_unique<ReportQuery>(db, spec_.source);
+    query_->removeColumns(withheld);
     model_ = std::make_unique<db::RecordSetModel>(&query_->rows());
     print_.code = spec_.printCode;
     print_.caption = spec_.caption;
@@ -90,28 +96,31 @@ void ReportWindow::build()
     main->setSpacing(2);
 
     auto* buttons = new QHBoxLayout;
-    SpeedButton1 = print::barButton(this, "SpeedButton1", QStringLiteral("汇总[&H]"));
-    SpeedButton4 = print::barButton(this, "SpeedButton4", QStringLiteral("导出[&O]"));
-    SpeedButton5 = print::barButton(this, "SpeedButton5", QStringLiteral("设计[&J]"));
-    SpeedButton3 = print::barButton(this, "SpeedButton3", QStringLiteral("打印[&P]"));
-    SpeedButton2 = print::barButton(this, "SpeedButton2", QStringLiteral("退出[&E]"));
+    const QStringList& names = spec_.buttonNames;
+    SpeedButton1 = print::barButton(this, qPrintable(names.value(0)), QStringLiteral("汇总[&H]"));
+    SpeedButton4 = print::barButton(this, qPrintable(names.value(1)), QStringLiteral("导出[&O]"));
+    SpeedButton5 = print::barButton(this, qPrintable(names.value(2)), QStringLiteral("设计[&J]"));
+    SpeedButton3 = print::barButton(this, qPrintable(names.value(3)), QStringLiteral("打印[&P]"));
+    SpeedButton2 = print::barButton(this, qPrintable(names.value(4)), QStringLiteral("退出[&E]"));
     for (QToolButton* b : {SpeedButton1, SpeedButton4, SpeedButton5, SpeedButton3, SpeedButton2})
         buttons->addWidget(b);
     buttons->addStretch();
     main->addLayout(buttons);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { run(); });
     connect(SpeedButton4, &QToolButton::clicked, this, [this] { guarded(this, [this] { SpeedButton4Click(); }); });
     connect(SpeedButton5, &QToolButton::clicked, this, [this] { guarded(this, [this] { SpeedButton5Click(); }); });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { guarded(this, [this] { SpeedButton3Click(); }); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { close(); });
 
     conditionBar_ = new QHBoxLayout;
-    conditionBar_->addWidget(new QLabel(QStringLiteral("开单日期："), this));
-    DateTimePicker1 = datePicker(this, "DateTimePicker1");
-    conditionBar_->addWidget(DateTimePicker1);
-    conditionBar_->addWidget(new QLabel(QStringLiteral("至"), this));
-    DateTimePicker2 = datePicker(this, "DateTimePicker2");
-    conditionBar_->addWidget(DateTimePicker2);
+    if (spec_.dated) {
+        conditionBar_->addWidget(new QLabel(QStringLiteral("开单日期："), this));
+        DateTimePicker1 = datePicker(this, "DateTimePicker1");
+        conditionBar_->addWidget(DateTimePicker1);
+        conditionBar_->addWidget(new QLabel(QStringLiteral("至"), this));
+        DateTimePicker2 = datePicker(this, "DateTimePicker2");
+        conditionBar_->addWidget(DateTimePicker2);
+    }
     if (spec_.approval != ApprovalRule::None) {
         conditionBar_->addWidget(new QLabel(QStringLiteral("审核状态："), this));
         ComboBox1 = new QComboBox(this);
@@ -141,7 +150,7 @@ void ReportWindow::build()
     if (spec_.warehouseBox != WarehouseBox::None) {
         filterBar->addWidget(new QLabel(spec_.warehouseLabel, this));
         DBLookupComboboxEh_CK = new QComboBox(this);
-        DBLookupComboboxEh_CK->setObjectName(QStringLiteral("DBLookupComboboxEh_CK"));
+        DBLookupComboboxEh_CK->setObjectName(spec_.warehouseBoxName);
         filterBar->addWidget(DBLookupComboboxEh_CK);
         EDIT_CKMC = new QLineEdit(this);
         EDIT_CKMC->setObjectName(QStringLiteral("EDIT_CKMC"));
@@ -170,11 +179,15 @@ void ReportWindow::build()
     DBGridEh1->gridModel()->setFetcher([this] { return query_->canFetchMore(); },
                                        [this] { guarded(this, [this] { query_->fetchMore(); }); });
     connect(DBGridEh1, &grid::DataGrid::rowDoubleClicked, this, [this](int row) { rowDoubleClicked(row); });
-    main->addWidget(DBGridEh1, 1);
+    body_ = new QHBoxLayout;
+    body_->addWidget(DBGridEh1, 1);
+    main->addLayout(body_, 1);
 
-    const QDate today = ui().today();
-    DateTimePicker1->setDate(today);
-    DateTimePicker2->setDate(today);
+    if (spec_.dated) {
+        const QDate today = ui().today();
+        DateTimePicker1->setDate(today);
+        DateTimePicker2->setDate(today);
+    }
 }
 
 void ReportWindow::fillWarehouses()
@@ -251,8 +264,15 @@ std::vector<Condition> ReportWindow::conditions() const
 
 void ReportWindow::SpeedButton1Click()
 {
-    guarded(this, [this] {
-        query_->run(DateTimePicker1->date(), DateTimePicker2->date(), conditions());
+    run();
+}
+
+bool ReportWindow::run()
+{
+    return guarded(this, [this] {
+        const QDate from = DateTimePicker1 ? DateTimePicker1->date() : QDate();
+        const QDate to = DateTimePicker2 ? DateTimePicker2->date() : QDate();
+        query_->run(from, to, conditions());
         showFooters();
     });
 }
@@ -319,15 +339,21 @@ void ReportWindow::SpeedButton3Click()
             columns.push_back(rc);
     }
     const print::RecordSetModelData rows(*model_, columns);
+    if (spec_.plainPrint) {
+        print::PrintTable(spec_.caption, QString(), QString(), rows, 9, spec_.landscape ? 1 : 0, 0, 0, this);
+        return;
+    }
     print_.table = &rows;
     print_.parent = this;
+    print_.landscape = spec_.landscape;
     print::printReport(db_, print_);
     print_.table = nullptr;
 }
 
 void ReportWindow::SpeedButton5Click()
 {
-    print::designPrintFormat(spec_.printCode, this);
+    if (!spec_.printCode.isEmpty())
+        print::designPrintFormat(spec_.printCode, this);
 }
 
 void ReportWindow::rowDoubleClicked(int recordRow)

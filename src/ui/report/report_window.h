@@ -56,11 +56,20 @@ struct ReportWindowSpec {
     WarehouseBox warehouseBox = WarehouseBox::None;
     QString warehouseColumn = QStringLiteral("CKBM");  // qualified when the source is joined
     QString warehouseLabel = QStringLiteral("仓    库：");
+    QString warehouseBoxName = QStringLiteral("DBLookupComboboxEh_CK");
     ApprovalRule approval = ApprovalRule::None;
     bool debtBox = false;
     DebtRule debtRule = DebtRule::Positive;
     QString headerPrefix;      // "z." when SH and QK are the joined header's
     QStringList costColumns;   // left out of the result without right "10"
+    QStringList amountColumns; // left out of the result without right "11" (stock amounts)
+    bool dated = true;         // the date pickers and their range
+    // objectNames of the buttons run, export, design, print and exit.
+    QStringList buttonNames = {QStringLiteral("SpeedButton1"), QStringLiteral("SpeedButton4"),
+                               QStringLiteral("SpeedButton5"), QStringLiteral("SpeedButton3"),
+                               QStringLiteral("SpeedButton2")};
+    bool plainPrint = false;   // print always as a plain table (no template)
+    bool landscape = true;     // of the plain table
     QString openItem;          // menu item of the document a double-click opens ("CD_XSD")
     QString numberBox = QStringLiteral("Edit_id");
 };
@@ -98,6 +107,10 @@ protected:
     // The bar of conditions and the filter bar, where a window adds its own controls.
     QHBoxLayout* conditionBar() const { return conditionBar_; }
     QHBoxLayout* filterBar() const { return filterBar_; }
+    // The row that holds the grid (a window may put a tree before it).
+    QHBoxLayout* body() const { return body_; }
+    // Runs the report; false when it failed (the failure was shown).
+    bool run();
     // Called before a changed filter text is applied (a window may choose the columns).
     virtual void beforeFilter() {}
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -133,6 +146,7 @@ private:
     print::ReportPrint print_;
     QHBoxLayout* conditionBar_ = nullptr;
     QHBoxLayout* filterBar_ = nullptr;
+    QHBoxLayout* body_ = nullptr;
     bool entersWatched_ = false;
 };
 
