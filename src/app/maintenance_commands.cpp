@@ -3,6 +3,7 @@
 #include "maintenance/about_window.h"
 #include "maintenance/password_window.h"
 #include "maintenance/rights_window.h"
+#include "maintenance/settings_window.h"
 #include "maintenance/sql_console_window.h"
 #include "services/sql_console_hook.h"
 #include "session/app_context.h"
@@ -18,6 +19,7 @@ void registerMaintenanceWindows(CommandTable& table)
     table.registerWindow(QStringLiteral("CD_QXSZ"), [](QWidget* owner) { return new TGGQX(owner, app().db()); });
     table.registerWindow(QStringLiteral("CD_MM"), [](QWidget* owner) { return new Tggmm(owner); });
     table.registerWindow(QStringLiteral("CD_GY"), [](QWidget* owner) { return new TGY(owner); });
+    table.registerWindow(QStringLiteral("CD_XTSZ"), [](QWidget* owner) { return new TBMSZ(owner); });
 }
 
 void createSqlConsole(QWidget* mainWindow)

@@ -7,7 +7,7 @@ namespace lanxu {
 
 class CommandTable;
 
-// CD_QXSZ (rights), CD_MM (password), CD_GY (about).
+// CD_QXSZ (rights), CD_MM (password), CD_GY (about), CD_XTSZ (settings).
 void registerMaintenanceWindows(CommandTable& table);
 
 // Creates the SQL console TSQL_YJ (owned by the main window) and makes it what ShowSqlConsole()

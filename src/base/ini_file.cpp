@@ -141,30 +141,40 @@ int IniFile::readInteger(QStringView section, QStringView key, int defaultValue)
 
 void IniFile::writeString(QStringView section, QStringView key, const QString& value)
 {
-    checkNames(section, key, value);
+    writeStrings({{section.toString(), key.toString(), value}});
+}
+
+void IniFile::writeStrings(const QList<Entry>& entries)
+{
+    for (const Entry& e : entries)
+        checkNames(e.section, e.key, e.value);
     Content c = load(path_);
-    const QString trimmedKey = key.trimmed().toString();
-    const qsizetype header = findSection(c.lines, section);
-    if (header < 0) {
-        c.lines.append(QLatin1Char('[') + section.trimmed().toString() + QLatin1Char(']'));
-        c.lines.append(trimmedKey + QLatin1Char('=') + value);
-    } else {
-        const qsizetype end = sectionEnd(c.lines, header);
-        bool replaced = false;
-        for (qsizetype i = header + 1; i < end && !replaced; ++i) {
-            const auto kv = keyValue(c.lines[i]);
-            if (kv && sameName(kv->first, trimmedKey)) {
-                c.lines[i] = kv->first + QLatin1Char('=') + value;
-                replaced = true;
+    for (const Entry& e : entries) {
+        const QStringView section = e.section;
+        const QString& value = e.value;
+        const QString trimmedKey = QStringView(e.key).trimmed().toString();
+        const qsizetype header = findSection(c.lines, section);
+        if (header < 0) {
+            c.lines.append(QLatin1Char('[') + section.trimmed().toString() + QLatin1Char(']'));
+            c.lines.append(trimmedKey + QLatin1Char('=') + value);
+        } else {
+            const qsizetype end = sectionEnd(c.lines, header);
+            bool replaced = false;
+            for (qsizetype i = header + 1; i < end && !replaced; ++i) {
+                const auto kv = keyValue(c.lines[i]);
+                if (kv && sameName(kv->first, trimmedKey)) {
+                    c.lines[i] = kv->first + QLatin1Char('=') + value;
+                    replaced = true;
+                }
             }
-        }
-        if (!replaced) {
-            // After the last non-blank line of the section, so a blank line before the next
-            // section stays where it is.
-            qsizetype at = end;
-            while (at > header + 1 && c.lines[at - 1].trimmed().isEmpty())
-                --at;
-            c.lines.insert(at, trimmedKey + QLatin1Char('=') + value);
+            if (!replaced) {
+                // After the last non-blank line of the section, so a blank line before the next
+                // section stays where it is.
+                qsizetype at = end;
+                while (at > header + 1 && c.lines[at - 1].trimmed().isEmpty())
+                    --at;
+                c.lines.insert(at, trimmedKey + QLatin1Char('=') + value);
+            }
         }
     }
 

@@ -10,6 +10,7 @@
 // - Files are written as UTF-8. A file that is not valid UTF-8 is read as GBK (older files).
 // - A missing file reads as empty; the first write creates it.
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -35,6 +36,14 @@ public:
     // the file cannot be written.
     void writeString(QStringView section, QStringView key, const QString& value);
     void writeInteger(QStringView section, QStringView key, int value);
+
+    struct Entry {
+        QString section;
+        QString key;
+        QString value;
+    };
+    // Writes every entry in one replacement of the file; throws as writeString, writing nothing.
+    void writeStrings(const QList<Entry>& entries);
 
 private:
     QString path_;

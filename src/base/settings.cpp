@@ -39,6 +39,11 @@ QString read(Key key, const QString& defaultValue)
     return file().readString(section(key), name(key), defaultValue);
 }
 
+QString read(Key key)
+{
+    return read(key, key.fallback ? QString::fromUtf16(key.fallback) : QString());
+}
+
 int readInt(Key key, int defaultValue)
 {
     return file().readInteger(section(key), name(key), defaultValue);
@@ -47,6 +52,19 @@ int readInt(Key key, int defaultValue)
 bool flag(Key key, bool defaultValue)
 {
     return read(key, defaultValue ? QStringLiteral("T") : QStringLiteral("F")) == QLatin1String("T");
+}
+
+bool flag(Key key)
+{
+    return read(key) == QLatin1String("T");
+}
+
+void write(std::initializer_list<std::pair<Key, QString>> values)
+{
+    QList<IniFile::Entry> entries;
+    for (const auto& [key, value] : values)
+        entries.push_back({section(key).toString(), name(key).toString(), value});
+    file().writeStrings(entries);
 }
 
 void write(Key key, const QString& value)

@@ -15,6 +15,8 @@
 #include <QString>
 #include <concepts>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <optional>
 
 namespace lanxu::settings {
@@ -22,6 +24,9 @@ namespace lanxu::settings {
 struct Key {
     const char16_t* section;
     const char16_t* name;
+    // The value a missing key stands for, used by the settings window and by every reader that
+    // calls read(key) or flag(key); nullptr when the key has none.
+    const char16_t* fallback = nullptr;
 };
 
 // Login.
@@ -52,26 +57,26 @@ inline constexpr Key Tdbdz{u"dbdz", u"Tdbdz"};  // database file used when SFDZ 
 
 // Documents, printing and counter devices.
 namespace xsd {
-inline constexpr Key yl{u"xsd", u"yl"};              // "T": print without preview
-inline constexpr Key skdy{u"xsd", u"skdy"};          // "T": print the sale after approval
-inline constexpr Key gdxp{u"xsd", u"gdxp"};          // "T": the sale prints the text ticket
-inline constexpr Key zdkd{u"xsd", u"zdkd"};          // "T": new sale after approval
-inline constexpr Key qk{u"xsd", u"qk"};              // debt warning flag
-inline constexpr Key tcqx{u"xsd", u"tcqx"};          // "T": open the drawer after approval
-inline constexpr Key NOFKC{u"xsd", u"NOFKC"};        // "T": negative stock forbidden
-inline constexpr Key dyqx{u"xsd", u"dyqx"};          // "T": unapproved sales cannot be printed
-inline constexpr Key KH_SK{u"xsd", u"KH_SK"};        // "T": new sale focuses the customer code
-inline constexpr Key DDH{u"xsd", u"DDH"};            // "T": short document numbers
-inline constexpr Key CKKH{u"xsd", u"CKKH"};          // "T": members per warehouse
-inline constexpr Key JSJF{u"xsd", u"JSJF"};          // points for the introducer of a member
-inline constexpr Key TXSW{u"xsd", u"TXSW"};          // unit-price decimals "0".."3"
-inline constexpr Key tcqx1{u"xsd", u"tcqx1"};        // drawer port
-inline constexpr Key tcqx2{u"xsd", u"tcqx2"};        // drawer baud rate
-inline constexpr Key tcqx3{u"xsd", u"tcqx3"};        // drawer command or external program
-inline constexpr Key tcqxFS{u"xsd", u"tcqxFS"};      // drawer mode of the printer-driver port
-inline constexpr Key GXXH{u"xsd", u"GXXH"};          // customer display model
-inline constexpr Key GXDK{u"xsd", u"GXDK"};          // customer display port
-inline constexpr Key HSFS{u"xsd", u"HSFS"};          // cost method
+inline constexpr Key yl{u"xsd", u"yl", u"F"};              // "T": print without preview
+inline constexpr Key skdy{u"xsd", u"skdy", u"F"};          // "T": print the sale after approval
+inline constexpr Key gdxp{u"xsd", u"gdxp", u"F"};          // "T": the sale prints the text ticket
+inline constexpr Key zdkd{u"xsd", u"zdkd", u"F"};          // "T": new sale after approval
+inline constexpr Key qk{u"xsd", u"qk", u"T"};              // debt warning flag
+inline constexpr Key tcqx{u"xsd", u"tcqx", u"F"};          // "T": open the drawer after approval
+inline constexpr Key NOFKC{u"xsd", u"NOFKC", u"F"};        // "T": negative stock forbidden
+inline constexpr Key dyqx{u"xsd", u"dyqx", u"F"};          // "T": unapproved sales cannot be printed
+inline constexpr Key KH_SK{u"xsd", u"KH_SK", u"F"};        // "T": new sale focuses the customer code
+inline constexpr Key DDH{u"xsd", u"DDH", u"F"};            // "T": short document numbers
+inline constexpr Key CKKH{u"xsd", u"CKKH", u"T"};          // "T": members per warehouse
+inline constexpr Key JSJF{u"xsd", u"JSJF", u"0"};          // points for the introducer of a member
+inline constexpr Key TXSW{u"xsd", u"TXSW", u"2"};          // unit-price decimals "0".."3"
+inline constexpr Key tcqx1{u"xsd", u"tcqx1", u""};        // drawer port
+inline constexpr Key tcqx2{u"xsd", u"tcqx2", u""};        // drawer baud rate
+inline constexpr Key tcqx3{u"xsd", u"tcqx3", u""};        // drawer command or external program
+inline constexpr Key tcqxFS{u"xsd", u"tcqxFS", u"1"};      // drawer mode of the printer-driver port
+inline constexpr Key GXXH{u"xsd", u"GXXH", u""};          // customer display model
+inline constexpr Key GXDK{u"xsd", u"GXDK", u""};          // customer display port
+inline constexpr Key HSFS{u"xsd", u"HSFS", u"加权平均"};          // cost method
 inline constexpr Key dyld1{u"xsd", u"dyld1"};        // "T": extra copy of the sale
 inline constexpr Key dyld2{u"xsd", u"dyld2"};
 inline constexpr Key dyld1_DZ{u"xsd", u"dyld1_DZ"};  // template of the extra copy
@@ -131,9 +136,13 @@ IniFile file();
 // The stored value, or nothing when the key (or the file) is missing.
 std::optional<QString> value(Key key);
 QString read(Key key, const QString& defaultValue);
+// The stored value, or the key's own fallback (empty when it has none).
+QString read(Key key);
 int readInt(Key key, int defaultValue);
 // True when the value (or, when missing, the default) is "T".
 bool flag(Key key, bool defaultValue);
+// True when the value (or, when missing, the key's fallback) is "T".
+bool flag(Key key);
 
 void write(Key key, const QString& value);
 void write(Key key, int value);
@@ -143,6 +152,8 @@ template <typename T>
 void write(Key key, T value) = delete;
 // Writes "T" or "F".
 void writeFlag(Key key, bool value);
+// Writes several keys in one replacement of the file: all of them or, on a failure, none.
+void write(std::initializer_list<std::pair<Key, QString>> values);
 
 // Secrets are stored sealed; the caller passes the routines that seal and open them.
 // A missing key gives the default and an empty value the empty text; 'open' returns nothing

@@ -110,7 +110,7 @@ bool printDocument(db::Database& db, DocumentPrint& job)
         data.addDataSet(QStringLiteral("BM_GSXX"), company);
         const RenderedReport pages =
             renderTemplateOrBuiltIn(name, job.builtIn, job.table, job.title, job.landscape, data);
-        if (job.followDirectPrintSetting && settings::flag(settings::xsd::yl, false))
+        if (job.followDirectPrintSetting && settings::flag(settings::xsd::yl))
             printOutput().print(pages, job.title, job.parent);
         else
             printOutput().preview(pages, job.title, job.parent);

@@ -49,7 +49,7 @@ QString postingOperationName(PostingOperation op)
 PostingSettings PostingSettings::current()
 {
     PostingSettings s;
-    s.negativeStockForbidden = settings::flag(settings::xsd::NOFKC, false);
+    s.negativeStockForbidden = settings::flag(settings::xsd::NOFKC);
     s.priceDecimals = app().login().PriceDecimals;
     return s;
 }

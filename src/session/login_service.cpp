@@ -157,13 +157,13 @@ void LoginService::setLoginState(const QSqlRecord& employee, bool netMode)
     LoginState& s = ctx_.login();
     s.OperatorCode = text(employee, "BM");
     s.OperatorName = text(employee, "MC");
-    s.CostMethod = st::read(st::xsd::HSFS, QStringLiteral("加权平均"));
+    s.CostMethod = st::read(st::xsd::HSFS);
     s.DefaultWarehouse = text(employee, "MRCK");
     s.OtherRights = text(employee, "QXQT");
     s.DisplayModel = st::read(st::xsd::GXXH, QStringLiteral("F"));
     s.DisplayPort = st::read(st::xsd::GXDK, QStringLiteral("F"));
-    s.MembersByWarehouse = st::read(st::xsd::CKKH, QStringLiteral("T"));
-    s.ShortDocNo = st::read(st::xsd::DDH, QStringLiteral("F"));
+    s.MembersByWarehouse = st::read(st::xsd::CKKH);
+    s.ShortDocNo = st::read(st::xsd::DDH);
     if (s.DisplayPort == QLatin1String("COM1") || s.DisplayPort == QLatin1String("COM2"))
         s.DisplayPortNo = s.DisplayPort.right(1).toInt();
     if (netMode)

@@ -18,7 +18,7 @@ TEST_F(MaintenanceCommandsTest, EachItemOpensItsWindow)
         const char* item;
         const char* window;
         bool child;
-    } items[] = {{"CD_QXSZ", "TGGQX", true}, {"CD_MM", "Tggmm", false}, {"CD_GY", "TGY", true}};
+    } items[] = {{"CD_QXSZ", "TGGQX", true}, {"CD_MM", "Tggmm", false}, {"CD_GY", "TGY", true}, {"CD_XTSZ", "TBMSZ", true}};
     for (const auto& i : items) {
         ASSERT_TRUE(form.clickItem(QLatin1String(i.item))) << i.item;
         QWidget* w = form.openWindow(QLatin1String(i.item));
