@@ -8,9 +8,13 @@
 
 #include <QDate>
 #include <QDir>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -43,10 +47,56 @@ struct SalesLines {
     }
 };
 
+// Filled once: the benchmark bodies run several times while the iterations are settled.
+SalesLines& salesLines(int rows)
+{
+    static SalesLines data(rows);
+    return data;
+}
+
+// The floor: stepping the statement with the SQLite C interface, every value read as text.
+void BM_RawStepSalesLines(benchmark::State& state)
+{
+    SalesLines& data = salesLines(int(state.range(0)));
+    const QVariant h = data.db->handle().driver()->handle();
+    sqlite3* db = *static_cast<sqlite3* const*>(h.constData());
+    for (auto _ : state) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT * FROM XSD_MX", -1, &stmt, nullptr);
+        const int n = sqlite3_column_count(stmt);
+        std::size_t bytes = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            for (int i = 0; i < n; ++i) {
+                benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
+                bytes += std::size_t(sqlite3_column_bytes(stmt, i));
+            }
+        sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RawStepSalesLines)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same statement through a plain forward-only QSqlQuery, every value taken once.
+void BM_QSqlQueryForwardSalesLines(benchmark::State& state)
+{
+    SalesLines& data = salesLines(int(state.range(0)));
+    for (auto _ : state) {
+        QSqlQuery q(data.db->handle());
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("SELECT * FROM XSD_MX"));
+        const int n = q.record().count();
+        while (q.next())
+            for (int i = 0; i < n; ++i)
+                benchmark::DoNotOptimize(q.value(i));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_QSqlQueryForwardSalesLines)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_RecordSetOpenSalesLines(benchmark::State& state)
 {
-    // Filled once: the benchmark body runs several times while the iterations are settled.
-    static SalesLines data(int(state.range(0)));
+    SalesLines& data = salesLines(int(state.range(0)));
     for (auto _ : state) {
         RecordSet rs(*data.db);
         rs.open(QStringLiteral("XSD_MX"), QStringLiteral("SELECT * FROM XSD_MX"));
@@ -74,16 +124,23 @@ void BM_FromDatabaseDecimalDouble(benchmark::State& state)
 }
 BENCHMARK(BM_FromDatabaseDecimalDouble);
 
-void BM_FromDatabaseDateText(benchmark::State& state)
+void BM_FromDatabaseDate(benchmark::State& state)
 {
     const ColumnDef* when = findColumn(u"XSD_ZB", u"RQ");
     const QVariant date(QStringLiteral("2024-03-05"));
-    const QVariant dateTime(QStringLiteral("2024-03-05 10:30:00"));
-    for (auto _ : state) {
+    for (auto _ : state)
         benchmark::DoNotOptimize(fromDatabase(*when, date));
-        benchmark::DoNotOptimize(fromDatabase(*when, dateTime));
-    }
 }
-BENCHMARK(BM_FromDatabaseDateText);
+BENCHMARK(BM_FromDatabaseDate);
+
+void BM_FromDatabaseDateTime(benchmark::State& state)
+{
+    const ColumnDef* when = findColumn(u"XSD_ZB", u"RQ");
+    const QVariant dateTime(QStringLiteral("2024-03-05 10:30:00"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fromDatabase(*when, dateTime));
+}
+BENCHMARK(BM_FromDatabaseDateTime);
+
 
 }  // namespace

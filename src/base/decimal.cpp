@@ -388,6 +388,36 @@ Decimal Decimal::fromDouble(double v, int scale)
     return fit(s.negative, U256(u128(kept)), scale);
 }
 
+std::optional<Decimal> Decimal::fromValue(const QVariant& v)
+{
+    const int type = v.metaType().id();
+    if (type == qMetaTypeId<Decimal>())
+        return v.value<Decimal>();
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+        return Decimal(v.toLongLong());
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        return fromUnits(__int128(v.toULongLong()), 0);
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d))
+            return std::nullopt;
+        return fromDouble(d, 10).normalized();
+    }
+    case QMetaType::QString:
+        return parse(v.toString());
+    default:
+        return std::nullopt;
+    }
+}
+
 Decimal Decimal::fromVariant(const QVariant& v, int scale)
 {
     if (scale < 0)

@@ -62,6 +62,11 @@ public:
     // (MaxScale when negative). A null or empty variant gives 0. Text that is not a number or
     // another type throws std::invalid_argument.
     static Decimal fromVariant(const QVariant& v, int scale = -1);
+    // A stored or typed value as a number, the one reading that grids, prints and exports share:
+    // a Decimal, any integer, a finite double (rounded to 10 decimals through its shortest text,
+    // trailing zeros dropped) or text that parse() takes. Nothing for other values (empty or
+    // non-numeric text, dates, flags, NaN and infinities).
+    static std::optional<Decimal> fromValue(const QVariant& v);
 
     __int128 mantissa() const { return m_; }
     int scale() const { return scale_; }

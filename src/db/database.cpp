@@ -1,5 +1,6 @@
 #include "db/database.h"
 
+#include "base/date_text.h"
 #include "base/decimal.h"
 
 #include <QAtomicInt>
@@ -414,13 +415,9 @@ QVariant Database::bindValue(const QVariant& v) const
     // SQLite: ISO text, a date without time of day as 'yyyy-MM-dd'; flags as 0 and 1.
     switch (type) {
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
+        return dateText(v.toDate());
+    case QMetaType::QDateTime:
+        return dateTimeText(v.toDateTime());
     case QMetaType::Bool:
         return v.toBool() ? 1 : 0;
     default:

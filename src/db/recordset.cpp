@@ -45,17 +45,7 @@ void RecordSet::open(const QString& table, const QString& sql, const QVariantLis
         columns << (cd ? cd->name : name.toUpper());
         defs.push_back(cd);
     }
-    const int n = int(columns.size());
-    std::vector<Row> rows;
-    while (q.next()) {
-        Row r;
-        r.values.resize(n);
-        for (int i = 0; i < n; ++i)
-            r.values[i] = defs[i] ? fromDatabase(*defs[i], q.value(i)) : q.value(i);
-        r.original = r.values;
-        r.changed = QBitArray(n);
-        rows.push_back(std::move(r));
-    }
+    std::vector<Row> rows = readRows(q, defs);
 
     emit aboutToReset();
     table_ = def ? def->name : table;
@@ -70,6 +60,25 @@ void RecordSet::open(const QString& table, const QString& sql, const QVariantLis
     emit reset();
 }
 
+std::vector<RecordSet::Row> RecordSet::readRows(QSqlQuery& q, const std::vector<const ColumnDef*>& defs)
+{
+    const int n = int(defs.size());
+    std::vector<Row> rows;
+    while (q.next()) {
+        Row r;
+        r.values.resize(n);
+        QVariant* values = r.values.data();
+        for (int i = 0; i < n; ++i) {
+            const ColumnDef* cd = defs[size_t(i)];
+            values[i] = cd ? fromDatabase(*cd, q.value(i)) : q.value(i);
+        }
+        // Shared until the first edit; the changed bits are made by the first edit too.
+        r.original = r.values;
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
 void RecordSet::appendQuery(const QString& sql, const QVariantList& params)
 {
     if (!open_)
@@ -79,16 +88,7 @@ void RecordSet::appendQuery(const QString& sql, const QVariantList& params)
     const int n = int(columns_.size());
     if (rec.count() != n)
         throw std::logic_error("appendQuery with other columns than the open query");
-    std::vector<Row> rows;
-    while (q.next()) {
-        Row r;
-        r.values.resize(n);
-        for (int i = 0; i < n; ++i)
-            r.values[i] = defs_[size_t(i)] ? fromDatabase(*defs_[size_t(i)], q.value(i)) : q.value(i);
-        r.original = r.values;
-        r.changed = QBitArray(n);
-        rows.push_back(std::move(r));
-    }
+    std::vector<Row> rows = readRows(q, defs_);
     if (rows.empty())
         return;
     const int first = int(rows_.size());
@@ -198,9 +198,11 @@ void RecordSet::setValue(int row, int column, const QVariant& v)
         return;
     r.values[column] = nv;
     if (r.state != RowState::New) {
+        r.changed.resize(columns_.size());
         r.changed.setBit(column, !sameValue(nv, r.original[column]));
         r.state = r.changed.count(true) > 0 ? RowState::Changed : RowState::Unchanged;
     } else {
+        r.changed.resize(columns_.size());
         r.changed.setBit(column, true);
     }
     emit valueChanged(row, column);
@@ -250,7 +252,7 @@ bool RecordSet::isColumnChanged(int row, int column) const
 {
     checkRow(row, rows_.size());
     checkColumn(column, columns_.size());
-    return rows_[row].changed.testBit(column);
+    return isChanged(rows_[row], column);
 }
 
 bool RecordSet::hasPendingChanges() const
@@ -335,7 +337,7 @@ void RecordSet::writeRow(const Row& r)
     QStringList sets;
     QVariantList params;
     for (int c = 0; c < columns_.size(); ++c) {
-        if (!r.changed.testBit(c) || !defs_[c])
+        if (!isChanged(r, c) || !defs_[c])
             continue;
         sets << defs_[c]->name + QStringLiteral(" = ?");
         params << r.values[c];

@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+class QSqlQuery;
+
 namespace lanxu::db {
 
 enum class RowState { Unchanged, New, Changed };
@@ -107,9 +109,13 @@ private:
     struct Row {
         QVector<QVariant> values;
         QVector<QVariant> original;
-        QBitArray changed;
+        QBitArray changed;  // empty until the first edit
         RowState state = RowState::Unchanged;
     };
+    // The rows of a query, converted by the column definitions.
+    static std::vector<Row> readRows(QSqlQuery& q, const std::vector<const ColumnDef*>& defs);
+    // Rows as read carry no changed bits until their first edit.
+    static bool isChanged(const Row& r, int column) { return column < r.changed.size() && r.changed.testBit(column); }
     QVariant convert(int column, const QVariant& v) const;
     // Index of a column by name; std::out_of_range when the set has none.
     int requireColumn(QStringView name) const;

@@ -42,25 +42,6 @@ QDateTime typedDateTime(const QString& text)
     return QDateTime(date, time);
 }
 
-// A number as the drivers deliver one for a column outside the schema (a sum, a computed
-// value): a double from SQLite, exact text from PostgreSQL, an integer from either.
-std::optional<Decimal> numberOf(const QVariant& v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return Decimal::fromVariant(v);
-    case QMetaType::QString:
-        return Decimal::parse(v.toString());
-    default:
-        if (v.metaType().id() == qMetaTypeId<Decimal>())
-            return v.value<Decimal>();
-        return std::nullopt;
-    }
-}
-
 bool isNumberType(const QVariant& v)
 {
     const int id = v.metaType().id();
@@ -220,7 +201,7 @@ QString RecordSetModel::displayText(int sourceRow, int column) const
         return {};
     const ColumnFormat f = format(column);
     if (f.decimals >= 0) {
-        if (const auto d = numberOf(v))
+        if (const auto d = Decimal::fromValue(v))
             return d->toString(f.decimals);
     }
     if (v.metaType().id() == qMetaTypeId<Decimal>())
@@ -281,7 +262,7 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
             return v.value<Decimal>().toString();
         return v;
     case Qt::TextAlignmentRole:
-        if (isNumberType(v) || (f.decimals >= 0 && numberOf(v)))
+        if (isNumberType(v) || (f.decimals >= 0 && Decimal::fromValue(v)))
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     default:

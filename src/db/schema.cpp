@@ -1,5 +1,6 @@
 #include "db/schema.h"
 
+#include "base/date_text.h"
 #include "base/decimal.h"
 
 #include <QDate>
@@ -118,18 +119,8 @@ QVariant toDateTime(const QVariant& raw)
         return raw.toDateTime();
     if (raw.typeId() == QMetaType::QDate)
         return QDateTime(raw.toDate(), QTime(0, 0));
-    const QString s = raw.toString().trimmed();
-    if (s.isEmpty())
-        return {};
-    if (s.size() == 10) {
-        const QDate d = QDate::fromString(s, Qt::ISODate);
-        return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
-    }
-    // 'yyyy-MM-dd HH:mm:ss' or 'yyyy-MM-ddTHH:mm:ss', optionally with milliseconds.
-    QString iso = s;
-    if (iso.size() > 10 && iso.at(10) == QLatin1Char(' '))
-        iso[10] = QLatin1Char('T');
-    const QDateTime dt = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    const QDateTime dt = raw.typeId() == QMetaType::QString ? parseStoredDateTime(*static_cast<const QString*>(raw.constData()))
+                                                             : parseStoredDateTime(raw.toString());
     return dt.isValid() ? QVariant(dt) : QVariant();
 }
 

@@ -118,22 +118,17 @@ QString valueText(const QVariant& v)
 
 std::optional<double> numberOf(const QVariant& v)
 {
-    if (isDecimal(v))
-        return decimalToDouble(v.value<Decimal>());
     switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Bool:
         return v.toDouble();
-    default: break;
+    case QMetaType::QString:
+        break;
+    default:
+        if (const auto d = Decimal::fromValue(v))
+            return decimalToDouble(*d);
+        break;
     }
     bool ok = false;
     const double d = v.toString().trimmed().toDouble(&ok);

@@ -1,5 +1,6 @@
 #include "print/display_format.h"
 
+#include "base/date_text.h"
 #include "base/decimal.h"
 
 #include <QDate>
@@ -60,36 +61,6 @@ std::optional<NumberPattern> numberPattern(const QString& format)
         ++p.minFrac;
     }
     return p;
-}
-
-std::optional<Decimal> toDecimal(const QVariant& v)
-{
-    const int type = v.metaType().id();
-    if (type == qMetaTypeId<Decimal>())
-        return v.value<Decimal>();
-    switch (type) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return Decimal(v.toInt());
-    case QMetaType::LongLong:
-    case QMetaType::Long:
-    case QMetaType::ULongLong:
-    case QMetaType::ULong:
-        return Decimal(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (!std::isfinite(d))
-            return std::nullopt;
-        return Decimal::fromDouble(d, 10).normalized();
-    }
-    case QMetaType::QString:
-        return Decimal::parse(v.toString());
-    default:
-        return std::nullopt;
-    }
 }
 
 QString groupThousands(const QString& digits)
@@ -172,13 +143,9 @@ QString plainText(const QVariant& value)
     case QMetaType::Float:
         return QString::number(value.toDouble(), 'g', 15);
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-        return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    }
+        return dateText(value.toDate());
+    case QMetaType::QDateTime:
+        return dateTimeText(value.toDateTime());
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
     default:
@@ -200,7 +167,7 @@ QString formatValue(const QVariant& value, const QString& format)
     const auto pattern = numberPattern(format);
     if (pattern && (isNumber(value) || value.metaType().id() == QMetaType::QString)) {
         try {
-            if (const auto d = toDecimal(value))
+            if (const auto d = Decimal::fromValue(value))
                 return formatNumber(*d, *pattern);
         } catch (const std::exception&) {
             // a number too large for the pattern prints as it stands

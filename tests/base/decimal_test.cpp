@@ -289,6 +289,38 @@ TEST(Decimal, FromVariantAcceptsWhatTheDriversDeliver)
     EXPECT_THROW(Decimal::fromVariant(QVariant(QDate(2023, 1, 1))), std::invalid_argument);
 }
 
+TEST(Decimal, FromValueReadsStoredAndTypedNumbersAndNothingElse)
+{
+    struct Case {
+        const char* what;
+        QVariant value;
+        const char* expected;  // nullptr: not a number
+    } cases[] = {
+        {"decimal", QVariant::fromValue(D("-0.335")), "-0.335"},
+        {"int", QVariant(42), "42"},
+        {"long long", QVariant(qlonglong(-9000000000LL)), "-9000000000"},
+        {"unsigned long long", QVariant(qulonglong(18446744073709551615ULL)), "18446744073709551615"},
+        {"SQLite sum of doubles", QVariant(0.1 + 0.2), "0.3"},
+        {"double", QVariant(2.675), "2.675"},
+        {"text", QVariant(QStringLiteral(" 12.50 ")), "12.5"},
+        {"empty text", QVariant(QString()), nullptr},
+        {"words", QVariant(QStringLiteral("12元")), nullptr},
+        {"NaN", QVariant(std::numeric_limits<double>::quiet_NaN()), nullptr},
+        {"infinity", QVariant(std::numeric_limits<double>::infinity()), nullptr},
+        {"date", QVariant(QDate(2024, 1, 1)), nullptr},
+        {"flag", QVariant(true), nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto d = Decimal::fromValue(c.value);
+        if (!c.expected) {
+            EXPECT_FALSE(d.has_value()) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(d.has_value()) << c.what;
+        EXPECT_EQ(d->toString(), QString::fromLatin1(c.expected)) << c.what;
+    }
+}
+
 TEST(Decimal, ToDoubleIgnoresTheLocalesDecimalComma)
 {
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);

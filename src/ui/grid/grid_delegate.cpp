@@ -1,5 +1,6 @@
 #include "ui/grid/grid_delegate.h"
 
+#include "base/date_text.h"
 #include "base/operator_ui.h"
 #include "ui/grid/grid_model.h"
 
@@ -34,8 +35,7 @@ QString dateText(const QVariant& value)
     const QDateTime dt = value.toDateTime();
     if (!dt.isValid())
         return {};
-    return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
-                                    : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return dateTimeText(dt);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "ui/shell/main_window_setup.h"
+
+#include "base/date_text.h"
 #include "ui/shell/child_window.h"
 
 #include "db/schema.h"
@@ -36,9 +38,7 @@ QString dateText(const QVariant& raw)
     const QDateTime dt = v.toDateTime();
     if (!dt.isValid())
         return v.toString();
-    if (dt.time() == QTime(0, 0))
-        return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return dateTimeText(dt);
 }
 
 }  // namespace
