@@ -4,6 +4,7 @@
 #include "base/operator_ui.h"
 #include "masterdata/code_table_queries.h"
 #include "masterdata/code_table_specs.h"
+#include "session/login_service.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,7 +16,29 @@
 
 namespace lanxu::masterdata {
 
-TBM_YG::TBM_YG(QWidget* owner, db::Database& db) : CodeTableWindow(owner, employeeTableSpec(), db) {}
+TBM_YG::TBM_YG(QWidget* owner, db::Database& db) : CodeTableWindow(owner, employeeTableSpec(), db)
+{
+    table().acceptEdit = [this](int row, int column, const QVariant& value) {
+        return column != table().list().columnIndex(u"DLMC") || loginNameFree(row, value.toString());
+    };
+}
+
+bool TBM_YG::loginNameFree(int row, const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return true;
+    // Any other employee, the administrator (not listed) included, and the rows not yet written.
+    db::RecordSet& list = table().list();
+    const QString own = list.value(row, u"BM").toString();
+    bool taken = false;
+    for (const QString& code : login::employeesWithLoginName(table().database(), name))
+        taken = taken || own.isEmpty() || code.compare(own, Qt::CaseInsensitive) != 0;
+    for (int r = 0; r < list.rowCount() && !taken; ++r)
+        taken = r != row && list.value(r, u"DLMC").toString().compare(name, Qt::CaseInsensitive) == 0;
+    if (taken)
+        ui().message(login::loginNameTakenText(name), QStringLiteral("提示"), MsgIcon::Warning, this);
+    return !taken;
+}
 
 TBMCK::TBMCK(QWidget* owner, db::Database& db) : CodeTableWindow(owner, warehouseTableSpec(), db) {}
 

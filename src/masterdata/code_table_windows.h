@@ -18,6 +18,11 @@ class TBM_YG : public CodeTableWindow {
     Q_OBJECT
 public:
     explicit TBM_YG(QWidget* owner, db::Database& db = app().db());
+
+private:
+    // A login name typed for the row is refused (with a message) when another employee holds
+    // it, case ignored.
+    bool loginNameFree(int row, const QString& name);
 };
 
 // "仓库资料": immediate, 540 x 345, never asks on close.

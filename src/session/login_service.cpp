@@ -170,6 +170,25 @@ void LoginService::setLoginState(const QSqlRecord& employee, bool netMode)
         s.NetMode = QStringLiteral("TSQL");
 }
 
+QStringList employeesWithLoginName(db::Database& db, const QString& name)
+{
+    QStringList codes;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT BM FROM BM_YG WHERE DLMC=? ORDER BY BM"), {name});
+    while (q.next())
+        codes << q.value(0).toString();
+    return codes;
+}
+
+QString loginNameTakenText(const QString& name)
+{
+    return QStringLiteral("登录名称“%1”已被其他员工使用，请换一个！").arg(name);
+}
+
+QString loginNameSharedText(const QString& name)
+{
+    return QStringLiteral("登录名称“%1”被多个员工使用，无法登录！请在“员工资料”中为他们设置不同的登录名称。").arg(name);
+}
+
 LoginResult LoginService::login(const LoginInput& input)
 {
     const bool connected = openDatabase(input.network);
@@ -189,7 +208,13 @@ LoginResult LoginService::login(const LoginInput& input)
         return LoginResult::UnknownName;
     }
     const QSqlRecord employee = q.record();
+    const bool shared = q.next();
     q.finish();
+    // A second employee with the same login name must not answer for the first one.
+    if (shared) {
+        ui().message(loginNameSharedText(input.loginName), QStringLiteral("提示"));
+        return LoginResult::SharedName;
+    }
 
     if (!checkPassword(text(employee, "BM"), text(employee, "MM"), input.password)) {
         ++failures_;

@@ -44,8 +44,16 @@ enum class LoginResult {
     EmptyName,
     UnknownName,      // not counted as a failure
     WrongPassword,    // counted; the dialog stays open
+    SharedName,       // two employees hold the login name: refused, not counted
     TooManyFailures,  // the third wrong password: the program ends
 };
+
+// Codes of the employees whose login name is 'name' (case ignored), in code order.
+QStringList employeesWithLoginName(db::Database& db, const QString& name);
+// "登录名称“name”已被其他员工使用，请换一个！"
+QString loginNameTakenText(const QString& name);
+// The refusal of a login name that two employees hold.
+QString loginNameSharedText(const QString& name);
 
 // Server connection settings from the network fields; "host:port" names a port.
 db::PgParams serverParams(const NetworkFields& fields);

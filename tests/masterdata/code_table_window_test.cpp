@@ -4,6 +4,7 @@
 #include "db/migrations.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_header.h"
+#include "session/login_service.h"
 #include "session/rights.h"
 #include "masterdata/code_table_windows.h"
 #include "support/recording_ui.h"
@@ -269,6 +270,40 @@ TEST_F(CodeTableWindowTest, ADeleteInABatchWindowMakesClosingAsk)
     exitAskedTwice(w, Answer::Yes);
     EXPECT_EQ(db().scalar("select count(*) from bm_ghs").toInt(), 1);
     EXPECT_EQ(db().scalar("select count(*) from bm_ghs where bm=?", {"002"}).toInt(), 0);
+
+TEST_F(CodeTableWindowTest, EmployeesRefuseALoginNameAnotherEmployeeHolds)
+{
+    db().execute("insert into bm_yg (bm, mc, dlmc) values (?, ?, ?)", {"001", QStringLiteral("张三"), "zs"});
+    const QString admin = db().scalar("select dlmc from bm_yg where bm=?", {"000"}).toString();
+    ASSERT_FALSE(admin.isEmpty());
+    TBM_YG w(nullptr);
+    w.show();
+    grid::DataGrid* g = grid(&w);
+    auto* m = g->gridModel();
+    const int dlmc = g->columnOfField(u"DLMC");
+    click(&w, "nbInsert");
+    type(g, 1, "BM", "00");
+    struct Case {
+        QString typed;
+        bool taken;
+    } cases[] = {
+        {admin.toUpper(), true},  // the administrator, not listed, case ignored
+        {"ZS", true},
+        {"zs2", false},
+    };
+    for (const Case& c : cases) {
+        ui_.clear();
+        const QVariant before = w.table().list().value(1, u"DLMC");
+        EXPECT_EQ(m->setData(m->index(1, dlmc), c.typed), !c.taken) << c.typed.toStdString();
+        EXPECT_EQ(w.table().list().value(1, u"DLMC"), c.taken ? before : QVariant(c.typed));
+        EXPECT_EQ(ui_.texts(), c.taken ? QStringList{login::loginNameTakenText(c.typed)} : QStringList());
+    }
+    // A row may keep its own login name, and one not yet written counts as held.
+    type(g, 0, "DLMC", "zs");
+    click(&w, "nbInsert");
+    ui_.clear();
+    EXPECT_FALSE(m->setData(m->index(2, dlmc), "ZS2"));
+    EXPECT_EQ(ui_.texts(), QStringList{login::loginNameTakenText("ZS2")});
 }
 
 TEST_F(CodeTableWindowTest, SuppliersCountSaveFilterAndTheCloseQuestion)

@@ -92,6 +92,24 @@ TEST_F(LoginDialogTest, AttemptsMessagesAndFailureCounter)
     }
 }
 
+TEST_F(LoginDialogTest, ALoginNameHeldByTwoEmployeesIsRefusedWithItsName)
+{
+    // An employee whose login name shadows the administrator's, case aside.
+    db::Database::openSqlite(folder.file(QStringLiteral("data/data.db")))
+        ->execute(QStringLiteral("INSERT INTO BM_YG (BM, MC, DLMC, MM) VALUES (?, ?, ?, ?)"),
+                  {QStringLiteral("00"), QStringLiteral("影子"), QStringLiteral("SA"), QStringLiteral("abc")});
+    auto dialog = openDialog();
+    attempt(*dialog, QStringLiteral("sa"), QStringLiteral("abc"));
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(ui.texts(), QStringList{loginNameSharedText(QStringLiteral("sa"))});
+    EXPECT_TRUE(ctx.login().OperatorCode.isEmpty());
+    // The employee whose login name is unique still logs in.
+    ui.clear();
+    attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(ui.texts().isEmpty());
+}
+
 TEST_F(LoginDialogTest, PlainPasswordIsReplacedByItsHashAtLogin)
 {
     auto dialog = openDialog();
