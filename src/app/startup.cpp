@@ -7,7 +7,13 @@
 #include "base/operator_ui.h"
 #include "ui/qt_operator_ui.h"
 
+#include "base/program_folder.h"
+#include "ui/shell/program_icon.h"
+
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace lanxu {
 
@@ -57,9 +63,25 @@ int startProgram(const MainWindowFactory& createMain, bool runLoop, const std::v
     return 1;
 }
 
+QTranslator* installChineseTexts()
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    auto* qt = new QTranslator(QCoreApplication::instance());
+    if (!qt->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(qt)) {
+        delete qt;
+        return nullptr;
+    }
+    return qt;
+}
+
 int runProgram(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    installChineseTexts();
+    QApplication::setWindowIcon(programIcon());
+    installDeliveredFiles(DeliveredFiles, programFolder());
     installQtInterfaces();
     return startProgram();
 }

@@ -3,10 +3,22 @@
 #include "app/long_lived_windows.h"
 #include "app/main_window_factory.h"
 
+#include <QString>
+
+class QTranslator;
+
 namespace lanxu {
 
 // The program: start-up, login, main window, message loop. Returns the exit code.
 int runProgram(int argc, char** argv);
+
+// Resource folder of the delivered files (navigation page, print templates).
+inline const QString DeliveredFiles = QStringLiteral(":/delivered");
+
+// Qt's own buttons and dialogs in Chinese, and Chinese forms for QLocale() whatever the system
+// locale. Returns the installed translator (owned by the application), null when Qt's
+// translations are not installed.
+QTranslator* installChineseTexts();
 
 // Everything after the application object exists: the single-instance guard, the data module,
 // the main window (its creation runs the login), the long-lived windows, then the main window is

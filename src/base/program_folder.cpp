@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 
 namespace lanxu {
 
@@ -33,6 +36,25 @@ QString programPath(const QString& relative)
 void setProgramFolder(const QString& folder)
 {
     overrideFolder() = folder;
+}
+
+QStringList installDeliveredFiles(const QString& source, const QString& target)
+{
+    QStringList copied;
+    const QDir from(source);
+    QDirIterator it(source, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString relative = from.relativeFilePath(file);
+        const QString to = QDir(target).filePath(relative);
+        if (QFileInfo::exists(to) || !QDir().mkpath(QFileInfo(to).absolutePath()) || !QFile::copy(file, to))
+            continue;
+        // Copies of resources are read-only; the shop edits its templates.
+        QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        copied << relative;
+    }
+    copied.sort();
+    return copied;
 }
 
 }  // namespace lanxu

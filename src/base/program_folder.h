@@ -12,4 +12,9 @@ QString programPath(const QString& relative);
 // Overrides the folder for this process (tests); an empty text restores the default.
 void setProgramFolder(const QString& folder);
 
+// Copies the files under 'source' (a folder or a resource path) that 'target' lacks, keeping
+// their relative paths; a file already there is never overwritten. Returns the relative paths
+// copied. A file that cannot be copied is skipped.
+QStringList installDeliveredFiles(const QString& source, const QString& target);
+
 }  // namespace lanxu

@@ -9,11 +9,17 @@
 #include "ui/shell/commands.h"
 #include "ui/shell/main_window.h"
 
+#include "base/program_folder.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -29,6 +35,42 @@ TEST(SingleInstance, SecondOwnerIsRefusedUntilTheFirstEnds)
     EXPECT_FALSE(second.acquire());
     first.reset();
     EXPECT_TRUE(second.acquire());
+}
+
+// A fresh program folder gets the delivered files it lacks; the shop's own files stay.
+TEST(DeliveredFiles, AreCopiedWhereAbsentAndNeverOverwritten)
+{
+    QTemporaryDir home;
+    const QString own = QStringLiteral("PrintFormat/销售出库单.frf");
+    QDir(home.path()).mkpath(QStringLiteral("PrintFormat"));
+    QFile mine(home.filePath(own));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("the shop's own layout");
+    mine.close();
+
+    const QStringList copied = installDeliveredFiles(DeliveredFiles, home.path());
+    EXPECT_TRUE(copied.contains(QStringLiteral("WYDHCK/index.htm"))) << copied.join(' ').toStdString();
+    EXPECT_TRUE(copied.contains(QStringLiteral("PrintFormat/条形码.frf")));
+    EXPECT_FALSE(copied.contains(own));
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), QByteArray("the shop's own layout"));
+    QFile page(home.filePath(QStringLiteral("WYDHCK/index.htm")));
+    EXPECT_TRUE(page.open(QIODevice::ReadWrite)) << "a copied file can be edited";
+    EXPECT_GT(page.size(), 0);
+    EXPECT_TRUE(installDeliveredFiles(DeliveredFiles, home.path()).isEmpty());
+}
+
+// Qt's standard buttons read Chinese, and QLocale() gives Chinese forms under any system locale.
+TEST(ChineseTexts, QtsOwnButtonsAndTheDefaultLocale)
+{
+    const QLocale previous;
+    QTranslator* qt = installChineseTexts();
+    ASSERT_NE(qt, nullptr) << "Qt's Chinese translations are not installed (qt6-translations-l10n)";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    EXPECT_EQ(QLocale().toString(QDate(2026, 12, 12), QStringLiteral("dddd")), QStringLiteral("星期六"));
+    QCoreApplication::removeTranslator(qt);
+    delete qt;
+    QLocale::setDefault(previous);
 }
 
 class StartupTest : public ::testing::Test {

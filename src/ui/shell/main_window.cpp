@@ -470,10 +470,8 @@ void Tform1::hideChildWindows()
 void Tform1::Timer1Timer()
 {
     const QDateTime now = ui().now();
-    const QLocale locale = QLocale::system();
-    setPanelText(3, locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                        now.time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') +
-                        weekdayName(now.date()));
+    // The Chinese short date whatever the system's locale ("2026-12-12 20:03:12 星期六").
+    setPanelText(3, now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(' ') + weekdayName(now.date()));
 }
 
 void Tform1::Timer2Timer()

@@ -348,20 +348,21 @@ TEST_F(ChildWindowsTest, ClockShowsDateTimeAndWeekday)
     Tform1& form = openForm(QStringLiteral("000"));
     const struct {
         QDateTime now;
-        QString weekday;
+        QString shown;
     } cases[] = {
-        {QDateTime(QDate(2024, 3, 15), QTime(10, 30, 5)), QStringLiteral("星期五")},
-        {QDateTime(QDate(2024, 3, 17), QTime(23, 59, 59)), QStringLiteral("星期日")},
-        {QDateTime(QDate(2024, 3, 18), QTime(0, 0, 0)), QStringLiteral("星期一")},
+        {QDateTime(QDate(2024, 3, 15), QTime(10, 30, 5)), QStringLiteral("2024-03-15 10:30:05 星期五")},
+        {QDateTime(QDate(2024, 3, 17), QTime(23, 59, 59)), QStringLiteral("2024-03-17 23:59:59 星期日")},
+        {QDateTime(QDate(2026, 12, 12), QTime(20, 3, 12)), QStringLiteral("2026-12-12 20:03:12 星期六")},
     };
+    // The same Chinese form under an English system locale.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     for (const auto& c : cases) {
         ui_.fixedNow = c.now;
         form.Timer1Timer();
-        const QString text = form.panelText(3);
-        EXPECT_TRUE(text.endsWith(QLatin1Char(' ') + c.weekday)) << text.toStdString();
-        EXPECT_TRUE(text.contains(c.now.time().toString(QStringLiteral("HH:mm:ss")))) << text.toStdString();
-        EXPECT_TRUE(text.startsWith(QLocale::system().toString(c.now.date(), QLocale::ShortFormat)));
+        EXPECT_EQ(form.panelText(3), c.shown);
     }
+    QLocale::setDefault(previous);
     EXPECT_TRUE(form.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
 }
 
