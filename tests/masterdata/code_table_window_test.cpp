@@ -270,6 +270,7 @@ TEST_F(CodeTableWindowTest, ADeleteInABatchWindowMakesClosingAsk)
     exitAskedTwice(w, Answer::Yes);
     EXPECT_EQ(db().scalar("select count(*) from bm_ghs").toInt(), 1);
     EXPECT_EQ(db().scalar("select count(*) from bm_ghs where bm=?", {"002"}).toInt(), 0);
+}
 
 TEST_F(CodeTableWindowTest, EmployeesRefuseALoginNameAnotherEmployeeHolds)
 {

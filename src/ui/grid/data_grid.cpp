@@ -248,7 +248,19 @@ DataGrid::DataGrid(QWidget* parent)
     });
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid()
+{
+    // The children outlive this body: their signals (header geometry, scroll range, model
+    // resets) must not reach handlers that read members already gone.
+    view_->viewport()->removeEventFilter(this);
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
+    // The views go first, while the model and the grid they call back into are whole.
+    delete view_;  // the frozen part and the header are its children
+    view_ = nullptr;
+    frozenView_ = nullptr;
+    header_ = nullptr;
+}
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
@@ -534,7 +546,13 @@ QString DataGrid::footerText(int c) const
     case FooterKind::Text:
         return column(c).footerText;
     case FooterKind::Sum:
-        return formatSum(c);
+        // A column holding text, flags or a sum beyond Decimal's range shows an empty cell:
+        // this runs in the footer's paint event, where nothing may throw.
+        try {
+            return formatSum(c);
+        } catch (const std::exception&) {
+            return {};
+        }
     case FooterKind::None:
         break;
     }

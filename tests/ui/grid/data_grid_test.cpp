@@ -81,6 +81,51 @@ TEST_F(DataGridTest, FooterShowsTextsAndSumsThatFollowEditsDeletesAndTheFilter)
     EXPECT_EQ(grid->footerText(0), QStringLiteral("合计:(3条)"));
 }
 
+TEST_F(DataGridTest, FooterSumsOverTextFlagsOrAnOverflowShowAnEmptyCell)
+{
+    addLine(1, "A01", "苹果", "2", "10.5");
+    addLine(2, "A02", "香蕉", "3", "20.25");
+    auto always = [](const QVariant& v) {
+        GridColumn c;
+        c.title = QStringLiteral("值");
+        c.footer = FooterKind::Sum;
+        c.compute = [v](const db::RecordSet&, int) { return v; };
+        return c;
+    };
+    GridColumn name = col("SPMC", QStringLiteral("商品名称"));
+    name.footer = FooterKind::Sum;
+    GridColumn sl = col("SL", QStringLiteral("数量"));
+    sl.footer = FooterKind::Sum;
+    const Decimal huge = Decimal::fromUnits(__int128(1) << 126, 0);  // two of them overflow
+    openLines({name, always(true), always(QVariant::fromValue(huge)), sl});
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(grid->footerText(c), QString()) << c;
+    EXPECT_EQ(grid->footerText(3), QStringLiteral("5"));
+    // Painting the footer survives them.
+    auto* footer = grid->findChild<QWidget*>(QStringLiteral("footer"));
+    ASSERT_NE(footer, nullptr);
+    footer->repaint();
+}
+
+// Destroying a shown grid with frozen columns, two-level titles and a footer: no handler of the
+// grid may run on its half-destroyed members (the sanitizer build shows it).
+TEST_F(DataGridTest, AShownGridWithFrozenColumnsIsDestroyedCleanly)
+{
+    addLine(1, "A01", "苹果", "2", "10.5");
+    auto cols = lineColumns();
+    cols[0].title = QStringLiteral("商品|编码");
+    cols[1].title = QStringLiteral("商品|名称");
+    openLines(cols);
+    grid->setFrozenColumnCount(2);
+    grid->resize(200, 120);  // narrower than the columns: a scroll range
+    QApplication::processEvents();
+    grid->view()->setCurrentIndex(cell(0, 3));
+    QTest::keyClick(grid->view(), Qt::Key_F2);  // an open editor too
+    grid.reset();
+    model.reset();
+    SUCCEED();
+}
+
 TEST_F(DataGridTest, FooterSumsOfHiddenAndCalculatedColumns)
 {
     addLine(1, "A01", "苹果", "2", "10.5", "4");
