@@ -1,6 +1,7 @@
 #include "app/report_commands.h"
 
 #include "reports/document_lists.h"
+#include "reports/journal_window.h"
 #include "reports/line_queries.h"
 #include "reports/stock_windows.h"
 #include "session/app_context.h"
@@ -16,6 +17,8 @@ void registerReportWindows(CommandTable& table)
             return new reports::DocumentListWindow(owner, name, app().db());
         });
     }
+    table.registerWindow(QStringLiteral("N1"),
+                         [](QWidget* owner) -> QWidget* { return new reports::Tbblsz(owner, app().db()); });
     table.registerWindow(QStringLiteral("CD_KCMX"),
                          [](QWidget* owner) -> QWidget* { return new reports::TKC_KCDTB(owner, app().db()); });
     table.registerWindow(QStringLiteral("N2"),
