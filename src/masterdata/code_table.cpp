@@ -206,7 +206,7 @@ bool CodeTableController::pasteCopiedRow()
     const int row = current_;
     if (copied_.isEmpty() || row < 0 || row >= list_.rowCount())
         return false;
-    // The table name is the spec's own, never typed text.
+    // The table name comes from the CodeTableSpec, never from typed text.
     QSqlQuery q = db_.exec(QStringLiteral("select * from %1 where BM=?").arg(spec_.table), {copied_});
     if (!q.next())
         return false;

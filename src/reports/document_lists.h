@@ -11,7 +11,7 @@ class QLineEdit;
 
 namespace lanxu::reports {
 
-// The spec of a list window by class name ("Tbbxsd"); throws std::invalid_argument when unknown.
+// The ReportWindowSpec of a list window by class name ("Tbbxsd"); throws std::invalid_argument when unknown.
 ReportWindowSpec documentListSpec(const QString& name);
 // Every list window's class name, with the menu item that opens it.
 struct DocumentList {

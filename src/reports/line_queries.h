@@ -13,7 +13,7 @@ struct DocumentList;
 
 // The line windows with the menu items that open them.
 const std::vector<DocumentList>& lineQueries();
-// The spec of a line window by class name ("Tbbxsdmx"); throws std::invalid_argument when unknown.
+// The ReportWindowSpec of a line window by class name ("Tbbxsdmx"); throws std::invalid_argument when unknown.
 ReportWindowSpec lineQuerySpec(const QString& name);
 
 // The columns the sales lines' filter searches for a selector item ("全部", "单号", ...).

@@ -1,5 +1,5 @@
 #pragma once
-// Builds the spec of a report window column by column, as the report tables of the windows
+// Builds the ReportWindowSpec of a report window column by column, as the tables of the windows
 // read.
 
 #include "ui/report/report_window.h"
@@ -147,7 +147,7 @@ inline std::vector<DocumentList> listsOf(const std::vector<ReportEntry>& entries
     return out;
 }
 
-// The spec of the window 'name' of a table; throws std::invalid_argument when it has none.
+// The ReportWindowSpec of the window 'name' of a table; throws std::invalid_argument when it has none.
 inline ReportWindowSpec specOf(const std::vector<ReportEntry>& entries, const QString& name)
 {
     for (const ReportEntry& e : entries)
