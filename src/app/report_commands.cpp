@@ -3,6 +3,7 @@
 #include "reports/document_lists.h"
 #include "reports/journal_window.h"
 #include "reports/line_queries.h"
+#include "reports/money_windows.h"
 #include "reports/stock_windows.h"
 #include "session/app_context.h"
 #include "ui/shell/commands.h"
@@ -19,6 +20,10 @@ void registerReportWindows(CommandTable& table)
     }
     table.registerWindow(QStringLiteral("N1"),
                          [](QWidget* owner) -> QWidget* { return new reports::Tbblsz(owner, app().db()); });
+    table.registerWindow(QStringLiteral("CD_LR"),
+                         [](QWidget* owner) -> QWidget* { return new reports::Tbblr(owner, app().db()); });
+    table.registerWindow(QStringLiteral("CD_RB"),
+                         [](QWidget* owner) -> QWidget* { return new reports::Tbbrb(owner, app().db()); });
     table.registerWindow(QStringLiteral("CD_KCMX"),
                          [](QWidget* owner) -> QWidget* { return new reports::TKC_KCDTB(owner, app().db()); });
     table.registerWindow(QStringLiteral("N2"),
