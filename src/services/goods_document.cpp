@@ -1,0 +1,435 @@
+#include "services/goods_document.h"
+
+#include "base/operator_ui.h"
+#include "db/schema.h"
+#include "services/document_numbers.h"
+#include "services/text_routines.h"
+#include "session/app_context.h"
+#include "session/edition.h"
+#include "session/rights.h"
+
+#include <QSqlQuery>
+
+namespace lanxu {
+
+namespace {
+
+const QString Hint = QStringLiteral("提示");
+
+void plainMessage(const QString& text)
+{
+    ui().message(text, login::applicationTitle());
+}
+
+bool isColumn(QStringView a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+void purchaseLineAmount(db::RecordSet& lines, int row, QStringView column, int priceDecimals)
+{
+    if (isColumn(column, "ZK")) {
+        const Decimal price = (lines.decimal(row, u"ZQDJ") * lines.decimal(row, u"ZK"))
+                                  .rounded(priceDecimals, Rounding::AddHalfThenCut);
+        lines.setValue(row, u"DJ", QVariant::fromValue(price));
+        const Decimal amount = (lines.decimal(row, u"SL") * price).rounded(priceDecimals);
+        lines.setValue(row, u"JE", QVariant::fromValue(amount));
+    } else if (isColumn(column, "SL") || isColumn(column, "DJ")) {
+        const Decimal amount = (lines.decimal(row, u"SL") * lines.decimal(row, u"DJ")).rounded(2);
+        lines.setValue(row, u"JE", QVariant::fromValue(amount));
+    }
+}
+
+GoodsDocument::GoodsDocument(db::Database& db, GoodsDocumentSpec spec, QObject* parent)
+    : QObject(parent), db_(db), spec_(std::move(spec)), header_(db), lines_(db)
+{
+    for (const QString& c : {spec_.partyCode, spec_.partyName})
+        if (!db::findColumn(spec_.headerTable, c))
+            throw std::invalid_argument("goods document: unknown column " + c.toStdString());
+    if (!db::findColumn(spec_.lineTable, u"DJXH"))
+        throw std::invalid_argument("goods document: unknown line table " + spec_.lineTable.toStdString());
+    connect(&header_, &db::RecordSet::valueChanged, this, &GoodsDocument::headerValueChanged);
+    connect(&lines_, &db::RecordSet::valueChanged, this, &GoodsDocument::lineValueChanged);
+    connect(&lines_, &db::RecordSet::rowInserted, this, [this] { unsaved_ = true; });
+    connect(&lines_, &db::RecordSet::rowRemoved, this, [this] {
+        unsaved_ = true;
+        recomputeTotals();
+    });
+}
+
+GoodsDocument::~GoodsDocument() = default;
+
+bool GoodsDocument::headerColumnOpenWhenApproved(QStringView column) const
+{
+    return isColumn(column, "RQ") || isColumn(column, "JBR") || isColumn(column, "BZ");
+}
+
+QString GoodsDocument::storedApproval(bool lock)
+{
+    const QString sql = QStringLiteral("SELECT COALESCE(SH, 'F') FROM %1 WHERE ID = ?").arg(spec_.headerTable) +
+                        (lock && db_.isPostgres() ? QStringLiteral(" FOR UPDATE") : QString());
+    const QVariant v = db_.scalar(sql, {number_});
+    return v.isNull() ? QStringLiteral("F") : v.toString();
+}
+
+bool GoodsDocument::refreshApproval()
+{
+    const bool was = approved_;
+    approved_ = !number_.isEmpty() && storedApproval(false).compare(u"F", Qt::CaseInsensitive) != 0;
+    if (was != approved_)
+        emit approvalChanged(approved_);
+    return approved_;
+}
+
+void GoodsDocument::load(const QString& number)
+{
+    number_ = number;
+    computing_ = true;
+    lines_.open(spec_.lineTable, QStringLiteral("SELECT * FROM %1 WHERE ID = ? ORDER BY DJXH").arg(spec_.lineTable),
+                {number});
+    header_.open(spec_.headerTable, QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(spec_.headerTable), {number});
+    newDocument_ = false;
+    if (header_.rowCount() == 0) {
+        header_.appendRow();
+        header_.setValue(0, u"ID", number);
+    }
+    if (lines_.rowCount() == 0 || lines_.text(0, u"SPBM").isEmpty()) {
+        header_.setValue(0, u"RQ", ui().today());
+        if (header_.state(0) == db::RowState::New)
+            header_.setValue(0, u"SH", QStringLiteral("F"));
+        header_.setValue(0, spec_.partyName, QVariant());
+        header_.setValue(0, u"BZ", QVariant());
+        newDocument_ = true;
+    }
+    computing_ = false;
+    // The header is in editing after every load, as the close question expects.
+    unsaved_ = true;
+    refreshApproval();
+    emit documentChanged();
+    emit totalsChanged();
+}
+
+void GoodsDocument::close()
+{
+    number_.clear();
+    header_.close();
+    lines_.close();
+    newDocument_ = false;
+    unsaved_ = false;
+    refreshApproval();
+    emit documentChanged();
+}
+
+QString GoodsDocument::newDocument()
+{
+    const QString number = NextDocumentNumber(db_, Numbering::current(), spec_.numberKind);
+    load(number);
+    if (!spec_.defaultPartyCode.isEmpty()) {
+        QSqlQuery q = db_.exec(QStringLiteral("SELECT %1, %2 FROM BM_GSXX").arg(spec_.defaultPartyCode,
+                                                                                spec_.defaultPartyName));
+        if (q.next()) {
+            header_.setValue(0, spec_.partyCode, q.value(0));
+            header_.setValue(0, spec_.partyName, q.value(1));
+        }
+    }
+    const LoginState& login = app().login();
+    if (!login.DefaultWarehouse.isEmpty()) {
+        header_.setValue(0, u"CKBM", login.DefaultWarehouse);
+        header_.setValue(0, u"CKMC", db_.scalar(QStringLiteral("SELECT MC FROM BM_CK WHERE BM = ?"),
+                                                {login.DefaultWarehouse}));
+    }
+    const QVariant name =
+        db_.scalar(QStringLiteral("SELECT MC FROM BM_YG WHERE MC = ?"), {login.OperatorName});
+    if (name.isValid()) {
+        header_.setValue(0, u"JBR", name);
+        header_.setValue(0, u"ZDR", name);
+    } else {
+        plainMessage(QStringLiteral("请在“基础资料-员工资料”中输入至少一个有姓名的员工"));
+    }
+    emit documentChanged();
+    return number;
+}
+
+bool GoodsDocument::setHeader(QStringView column, const QVariant& value)
+{
+    if (!isOpen() || (approved_ && !headerColumnOpenWhenApproved(column)))
+        return false;
+    header_.setValue(0, column, value);
+    return true;
+}
+
+int GoodsDocument::nextLineNumber() const
+{
+    int greatest = 0;
+    for (int r = 0; r < lines_.rowCount(); ++r)
+        greatest = std::max(greatest, lines_.value(r, u"DJXH").toInt());
+    return greatest + 1;
+}
+
+int GoodsDocument::appendLine()
+{
+    if (!canEditLines())
+        return -1;
+    const int row = lines_.appendRow();
+    lines_.setValue(row, u"ID", number_);
+    lines_.setValue(row, u"DJXH", nextLineNumber());
+    unsaved_ = true;
+    return row;
+}
+
+bool GoodsDocument::setLine(int row, QStringView column, const QVariant& value)
+{
+    if (!canEditLines() || row < 0 || row >= lines_.rowCount())
+        return false;
+    lines_.setValue(row, column, value);
+    return true;
+}
+
+bool GoodsDocument::deleteLine(int row)
+{
+    if (!canEditLines() || row < 0 || row >= lines_.rowCount())
+        return false;
+    lines_.deleteRow(row);
+    return true;
+}
+
+bool GoodsDocument::applyQuantityEntry(int row, const QString& text)
+{
+    if (text.isEmpty() || (text[0] != u'+' && text[0] != u'-'))
+        return false;
+    if (!canEditLines() || row < 0 || row >= lines_.rowCount() || lines_.text(row, u"SPBM").isEmpty())
+        return false;
+    const QString digits = text.mid(1, 10);
+    if (!IsPlainDecimal(digits))
+        return false;
+    const auto amount = Decimal::parse(digits);
+    if (!amount)
+        return false;
+    const Decimal quantity = lines_.decimal(row, u"SL") + (text[0] == u'+' ? *amount : -*amount);
+    lines_.setValue(row, u"SL", QVariant::fromValue(quantity));
+    return true;
+}
+
+void GoodsDocument::headerValueChanged(int, int column)
+{
+    if (computing_)
+        return;
+    unsaved_ = true;
+    if (!spec_.paid.isEmpty() && header_.columnNames().value(column).compare(spec_.paid, Qt::CaseInsensitive) == 0)
+        recomputeTotals();
+}
+
+void GoodsDocument::lineValueChanged(int row, int column)
+{
+    if (computing_)
+        return;
+    unsaved_ = true;
+    const QString name = lines_.columnNames().value(column);
+    computing_ = true;
+    if (spec_.lineAmount && (isColumn(name, "SL") || isColumn(name, "DJ") || isColumn(name, "ZK")))
+        spec_.lineAmount(lines_, row, name, app().login().PriceDecimals);
+    computing_ = false;
+    recomputeTotals();
+}
+
+void GoodsDocument::enterPaid()
+{
+    if (!isOpen() || spec_.paid.isEmpty() || approved_)
+        return;
+    if (header_.value(0, spec_.paid).isNull())
+        header_.setValue(0, spec_.paid, QVariant::fromValue(header_.decimal(0, u"ZJE")));
+}
+
+void GoodsDocument::recomputeTotals()
+{
+    if (!isOpen() || approved_)
+        return;
+    const bool wasComputing = computing_;
+    computing_ = true;
+    const Decimal total = lines_.sum(u"JE");
+    header_.setValue(0, u"ZJE", QVariant::fromValue(total));
+    header_.setValue(0, u"ZSL", QVariant::fromValue(lines_.sum(u"SL")));
+    Decimal owed = total;
+    if (!spec_.paid.isEmpty() && !header_.value(0, spec_.paid).isNull())
+        owed = total - header_.decimal(0, spec_.paid);
+    header_.setValue(0, u"QK", QVariant::fromValue(owed.isNegative() ? Decimal(0) : owed));
+    computing_ = wasComputing;
+    emit totalsChanged();
+}
+
+bool GoodsDocument::checkPartyAndLines()
+{
+    if (!isOpen())
+        return false;
+    if (header_.text(0, spec_.partyCode).isEmpty() || header_.text(0, spec_.partyName).isEmpty()) {
+        ui().message(QStringLiteral("请输入客户编码和姓名!"), Hint, MsgIcon::Information);
+        return false;
+    }
+    if (lines_.rowCount() == 0) {
+        ui().message(QStringLiteral("请先选择商品！"), Hint, MsgIcon::Information);
+        return false;
+    }
+    return true;
+}
+
+bool GoodsDocument::save()
+{
+    return checkPartyAndLines() && write();
+}
+
+bool GoodsDocument::write()
+{
+    if (!isOpen())
+        return false;
+    computing_ = true;
+    for (int r = lines_.rowCount() - 1; r >= 0; --r)
+        if (lines_.text(r, u"SPBM").isEmpty())
+            lines_.deleteRow(r);
+    header_.setValue(0, u"ID", number_);
+    if (spec_.zeroPaidOnSave) {
+        for (const QString& c : {spec_.paid, QStringLiteral("HK")})
+            if (!c.isEmpty() && header_.value(0, c).isNull())
+                header_.setValue(0, c, QVariant::fromValue(Decimal(0)));
+    }
+    computing_ = false;
+    recomputeTotals();
+
+    bool approvedElsewhere = false;
+    try {
+        db::Transaction tx(db_);
+        if (header_.state(0) != db::RowState::New &&
+            storedApproval(true).compare(u"F", Qt::CaseInsensitive) != 0) {
+            // Approved: its lines and amounts are posted; only these stay open.
+            db_.execute(QStringLiteral("UPDATE %1 SET RQ = ?, JBR = ?, BZ = ? WHERE ID = ?").arg(spec_.headerTable),
+                        {header_.value(0, u"RQ"), header_.value(0, u"JBR"), header_.value(0, u"BZ"), number_});
+            approvedElsewhere = !approved_;
+        } else {
+            header_.applyUpdates();
+            lines_.applyUpdates();
+            if (newDocument_)
+                SaveDocumentNumber(db_, Numbering::current(), spec_.numberKind, number_);
+        }
+        tx.commit();
+    } catch (const std::exception&) {
+        ui().message(QStringLiteral("保存失败！"), Hint, MsgIcon::Information);
+        return false;
+    }
+    if (approved_ || approvedElsewhere) {
+        computing_ = true;
+        header_.requery();
+        lines_.requery();
+        computing_ = false;
+        refreshApproval();
+        emit documentChanged();
+        if (approvedElsewhere)
+            ui().message(QStringLiteral("当前单据已在其他工作站审核，只保存了日期、经办人和备注！"), Hint,
+                         MsgIcon::Information);
+    } else {
+        header_.acceptUpdates();
+        lines_.acceptUpdates();
+    }
+    unsaved_ = false;
+    newDocument_ = false;
+    return true;
+}
+
+bool GoodsDocument::approve(PostingOperation op)
+{
+    if (!isOpen())
+        return false;
+    const PostingKind* kind = findPostingKind(spec_.numberKind);
+    if (!kind)
+        throw std::logic_error("no posting kind " + spec_.numberKind.toStdString());
+    const QString operatorCode = app().login().OperatorCode;
+    if (op == PostingOperation::Cancel && kind->cancelNeedsRight) {
+        RightsService rights;
+        rights.reload(db_, operatorCode);
+        if (!rights.hasOtherRight(QStringLiteral("12"))) {
+            plainMessage(NoCancelRightText);
+            return false;
+        }
+    }
+    if (!save())
+        return false;
+
+    const PostingResult r = postDocument(db_, operatorCode, *kind, number_, op, PostingSettings::current());
+    if (r.status == PostingResult::Status::NoCancelRight) {
+        plainMessage(NoCancelRightText);
+        return false;
+    }
+    if (!r.posted()) {
+        refreshApproval();
+        ui().message(r.failureText(), QStringLiteral("提示："), MsgIcon::Warning);
+        return false;
+    }
+    for (const QString& w : r.warnings)
+        plainMessage(w);
+    computing_ = true;
+    header_.requery();
+    lines_.requery();
+    computing_ = false;
+    refreshApproval();
+    unsaved_ = false;
+    emit documentChanged();
+    ui().message(r.successText(), QStringLiteral("提示："));
+    if (lines_.rowCount() == 0) {
+        plainMessage(QStringLiteral("当前单据存在丢失明细风险！"));
+        write();
+    }
+    return true;
+}
+
+bool GoodsDocument::deleteDocument()
+{
+    if (number_.isEmpty())
+        return false;
+    try {
+        db::Transaction tx(db_);
+        if (storedApproval(true).compare(u"T", Qt::CaseInsensitive) == 0) {
+            tx.rollback();
+            plainMessage(QStringLiteral("当前单据已“审核”不能删除！"));
+            refreshApproval();
+            return false;
+        }
+        db_.execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(spec_.headerTable), {number_});
+        db_.execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(spec_.lineTable), {number_});
+        tx.commit();
+    } catch (const std::exception& e) {
+        reportException(e);
+        return false;
+    }
+    ui().message(QStringLiteral("删除成功!"), Hint);
+    close();
+    return true;
+}
+
+QString GoodsDocument::stepNumber(int delta)
+{
+    const QString tail = number_.right(5);
+    bool ok = false;
+    const long long n = tail.toLongLong(&ok);
+    if (!ok) {
+        ui().showError(QStringLiteral("“%1”不是有效的整数").arg(tail));
+        return {};
+    }
+    // At least five digits after the sign, then the last five characters.
+    const long long stepped = n + delta;
+    const QString digits = (QString(stepped < 0 ? QStringLiteral("-") : QString()) +
+                            QString::number(stepped < 0 ? -stepped : stepped).rightJustified(5, u'0'))
+                               .right(5);
+    const QString next = number_.left(number_.size() - tail.size()) + digits;
+    load(next);
+    return next;
+}
+
+bool GoodsDocument::confirmClose()
+{
+    if (!unsaved_)
+        return true;
+    return ui().ask(QStringLiteral("当前还没有保存，是否关闭当前窗口？"), Hint, MsgIcon::Information, Buttons::YesNo) ==
+           Answer::Yes;
+}
+
+}  // namespace lanxu

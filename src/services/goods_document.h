@@ -1,0 +1,150 @@
+#pragma once
+// The goods document without widgets: header and lines of one document, numbering, loading by
+// number, line numbers, totals and owed amount, save, approval and its cancellation (through the
+// stock posting service), delete, the approval state and the unsaved-changes flag. The document
+// windows (ui/documents/goods_document_window.h) hold the controls and call this class; tests
+// drive it directly.
+//
+// A kind of document is configured by a GoodsDocumentSpec:
+//
+//     GoodsDocumentSpec s;
+//     s.numberKind = "RKD";                 // numbering, and the posting kind of that name
+//     s.headerTable = "RKD_ZB"; s.lineTable = "RKD_MX";
+//     s.partyCode = "GHSBM"; s.partyName = "GHSMC";   // header columns of the party
+//     s.defaultPartyCode = "MR_GHS"; s.defaultPartyName = "MR_GHSMC";  // BM_GSXX columns
+//     s.paid = "SF";                        // header column of the paid amount
+//     s.lineAmount = ...;                   // line arithmetic after SL, DJ or ZK changed
+//
+// Rules kept here, whatever the window does:
+// - the document is written in one transaction (header and lines), which re-reads the stored
+//   approval flag first: once approved (here or on another workstation) only the date, the
+//   handled-by and the remark are written;
+// - lines, party, amounts and warehouse of an approved document cannot change through this class;
+// - a new line is numbered one above the greatest line number of the document;
+// - delete checks the stored flag inside its transaction.
+
+#include "base/decimal.h"
+#include "db/database.h"
+#include "db/recordset.h"
+#include "services/stock_posting.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace lanxu {
+
+struct GoodsDocumentSpec {
+    QString numberKind;        // "RKD"
+    QString headerTable;       // "RKD_ZB"
+    QString lineTable;         // "RKD_MX"
+    QString partyCode;         // "GHSBM"
+    QString partyName;         // "GHSMC"
+    QString defaultPartyCode;  // "MR_GHS" of BM_GSXX; empty: none
+    QString defaultPartyName;  // "MR_GHSMC"; empty: none
+    QString paid;              // "SF"; empty: the document has no paid amount
+    bool zeroPaidOnSave = false;  // an empty or zero paid amount and HK are stored as 0
+    // Recomputes a line after its column SL, DJ or ZK changed (line amounts of the kind).
+    std::function<void(db::RecordSet& lines, int row, QStringView column, int priceDecimals)> lineAmount;
+};
+
+// Line amounts of the purchase documents: SL or DJ -> JE := SL x DJ money-rounded to 2 places;
+// ZK -> DJ := ZQDJ x ZK rounded add-half-then-cut to the price decimals, then JE := SL x DJ
+// money-rounded to the price decimals.
+void purchaseLineAmount(db::RecordSet& lines, int row, QStringView column, int priceDecimals);
+
+class GoodsDocument : public QObject {
+    Q_OBJECT
+public:
+    GoodsDocument(db::Database& db, GoodsDocumentSpec spec, QObject* parent = nullptr);
+    ~GoodsDocument() override;
+
+    const GoodsDocumentSpec& spec() const { return spec_; }
+    db::Database& database() { return db_; }
+    db::RecordSet& header() { return header_; }
+    db::RecordSet& lines() { return lines_; }
+
+    // A document is on screen (after load or new).
+    bool isOpen() const { return header_.isOpen() && header_.rowCount() == 1; }
+    QString number() const { return number_; }
+    bool isNew() const { return newDocument_; }
+    bool hasUnsavedChanges() const { return unsaved_; }
+    void setUnsavedChanges(bool on) { unsaved_ = on; }
+    // The stored approval flag as last read ("T"); an empty flag counts as "F".
+    bool isApproved() const { return approved_; }
+
+    // "新增": the next number of the operator, loaded as a new document; the company's default
+    // party, the operator's default warehouse, handled-by and prepared-by from the operator's
+    // employee row (by name). Returns the number.
+    QString newDocument();
+    // Loads a number: its header and lines; a number without lines starts a new document
+    // (date today, SH "F", party name and remark cleared). The number is a bound parameter.
+    void load(const QString& number);
+    // No document on screen.
+    void close();
+    // Reads the stored approval flag again.
+    bool refreshApproval();
+
+    // Header and line edits through the rules; false (nothing changed) when the document is
+    // approved and the column is not the date, handled-by or remark, or no document is open.
+    bool setHeader(QStringView column, const QVariant& value);
+    bool canEditLines() const { return isOpen() && !approved_; }
+    // A new line at the end numbered one above the greatest line number; -1 when refused.
+    int appendLine();
+    bool setLine(int row, QStringView column, const QVariant& value);
+    bool deleteLine(int row);
+    // "+n" / "-n" in the entry box adds to or takes from the current line's quantity when the line
+    // has a goods code and the characters 2 to 11 are a plain decimal. True when applied.
+    bool applyQuantityEntry(int row, const QString& text);
+
+    // The paid box was entered: copies the total into an empty paid amount.
+    void enterPaid();
+    // ZJE and ZSL from the lines, QK := ZJE - paid (paid when not empty), 0 when negative.
+    void recomputeTotals();
+
+    // The checks before save, approval and print, with their messages.
+    bool checkPartyAndLines();
+    // Save: the checks, then write(). True when saved.
+    bool save();
+    // Drops lines without goods and writes header and lines in one transaction. Shows
+    // "保存失败！" on failure. True when written.
+    bool write();
+    // "审核通过" (Approve) or "取消审核" (Cancel): the cancel right, the checks, the save, then the
+    // posting; every message of the outcome. True when posted.
+    bool approve(PostingOperation op);
+    // "删除": refused while approved; otherwise header and lines go in one transaction.
+    bool deleteDocument();
+    // Ctrl+Up (+1) / Ctrl+Down (-1): the last five characters of the number stepped, then loaded.
+    // Returns the new number (empty when the tail is not a number: reported).
+    QString stepNumber(int delta);
+    // The close question; true when the window may close.
+    bool confirmClose();
+
+    // The next line number of the document.
+    int nextLineNumber() const;
+
+signals:
+    // The document on screen changed (loaded, new, closed, approved, cancelled, deleted).
+    void documentChanged();
+    void approvalChanged(bool approved);
+    void totalsChanged();
+
+private:
+    void headerValueChanged(int row, int column);
+    void lineValueChanged(int row, int column);
+    bool headerColumnOpenWhenApproved(QStringView column) const;
+    QString storedApproval(bool lock);
+
+    db::Database& db_;
+    GoodsDocumentSpec spec_;
+    db::RecordSet header_;
+    db::RecordSet lines_;
+    QString number_;
+    bool newDocument_ = false;
+    bool unsaved_ = false;
+    bool approved_ = false;
+    bool computing_ = false;
+};
+
+}  // namespace lanxu
