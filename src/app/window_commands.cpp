@@ -3,6 +3,7 @@
 #include "app/maintenance_commands.h"
 #include "app/masterdata_commands.h"
 #include "app/messaging_commands.h"
+#include "app/purchase_commands.h"
 #include "app/report_commands.h"
 #include "app/sales_commands.h"
 #include "ui/shell/commands.h"
@@ -13,6 +14,7 @@ void registerWindowCommands(CommandTable& table)
 {
     registerMasterDataWindows(table);
     registerSalesWindows(table);
+    registerPurchaseWindows(table);
     installGoodsWindows();
     registerReportWindows(table);
     registerMaintenanceWindows(table);

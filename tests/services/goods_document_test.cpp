@@ -1,6 +1,7 @@
 #include "services/goods_document.h"
 #include "services/document_numbers.h"
 #include "support/backend_fixture.h"
+#include "support/purchase_shop.h"
 
 #include <QSqlQuery>
 
@@ -37,16 +38,7 @@ protected:
         BackendTest::SetUp();
         if (IsSkipped())
             return;
-        login().OperatorName = "张三";
-        login().DefaultWarehouse = "01";
-        login().PriceDecimals = 2;
-        db().execute("DELETE FROM BM_YG WHERE BM = '001'");
-        db().execute("INSERT INTO BM_YG (BM, MC, QXQT) VALUES ('001', '张三', 'QX-12,')");
-        db().execute("DELETE FROM BM_CK");
-        db().execute("INSERT INTO BM_CK (BM, MC) VALUES ('01', '总店')");
-        db().execute("INSERT INTO BM_GHS (BM, MC, LJJE, ZHQK) VALUES ('S1', '供货商', 0, 0)");
-        db().execute("DELETE FROM BM_GSXX");
-        db().execute("INSERT INTO BM_GSXX (MR_GHS, MR_GHSMC) VALUES ('S1', '供货商')");
+        test::addPurchaseShop(db(), login());
         doc = std::make_unique<GoodsDocument>(db(), receiptSpec());
     }
 

@@ -1,0 +1,10 @@
+#pragma once
+// Commands of the purchase documents.
+
+namespace lanxu {
+
+class CommandTable;
+
+void registerPurchaseWindows(CommandTable& table);
+
+}  // namespace lanxu

@@ -1,0 +1,339 @@
+#include "documents/purchase_documents.h"
+
+#include "base/operator_ui.h"
+#include "base/settings.h"
+#include "services/goods_chooser.h"
+#include "services/goods_windows.h"
+#include "services/supplier_chooser.h"
+#include "session/app_context.h"
+#include "session/edition.h"
+#include "ui/grid/data_grid.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace lanxu::documents {
+
+namespace {
+
+using grid::GridColumn;
+
+GridColumn col(const char* field, const char* title, int width, bool readOnly = false, int decimals = -1,
+               bool sum = false)
+{
+    GridColumn c;
+    c.field = QString::fromLatin1(field);
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    c.readOnly = readOnly;
+    c.decimals = decimals;
+    if (sum)
+        c.footer = grid::FooterKind::Sum;
+    return c;
+}
+
+GridColumn hidden(const char* field)
+{
+    GridColumn c = col(field, field, 40, true);
+    c.visible = false;
+    return c;
+}
+
+GoodsDocumentSpec purchaseSpec(const char* kind, const char* header, const char* lines, const char* paid)
+{
+    GoodsDocumentSpec s;
+    s.numberKind = QString::fromLatin1(kind);
+    s.headerTable = QString::fromLatin1(header);
+    s.lineTable = QString::fromLatin1(lines);
+    s.partyCode = QStringLiteral("GHSBM");
+    s.partyName = QStringLiteral("GHSMC");
+    s.defaultPartyCode = QStringLiteral("MR_GHS");
+    s.defaultPartyName = QStringLiteral("MR_GHSMC");
+    s.paid = QString::fromLatin1(paid);
+    s.lineAmount = purchaseLineAmount;
+    return s;
+}
+
+GoodsDocumentWindowConfig receiptConfig()
+{
+    GoodsDocumentWindowConfig c;
+    c.name = QStringLiteral("Trkd");
+    c.caption = QStringLiteral("采购入库单");
+    c.printCode = QStringLiteral("rkd");
+    c.document = purchaseSpec("RKD", "RKD_ZB", "RKD_MX", "SF");
+    c.document.zeroPaidOnSave = true;
+    c.paidName = QStringLiteral("SF");
+    c.paidLabel = QStringLiteral("实付：");
+    c.totalLabel = QStringLiteral("应付：");
+    c.owedLabel = QStringLiteral("未结：");
+    const int money = 2;
+    c.columns = {col("SPBM", "商品编码", 100),       col("SPMC", "商品名称", 150, true),
+                 col("TXM", "条形码", 110, true),     col("XH", "型号", 70, true),
+                 col("DW", "单位", 50, true),         col("SCCJ", "其他属性", 80, true),
+                 col("SCPH", "生产批号", 80),         col("YXQZ", "有效期至", 90),
+                 col("ZQDJ", "原价", 70),             col("ZK", "折扣率", 60),
+                 col("DJ", "单价", 70, false, 3),     col("SL", "数量", 60, false, -1, true),
+                 col("JE", "金额", 80, false, money, true), col("BZ", "备注", 100),
+                 hidden("ID")};
+    return c;
+}
+
+GoodsDocumentWindowConfig returnConfig()
+{
+    GoodsDocumentWindowConfig c;
+    c.name = QStringLiteral("Tthd");
+    c.caption = QStringLiteral("采购退货单");
+    c.printCode = QStringLiteral("thd");
+    c.document = purchaseSpec("THD", "THD_ZB", "THD_MX", "SS");
+    c.paidName = QStringLiteral("ss");
+    c.paidLabel = QStringLiteral("实收：");
+    c.totalLabel = QStringLiteral("应收：");
+    c.owedLabel = QStringLiteral("未结：");
+    c.columns = {col("SPBM", "商品编码", 100),     col("SPMC", "商品名称", 150, true),
+                 col("TXM", "条形码", 110, true),   col("XH", "型号", 70, true),
+                 col("DW", "单位", 50, true),       col("SCCJ", "其他属性", 80, true),
+                 col("SCPH", "生产批号", 80),       col("YXQZ", "有效期至", 90, true),
+                 col("SL", "数量", 60, false, -1, true), col("DJ", "单价", 70, false, 3),
+                 col("JE", "金额", 80, false, 2, true),  col("BZ", "备注", 100),
+                 hidden("ID")};
+    return c;
+}
+
+QVariantMap rowOf(const QSqlQuery& q)
+{
+    QVariantMap m;
+    const QSqlRecord r = q.record();
+    for (int i = 0; i < r.count(); ++i)
+        m.insert(r.fieldName(i).toUpper(), q.value(i));
+    return m;
+}
+
+QVariant money(const QVariant& v)
+{
+    return QVariant::fromValue(Decimal::fromVariant(v, 6));
+}
+
+}  // namespace
+
+PurchaseDocumentWindow::PurchaseDocumentWindow(QWidget* owner, GoodsDocumentWindowConfig config, QString pickerTag)
+    : GoodsDocumentWindow(owner, std::move(config)), pickerTag_(std::move(pickerTag))
+{
+}
+
+void PurchaseDocumentWindow::partyCodeEntered(const QString& code)
+{
+    if (!document().isOpen() || document().isApproved())
+        return;
+    const QVariant name = app().db().scalar(QStringLiteral("SELECT MC FROM BM_GHS WHERE BM = ?"), {code});
+    if (name.isValid()) {
+        setParty(code, name.toString());
+        return;
+    }
+    ui().message(QStringLiteral("您所输入的编码不存在！"), login::applicationTitle());
+    setParty(QString(), QString());
+    KHBM->setFocus();
+}
+
+void PurchaseDocumentWindow::khxzClicked()
+{
+    if (!document().isOpen() || document().isApproved())
+        return;
+    QString code, name;
+    if (ChooseSupplier(pickerTag_, code, name))
+        setParty(code, name);
+}
+
+int PurchaseDocumentWindow::lineFor(bool append)
+{
+    if (append)
+        return document().appendLine();
+    int row = currentLine();
+    if (row < 0)
+        row = document().appendLine();
+    return row;
+}
+
+std::optional<QVariantMap> PurchaseDocumentWindow::findGoods(const QString& sql, const QVariantList& params,
+                                                              const std::vector<MatchColumn>& columns)
+{
+    std::vector<QVariantMap> rows;
+    QSqlQuery q = app().db().exec(sql, params);
+    while (q.next())
+        rows.push_back(rowOf(q));
+    if (rows.empty()) {
+        ui().message(QStringLiteral("该商品不存在或已销售完！"), QStringLiteral("提示："), MsgIcon::Warning, this);
+        return std::nullopt;
+    }
+    if (rows.size() == 1)
+        return rows.front();
+    const int chosen = ChooseMatchingGoods(rows, columns, this);
+    if (chosen < 0 || chosen >= int(rows.size()))
+        return std::nullopt;
+    return rows[size_t(chosen)];
+}
+
+void PurchaseDocumentWindow::fillGoodsColumns(int row, const QVariantMap& goods)
+{
+    GoodsDocument& doc = document();
+    doc.setLine(row, u"SPBM", goods.value("BM"));
+    doc.setLine(row, u"SPMC", goods.value("MC"));
+    doc.setLine(row, u"TXM", goods.value("TXM"));
+    doc.setLine(row, u"XH", goods.value("XH"));
+    doc.setLine(row, u"DW", goods.value("DW"));
+    doc.setLine(row, u"SCCJ", goods.value("SCCJ"));
+}
+
+// ---- Trkd
+
+Trkd::Trkd(QWidget* owner) : PurchaseDocumentWindow(owner, receiptConfig(), QStringLiteral("TXSD"))
+{
+    SpeedButton7 = new QPushButton(QStringLiteral("快速添加新商品"), this);
+    SpeedButton7->setObjectName(QStringLiteral("SpeedButton7"));
+    Button1 = new QPushButton(QStringLiteral("导入期初库存"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    TJ_SL = new QLineEdit(this);
+    TJ_SL->setObjectName(QStringLiteral("TJ_SL"));
+    TJ_SL->hide();
+    entryRow()->insertWidget(3, SpeedButton7);
+    entryRow()->insertWidget(4, Button1);
+    connect(SpeedButton7, &QPushButton::clicked, this, [this] { guarded(this, [this] { SpeedButton7Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { guarded(this, [this] { Button1Click(); }); });
+    auto state = [this] { SpeedButton7->setEnabled(document().isOpen() && !document().isApproved()); };
+    connect(&document(), &GoodsDocument::documentChanged, this, state);
+    state();
+}
+
+void Trkd::FillSP(const QString& text, bool append)
+{
+    if (!requireWarehouse())
+        return;
+    const QString like = QStringLiteral("%") + text + QStringLiteral("%");
+    const auto goods = findGoods(QStringLiteral("SELECT BM, MC, TXM, XH, DW, SCCJ, JJ, LSJ, TDZ, TJF FROM BM_SP "
+                                                "WHERE (BM LIKE ? OR TXM LIKE ? OR JP LIKE ?) ORDER BY LB, BM"),
+                                 {like, like, like},
+                                 {{"BM", "商品编码"}, {"MC", "商品名称"}, {"XH", "型号"}, {"TXM", "条形码"},
+                                  {"DW", "单位"}, {"SCCJ", "其它属性"}, {"JJ", "进价"}, {"LSJ", "零售价"}});
+    if (!goods)
+        return;
+    const int row = lineFor(append);
+    if (row < 0)
+        return;
+    GoodsDocument& doc = document();
+    fillGoodsColumns(row, *goods);
+    doc.setLine(row, u"SCPH", QStringLiteral(" "));
+    QVariant quantity = QVariant::fromValue(Decimal(1));
+    if (const auto typed = Decimal::parse(TJ_SL->text()); typed && !TJ_SL->text().trimmed().isEmpty())
+        quantity = QVariant::fromValue(*typed);
+    TJ_SL->clear();
+    doc.setLine(row, u"SL", quantity);
+    doc.setLine(row, u"DJ", money(goods->value("JJ")));
+    doc.setLine(row, u"ZQDJ", money(goods->value("JJ")));
+    doc.setLine(row, u"ZK", QVariant::fromValue(Decimal(1)));
+    grid()->setCurrentRow(row);
+}
+
+void Trkd::ShowSP()
+{
+    if (!document().isOpen() || document().isApproved())
+        return;
+    QString code;
+    if (ChooseGoods(code))
+        FillSP(code, false);
+}
+
+void Trkd::SpeedButton7Click()
+{
+    OpenQuickNewGoods(this, [self = QPointer<Trkd>(this)](const QString& code, const QString& quantity) {
+        if (!self)
+            return;
+        self->TXMXZ->setText(code);
+        self->TJ_SL->setText(quantity);
+        guarded(self, [&] { self->BitBtn1Click(); });
+    });
+}
+
+void Trkd::Button1Click()
+{
+    if (!document().isOpen() || !document().canEditLines())
+        return;
+    if (!requireWarehouse())
+        return;
+    QSqlQuery q = app().db().exec(QStringLiteral("SELECT BM, QCKC FROM BM_SP ORDER BY BM"));
+    std::vector<std::pair<QString, QVariant>> opening;
+    while (q.next()) {
+        const Decimal stock = Decimal::fromVariant(q.value(1), 4);
+        if (!stock.isZero())
+            opening.emplace_back(q.value(0).toString(), QVariant::fromValue(stock));
+    }
+    for (const auto& [code, stock] : opening) {
+        const int row = document().appendLine();
+        document().setLine(row, u"SPBM", code);
+        grid()->setCurrentRow(row);
+        FillSP(code, false);
+        if (document().lines().text(row, u"SPMC").isEmpty())
+            return;  // no goods chosen: the import ends
+        document().setLine(row, u"SL", stock);
+    }
+}
+
+bool Trkd::functionKey(int key)
+{
+    if (key == Qt::Key_F12 && BitBtn_sh->isEnabled()) {
+        guarded(this, [this] { BitBtn_shClick(); });
+        return true;
+    }
+    return false;
+}
+
+// ---- Tthd
+
+Tthd::Tthd(QWidget* owner) : PurchaseDocumentWindow(owner, returnConfig(), QStringLiteral("Tthd")) {}
+
+void Tthd::fillFromStockRow(int row, const QVariantMap& r)
+{
+    GoodsDocument& doc = document();
+    fillGoodsColumns(row, r);
+    const QString batch = r.value("SCPH").toString();
+    doc.setLine(row, u"SCPH", batch);
+    if (!r.value("YXQZ").isNull() && batch != QStringLiteral(" "))
+        doc.setLine(row, u"YXQZ", r.value("YXQZ"));
+    doc.setLine(row, u"SL", QVariant::fromValue(Decimal(1)));
+    doc.setLine(row, u"DJ", money(r.value("CBJJ")));
+    grid()->setCurrentRow(row);
+}
+
+void Tthd::FillSP(const QString& text, bool append)
+{
+    if (!requireWarehouse())
+        return;
+    const QString negative = settings::read(settings::xsd::NOFKC, QStringLiteral("F"));
+    const QString join = negative == QStringLiteral("F") ? QStringLiteral("LEFT JOIN") : QStringLiteral("INNER JOIN");
+    const QString positive = negative == QStringLiteral("T") ? QStringLiteral(" AND KCSL > 0") : QString();
+    const QString like = QStringLiteral("%") + text + QStringLiteral("%");
+    const auto row = findGoods(
+        QStringLiteral("SELECT S.BM, S.MC, S.TXM, S.XH, S.DW, S.SCCJ, K.SCPH, K.YXQZ, K.KCSL, K.CBJJ FROM BM_SP S "
+                       "%1 (SELECT * FROM KC_KCDTB WHERE CKBM = ?%2) K ON S.BM = K.SPBM "
+                       "WHERE (S.BM LIKE ? OR S.TXM LIKE ? OR S.JP LIKE ?) ORDER BY S.LB, S.BM, K.SCPH")
+            .arg(join, positive),
+        {document().header().text(0, u"CKBM"), like, like, like},
+        {{"BM", "商品编码"}, {"MC", "商品名称"}, {"TXM", "条形码"}, {"XH", "型号"}, {"DW", "单位"},
+         {"SCCJ", "其它属性"}, {"SCPH", "生产批号"}, {"KCSL", "数量"}, {"CBJJ", "成本均价"}, {"YXQZ", "有效期至"}});
+    if (!row)
+        return;
+    const int line = lineFor(append);
+    if (line >= 0)
+        fillFromStockRow(line, *row);
+}
+
+void Tthd::ShowSP()
+{
+    if (!document().isOpen() || document().isApproved())
+        return;
+    // The warehouse's stock rows to choose from.
+    FillSP(QString(), false);
+}
+
+}  // namespace lanxu::documents

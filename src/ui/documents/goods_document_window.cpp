@@ -1,0 +1,551 @@
+#include "ui/documents/goods_document_window.h"
+
+#include "base/operator_ui.h"
+#include "db/recordset_model.h"
+#include "print/print_route.h"
+#include "print/recordset_data.h"
+#include "session/app_context.h"
+#include "session/rights.h"
+#include "ui/grid/data_grid.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace lanxu {
+
+namespace {
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+QLineEdit* edit(QWidget* parent, const QString& name, bool readOnly = false)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QString decimalText(const QVariant& v)
+{
+    return v.isNull() ? QString() : Decimal::fromVariant(v).normalized().toString();
+}
+
+}  // namespace
+
+GoodsDocumentWindow::GoodsDocumentWindow(QWidget* owner, GoodsDocumentWindowConfig config)
+    : ChildWindow(owner, config.name, config.caption), config_(std::move(config))
+{
+    doc_ = std::make_unique<GoodsDocument>(app().db(), config_.document, this);
+    build();
+    connect(doc_.get(), &GoodsDocument::documentChanged, this, [this] {
+        showHeader();
+        ShowSHState();
+    });
+    connect(doc_.get(), &GoodsDocument::totalsChanged, this, &GoodsDocumentWindow::showTotals);
+    fillWarehouses();
+    ShowSHState();
+}
+
+GoodsDocumentWindow::~GoodsDocumentWindow() = default;
+
+void GoodsDocumentWindow::build()
+{
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(4, 4, 4, 4);
+    main->setSpacing(4);
+
+    auto* tools = new QHBoxLayout;
+    const std::pair<const char*, const char*> toolButtons[] = {
+        {"SpeedButton2", "新增[&A]"}, {"SpeedButton1", "保存[&S]"}, {"SpeedButton3", "删除[&D]"},
+        {"SpeedButton4", "设计[&J]"}, {"SpeedButton6", "打印[&P]"}, {"SpeedButton5", "退出[&E]"}};
+    for (const auto& [name, text] : toolButtons) {
+        QPushButton* b = button(this, name, QString::fromUtf8(text));
+        b->setFlat(true);
+        tools->addWidget(b);
+    }
+    tools->addStretch();
+    main->addLayout(tools);
+    connect(findChild<QPushButton*>("SpeedButton2"), &QPushButton::clicked, this, [this] {
+        guarded(this, [this] { SpeedButton2Click(); });
+    });
+    connect(findChild<QPushButton*>("SpeedButton1"), &QPushButton::clicked, this, [this] {
+        guarded(this, [this] { SpeedButton1Click(); });
+    });
+    connect(findChild<QPushButton*>("SpeedButton3"), &QPushButton::clicked, this, [this] {
+        guarded(this, [this] { SpeedButton3Click(); });
+    });
+    connect(findChild<QPushButton*>("SpeedButton4"), &QPushButton::clicked, this, [this] {
+        guarded(this, [this] { SpeedButton4Click(); });
+    });
+    connect(findChild<QPushButton*>("SpeedButton6"), &QPushButton::clicked, this, [this] {
+        guarded(this, [this] { SpeedButton6Click(); });
+    });
+    connect(findChild<QPushButton*>("SpeedButton5"), &QPushButton::clicked, this, &QWidget::close);
+
+    // Header panel.
+    auto* head = new QGridLayout;
+    Edit_id = edit(this, "Edit_id");
+    Edit_id->setMaxLength(16);
+    DBDateTimeEditEh2 = new QDateEdit(this);
+    DBDateTimeEditEh2->setObjectName("DBDateTimeEditEh2");
+    DBDateTimeEditEh2->setCalendarPopup(true);
+    DBDateTimeEditEh2->setDisplayFormat("yyyy-MM-dd");
+    KHBM = edit(this, "KHBM");
+    khxz = button(this, "khxz", "...");
+    khxz->setFixedWidth(28);
+    KHMC = edit(this, "KHMC", true);
+    JBR = new QComboBox(this);
+    JBR->setObjectName("JBR");
+    zdr = edit(this, "zdr", true);
+    DBLookupComboboxEh_CK = new QComboBox(this);
+    DBLookupComboboxEh_CK->setObjectName("DBLookupComboboxEh_CK");
+    DBLookupComboboxEh_CK->setMaxVisibleItems(12);
+    DBEdit1 = edit(this, "DBEdit1", true);
+    DBMemo1 = edit(this, "DBMemo1");
+    DBMemo1->setMaxLength(100);
+    auto* party = new QHBoxLayout;
+    party->setSpacing(0);
+    party->addWidget(KHBM);
+    party->addWidget(khxz);
+    int col = 0;
+    auto addField = [&](int row, const QString& label, QWidget* w) {
+        head->addWidget(new QLabel(label, this), row, col);
+        head->addWidget(w, row, col + 1);
+    };
+    addField(0, "单号：", Edit_id);
+    col = 2;
+    addField(0, "日期：", DBDateTimeEditEh2);
+    col = 4;
+    head->addWidget(new QLabel(config_.document.partyCode == "KHBM" ? "客户：" : "供货商：", this), 0, 4);
+    head->addLayout(party, 0, 5);
+    head->addWidget(KHMC, 0, 6);
+    col = 0;
+    addField(1, "经办人：", JBR);
+    col = 2;
+    addField(1, "制单人：", zdr);
+    col = 4;
+    addField(1, "仓库：", DBLookupComboboxEh_CK);
+    head->addWidget(DBEdit1, 1, 6);
+    col = 0;
+    addField(2, "备注：", DBMemo1);
+    main->addLayout(head);
+
+    // Goods entry row.
+    entryRow_ = new QHBoxLayout;
+    TXMXZ = edit(this, "TXMXZ");
+    BitBtn1 = button(this, "BitBtn1", "选择商品");
+    auto* nav = new QWidget(this);
+    nav->setObjectName("DBNavigator1");
+    auto* navRow = new QHBoxLayout(nav);
+    navRow->setContentsMargins(0, 0, 0, 0);
+    navRow->setSpacing(0);
+    const std::pair<const char*, const char*> navButtons[] = {
+        {"nbFirst", "|<"}, {"nbPrior", "<"}, {"nbNext", ">"}, {"nbLast", ">|"}, {"nbInsert", "+"}, {"nbDelete", "-"}};
+    for (const auto& [name, text] : navButtons) {
+        QPushButton* b = button(nav, name, QString::fromLatin1(text));
+        b->setFixedWidth(26);
+        navRow->addWidget(b);
+    }
+    entryRow_->addWidget(TXMXZ);
+    entryRow_->addWidget(BitBtn1);
+    entryRow_->addWidget(nav);
+    entryRow_->addWidget(new QLabel("可直接输入编码、条码、简拼进行选择！也可直接输入数量！", this));
+    entryRow_->addStretch();
+    main->addLayout(entryRow_);
+
+    // Line grid.
+    DBGridEh1 = new grid::DataGrid(this);
+    DBGridEh1->setObjectName("DBGridEh1");
+    model_ = new db::RecordSetModel(&doc_->lines(), this);
+    DBGridEh1->setModel(model_);
+    std::vector<grid::GridColumn> columns = config_.columns;
+    for (grid::GridColumn& c : columns) {
+        if (c.field.compare("SPBM", Qt::CaseInsensitive) == 0) {
+            c.ellipsis = true;
+            c.footer = grid::FooterKind::Text;
+            c.footerText = QStringLiteral("合 计：");
+        }
+    }
+    DBGridEh1->setColumns(std::move(columns));
+    main->addWidget(DBGridEh1, 1);
+
+    // Bottom panel.
+    auto* bottom = new QHBoxLayout;
+    paid_ = edit(this, config_.paidName);
+    YS = edit(this, "YS");
+    YS->setEnabled(false);
+    WF = edit(this, "WF");
+    WF->setEnabled(false);
+    zsl = edit(this, "zsl");
+    zsl->hide();
+    BitBtn_sh = button(this, "BitBtn_sh", "审核通过");
+    BitBtn_fsh = button(this, "BitBtn_fsh", "取消审核");
+    bottom->addWidget(new QLabel(config_.paidLabel, this));
+    bottom->addWidget(paid_);
+    bottom->addWidget(new QLabel(config_.totalLabel, this));
+    bottom->addWidget(YS);
+    bottom->addWidget(new QLabel(config_.owedLabel, this));
+    bottom->addWidget(WF);
+    bottom->addWidget(zsl);
+    bottom->addStretch();
+    bottom->addWidget(BitBtn_sh);
+    bottom->addWidget(BitBtn_fsh);
+    main->addLayout(bottom);
+
+    // Wiring.
+    connect(Edit_id, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { Edit_idChange(); }); });
+    connect(DBDateTimeEditEh2, &QDateEdit::dateChanged, this, [this](const QDate& d) { headerEdited("RQ", d); });
+    connect(JBR, &QComboBox::currentTextChanged, this, [this](const QString& t) { headerEdited("JBR", t); });
+    connect(DBMemo1, &QLineEdit::textEdited, this, [this](const QString& t) { headerEdited("BZ", t); });
+    connect(KHBM, &QLineEdit::editingFinished, this, [this] {
+        if (showing_ || !KHBM->isModified())
+            return;
+        KHBM->setModified(false);
+        const QString code = KHBM->text().trimmed();
+        if (!code.isEmpty())
+            guarded(this, [&] { partyCodeEntered(code); });
+    });
+    connect(khxz, &QPushButton::clicked, this, [this] { guarded(this, [this] { khxzClicked(); }); });
+    connect(DBLookupComboboxEh_CK, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (showing_ || index < 0 || !doc_->isOpen() || doc_->isApproved())
+            return;
+        doc_->setHeader(u"CKBM", DBLookupComboboxEh_CK->itemData(index));
+        doc_->setHeader(u"CKMC", DBLookupComboboxEh_CK->itemData(index, Qt::UserRole + 1));
+        showing_ = true;
+        DBEdit1->setText(doc_->header().text(0, u"CKMC"));
+        showing_ = false;
+    });
+    connect(paid_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        const auto v = Decimal::parse(t);
+        headerEdited(config_.document.paid.toLatin1().constData(),
+                     t.trimmed().isEmpty() ? QVariant() : (v ? QVariant::fromValue(*v) : QVariant()));
+    });
+    connect(BitBtn_sh, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn_shClick(); }); });
+    connect(BitBtn_fsh, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn_fshClick(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn1Click(); }); });
+    connect(DBGridEh1, &grid::DataGrid::ellipsisClicked, this, [this](int row, const QString&) {
+        guarded(this, [&] {
+            DBGridEh1->setCurrentRow(row);
+            ShowSP();
+        });
+    });
+    connect(nav->findChild<QPushButton*>("nbFirst"), &QPushButton::clicked, this,
+            [this] { DBGridEh1->setCurrentRow(0); });
+    connect(nav->findChild<QPushButton*>("nbPrior"), &QPushButton::clicked, this,
+            [this] { DBGridEh1->setCurrentRow(std::max(0, currentLine() - 1)); });
+    connect(nav->findChild<QPushButton*>("nbNext"), &QPushButton::clicked, this, [this] {
+        DBGridEh1->setCurrentRow(std::min(doc_->lines().rowCount() - 1, currentLine() + 1));
+    });
+    connect(nav->findChild<QPushButton*>("nbLast"), &QPushButton::clicked, this,
+            [this] { DBGridEh1->setCurrentRow(doc_->lines().rowCount() - 1); });
+    connect(nav->findChild<QPushButton*>("nbInsert"), &QPushButton::clicked, this, [this] {
+        const int row = doc_->appendLine();
+        if (row >= 0)
+            DBGridEh1->setCurrentCell(row, DBGridEh1->columnOfField(u"SPBM"));
+    });
+    connect(nav->findChild<QPushButton*>("nbDelete"), &QPushButton::clicked, this,
+            [this] { doc_->deleteLine(currentLine()); });
+
+    // A goods code typed into a line's code cell is looked up rather than stored.
+    model_->setEditCheck([this](int row, int column, const QVariant& value) {
+        if (doc_->lines().columnNames().value(column).compare("SPBM", Qt::CaseInsensitive) != 0)
+            return doc_->canEditLines();
+        const QString text = value.toString().trimmed();
+        if (!text.isEmpty() && doc_->canEditLines()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, row, text] {
+                    guarded(this, [&] {
+                        DBGridEh1->setCurrentRow(row);
+                        FillSP(text, false);
+                    });
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    });
+
+    TXMXZ->installEventFilter(this);
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w != DBGridEh1 && !DBGridEh1->isAncestorOf(w))
+            w->installEventFilter(this);
+}
+
+void GoodsDocumentWindow::fillWarehouses()
+{
+    showing_ = true;
+    DBLookupComboboxEh_CK->clear();
+    QSqlQuery q = app().db().exec(QStringLiteral("SELECT BM, MC FROM BM_CK ORDER BY BM"));
+    while (q.next()) {
+        DBLookupComboboxEh_CK->addItem(q.value(0).toString() + "  " + q.value(1).toString(), q.value(0));
+        DBLookupComboboxEh_CK->setItemData(DBLookupComboboxEh_CK->count() - 1, q.value(1), Qt::UserRole + 1);
+    }
+    DBLookupComboboxEh_CK->setCurrentIndex(-1);
+    showing_ = false;
+}
+
+void GoodsDocumentWindow::fillHandlers()
+{
+    showing_ = true;
+    const QString current = JBR->currentText();
+    JBR->clear();
+    QSqlQuery q = app().db().exec(QStringLiteral("SELECT MC FROM BM_YG ORDER BY BM"));
+    while (q.next())
+        JBR->addItem(q.value(0).toString());
+    JBR->setCurrentText(current);
+    showing_ = false;
+}
+
+void GoodsDocumentWindow::headerEdited(const char* column, const QVariant& value)
+{
+    if (showing_ || !doc_->isOpen())
+        return;
+    if (!doc_->setHeader(QString::fromLatin1(column), value))
+        showHeader();  // refused: show what the document holds
+}
+
+void GoodsDocumentWindow::showHeader()
+{
+    showing_ = true;
+    const bool open = doc_->isOpen();
+    const db::RecordSet& h = doc_->header();
+    auto text = [&](QStringView c) { return open ? h.text(0, c) : QString(); };
+    if (Edit_id->text() != doc_->number())
+        Edit_id->setText(doc_->number());
+    DBDateTimeEditEh2->setDate(open ? h.value(0, u"RQ").toDate() : QDate());
+    KHBM->setText(text(config_.document.partyCode));
+    KHMC->setText(text(config_.document.partyName));
+    if (JBR->findText(text(u"JBR")) < 0 && !text(u"JBR").isEmpty())
+        JBR->addItem(text(u"JBR"));
+    JBR->setCurrentText(text(u"JBR"));
+    zdr->setText(text(u"ZDR"));
+    DBLookupComboboxEh_CK->setCurrentIndex(DBLookupComboboxEh_CK->findData(text(u"CKBM")));
+    DBEdit1->setText(text(u"CKMC"));
+    DBMemo1->setText(text(u"BZ"));
+    showing_ = false;
+    showTotals();
+}
+
+void GoodsDocumentWindow::showTotals()
+{
+    const bool open = doc_->isOpen();
+    const db::RecordSet& h = doc_->header();
+    auto number = [&](QStringView c) { return open ? decimalText(h.value(0, c)) : QString(); };
+    YS->setText(number(u"ZJE"));
+    WF->setText(number(u"QK"));
+    zsl->setText(number(u"ZSL"));
+    if (!paid_->hasFocus() && !config_.document.paid.isEmpty())
+        paid_->setText(number(config_.document.paid));
+}
+
+void GoodsDocumentWindow::ShowSHState()
+{
+    const bool approved = doc_->isApproved();
+    const bool editable = doc_->isOpen() && !approved;
+    BitBtn_sh->setEnabled(!approved);
+    BitBtn_fsh->setEnabled(approved);
+    for (QWidget* w : std::initializer_list<QWidget*>{paid_, KHBM, khxz, TXMXZ, BitBtn1})
+        w->setEnabled(!approved);
+    // The warehouse follows right "16"; an approved document keeps the warehouse it posted to.
+    DBLookupComboboxEh_CK->setEnabled(
+        editable && RightsService::parseOtherRights(app().login().OtherRights).contains(QStringLiteral("16")));
+    DBGridEh1->setReadOnly(!editable);
+    model_->setReadOnly(!editable);
+}
+
+void GoodsDocumentWindow::Edit_idChange()
+{
+    if (showing_)
+        return;
+    const QString number = Edit_id->text();
+    if (number.isEmpty() || number == doc_->number())
+        return;
+    fillHandlers();
+    doc_->load(number);
+}
+
+void GoodsDocumentWindow::openNumber(const QString& number)
+{
+    Edit_id->setText(number);
+}
+
+void GoodsDocumentWindow::SpeedButton2Click()
+{
+    fillHandlers();
+    doc_->newDocument();
+    TXMXZ->setFocus();
+}
+
+bool GoodsDocumentWindow::SpeedButton1Click()
+{
+    DBGridEh1->commitEdit();
+    if (!doc_->save())
+        return false;
+    ui().message(QStringLiteral("保存成功！"), QStringLiteral("提示"));
+    return true;
+}
+
+void GoodsDocumentWindow::SpeedButton3Click()
+{
+    doc_->deleteDocument();
+}
+
+void GoodsDocumentWindow::SpeedButton4Click()
+{
+    print::designPrintFormat(config_.printCode, this);
+}
+
+void GoodsDocumentWindow::SpeedButton6Click()
+{
+    if (!doc_->isOpen())
+        return;
+    DBGridEh1->commitEdit();
+    print::DocumentPrint job;
+    job.code = config_.printCode;
+    job.title = config_.caption;
+    job.save = [this] { return doc_->save(); };
+    print::RecordSetData header(doc_->header());
+    print::RecordSetData lines(doc_->lines());
+    job.data.addDataSet(config_.document.headerTable, header);
+    job.data.addDataSet(config_.document.lineTable, lines);
+    job.data.setVariables(print::documentVariables(header));
+    job.table = &lines;
+    job.parent = this;
+    print::printDocument(app().db(), job);
+}
+
+void GoodsDocumentWindow::BitBtn_shClick()
+{
+    DBGridEh1->commitEdit();
+    doc_->approve(PostingOperation::Approve);
+}
+
+void GoodsDocumentWindow::BitBtn_fshClick()
+{
+    doc_->approve(PostingOperation::Cancel);
+}
+
+void GoodsDocumentWindow::BitBtn1Click()
+{
+    if (!doc_->isOpen() || !doc_->canEditLines())
+        return;
+    DBGridEh1->commitEdit();
+    const QString text = TXMXZ->text().trimmed();
+    if (text.isEmpty()) {
+        const int row = doc_->appendLine();
+        DBGridEh1->setCurrentRow(row);
+        ShowSP();
+        return;
+    }
+    if (doc_->applyQuantityEntry(currentLine(), text)) {
+        TXMXZ->clear();
+        return;
+    }
+    FillSP(text, true);
+    TXMXZ->clear();
+}
+
+int GoodsDocumentWindow::currentLine() const
+{
+    return DBGridEh1->currentRow();
+}
+
+void GoodsDocumentWindow::setParty(const QString& code, const QString& name)
+{
+    doc_->setHeader(config_.document.partyCode, code);
+    doc_->setHeader(config_.document.partyName, name);
+    showHeader();
+}
+
+bool GoodsDocumentWindow::requireWarehouse()
+{
+    if (doc_->isOpen() && !doc_->header().text(0, u"CKBM").isEmpty())
+        return true;
+    ui().message(QStringLiteral("请先选择仓库！"), QStringLiteral("提示："), MsgIcon::Warning, this);
+    return false;
+}
+
+void GoodsDocumentWindow::partyCodeEntered(const QString&) {}
+
+void GoodsDocumentWindow::khxzClicked() {}
+
+bool GoodsDocumentWindow::functionKey(int)
+{
+    return false;
+}
+
+bool GoodsDocumentWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == TXMXZ && event->type() == QEvent::FocusIn)
+        entryBoxActive_ = true;
+    if (watched == TXMXZ && event->type() == QEvent::FocusOut)
+        entryBoxActive_ = false;
+    if (event->type() != QEvent::KeyPress)
+        return ChildWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & Qt::ControlModifier && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+        guarded(this, [&] {
+            if (!doc_->number().isEmpty()) {
+                fillHandlers();
+                doc_->stepNumber(key->key() == Qt::Key_Up ? +1 : -1);
+            }
+        });
+        return true;
+    }
+    if (functionKey(key->key()))
+        return true;
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+        if (watched == TXMXZ && entryBoxActive_) {
+            guarded(this, [this] { BitBtn1Click(); });
+            return true;
+        }
+        if (auto* w = qobject_cast<QWidget*>(watched); w && !qobject_cast<QPushButton*>(w)) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return ChildWindow::eventFilter(watched, event);
+}
+
+void GoodsDocumentWindow::showEvent(QShowEvent* e)
+{
+    entryBoxActive_ = false;
+    ChildWindow::showEvent(e);
+}
+
+void GoodsDocumentWindow::closeEvent(QCloseEvent* e)
+{
+    DBGridEh1->commitEdit();
+    if (!doc_->confirmClose()) {
+        e->ignore();
+        return;
+    }
+    ChildWindow::closeEvent(e);
+}
+
+void GoodsDocumentWindow::placeInFrame()
+{
+    const LoginState& login = app().login();
+    const int width = login.ClientAreaWidth > 0 ? login.ClientAreaWidth : 1000;
+    const int height = login.ClientAreaHeight > 0 ? login.ClientAreaHeight : 620;
+    frame()->setGeometry(QRect(0, 0, width, height));
+}
+
+}  // namespace lanxu

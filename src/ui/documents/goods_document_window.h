@@ -1,0 +1,149 @@
+#pragma once
+// The goods document window: tool bar, header panel, goods entry row, line grid with footer sums
+// and the bottom panel with the paid, total and owed boxes and the two approval buttons. The
+// rules live in GoodsDocument (services/goods_document.h); this class wires the controls to it.
+//
+// A concrete window (Trkd, Tthd, Txtd, ...) passes its configuration and overrides the goods
+// look-up and the pickers:
+//
+//     class Trkd : public GoodsDocumentWindow {
+//     public:
+//         explicit Trkd(QWidget* owner) : GoodsDocumentWindow(owner, config()) {}
+//     protected:
+//         void FillSP(const QString& text, bool append) override;   // goods look-up
+//         void ShowSP() override;                                    // goods picker
+//         void partyCodeEntered(const QString& code) override;       // KHBM left with a text
+//         void khxzClicked() override;                               // party picker "..."
+//     };
+//
+// Controls carry their component names: SpeedButton1..6, Edit_id, DBDateTimeEditEh2, KHBM, khxz,
+// KHMC, JBR, zdr, DBLookupComboboxEh_CK, DBEdit1, DBMemo1, TXMXZ, BitBtn1, DBNavigator1,
+// DBGridEh1, the paid box (config.paidName), YS, WF, zsl, BitBtn_sh, BitBtn_fsh.
+
+#include "services/goods_document.h"
+#include "ui/grid/grid_column.h"
+#include "ui/shell/child_window.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QDateEdit;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace lanxu {
+
+namespace db {
+class RecordSetModel;
+}
+namespace grid {
+class DataGrid;
+}
+
+struct GoodsDocumentWindowConfig {
+    QString name;          // "Trkd"
+    QString caption;       // "采购入库单"
+    QString printCode;     // "rkd"
+    GoodsDocumentSpec document;
+    QString paidName;      // objectName of the paid box: "SF", "ss", "SS"
+    QString paidLabel;     // "实付："
+    QString totalLabel;    // "应付："
+    QString owedLabel;     // "未结："
+    std::vector<grid::GridColumn> columns;  // the line grid; SPBM gets the ellipsis and "合 计："
+};
+
+class GoodsDocumentWindow : public ChildWindow {
+    Q_OBJECT
+public:
+    GoodsDocumentWindow(QWidget* owner, GoodsDocumentWindowConfig config);
+    ~GoodsDocumentWindow() override;
+
+    GoodsDocument& document() { return *doc_; }
+    const GoodsDocumentWindowConfig& config() const { return config_; }
+
+    // Puts a number into Edit_id, which loads it (the query windows open documents so).
+    void openNumber(const QString& number);
+
+    // The operations of the tool bar and the bottom panel.
+    void SpeedButton2Click();  // 新增
+    bool SpeedButton1Click();  // 保存
+    void SpeedButton3Click();  // 删除
+    void SpeedButton4Click();  // 设计
+    void SpeedButton6Click();  // 打印
+    void BitBtn_shClick();     // 审核通过
+    void BitBtn_fshClick();    // 取消审核
+    void BitBtn1Click();       // 选择商品
+    // Enables the controls from the stored approval flag.
+    void ShowSHState();
+
+    void placeInFrame() override;
+
+protected:
+    // The goods look-up of the window: fills a new line (append) or the current line from a text.
+    virtual void FillSP(const QString& text, bool append) = 0;
+    // The goods picker of the window for the current line.
+    virtual void ShowSP() = 0;
+    // KHBM was left with a non-empty text.
+    virtual void partyCodeEntered(const QString& code);
+    // The party picker button "...".
+    virtual void khxzClicked();
+    // Function keys of the window; true when handled.
+    virtual bool functionKey(int key);
+
+    // The current line of the grid (-1 when none) and the grid itself.
+    int currentLine() const;
+    grid::DataGrid* grid() const { return DBGridEh1; }
+    // Writes party code and name into the header (the pickers' hand-back).
+    void setParty(const QString& code, const QString& name);
+    // A warehouse is chosen, else "请先选择仓库！" and false.
+    bool requireWarehouse();
+    // The entry-row layout, for windows that add buttons to it.
+    QHBoxLayout* entryRow() const { return entryRow_; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+    QLineEdit* Edit_id = nullptr;
+    QDateEdit* DBDateTimeEditEh2 = nullptr;
+    QLineEdit* KHBM = nullptr;
+    QPushButton* khxz = nullptr;
+    QLineEdit* KHMC = nullptr;
+    QComboBox* JBR = nullptr;
+    QLineEdit* zdr = nullptr;
+    QComboBox* DBLookupComboboxEh_CK = nullptr;
+    QLineEdit* DBEdit1 = nullptr;
+    QLineEdit* DBMemo1 = nullptr;
+    QLineEdit* TXMXZ = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    grid::DataGrid* DBGridEh1 = nullptr;
+    QLineEdit* paid_ = nullptr;
+    QLineEdit* YS = nullptr;
+    QLineEdit* WF = nullptr;
+    QLineEdit* zsl = nullptr;
+    QPushButton* BitBtn_sh = nullptr;
+    QPushButton* BitBtn_fsh = nullptr;
+
+private:
+    void build();
+    void showHeader();
+    void showTotals();
+    void headerEdited(const char* column, const QVariant& value);
+    void fillWarehouses();
+    void fillHandlers();
+    void Edit_idChange();
+
+    GoodsDocumentWindowConfig config_;
+    std::unique_ptr<GoodsDocument> doc_;
+    db::RecordSetModel* model_ = nullptr;
+    QHBoxLayout* entryRow_ = nullptr;
+    bool showing_ = false;
+    bool entryBoxActive_ = false;
+};
+
+}  // namespace lanxu

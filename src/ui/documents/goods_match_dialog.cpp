@@ -1,0 +1,75 @@
+#include "ui/documents/goods_match_dialog.h"
+
+#include "base/decimal.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace lanxu {
+
+namespace {
+MatchChooser& installed()
+{
+    static MatchChooser chooser;
+    return chooser;
+}
+}  // namespace
+
+MatchChooser setMatchChooser(MatchChooser chooser)
+{
+    return std::exchange(installed(), std::move(chooser));
+}
+
+int ChooseMatchingGoods(const std::vector<QVariantMap>& rows, const std::vector<MatchColumn>& columns,
+                        QWidget* parent)
+{
+    if (installed())
+        return installed()(rows);
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("TFormShowSP"));
+    dialog.setWindowTitle(QStringLiteral("选择商品"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* table = new QTableWidget(int(rows.size()), int(columns.size()), &dialog);
+    table->setObjectName(QStringLiteral("DBGridEh1"));
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QStringList titles;
+    for (const MatchColumn& c : columns)
+        titles << c.title;
+    table->setHorizontalHeaderLabels(titles);
+    for (int r = 0; r < int(rows.size()); ++r) {
+        for (int c = 0; c < int(columns.size()); ++c) {
+            const QVariant v = rows[size_t(r)].value(columns[size_t(c)].field);
+            QString text = v.toString();
+            if (v.canConvert<Decimal>() && v.userType() == qMetaTypeId<Decimal>())
+                text = v.value<Decimal>().normalized().toString();
+            else if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+                text = v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+            table->setItem(r, c, new QTableWidgetItem(text));
+        }
+    }
+    table->resizeColumnsToContents();
+    if (!rows.empty())
+        table->selectRow(0);
+    layout->addWidget(table);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(table, &QTableWidget::cellDoubleClicked, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    dialog.resize(720, 360);
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    return table->currentRow();
+}
+
+}  // namespace lanxu

@@ -1,0 +1,29 @@
+#pragma once
+// The chooser among several goods that match a typed text ("选择商品"): the matching rows in a
+// list; OK (or Enter, or a double click) takes the current row.
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace lanxu {
+
+struct MatchColumn {
+    QString field;  // key of the row map
+    QString title;
+};
+
+// Another chooser in place of the dialog (tests script the choice); an empty one restores the
+// dialog. Returns the previous one.
+using MatchChooser = std::function<int(const std::vector<QVariantMap>& rows)>;
+MatchChooser setMatchChooser(MatchChooser chooser);
+
+// Shows the rows modally; the index of the chosen row, or -1 when cancelled.
+int ChooseMatchingGoods(const std::vector<QVariantMap>& rows, const std::vector<MatchColumn>& columns,
+                        QWidget* parent = nullptr);
+
+}  // namespace lanxu

@@ -1,0 +1,270 @@
+// The purchase receipt and return windows through their controls.
+
+#include "documents/purchase_documents.h"
+#include "services/goods_windows.h"
+#include "services/supplier_chooser.h"
+#include "base/settings.h"
+#include "support/backend_fixture.h"
+#include "support/purchase_shop.h"
+#include "ui/documents/goods_match_dialog.h"
+#include "ui/grid/data_grid.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace lanxu;
+using namespace lanxu::documents;
+using lanxu::test::BackendTest;
+
+namespace {
+
+Decimal d(const char* t)
+{
+    return Decimal::fromString(QString::fromLatin1(t));
+}
+
+class PurchaseWindowTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        test::addPurchaseShop(db(), login(), "QX-12,16,");
+        db().execute("INSERT INTO BM_GHS (BM, MC, LJJE, ZHQK) VALUES ('S2', '二号供货商', 0, 0)");
+        addGoods("G1", "苹果", "2.5", "0");
+        addGoods("G2", "香蕉", "1.2", "5");
+        addGoods("G3", "梨", "3", "-2");
+        previousMatch = setMatchChooser([this](const std::vector<QVariantMap>& rows) {
+            offered = int(rows.size());
+            return matchAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        setMatchChooser(previousMatch);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        BackendTest::TearDown();
+    }
+    void addGoods(const char* code, const char* name, const char* price, const char* opening)
+    {
+        db().execute("INSERT INTO BM_SP (BM, MC, JJ, QCKC, LB) VALUES (?, ?, ?, ?, '01')",
+                     {code, name, dec(price), dec(opening)});
+    }
+    template <typename W>
+    W* open()
+    {
+        auto* w = new W(nullptr);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        windows.emplace_back(w);
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        return w;
+    }
+    static void click(QWidget* w, const char* name)
+    {
+        auto* b = w->findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_TRUE(b->isEnabled()) << name;
+        b->click();
+    }
+    static QLineEdit* edit(QWidget* w, const char* name) { return w->findChild<QLineEdit*>(QLatin1String(name)); }
+    static void enter(QWidget* w, const char* text)
+    {
+        QLineEdit* box = edit(w, "TXMXZ");
+        box->setFocus();
+        QCoreApplication::processEvents();
+        box->setText(QString::fromUtf8(text));
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    QString stock(const char* goods, const char* batch = " ")
+    {
+        QSqlQuery q = db().exec("SELECT KCSL, KCJE FROM KC_KCDTB WHERE SPBM = ? AND SCPH = ?", {goods, batch});
+        if (!q.next())
+            return "missing";
+        return Decimal::fromVariant(q.value(0), 4).normalized().toString() + " " +
+               Decimal::fromVariant(q.value(1), 4).normalized().toString();
+    }
+
+    test::TempProgramFolder folder;
+    std::vector<std::unique_ptr<QWidget>> windows;
+    MatchChooser previousMatch;
+    int offered = 0;
+    int matchAnswer = -1;
+};
+
+TEST_P(PurchaseWindowTest, AClerkEntersAReceiptAndApprovesIt)
+{
+    Trkd* w = open<Trkd>();
+    click(w, "SpeedButton2");
+    EXPECT_EQ(edit(w, "Edit_id")->text(), "2024031500100001");
+    EXPECT_EQ(edit(w, "KHBM")->text(), "S1");
+    EXPECT_EQ(edit(w, "KHMC")->text(), "一号供货商");
+    EXPECT_EQ(edit(w, "DBEdit1")->text(), "总店");
+
+    enter(w, "G1");
+    GoodsDocument& doc = w->document();
+    ASSERT_EQ(doc.lines().rowCount(), 1);
+    EXPECT_EQ(doc.lines().text(0, u"SPMC"), "苹果");
+    EXPECT_EQ(doc.lines().text(0, u"SCPH"), " ");
+    EXPECT_EQ(doc.lines().decimal(0, u"DJ"), d("2.5"));
+    enter(w, "+9");
+    EXPECT_EQ(doc.lines().decimal(0, u"SL"), d("10"));
+    EXPECT_EQ(edit(w, "YS")->text(), "25");
+    EXPECT_EQ(edit(w, "WF")->text(), "25");
+    EXPECT_TRUE(edit(w, "TXMXZ")->text().isEmpty());
+
+    // "G" matches three goods: the chooser offers them; cancelling adds nothing.
+    matchAnswer = -1;
+    enter(w, "G");
+    EXPECT_EQ(offered, 3);
+    EXPECT_EQ(doc.lines().rowCount(), 1);
+
+    ui.clear();
+    click(w, "BitBtn_sh");
+    EXPECT_EQ(ui.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(stock("G1"), "10 25");
+    EXPECT_FALSE(w->findChild<QAbstractButton*>("BitBtn_sh")->isEnabled());
+    EXPECT_TRUE(w->findChild<QAbstractButton*>("BitBtn_fsh")->isEnabled());
+    EXPECT_FALSE(edit(w, "TXMXZ")->isEnabled());
+    EXPECT_FALSE(edit(w, "KHBM")->isEnabled());
+    EXPECT_TRUE(w->findChild<grid::DataGrid*>("DBGridEh1")->isReadOnly());
+    EXPECT_FALSE(w->findChild<QAbstractButton*>("SpeedButton7")->isEnabled());
+
+    ui.clear();
+    click(w, "BitBtn_fsh");
+    EXPECT_EQ(ui.texts(), QStringList{"取消审核成功！"});
+    EXPECT_EQ(stock("G1"), "0 0");
+    EXPECT_TRUE(w->close()) << "nothing unsaved after the approval";
+}
+
+TEST_P(PurchaseWindowTest, SupplierCodeIsLookedUpAndThePickerHandsBack)
+{
+    Trkd* w = open<Trkd>();
+    click(w, "SpeedButton2");
+    QLineEdit* code = edit(w, "KHBM");
+    code->setFocus();
+    code->selectAll();
+    QTest::keyClicks(code, "S2");
+    QTest::keyClick(code, Qt::Key_Tab);
+    EXPECT_EQ(edit(w, "KHMC")->text(), "二号供货商");
+    EXPECT_EQ(w->document().header().text(0, u"GHSBM"), "S2");
+
+    code->setFocus();
+    code->selectAll();
+    QTest::keyClicks(code, "NOPE");
+    ui.clear();
+    QTest::keyClick(code, Qt::Key_Tab);
+    EXPECT_EQ(ui.texts(), QStringList{"您所输入的编码不存在！"});
+    EXPECT_TRUE(code->text().isEmpty());
+    EXPECT_TRUE(edit(w, "KHMC")->text().isEmpty());
+
+    QString tag;
+    const SupplierChooser previous = setSupplierChooser([&](const QString& t, QString& c, QString& n) {
+        tag = t;
+        c = "S1";
+        n = "一号供货商";
+        return true;
+    });
+    click(w, "khxz");
+    setSupplierChooser(previous);
+    EXPECT_EQ(tag, "TXSD");
+    EXPECT_EQ(w->document().header().text(0, u"GHSMC"), "一号供货商");
+}
+
+TEST_P(PurchaseWindowTest, QuickNewGoodsAndOpeningStockBecomeLines)
+{
+    Trkd* w = open<Trkd>();
+    click(w, "SpeedButton2");
+    const QuickGoodsOpener previous = setQuickGoodsOpener([](QWidget*, QuickGoodsHandBack handBack) -> QWidget* {
+        handBack("G2", "3");
+        return nullptr;
+    });
+    click(w, "SpeedButton7");
+    setQuickGoodsOpener(previous);
+    GoodsDocument& doc = w->document();
+    ASSERT_EQ(doc.lines().rowCount(), 1);
+    EXPECT_EQ(doc.lines().text(0, u"SPBM"), "G2");
+    EXPECT_EQ(doc.lines().decimal(0, u"SL"), d("3"));
+    EXPECT_EQ(doc.lines().decimal(0, u"DJ"), d("1.2"));
+
+    click(w, "Button1");
+    ASSERT_EQ(doc.lines().rowCount(), 3);
+    EXPECT_EQ(doc.lines().text(1, u"SPBM"), "G2");
+    EXPECT_EQ(doc.lines().decimal(1, u"SL"), d("5"));
+    EXPECT_EQ(doc.lines().text(2, u"SPBM"), "G3");
+    EXPECT_EQ(doc.lines().decimal(2, u"SL"), d("-2"));
+}
+
+TEST_P(PurchaseWindowTest, NumberStepsAndTheCloseQuestion)
+{
+    Trkd* w = open<Trkd>();
+    click(w, "SpeedButton2");
+    enter(w, "G1");
+    ui.clear();
+    click(w, "SpeedButton1");
+    EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
+
+    QLineEdit* number = edit(w, "Edit_id");
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(number->text(), "2024031500100002");
+    EXPECT_EQ(w->document().lines().rowCount(), 0);
+    QTest::keyClick(number, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(number->text(), "2024031500100001");
+    EXPECT_EQ(w->document().lines().rowCount(), 1);
+
+    ui.clear();
+    ui.answers = {Answer::No};
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(ui.texts(), QStringList{"当前还没有保存，是否关闭当前窗口？"});
+    ui.answers = {Answer::Yes};
+    EXPECT_TRUE(w->close());
+}
+
+TEST_P(PurchaseWindowTest, AReturnTakesTheChosenBatchAtItsAverageCost)
+{
+    db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, YXQZ, KCSL, KCJE, CBJJ) VALUES "
+                 "('01', 'G1', 'P1', ?, 10, 30, 3)",
+                 {QDate(2025, 5, 1)});
+    db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G1', 'P2', 4, 10, 2.5)");
+    db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G2', ' ', 0, 0, 1.2)");
+    Tthd* w = open<Tthd>();
+    click(w, "SpeedButton2");
+    EXPECT_NE(w->findChild<QLineEdit*>("ss"), nullptr);
+
+    matchAnswer = 0;
+    enter(w, "G1");
+    EXPECT_EQ(offered, 2) << "one row per batch";
+    GoodsDocument& doc = w->document();
+    ASSERT_EQ(doc.lines().rowCount(), 1);
+    EXPECT_EQ(doc.lines().text(0, u"SCPH"), "P1");
+    EXPECT_EQ(doc.lines().value(0, u"YXQZ").toDate(), QDate(2025, 5, 1));
+    EXPECT_EQ(doc.lines().decimal(0, u"DJ"), d("3"));
+    enter(w, "+3");
+    EXPECT_EQ(doc.lines().decimal(0, u"JE"), d("12"));
+
+    // With negative stock forbidden a goods without stock is not offered.
+    settings::write(settings::xsd::NOFKC, QStringLiteral("T"));
+    ui.clear();
+    enter(w, "G2");
+    EXPECT_EQ(ui.texts(), QStringList{"该商品不存在或已销售完！"});
+    settings::write(settings::xsd::NOFKC, QStringLiteral("F"));
+    enter(w, "G2");
+    EXPECT_EQ(doc.lines().rowCount(), 2);
+
+    doc.setLine(1, u"SL", QVariant::fromValue(d("0")));
+    ui.clear();
+    click(w, "BitBtn_sh");
+    EXPECT_EQ(ui.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(stock("G1", "P1"), "6 18");
+    EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT ZHQK FROM BM_GHS WHERE BM = 'S1'"), 4), d("-12"));
+}
+
+LANXU_BACKENDS(PurchaseWindowTest);
+
+}  // namespace
