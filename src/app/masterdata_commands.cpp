@@ -3,6 +3,7 @@
 #include "ui/shell/commands.h"
 #include "masterdata/code_table_windows.h"
 #include "masterdata/goods_picture_window.h"
+#include "masterdata/goods_window.h"
 #include "masterdata/quick_new_goods.h"
 #include "services/goods_windows.h"
 #include "session/app_context.h"
@@ -31,6 +32,7 @@ void registerMasterDataWindows(CommandTable& table)
     table.registerWindow(QStringLiteral("CD_TX"), windowOf<TBM_TXLB>());
     table.registerWindow(QStringLiteral("CD_TXMX"), windowOf<TBM_TX>());
     table.registerWindow(QStringLiteral("CD_SZXM"), windowOf<TBMXM>());
+    table.registerWindow(QStringLiteral("CD_SP"), windowOf<TFormSP>());
 }
 
 void installGoodsWindows()

@@ -2,6 +2,7 @@
 
 #include "base/operator_ui.h"
 #include "masterdata/next_code.h"
+#include "services/goods_categories.h"
 #include "session/rights.h"
 #include "ui/grid/grid_column.h"
 
@@ -115,17 +116,6 @@ bool fillFromBarcodeLibrary(db::Database& library, db::RecordSet& list, int row)
     return true;
 }
 
-QString likePrefix(const QString& prefix)
-{
-    QString out;
-    for (const QChar c : prefix) {
-        if (c == u'!' || c == u'%' || c == u'_')
-            out += u'!';
-        out += c;
-    }
-    return out + u'%';
-}
-
 GoodsMaster::GoodsMaster(db::Database& db, const QString& moneyFormat, QObject* parent)
     : QObject(parent), db_(db), table_(goodsTableSpec(moneyFormat), db, this)
 {
@@ -185,8 +175,9 @@ void GoodsMaster::chooseCategory(const QString& category)
         table_.open(QStringLiteral("select * from bm_sp order by BM"), {});
     } else {
         pointsRule_ = db_.scalar(QStringLiteral("select JFGZ from BM_SPLB where BM=?"), {category_}).toString();
-        table_.open(QStringLiteral("select * from bm_sp where LB like ? escape '!' order by BM"),
-                    {likePrefix(category_)});
+        QVariantList params;
+        const QString where = categoryCondition(QStringLiteral("LB"), category_, params);
+        table_.open(QStringLiteral("select * from bm_sp where %1 order by BM").arg(where), params);
     }
 }
 

@@ -31,10 +31,6 @@ QString usedGoodsText(const QString& usage, const QString& action);
 // False when the library does not know the barcode. Throws DbError.
 bool fillFromBarcodeLibrary(db::Database& library, db::RecordSet& list, int row);
 
-// The pattern "text%" that matches the texts beginning with 'prefix', '!' being the escape
-// character, so a '%' or '_' in a code is an ordinary character. Use with " like ? escape '!'".
-QString likePrefix(const QString& prefix);
-
 class GoodsMaster : public QObject {
     Q_OBJECT
 public:

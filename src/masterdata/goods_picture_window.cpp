@@ -50,8 +50,18 @@ QString pictureFile(const QString& stored)
     return path;
 }
 
-TBM_TP::TBM_TP(QWidget* owner, db::Database& db)
-    : QWidget(owner ? owner->window() : nullptr, Qt::Window), db_(db)
+namespace {
+// The outermost widget of the owner (the main window), so the shared window outlives the
+// window that opened it.
+QWidget* outermost(QWidget* w)
+{
+    while (w && w->parentWidget())
+        w = w->parentWidget();
+    return w;
+}
+}  // namespace
+
+TBM_TP::TBM_TP(QWidget* owner, db::Database& db) : QWidget(outermost(owner), Qt::Window), db_(db)
 {
     setObjectName(QStringLiteral("TBM_TP"));
     setWindowTitle(QStringLiteral("商品图片预览窗口"));

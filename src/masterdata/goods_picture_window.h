@@ -31,7 +31,8 @@ QString pictureFile(const QString& stored);
 class TBM_TP : public QWidget {
     Q_OBJECT
 public:
-    // The shared window, created (owned by the owner's top-level window) when there is none.
+    // The shared window, created (owned by the owner's outermost widget, the main window) when
+    // there is none.
     static TBM_TP* shared(QWidget* owner);
     // The shared window, nullptr when there is none.
     static TBM_TP* existing();

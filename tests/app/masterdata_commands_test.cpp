@@ -25,7 +25,7 @@ TEST_F(MasterDataCommandsTest, EachItemOpensItsCodeTable)
         {"CD_YG", "TBM_YG", "员工资料"},       {"N5", "TBMCK", "仓库资料"},
         {"CD_GHS", "TBM_GHS", "供货商信息"},   {"CD_SPLB", "TBM_SPLB", "商品类别"},
         {"CD_TX", "TBM_TXLB", "套系名称"},     {"CD_TXMX", "TBM_TX", "套系明细"},
-        {"CD_SZXM", "TBMXM", "收支项目资料"},
+        {"CD_SZXM", "TBMXM", "收支项目资料"}, {"CD_SP", "TFormSP", "商品资料"},
     };
     for (const auto& i : items) {
         ASSERT_TRUE(form.clickItem(QLatin1String(i.item))) << i.item;
