@@ -5,6 +5,7 @@
 #include "db/database.h"
 #include "db/recordset.h"
 #include "db/recordset_model.h"
+#include "messaging/birthday_rule.h"
 #include "messaging/bulk_messaging.h"
 #include "session/app_context.h"
 #include "ui/grid/data_grid.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -237,10 +239,6 @@ void TDX_QF::build()
     greetings->addLayout(greetingButtons);
     right->addWidget(greetingsBox, 1);
 
-    // The birthday filter and the greeting run come with the birthday rule.
-    CheckBox1->setEnabled(false);
-    Button4->setEnabled(false);
-
     members_ = new db::RecordSet(db_, this);
     model_ = new db::RecordSetModel(members_, this);
     DBGridEh1->setModel(model_);
@@ -265,6 +263,8 @@ void TDX_QF::build()
     on(BitBtn5, &TDX_QF::BitBtn5Click);
     on(MassSendBtn, &TDX_QF::MassSendBtnClick);
     on(Button2, &TDX_QF::Button2Click);
+    on(Button4, &TDX_QF::Button4Click);
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { guarded(this, [this] { CheckBox1Click(); }); });
     connect(CheckBox2, &QCheckBox::clicked, this, [this] { guarded(this, [this] { CheckBox2Click(); }); });
     connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
     connect(mmoMsg, &QPlainTextEdit::textChanged, this, [this] { mmoMsgChange(); });
@@ -419,10 +419,10 @@ void TDX_QF::MassSendBtnClick()
     sendMessage(mmoMsg->toPlainText(), recipientNumbers(mmoDstNo->toPlainText()));
 }
 
-bool TDX_QF::sendMessage(const QString& message, const QStringList& numbers)
+bool TDX_QF::sendMessage(const QString& message, const QStringList& numbers, std::function<void()> sent)
 {
     const QString signed_ = message + QStringLiteral("【") + Edit6->text() + QStringLiteral("】");
-    const bool started = client_->DX_CheckKeywords(account_, message, [this, signed_, numbers](const GatewayReply& reply) {
+    const bool started = client_->DX_CheckKeywords(account_, message, [this, signed_, numbers, sent](const GatewayReply& reply) {
         if (!succeeded(reply)) {
             setGatewayBusy(false);
             return;
@@ -439,14 +439,17 @@ bool TDX_QF::sendMessage(const QString& message, const QStringList& numbers)
         case KeywordCheck::Acceptable:
             break;
         }
-        client_->DX_SendMessage(account_, signed_, numbers, QStringLiteral("0"), [this](const GatewayReply& sent) {
+        client_->DX_SendMessage(account_, signed_, numbers, QStringLiteral("0"), [this, sent](const GatewayReply& r) {
             setGatewayBusy(false);
-            if (!succeeded(sent))
+            if (!succeeded(r))
                 return;
-            if (DX_SendSucceeded(sent.body))
-                plainMessage(QStringLiteral("发送成功！"), this);
-            else
-                plainMessage(QStringLiteral("发送失败，短信平台回复：") + sent.body, this, MsgIcon::Warning);
+            if (!DX_SendSucceeded(r.body)) {
+                plainMessage(QStringLiteral("发送失败，短信平台回复：") + r.body, this, MsgIcon::Warning);
+                return;
+            }
+            if (sent)
+                sent();
+            plainMessage(QStringLiteral("发送成功！"), this);
         });
     });
     if (started)
@@ -517,6 +520,52 @@ void TDX_QF::Button2Click()
     settings::write(settings::dxqf::T_SRTS, Edit7->text());
     settings::write(settings::dxqf::T_SRLR, Memo2->toPlainText());
     plainMessage(QStringLiteral("保存成功！"), this);
+}
+
+int TDX_QF::daysOf(const QLineEdit* box) const
+{
+    bool ok = false;
+    const int days = box->text().trimmed().toInt(&ok);
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("“%1”不是有效的整数").arg(box->text()).toStdString());
+    return days;
+}
+
+void TDX_QF::CheckBox1Click()
+{
+    settings::write(settings::dxqf::ts, Edit5->text());
+    if (!CheckBox1->isChecked()) {
+        openMembers();
+        return;
+    }
+    const Statement s = birthdayStatement(db_, birthdayDays(ui().today(), daysOf(Edit5)), app().login().DefaultWarehouse);
+    members_->open(QStringLiteral("BM_KH"), s.sql, s.params);
+    for (int r = 0; r < members_->rowCount(); ++r)
+        members_->setValue(r, QStringLiteral("QF"), false);
+}
+
+void TDX_QF::Button4Click()
+{
+    if (client_->busy())
+        return;
+    const QDate today = ui().today();
+    const QDate day = today.addDays(daysOf(Edit7) - 1);
+    const Statement s = birthdayStatement(db_, birthdayDays(day, 1), app().login().DefaultWarehouse);
+    QSqlQuery found = db_.exec(s.sql, s.params);
+    QStringList numbers;
+    while (found.next()) {
+        const QString phone = found.value(QStringLiteral("DH")).toString();
+        if (isGreetingMobile(phone))
+            numbers.prepend(phone);
+    }
+    const auto done = [today] {
+        settings::write(settings::dxqf::T_SRTSRQ, today.toString(QStringLiteral("yyyy-MM-dd")));
+    };
+    if (numbers.isEmpty()) {
+        done();
+        return;
+    }
+    sendMessage(Memo2->toPlainText(), numbers, done);
 }
 
 void TDX_QF::CheckBox2Click()

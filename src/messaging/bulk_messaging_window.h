@@ -7,6 +7,8 @@
 #include "messaging/gateway_client.h"
 #include "ui/shell/child_window.h"
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -53,14 +55,20 @@ public:
     void BitBtn4Click();       // account save
     void Button2Click();       // greetings save
     void CheckBox2Click();
+    void CheckBox1Click();  // 仅显示: the members whose birthday falls in the next Edit5 days
+    // 查询并发送: sends Memo2 to the members of the operator's warehouse whose birthday is Edit7
+    // days ahead; the typed numbers and message stay as they are.
+    void Button4Click();
 
 protected:
     // Sends 'numbers' the message after the content check; true when a request started.
-    bool sendMessage(const QString& message, const QStringList& numbers);
+    // 'sent' runs when the gateway confirmed the send.
+    bool sendMessage(const QString& message, const QStringList& numbers, std::function<void()> sent = {});
 
 private:
     void build();
     void openMembers();
+    int daysOf(const QLineEdit* box) const;
     void setGatewayBusy(bool busy);
     // Shows a failed request in the default error box; false then.
     bool succeeded(const GatewayReply& reply);
