@@ -68,7 +68,8 @@ Statement birthdayStatement(const db::Database& db, const BirthdayDays& days, co
     s.sql = QStringLiteral("SELECT * FROM BM_KH WHERE (") + matches.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     if (warehouse) {
         s.sql += QStringLiteral(" AND COALESCE(CKBM, '') = ?");
-        s.params << *warehouse;
+        // A null text would bind as NULL and match nobody.
+        s.params << (warehouse->isNull() ? QStringLiteral("") : *warehouse);
     }
     s.sql += QStringLiteral(" ORDER BY BM");
     return s;

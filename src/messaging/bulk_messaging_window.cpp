@@ -275,7 +275,7 @@ void TDX_QF::openMembers()
     // Marks live in the window: QF is cleared here and never written back.
     members_->open(QStringLiteral("BM_KH"),
                    QStringLiteral("SELECT * FROM BM_KH WHERE BM <> '999' AND COALESCE(CKBM, '') = ? ORDER BY BM"),
-                   {app().login().DefaultWarehouse});
+                   {app().login().DefaultWarehouse.isNull() ? QStringLiteral("") : app().login().DefaultWarehouse});
     for (int r = 0; r < members_->rowCount(); ++r)
         members_->setValue(r, QStringLiteral("QF"), false);
 }
