@@ -25,6 +25,25 @@ QString text(const QSqlRecord& r, const char* column)
 
 }  // namespace
 
+QString serverFailureReason(const db::DbError& e, const db::PgParams& p)
+{
+    const QString code = e.nativeCode();
+    const QString text = e.message();
+    const auto says = [&text](const char* sign) { return text.contains(QLatin1String(sign), Qt::CaseInsensitive); };
+    if (code == QLatin1String("42501") || says("permission denied to create extension"))
+        return QStringLiteral("SQL用户“%1”没有在数据库“%2”中创建扩展 citext 的权限（需要该数据库的 CREATE 权限）。")
+            .arg(p.user, p.database);
+    if (code == QLatin1String("28P01") || code == QLatin1String("28000") || says("password authentication failed"))
+        return QStringLiteral("服务器拒绝了SQL用户名或密码。");
+    if (code == QLatin1String("3D000") || (says("database") && says("does not exist")))
+        return QStringLiteral("服务器上没有数据库“%1”。").arg(p.database);
+    if (says("could not translate host name") || says("Name or service not known"))
+        return QStringLiteral("找不到服务器“%1”。").arg(p.host);
+    if (says("Connection refused") || says("timeout") || says("could not connect") || says("timed out"))
+        return QStringLiteral("服务器 %1:%2 没有响应（服务器未启动或网络不通）。").arg(p.host).arg(p.port);
+    return text;
+}
+
 db::PgParams serverParams(const NetworkFields& fields)
 {
     db::PgParams p;
@@ -73,6 +92,10 @@ InitialFields LoginService::readInitialFields()
     f.network.serverName = st::read(st::kc::fwqm, st::defaultServerHost());
     f.network.sqlUser = st::read(st::kc::SQL, QStringLiteral("sa"));
     f.network.sqlPassword = st::readStoredSecret(st::kc::mm, initial, &serverUnreadable);
+    // A server password sealed on another workstation: an empty box to type it again, not the
+    // initial password that would fail without a hint.
+    if (serverUnreadable)
+        f.network.sqlPassword.clear();
     f.storedPasswordUnreadable = loginUnreadable || serverUnreadable;
     f.network.databaseName = st::read(st::kc::db, QStringLiteral("mydb"));
     f.serverCopy = st::read(st::kc::IP, QStringLiteral("mydb"));
@@ -101,18 +124,20 @@ bool LoginService::openDatabase(const NetworkFields& network)
     ctx_.setDb(nullptr);
     const QString where = st::read(st::dbdz::SFDZ, QStringLiteral("F"));
     if (where == QLatin1String("S")) {
+        const db::PgParams params = serverParams(network);
         std::unique_ptr<db::Database> server;
         try {
-            server = db::Database::openPostgres(serverParams(network));
-        } catch (const db::DbError&) {
-            ui().message(QStringLiteral("无法连结远程数据库！"), QStringLiteral("注意"));
+            server = db::Database::openPostgres(params);
+            // A new server database gets the schema and the delivered rows; the migration locks
+            // itself, so workstations starting together create them once.
+            db::SeedOptions seed;
+            seed.initialPassword = st::initialPassword();
+            db::migrate(*server, seed);
+        } catch (const db::DbError& e) {
+            ui().message(QStringLiteral("无法连结远程数据库！\n") + serverFailureReason(e, params),
+                         QStringLiteral("注意"));
             return false;
         }
-        // A new server database gets the schema and the delivered rows; the migration locks
-        // itself, so workstations starting together create them once.
-        db::SeedOptions seed;
-        seed.initialPassword = st::initialPassword();
-        db::migrate(*server, seed);
         ctx_.setDb(std::move(server));
         return true;
     }

@@ -54,6 +54,10 @@ QStringList employeesWithLoginName(db::Database& db, const QString& name);
 QString loginNameTakenText(const QString& name);
 // The refusal of a login name that two employees hold.
 QString loginNameSharedText(const QString& name);
+// The second line of "无法连结远程数据库！": why the server could not be used (password refused,
+// no such database or host, server not answering, no right to create the citext extension), in
+// Chinese; otherwise the driver's text.
+QString serverFailureReason(const db::DbError& e, const db::PgParams& params);
 
 // Server connection settings from the network fields; "host:port" names a port.
 db::PgParams serverParams(const NetworkFields& fields);

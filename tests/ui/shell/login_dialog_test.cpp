@@ -378,7 +378,7 @@ TEST_F(LoginDialogTest, UnreachableServerStopsThePress)
     attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].kind, lanxu::test::Shown::Message);
-    EXPECT_EQ(ui.shown[0].text, QStringLiteral("无法连结远程数据库！"));
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("无法连结远程数据库！\n服务器 127.0.0.1:1 没有响应（服务器未启动或网络不通）。"));
     EXPECT_EQ(ui.shown[0].caption, QStringLiteral("注意"));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(ctx.hasDb());
@@ -555,6 +555,65 @@ TEST_F(StartupFaultTest, APercentSignInTheProgramPathIsDoubledInTheShortcut)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/50%%off/lanxu\"\n"))) << text.toStdString();
+}
+
+// The login says why the server could not be used, on the line after the usual one.
+TEST_F(StartupFaultTest, ServerLoginReasons)
+{
+    LANXU_REQUIRE_SERVER();
+    lanxu::test::PgTestDatabase pg(*lanxu::test::testServer());
+    // A role that may log in but not create the extension the schema needs.
+    {
+        auto admin = pg.connect();
+        admin->execScript({QStringLiteral("DROP EXTENSION IF EXISTS citext"), QStringLiteral("DROP ROLE IF EXISTS lanxu_clerk"),
+                           QStringLiteral("CREATE ROLE lanxu_clerk LOGIN")});
+        admin->execScript({QStringLiteral("REVOKE CREATE ON DATABASE %1 FROM PUBLIC").arg(pg.params().database),
+                           QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC")});
+    }
+    struct Case {
+        const char* what;
+        QString server, user, database;
+        QString reason;
+    } cases[] = {
+        {"stopped server", QStringLiteral("127.0.0.1:1"), pg.params().user, pg.params().database,
+         QStringLiteral("服务器 127.0.0.1:1 没有响应（服务器未启动或网络不通）。")},
+        {"no such database", QStringLiteral("%1:%2").arg(pg.params().host).arg(pg.params().port), pg.params().user,
+         QStringLiteral("no_such_db_here"), QStringLiteral("服务器上没有数据库“no_such_db_here”。")},
+        {"no CREATE right", QStringLiteral("%1:%2").arg(pg.params().host).arg(pg.params().port),
+         QStringLiteral("lanxu_clerk"), pg.params().database,
+         QStringLiteral("SQL用户“lanxu_clerk”没有在数据库“%1”中创建扩展 citext 的权限（需要该数据库的 CREATE 权限）。")
+             .arg(pg.params().database)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.clear();
+        auto dialog = openDialog();
+        QTest::mouseClick(child<QPushButton>(*dialog, "BitBtn1"), Qt::LeftButton);
+        auto* net = child<QCheckBox>(*dialog, "CheckBox3");
+        if (!net->isChecked())
+            QTest::mouseClick(net, Qt::LeftButton);
+        child<QLineEdit>(*dialog, "Edit3")->setText(c.server);
+        child<QLineEdit>(*dialog, "Edit4")->setText(c.user);
+        child<QLineEdit>(*dialog, "Edit6")->setText(c.database);
+        attempt(*dialog, QStringLiteral("sa"), QStringLiteral("123"));
+        ASSERT_EQ(ui.shown.size(), 1u) << ui.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(ui.shown[0].text, QStringLiteral("无法连结远程数据库！\n") + c.reason);
+        EXPECT_EQ(ui.shown[0].caption, QStringLiteral("注意"));
+        EXPECT_FALSE(ctx.hasDb());
+    }
+    pg.connect()->execScript({QStringLiteral("DROP OWNED BY lanxu_clerk")});
+}
+
+TEST_F(StartupFaultTest, AServerPasswordSealedElsewhereLeavesTheBoxEmpty)
+{
+    settings::writeStoredSecret(settings::kc::mm, QStringLiteral("server"));
+    // Another workstation's key.
+    ASSERT_TRUE(QFile::remove(settings::secretKeyFile()));
+    security::SecretBox other(settings::secretKeyFile());
+    auto dialog = openDialog();
+    EXPECT_EQ(child<QLineEdit>(*dialog, "Edit5")->text(), QString());
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(ui.shown[0].text.startsWith(QStringLiteral("保存的密码无法读出"))) << ui.shown[0].text.toStdString();
 }
 
 }  // namespace
