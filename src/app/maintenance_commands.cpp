@@ -1,6 +1,8 @@
 #include "app/maintenance_commands.h"
 
+#include "base/operator_ui.h"
 #include "maintenance/about_window.h"
+#include "maintenance/database_care.h"
 #include "maintenance/password_window.h"
 #include "maintenance/rights_window.h"
 #include "maintenance/settings_window.h"
@@ -20,6 +22,16 @@ void registerMaintenanceWindows(CommandTable& table)
     table.registerWindow(QStringLiteral("CD_MM"), [](QWidget* owner) { return new Tggmm(owner); });
     table.registerWindow(QStringLiteral("CD_GY"), [](QWidget* owner) { return new TGY(owner); });
     table.registerWindow(QStringLiteral("CD_XTSZ"), [](QWidget* owner) { return new TBMSZ(owner); });
+    table.registerAction(QStringLiteral("CD_ZTBF"), [] {
+        guarded(nullptr, [] { DatabaseCare(app().db(), app().login()).backupCommand(); });
+    });
+    // The exit question with its backups.
+    table.setCloseQuery([] {
+        bool close = true;
+        if (app().hasDb())
+            guarded(nullptr, [&] { close = DatabaseCare(app().db(), app().login()).exitQuery(); });
+        return close;
+    });
 }
 
 void createSqlConsole(QWidget* mainWindow)

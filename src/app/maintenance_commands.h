@@ -7,7 +7,8 @@ namespace lanxu {
 
 class CommandTable;
 
-// CD_QXSZ (rights), CD_MM (password), CD_GY (about), CD_XTSZ (settings).
+// CD_QXSZ (rights), CD_MM (password), CD_GY (about), CD_XTSZ (settings), CD_ZTBF (backup)
+// and the exit question with its backups.
 void registerMaintenanceWindows(CommandTable& table);
 
 // Creates the SQL console TSQL_YJ (owned by the main window) and makes it what ShowSqlConsole()

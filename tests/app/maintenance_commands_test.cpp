@@ -29,6 +29,18 @@ TEST_F(MaintenanceCommandsTest, EachItemOpensItsWindow)
     }
 }
 
+TEST_F(MaintenanceCommandsTest, ClosingTheMainWindowAsksAboutTheBackup)
+{
+    registerMaintenanceWindows(table_);
+    Tform1& form = openForm(QStringLiteral("000"));
+    ui_.answers = {Answer::Cancel};
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    ui_.answers = {Answer::No};
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(ui_.texts().count(QStringLiteral("退出时备份数据吗（是-备份；否-不备份；取消-不退出）？")), 2);
+}
+
 TEST_F(MaintenanceCommandsTest, TheConsoleIsCreatedAtStartAndShownToTheAdministratorOnly)
 {
     Tform1& form = openForm(QStringLiteral("001"));
