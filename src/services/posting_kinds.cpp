@@ -9,10 +9,7 @@
 
 namespace lanxu {
 
-namespace {
-
-// A line of a goods document moving its stock row in the document's warehouse.
-StockMove lineMove(Posting& p, int line)
+StockMove goodsLineMove(Posting& p, int line)
 {
     StockMove m;
     m.warehouse = p.headerText(u"CKBM");
@@ -22,11 +19,12 @@ StockMove lineMove(Posting& p, int line)
     return m;
 }
 
-// Lines without goods were dropped by the save; one still stored moves nothing.
-bool hasGoods(Posting& p, int line)
+bool lineHasGoods(Posting& p, int line)
 {
     return !p.lineText(line, u"SPBM").isEmpty();
 }
+
+namespace {
 
 // Purchase documents: a receipt (+1) brings quantity and amount into stock and raises the
 // supplier's purchases LJJE and debt ZHQK by the total and the owed amount; a return (-1) takes
@@ -38,9 +36,9 @@ PostingKind purchaseKind(const char* header, const char* lines, int direction)
     k.lineTable = QString::fromLatin1(lines);
     k.settledColumn = QStringLiteral("HK");
     k.lineMoves = [direction](Posting& p, int line) {
-        if (!hasGoods(p, line))
+        if (!lineHasGoods(p, line))
             return;
-        StockMove m = lineMove(p, line);
+        StockMove m = goodsLineMove(p, line);
         m.quantity = p.lineDecimal(line, u"SL") * direction;
         m.value = p.lineDecimal(line, u"JE") * direction;
         m.costPlaces = p.settings().priceDecimals;

@@ -187,6 +187,12 @@ private:
     QString reason_;
 };
 
+// The move of a goods line's stock row in the document's warehouse: warehouse, goods, batch and
+// expiry filled in, the amounts left to the kind.
+StockMove goodsLineMove(Posting& p, int line);
+// Lines without goods were dropped by the save; one still stored moves nothing.
+bool lineHasGoods(Posting& p, int line);
+
 // The kinds of posted documents, by number kind ("RKD", "THD", ...); nullptr when unknown.
 const PostingKind* findPostingKind(QStringView numberKind);
 

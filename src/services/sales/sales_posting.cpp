@@ -15,18 +15,10 @@ QVariant dec(const Decimal& d)
     return QVariant::fromValue(d);
 }
 
-bool hasGoods(Posting& p, int line)
-{
-    return !p.lineText(line, u"SPBM").isEmpty();
-}
-
+// Sales lines refuse negative stock when it is forbidden.
 StockMove lineMove(Posting& p, int line)
 {
-    StockMove m;
-    m.warehouse = p.headerText(u"CKBM");
-    m.goods = p.lineText(line, u"SPBM");
-    m.batch = p.lineText(line, u"SCPH");
-    m.expiry = p.line(line, u"YXQZ");
+    StockMove m = goodsLineMove(p, line);
     m.negative = NegativeStock::Refuse;
     m.negativeText = RefusedNegativeStockText;
     return m;
@@ -43,7 +35,7 @@ int singleLine(Posting& p, const QString& tooManyText)
 {
     int found = -1;
     for (int i = 0; i < p.lineCount(); ++i) {
-        if (!hasGoods(p, i))
+        if (!lineHasGoods(p, i))
             continue;
         if (found >= 0)
             p.fail(tooManyText);
@@ -149,7 +141,7 @@ PostingKind salePostingKind()
     k.lineTable = QStringLiteral("XSD_MX");
     k.settledColumn = QStringLiteral("HK");
     k.lineMoves = [](Posting& p, int line) {
-        if (!hasGoods(p, line))
+        if (!lineHasGoods(p, line))
             return;
         const Decimal sl = p.lineDecimal(line, u"SL");
         const Decimal cost = p.lineDecimal(line, u"JJ") * sl;
@@ -189,7 +181,7 @@ PostingKind salesReturnPostingKind()
     k.lineTable = QStringLiteral("XTD_MX");
     k.settledColumn = QStringLiteral("HK");
     k.lineMoves = [](Posting& p, int line) {
-        if (!hasGoods(p, line))
+        if (!lineHasGoods(p, line))
             return;
         const Decimal sl = p.lineDecimal(line, u"SL");
         StockMove m = lineMove(p, line);
