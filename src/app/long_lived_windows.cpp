@@ -1,6 +1,7 @@
 #include "app/long_lived_windows.h"
 
 #include "app/maintenance_commands.h"
+#include "app/picker_wiring.h"
 
 namespace lanxu {
 
@@ -9,6 +10,7 @@ const std::vector<LongLivedWindow>& longLivedWindows()
     // Order: Txzkh, TSQL_YJ, TXZSP, Txzghs, Tformspzx, TGG_DJ, TTJKH.
     static const std::vector<LongLivedWindow> windows = {
         {"TSQL_YJ", &createSqlConsole},
+        {"TXZSP", &createTreeGoodsPicker},
     };
     return windows;
 }

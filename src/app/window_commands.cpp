@@ -3,6 +3,7 @@
 #include "app/maintenance_commands.h"
 #include "app/masterdata_commands.h"
 #include "app/messaging_commands.h"
+#include "app/picker_wiring.h"
 #include "app/purchase_commands.h"
 #include "app/report_commands.h"
 #include "app/sales_commands.h"
@@ -16,6 +17,7 @@ void registerWindowCommands(CommandTable& table)
     registerSalesWindows(table);
     registerPurchaseWindows(table);
     installGoodsWindows();
+    installPickers();
     registerReportWindows(table);
     registerMaintenanceWindows(table);
     registerMessagingWindows(table);

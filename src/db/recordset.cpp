@@ -37,11 +37,14 @@ void RecordSet::open(const QString& table, const QString& sql, const QVariantLis
     QStringList columns;
     std::vector<const ColumnDef*> defs;
     const QSqlRecord rec = q.record();
+    QBitArray fromJoined(rec.count());
     for (int i = 0; i < rec.count(); ++i) {
         const QString name = rec.fieldName(i);
         const ColumnDef* cd = def ? def->column(name) : nullptr;
-        for (int t = 0; !cd && t < extraTables_.size(); ++t)
+        for (int t = 0; !cd && t < extraTables_.size(); ++t) {
             cd = findColumn(extraTables_[t], name);
+            fromJoined.setBit(i, cd != nullptr);
+        }
         columns << (cd ? cd->name : name.toUpper());
         defs.push_back(cd);
     }
@@ -54,6 +57,7 @@ void RecordSet::open(const QString& table, const QString& sql, const QVariantLis
     key_ = key.isEmpty() && def ? def->primaryKey : key;
     columns_ = std::move(columns);
     defs_ = std::move(defs);
+    fromJoined_ = fromJoined;
     rows_ = std::move(rows);
     deleted_.clear();
     open_ = true;
@@ -109,6 +113,7 @@ void RecordSet::close()
     open_ = false;
     columns_.clear();
     defs_.clear();
+    fromJoined_.clear();
     rows_.clear();
     deleted_.clear();
     emit reset();
@@ -319,7 +324,7 @@ void RecordSet::writeRow(const Row& r)
         QStringList marks;
         QVariantList params;
         for (int c = 0; c < columns_.size(); ++c) {
-            if (!defs_[c] || r.values[c].isNull())
+            if (!defs_[c] || fromJoined_.testBit(c) || r.values[c].isNull())
                 continue;
             cols << defs_[c]->name;
             marks << QStringLiteral("?");
@@ -337,7 +342,7 @@ void RecordSet::writeRow(const Row& r)
     QStringList sets;
     QVariantList params;
     for (int c = 0; c < columns_.size(); ++c) {
-        if (!isChanged(r, c) || !defs_[c])
+        if (!isChanged(r, c) || !defs_[c] || fromJoined_.testBit(c))
             continue;
         sets << defs_[c]->name + QStringLiteral(" = ?");
         params << r.values[c];

@@ -34,8 +34,8 @@ public:
     // next page of a long result). Throws DbError, or std::logic_error when the set is not open
     // or the query's columns differ; the rows held stay as they were.
     void appendQuery(const QString& sql, const QVariantList& params = {});
-    // Tables whose column definitions convert the result columns the main table lacks (a join
-    // of a read-only report); set before open().
+    // Tables whose column definitions convert the result columns the main table lacks (a join);
+    // set before open(). Those columns are read only: applyUpdates() never writes them.
     void setExtraTables(const QStringList& tables) { extraTables_ = tables; }
     // Re-runs the last query; pending changes are dropped.
     void requery();
@@ -134,6 +134,7 @@ private:
     QStringList key_;
     QStringList columns_;
     std::vector<const ColumnDef*> defs_;
+    QBitArray fromJoined_;  // columns typed by an extra table
     std::vector<Row> rows_;
     std::vector<Row> deleted_;
     QStringList extraTables_;

@@ -2,6 +2,7 @@
 
 #include "session/app_context.h"
 #include "export/excel_export.h"
+#include "ui/filter_box.h"
 #include "ui/grid/data_grid.h"
 #include "base/operator_ui.h"
 
@@ -132,19 +133,11 @@ void CodeTableWindow::build()
     buttonRow_->addWidget(BitBtn_exit);
 
     if (!spec.filterColumns.isEmpty()) {
-        buttonRow_->addSpacing(12);
-        auto* label = new QLabel(QStringLiteral("过滤："), this);
-        label->setObjectName(QStringLiteral("Label_filter"));
-        buttonRow_->addWidget(label);
-        Edit_filter = new QLineEdit(this);
-        Edit_filter->setObjectName(QStringLiteral("Edit_filter"));
-        Edit_filter->setFixedWidth(160);
-        label->setBuddy(Edit_filter);
+        Edit_filter = addFilterBox(buttonRow_, this);
         connect(Edit_filter, &QLineEdit::textChanged, this, [this](const QString& text) {
             commitEdit();
             table_->setFilterText(text);
         });
-        buttonRow_->addWidget(Edit_filter);
     }
     buttonRow_->addStretch(1);
 

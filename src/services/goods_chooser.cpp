@@ -11,6 +11,12 @@ GoodsChooser& installed()
     static GoodsChooser chooser;
     return chooser;
 }
+
+StockGoodsChooser& installedStock()
+{
+    static StockGoodsChooser chooser;
+    return chooser;
+}
 }  // namespace
 
 GoodsChooser setGoodsChooser(GoodsChooser chooser)
@@ -32,6 +38,19 @@ bool ChooseGoods(QString& code, const QString& param)
         return false;
     code = chosen;
     return true;
+}
+
+StockGoodsChooser setStockGoodsChooser(StockGoodsChooser chooser)
+{
+    return std::exchange(installedStock(), std::move(chooser));
+}
+
+std::optional<PickedRow> ChooseStockGoods(const QString& warehouse, QWidget* parent)
+{
+    const StockGoodsChooser chooser = installedStock();
+    if (!chooser || warehouse.isEmpty())
+        return std::nullopt;
+    return chooser(warehouse, parent);
 }
 
 }  // namespace lanxu

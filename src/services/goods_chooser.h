@@ -1,8 +1,13 @@
 #pragma once
-// The all-goods picker as seen by the document windows: a seam that the picker fills in.
+// The goods pickers as seen by the document windows: seams that the pickers fill in.
+
+#include "services/caller_tags.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
+
+class QWidget;
 
 namespace lanxu {
 
@@ -17,5 +22,12 @@ GoodsChooser setGoodsChooser(GoodsChooser chooser);
 // unchanged when the picker was cancelled or none is installed. Pending window events are
 // processed before returning.
 bool ChooseGoods(QString& code, const QString& param = {});
+
+// The stock goods picker: shows the goods with their stock rows in the warehouse modally and
+// gives the chosen row (goods and stock columns), nothing when cancelled.
+using StockGoodsChooser = std::function<std::optional<PickedRow>(const QString& warehouse, QWidget* parent)>;
+StockGoodsChooser setStockGoodsChooser(StockGoodsChooser chooser);
+// Nothing when the warehouse is empty, the picker was cancelled or none is installed.
+std::optional<PickedRow> ChooseStockGoods(const QString& warehouse, QWidget* parent = nullptr);
 
 }  // namespace lanxu

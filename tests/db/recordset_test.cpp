@@ -217,6 +217,28 @@ TEST_P(RecordSetTest, ComputedNumbersShowWithTheColumnsDecimals)
     EXPECT_EQ(m.columnSum(rs->columnIndex(u"TOTAL")).rounded(2), Decimal::fromString(u"0.3"));
 }
 
+TEST_P(RecordSetTest, ColumnsOfAJoinedTableAreTypedAndNeverWritten)
+{
+    env.db->execScript(createStatements(*findTable(u"BM_KH"), env.db->dialect()));
+    env.db->execute("INSERT INTO BM_KH (BM, MC, ZHYE) VALUES ('001', 'k', ?)", {dec("0.1")});
+    rs->setExtraTables({"BM_KH"});
+    rs->open("BM_GHS", "SELECT G.BM, G.MC, K.ZHYE, K.ZHYE + K.ZHYE AS TWICE FROM BM_GHS G "
+                       "JOIN BM_KH K ON K.BM = G.BM");
+    ASSERT_EQ(rs->rowCount(), 1);
+    // Read as an exact decimal of the member table's scale, not as SQLite's double.
+    EXPECT_EQ(rs->value(0, u"ZHYE").metaType().id(), qMetaTypeId<Decimal>());
+    EXPECT_EQ(rs->decimal(0, u"ZHYE"), Decimal::fromString(u"0.1"));
+    ASSERT_NE(rs->columnDef(rs->columnIndex(u"ZHYE")), nullptr);
+    EXPECT_EQ(rs->columnDef(rs->columnIndex(u"TWICE")), nullptr);
+
+    rs->setValue(0, u"MC", "new");
+    rs->setValue(0, u"ZHYE", dec("5"));
+    rs->save();  // BM_GHS has no ZHYE: a write of it would fail
+    EXPECT_EQ(env.db->scalar("SELECT MC FROM BM_GHS WHERE BM = '001'").toString(), "new");
+    EXPECT_EQ(Decimal::fromVariant(env.db->scalar("SELECT ZHYE FROM BM_KH WHERE BM = '001'"), 2),
+              Decimal::fromString(u"0.1"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RecordSetTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          [](const auto& info) { return std::string(test::backendName(info.param)); });
 

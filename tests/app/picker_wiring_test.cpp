@@ -1,0 +1,126 @@
+// The pickers as the other features reach them: ChooseGoods, ChooseStockGoods and the
+// long-lived tree picker through showPicker().
+
+#include "app/long_lived_windows.h"
+#include "app/picker_wiring.h"
+#include "base/settings.h"
+#include "masterdata/goods_picker_windows.h"
+#include "services/caller_tags.h"
+#include "services/goods_chooser.h"
+#include "support/backend_fixture.h"
+#include "ui/category_tree.h"
+#include "ui/grid/data_grid.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+using namespace lanxu;
+
+namespace {
+
+class PickerWiringTest : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        installPickers();
+        db().execute("insert into bm_splb (bm, mc) values (?, ?)", {"01", QStringLiteral("食品")});
+        db().execute("insert into bm_sp (bm, mc, lb, jp) values (?, ?, ?, ?)", {"010001", QStringLiteral("面包"), "01", "mb"});
+        db().execute("insert into bm_sp (bm, mc, lb, jp) values (?, ?, ?, ?)", {"010002", QStringLiteral("奶糖"), "01", "nt"});
+    }
+    void TearDown() override
+    {
+        setGoodsChooser({});
+        setStockGoodsChooser({});
+        setPickerShow("TXZSP", {});
+        BackendTest::TearDown();
+    }
+    // Works on the modal picker once it runs.
+    template <typename Picker>
+    void whenShown(std::function<void(Picker&)> act)
+    {
+        QTimer::singleShot(0, [act] {
+            auto* w = qobject_cast<Picker*>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            act(*w);
+            if (w->isVisible())
+                w->reject();
+        });
+    }
+    static void choose(PickerWindow& w, const char* code)
+    {
+        w.filterBox()->setText(QString::fromLatin1(code));
+        QTest::keyClick(w.grid()->view(), Qt::Key_Plus);
+    }
+
+    test::TempProgramFolder folder;
+};
+
+TEST_P(PickerWiringTest, ChooseGoodsChangesTheCodeOnlyOnAChoice)
+{
+    QString code = "999999";
+    whenShown<masterdata::TFormChoiceSP>([](masterdata::TFormChoiceSP& w) {
+        w.grid()->setCurrentRow(1);  // moved, then cancelled
+        QTest::keyClick(w.grid()->view(), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(ChooseGoods(code, "RKD"));
+    EXPECT_EQ(code, "999999");
+
+    whenShown<masterdata::TFormChoiceSP>([](masterdata::TFormChoiceSP& w) { choose(w, "nt"); });
+    EXPECT_TRUE(ChooseGoods(code, "RKD"));
+    EXPECT_EQ(code, "010002");
+}
+
+TEST_P(PickerWiringTest, ChooseStockGoodsGivesTheChosenStockRow)
+{
+    settings::write(settings::xsd::NOFKC, QStringLiteral("F"));
+    db().execute("insert into kc_kcdtb (ckbm, spbm, scph, kcsl) values (?, ?, ?, ?)", {"01", "010002", "P9", dec("4")});
+    EXPECT_FALSE(ChooseStockGoods(QString()));  // no warehouse: no picker
+
+    whenShown<masterdata::TFormChoiceKcSP>([](masterdata::TFormChoiceKcSP& w) {
+        EXPECT_EQ(w.CKBM, "01");
+        choose(w, "nt");
+    });
+    const std::optional<PickedRow> row = ChooseStockGoods("01");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(u"BM"), "010002");
+    EXPECT_EQ(row->text(u"SCPH"), "P9");
+    EXPECT_EQ(row->decimal(u"KCSL"), Decimal(4));
+
+    whenShown<masterdata::TFormChoiceKcSP>([](masterdata::TFormChoiceKcSP&) {});
+    EXPECT_FALSE(ChooseStockGoods("01"));
+}
+
+TEST_P(PickerWiringTest, TheTreePickerIsCreatedAtStartAndShownByTag)
+{
+    QWidget mainWindow;
+    std::vector<const char*> order;
+    for (const LongLivedWindow& w : longLivedWindows())
+        order.push_back(w.name);
+    ASSERT_NE(std::find_if(order.begin(), order.end(), [](const char* n) { return QByteArray(n) == "TXZSP"; }),
+              order.end());
+    createLongLivedWindows(&mainWindow);
+    auto* picker = mainWindow.findChild<masterdata::TXZSP*>();
+    ASSERT_NE(picker, nullptr);
+
+    QStringList handed;
+    callerTags("TXZSP").set("tTXMBQ", [&](const PickedRow& row) { handed << row.text(u"BM"); });
+    whenShown<masterdata::TXZSP>([](masterdata::TXZSP& w) {
+        EXPECT_EQ(w.CallerTag, "tTXMBQ");
+        choose(w, "mb");
+    });
+    EXPECT_TRUE(showPicker("TXZSP", {"tTXMBQ", {}, {}, nullptr}));
+    EXPECT_EQ(handed, QStringList{"010001"});
+    EXPECT_FALSE(picker->isVisible());  // hidden, not freed
+    callerTags("TXZSP").set("tTXMBQ", {});
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PickerWiringTest, ::testing::Values(test::Backend::SQLite),
+                         test::backendParamName);
+
+}  // namespace
