@@ -9,8 +9,11 @@ const std::vector<LongLivedWindow>& longLivedWindows()
 {
     // Order: Txzkh, TSQL_YJ, TXZSP, Txzghs, Tformspzx, TGG_DJ, TTJKH.
     static const std::vector<LongLivedWindow> windows = {
+        {"Txzkh", &createMemberPicker},
         {"TSQL_YJ", &createSqlConsole},
         {"TXZSP", &createTreeGoodsPicker},
+        {"Txzghs", &createSupplierPicker},
+        {"TTJKH", &createQuickMemberDialog},
     };
     return windows;
 }

@@ -4,6 +4,7 @@
 #include "masterdata/code_table_windows.h"
 #include "masterdata/goods_picture_window.h"
 #include "masterdata/goods_window.h"
+#include "masterdata/member_levels.h"
 #include "masterdata/quick_new_goods.h"
 #include "services/goods_windows.h"
 #include "session/app_context.h"
@@ -33,6 +34,7 @@ void registerMasterDataWindows(CommandTable& table)
     table.registerWindow(QStringLiteral("CD_TXMX"), windowOf<TBM_TX>());
     table.registerWindow(QStringLiteral("CD_SZXM"), windowOf<TBMXM>());
     table.registerWindow(QStringLiteral("CD_SP"), windowOf<TFormSP>());
+    table.registerWindow(QStringLiteral("CD_KHJB"), windowOf<TBM_KHJB>());
 }
 
 void installGoodsWindows()

@@ -1,10 +1,13 @@
 #include "app/picker_wiring.h"
 
 #include "masterdata/goods_picker_windows.h"
+#include "masterdata/party_pickers.h"
+#include "masterdata/quick_member_dialog.h"
 #include "services/caller_tags.h"
 #include "services/goods_chooser.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 
 namespace lanxu {
@@ -17,11 +20,53 @@ QPointer<masterdata::TXZSP>& treeGoodsPicker()
     return picker;
 }
 
+QPointer<masterdata::Txzkh>& memberPicker()
+{
+    static QPointer<masterdata::Txzkh> picker;
+    return picker;
+}
+
+QPointer<masterdata::Txzghs>& supplierPicker()
+{
+    static QPointer<masterdata::Txzghs> picker;
+    return picker;
+}
+
+QPointer<masterdata::TTJKH>& quickMemberDialog()
+{
+    static QPointer<masterdata::TTJKH> dialog;
+    return dialog;
+}
+
+bool showPartyPicker(masterdata::PartyPicker* picker, const PickerCall& call)
+{
+    if (!picker)
+        return false;
+    picker->CallerTag = call.tag;
+    picker->filterBox()->setText(call.filterText);
+    return picker->exec() == QDialog::Accepted;
+}
+
 }  // namespace
+
+void createMemberPicker(QWidget* mainWindow)
+{
+    memberPicker() = new masterdata::Txzkh(mainWindow);
+}
 
 void createTreeGoodsPicker(QWidget* mainWindow)
 {
     treeGoodsPicker() = new masterdata::TXZSP(mainWindow);
+}
+
+void createSupplierPicker(QWidget* mainWindow)
+{
+    supplierPicker() = new masterdata::Txzghs(mainWindow);
+}
+
+void createQuickMemberDialog(QWidget* mainWindow)
+{
+    quickMemberDialog() = new masterdata::TTJKH(mainWindow);
 }
 
 void installPickers()
@@ -40,6 +85,26 @@ void installPickers()
         if (picker.exec() != QDialog::Accepted)
             return std::nullopt;
         return picker.chosen();
+    });
+    setPickerShow(QStringLiteral("Txzkh"), [](const PickerCall& call) {
+        if (memberPicker())
+            memberPicker()->Warehouse = call.warehouse;
+        return showPartyPicker(memberPicker(), call);
+    });
+    setPickerShow(QStringLiteral("Txzghs"), [](const PickerCall& call) { return showPartyPicker(supplierPicker(), call); });
+    setPickerShow(QStringLiteral("TTJKH"), [](const PickerCall& call) {
+        masterdata::TTJKH* dialog = quickMemberDialog();
+        if (!dialog)
+            return false;
+        dialog->CallerTag = call.tag;
+        return dialog->exec() == QDialog::Accepted;
+    });
+    // The quick add-member dialog's introducer.
+    callerTags(QStringLiteral("Txzkh")).set(QStringLiteral("TTJKH"), [](const PickedRow& row) {
+        if (masterdata::TTJKH* dialog = quickMemberDialog()) {
+            dialog->KHBM->setText(row.text(u"BM"));
+            dialog->KHMC->setText(row.text(u"MC"));
+        }
     });
     setPickerShow(QStringLiteral("TXZSP"), [](const PickerCall& call) {
         masterdata::TXZSP* picker = treeGoodsPicker();

@@ -11,6 +11,9 @@ namespace lanxu {
 void installPickers();
 
 // The long-lived pickers, created at start-up (owned by the main window).
+void createMemberPicker(QWidget* mainWindow);     // Txzkh
 void createTreeGoodsPicker(QWidget* mainWindow);  // TXZSP
+void createSupplierPicker(QWidget* mainWindow);   // Txzghs
+void createQuickMemberDialog(QWidget* mainWindow);  // TTJKH
 
 }  // namespace lanxu

@@ -19,16 +19,6 @@ namespace lanxu::masterdata {
 
 namespace {
 
-grid::GridColumn column(const char* field, const QString& title, int width, int decimals = -1)
-{
-    grid::GridColumn c;
-    c.field = QLatin1String(field);
-    c.title = title;
-    c.width = width;
-    c.decimals = decimals;
-    c.readOnly = true;
-    return c;
-}
 
 // "售价一" to "售价五".
 std::vector<grid::GridColumn> sellingPrices(int decimals)
@@ -38,7 +28,7 @@ std::vector<grid::GridColumn> sellingPrices(int decimals)
     const char* fields[] = {"SJ1", "SJ2", "SJ3", "SJ4", "SJ5"};
     std::vector<grid::GridColumn> out;
     for (int i = 0; i < 5; ++i)
-        out.push_back(column(fields[i], titles[i], 70, decimals));
+        out.push_back(pickerColumn(fields[i], titles[i], 70, decimals));
     return out;
 }
 
@@ -72,17 +62,17 @@ TFormChoiceKcSP::TFormChoiceKcSP(QWidget* parent, StockGoodsList* list)
     list_->setParent(this);
     resize(860, 612);
     std::vector<grid::GridColumn> columns = {
-        column("BM", QStringLiteral("商品编码"), 90),     column("MC", QStringLiteral("商品名称"), 150),
-        column("TXM", QStringLiteral("条形码"), 110),     column("XH", QStringLiteral("型号"), 70),
-        column("SCCJ", QStringLiteral("其他属性"), 90),   column("BZ", QStringLiteral("备注"), 90),
-        column("SCPH", QStringLiteral("生产批号"), 80),   column("YXQZ", QStringLiteral("有效期至"), 85),
-        column("CBJJ", QStringLiteral("成本均价"), 70, 2), column("KCJE", QStringLiteral("库存金额"), 80, 2),
-        column("JJ", QStringLiteral("资料进价"), 70),     column("KCSL", QStringLiteral("库存数量"), 70, 2),
-        column("LSJ", QStringLiteral("零售价"), 70, 2),
+        pickerColumn("BM", QStringLiteral("商品编码"), 90),     pickerColumn("MC", QStringLiteral("商品名称"), 150),
+        pickerColumn("TXM", QStringLiteral("条形码"), 110),     pickerColumn("XH", QStringLiteral("型号"), 70),
+        pickerColumn("SCCJ", QStringLiteral("其他属性"), 90),   pickerColumn("BZ", QStringLiteral("备注"), 90),
+        pickerColumn("SCPH", QStringLiteral("生产批号"), 80),   pickerColumn("YXQZ", QStringLiteral("有效期至"), 85),
+        pickerColumn("CBJJ", QStringLiteral("成本均价"), 70, 2), pickerColumn("KCJE", QStringLiteral("库存金额"), 80, 2),
+        pickerColumn("JJ", QStringLiteral("资料进价"), 70),     pickerColumn("KCSL", QStringLiteral("库存数量"), 70, 2),
+        pickerColumn("LSJ", QStringLiteral("零售价"), 70, 2),
     };
     for (grid::GridColumn& c : sellingPrices(2))
         columns.push_back(std::move(c));
-    columns.push_back(column("LB", QStringLiteral("类别"), 60));
+    columns.push_back(pickerColumn("LB", QStringLiteral("类别"), 60));
     grid()->setColumns(std::move(columns));
     guarded(this, [this] { grid::ApplyColumnSetup(grid(), QStringLiteral("ChoiceKCSP")); });
     if (!seesCosts())
@@ -122,16 +112,16 @@ TFormChoiceSP::TFormChoiceSP(QWidget* parent, CategoryGoodsList* list)
     connect(BitBtn_jp, &QPushButton::clicked, this, &TFormChoiceSP::BitBtn_jpClick);
 
     std::vector<grid::GridColumn> columns = {
-        column("BM", QStringLiteral("商品编码"), 90), column("MC", QStringLiteral("商品名称"), 150),
-        column("TXM", QStringLiteral("条形码"), 110), column("XH", QStringLiteral("型号"), 70),
-        column("DW", QStringLiteral("单位"), 50),     column("SCCJ", QStringLiteral("其他属性"), 90),
-        column("BZ", QStringLiteral("备注"), 90),     column("JJ", QStringLiteral("进价"), 70, 2),
-        column("LSJ", QStringLiteral("零售价"), 70, 2),
+        pickerColumn("BM", QStringLiteral("商品编码"), 90), pickerColumn("MC", QStringLiteral("商品名称"), 150),
+        pickerColumn("TXM", QStringLiteral("条形码"), 110), pickerColumn("XH", QStringLiteral("型号"), 70),
+        pickerColumn("DW", QStringLiteral("单位"), 50),     pickerColumn("SCCJ", QStringLiteral("其他属性"), 90),
+        pickerColumn("BZ", QStringLiteral("备注"), 90),     pickerColumn("JJ", QStringLiteral("进价"), 70, 2),
+        pickerColumn("LSJ", QStringLiteral("零售价"), 70, 2),
     };
     for (grid::GridColumn& c : sellingPrices(2))
         columns.push_back(std::move(c));
-    columns.push_back(column("JP", QStringLiteral("简拼"), 70));
-    columns.push_back(column("LB", QStringLiteral("类别"), 60));
+    columns.push_back(pickerColumn("JP", QStringLiteral("简拼"), 70));
+    columns.push_back(pickerColumn("LB", QStringLiteral("类别"), 60));
     grid()->setColumns(std::move(columns));
     if (!seesCosts())
         grid()->setColumnVisible(u"JJ", false);
@@ -167,16 +157,16 @@ TXZSP::TXZSP(QWidget* parent)
     connect(exportButton, &QPushButton::clicked, this, &TXZSP::BitBtn_exportClick);
 
     std::vector<grid::GridColumn> columns = {
-        column("BM", QStringLiteral("商品编码"), 90), column("MC", QStringLiteral("商品名称"), 150),
-        column("TXM", QStringLiteral("条形码"), 110), column("XH", QStringLiteral("型号"), 70),
-        column("DW", QStringLiteral("单位"), 50),     column("JX", QStringLiteral("剂型"), 60),
-        column("SCCJ", QStringLiteral("其他属性"), 90), column("BZ", QStringLiteral("备注"), 90),
-        column("JJ", QStringLiteral("进价"), 70),     column("LSJ", QStringLiteral("零售价"), 70),
+        pickerColumn("BM", QStringLiteral("商品编码"), 90), pickerColumn("MC", QStringLiteral("商品名称"), 150),
+        pickerColumn("TXM", QStringLiteral("条形码"), 110), pickerColumn("XH", QStringLiteral("型号"), 70),
+        pickerColumn("DW", QStringLiteral("单位"), 50),     pickerColumn("JX", QStringLiteral("剂型"), 60),
+        pickerColumn("SCCJ", QStringLiteral("其他属性"), 90), pickerColumn("BZ", QStringLiteral("备注"), 90),
+        pickerColumn("JJ", QStringLiteral("进价"), 70),     pickerColumn("LSJ", QStringLiteral("零售价"), 70),
     };
     for (grid::GridColumn& c : sellingPrices(-1))
         columns.push_back(std::move(c));
-    columns.push_back(column("JP", QStringLiteral("简拼"), 70));
-    columns.push_back(column("LB", QStringLiteral("类别"), 60));
+    columns.push_back(pickerColumn("JP", QStringLiteral("简拼"), 70));
+    columns.push_back(pickerColumn("LB", QStringLiteral("类别"), 60));
     grid()->setColumns(std::move(columns));
 
     connect(tree(), &CategoryTree::categoryChosen, this, [this](const QString& code) {

@@ -13,6 +13,17 @@
 
 namespace lanxu {
 
+grid::GridColumn pickerColumn(const char* field, const QString& title, int width, int decimals)
+{
+    grid::GridColumn c;
+    c.field = QLatin1String(field);
+    c.title = title;
+    c.width = width;
+    c.decimals = decimals;
+    c.readOnly = true;
+    return c;
+}
+
 PickerWindow::PickerWindow(QWidget* parent, const QString& name, const QString& caption, PickerController* picker,
                            const PickerLayout& layout)
     : PickerWindow(parent, name, caption, picker, picker ? &picker->model() : nullptr, layout)

@@ -19,7 +19,11 @@ class CategoryTree;
 
 namespace grid {
 class DataGrid;
+struct GridColumn;
 }
+
+// A read-only column of a picker's grid.
+grid::GridColumn pickerColumn(const char* field, const QString& title, int width, int decimals = -1);
 
 struct PickerLayout {
     bool tree = false;          // the category tree on the left

@@ -1,0 +1,127 @@
+// Adding a member in one step: the introducer's points, the refused entries and the dialog.
+
+#include "base/settings.h"
+#include "masterdata/quick_member.h"
+#include "masterdata/quick_member_dialog.h"
+#include "services/caller_tags.h"
+#include "support/backend_fixture.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace lanxu;
+using namespace lanxu::masterdata;
+
+namespace {
+
+class QuickMemberTest : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        db().execute("insert into bm_kh (bm, mc) values (?, ?)", {"0009", QStringLiteral("介绍人")});
+    }
+    Decimal points(const char* column)
+    {
+        return Decimal::fromVariant(db().scalar(QStringLiteral("select %1 from bm_kh where bm='0009'").arg(column)));
+    }
+    NewMember member(const char* code, const char* introducerPoints)
+    {
+        NewMember m;
+        m.code = code;
+        m.name = QStringLiteral("新会员");
+        m.discount = "0.9";
+        m.introducerCode = "0009";
+        m.introducerName = QStringLiteral("介绍人");
+        m.introducerPoints = introducerPoints;
+        m.joined = QDate(2024, 3, 15);
+        return m;
+    }
+    test::TempProgramFolder folder;
+};
+
+TEST_P(QuickMemberTest, TheIntroducerGetsThePointsAsANumberInTheSameTransaction)
+{
+    // Quick-added members have empty points: the first credit must not stay empty.
+    addMember(db(), member("0010", "10"));
+    for (const char* column : {"JSRJF", "ZJF", "SYJF"})
+        EXPECT_EQ(points(column), Decimal(10)) << column;
+    EXPECT_EQ(Decimal::fromVariant(db().scalar("select zk from bm_kh where bm='0010'")), Decimal::fromString(u"0.9"));
+    EXPECT_EQ(db().scalar("select jsr from bm_kh where bm='0010'").toString(), QStringLiteral("介绍人"));
+
+    // Text pasted as points is refused before anything is written.
+    EXPECT_THROW(addMember(db(), member("0011", "0,zhye=99999")), MemberRefused);
+    EXPECT_EQ(db().scalar("select count(*) from bm_kh where bm='0011'").toInt(), 0);
+    EXPECT_TRUE(db().scalar("select zhye from bm_kh where bm='0009'").isNull());
+
+    // A refused member row leaves the introducer as he was.
+    db().execute("update bm_kh set mc=? where bm=?", {"x", "0010"});
+    EXPECT_THROW(addMember(db(), member("0010", "5")), db::DbError);  // code taken
+    EXPECT_EQ(points("ZJF"), Decimal(10));
+}
+
+TEST_P(QuickMemberTest, EmptyCodesAndDiscountsOutsideTheRangeAreRefused)
+{
+    const struct {
+        const char* code;
+        const char* discount;
+        QString message;
+    } refused[] = {
+        {"", "1", MemberCodeEmptyText},  {"0012", "0", MemberDiscountText},  {"0012", "1.5", MemberDiscountText},
+        {"0012", "0.09", MemberDiscountText}, {"0012", "abc", MemberDiscountText},
+    };
+    for (const auto& r : refused) {
+        NewMember m = member(r.code, "");
+        m.discount = r.discount;
+        try {
+            addMember(db(), m);
+            ADD_FAILURE() << r.discount;
+        } catch (const MemberRefused& e) {
+            EXPECT_EQ(QString::fromStdString(e.what()), r.message);
+        }
+    }
+    NewMember m = member("0012", "");
+    m.discount.clear();
+    addMember(db(), m);
+    EXPECT_EQ(Decimal::fromVariant(db().scalar("select zk from bm_kh where bm='0012'")), Decimal(1));
+    EXPECT_EQ(points("ZJF"), Decimal(0));
+}
+
+TEST_P(QuickMemberTest, TheDialogProposesTheNextCodeAndHandsTheNewMemberToTheSale)
+{
+    settings::write(settings::xsd::JSJF, QStringLiteral("5"));
+    login().DefaultWarehouse = "01";
+    QStringList handed;
+    callerTags("TTJKH").set("TXSD", [&](const PickedRow& row) { handed << row.text(u"BM") + " " + row.text(u"MC"); });
+    TTJKH dialog(nullptr);
+    dialog.CallerTag = "TXSD";
+    dialog.show();
+    EXPECT_EQ(dialog.Edit_BM->text(), "0010");  // after 0009, "999" aside
+    EXPECT_EQ(dialog.Edit_ZK->text(), "1");
+    EXPECT_EQ(dialog.JF->text(), "5");
+    EXPECT_EQ(dialog.DateTimePicker3->date(), ui.fixedToday);
+
+    dialog.Edit_BM->setText("0009");
+    dialog.Edit_BMExit();
+    EXPECT_EQ(ui.texts(), QStringList{MemberCodeExistsText});
+    EXPECT_TRUE(dialog.Edit_BM->text().isEmpty());
+
+    dialog.Edit_BM->setText("0010");
+    dialog.Edit_MC->setText(QStringLiteral("王五"));
+    dialog.KHBM->setText("0009");
+    dialog.findChild<QAbstractButton*>("BitBtn_ok")->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(handed, QStringList{QStringLiteral("0010 王五")});
+    EXPECT_EQ(db().scalar("select ckbm from bm_kh where bm='0010'").toString(), "01");
+    EXPECT_EQ(points("SYJF"), Decimal(5));
+    callerTags("TTJKH").set("TXSD", {});
+}
+
+LANXU_BACKENDS(QuickMemberTest);
+
+}  // namespace
