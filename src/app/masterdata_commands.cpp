@@ -2,6 +2,7 @@
 
 #include "ui/shell/commands.h"
 #include "masterdata/code_table_windows.h"
+#include "masterdata/company_window.h"
 #include "masterdata/goods_picture_window.h"
 #include "masterdata/goods_window.h"
 #include "masterdata/member_levels.h"
@@ -35,6 +36,7 @@ void registerMasterDataWindows(CommandTable& table)
     table.registerWindow(QStringLiteral("CD_SZXM"), windowOf<TBMXM>());
     table.registerWindow(QStringLiteral("CD_SP"), windowOf<TFormSP>());
     table.registerWindow(QStringLiteral("CD_KHJB"), windowOf<TBM_KHJB>());
+    table.registerWindow(QStringLiteral("CD_GSXX"), windowOf<TBM_GSXX>());
 }
 
 void installGoodsWindows()

@@ -1,5 +1,6 @@
 #include "app/picker_wiring.h"
 
+#include "masterdata/company_window.h"
 #include "masterdata/goods_picker_windows.h"
 #include "masterdata/party_pickers.h"
 #include "masterdata/quick_member_dialog.h"
@@ -104,6 +105,19 @@ void installPickers()
         if (masterdata::TTJKH* dialog = quickMemberDialog()) {
             dialog->KHBM->setText(row.text(u"BM"));
             dialog->KHMC->setText(row.text(u"MC"));
+        }
+    });
+    // The company record's default customer and supplier.
+    callerTags(QStringLiteral("Txzkh")).set(QStringLiteral("TGSXX"), [](const PickedRow& row) {
+        if (masterdata::TBM_GSXX* company = masterdata::TBM_GSXX::existing()) {
+            company->MR_KH->setText(row.text(u"BM"));
+            company->KHMC->setText(row.text(u"MC"));
+        }
+    });
+    callerTags(QStringLiteral("Txzghs")).set(QStringLiteral("TGSXX"), [](const PickedRow& row) {
+        if (masterdata::TBM_GSXX* company = masterdata::TBM_GSXX::existing()) {
+            company->MR_GHS->setText(row.text(u"BM"));
+            company->GHSMC->setText(row.text(u"MC"));
         }
     });
     setPickerShow(QStringLiteral("TXZSP"), [](const PickerCall& call) {
