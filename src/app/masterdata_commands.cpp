@@ -6,6 +6,7 @@
 #include "masterdata/goods_picture_window.h"
 #include "masterdata/goods_window.h"
 #include "masterdata/member_levels.h"
+#include "masterdata/members_window.h"
 #include "masterdata/quick_new_goods.h"
 #include "services/goods_windows.h"
 #include "session/app_context.h"
@@ -37,6 +38,7 @@ void registerMasterDataWindows(CommandTable& table)
     table.registerWindow(QStringLiteral("CD_SP"), windowOf<TFormSP>());
     table.registerWindow(QStringLiteral("CD_KHJB"), windowOf<TBM_KHJB>());
     table.registerWindow(QStringLiteral("CD_GSXX"), windowOf<TBM_GSXX>());
+    table.registerWindow(QStringLiteral("CD_KH"), windowOf<TBM_KH>());
 }
 
 void installGoodsWindows()

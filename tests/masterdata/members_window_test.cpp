@@ -1,0 +1,124 @@
+// The members window: lists by warehouse, new members, "查询" and the saves.
+
+#include "masterdata/members_window.h"
+#include "session/rights.h"
+#include "support/backend_fixture.h"
+#include "ui/grid/data_grid.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+
+using namespace lanxu;
+using namespace lanxu::masterdata;
+
+namespace {
+
+void setOtherRights(const QString& qxqt)
+{
+    const QString qx[4];
+    rights().setFromRow(QStringLiteral("001"), true, qx, qxqt);
+}
+
+class MembersWindowTest : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        setOtherRights(QStringLiteral("QX-16,"));
+        login().DefaultWarehouse = "01";
+        login().ClientAreaWidth = 994;
+        login().ClientAreaHeight = 570;
+        db().execute("delete from bm_ck");
+        db().execute("insert into bm_ck (bm, mc) values (?, ?)", {"01", QStringLiteral("总店")});
+        db().execute("insert into bm_ck (bm, mc) values (?, ?)", {"02", QStringLiteral("分店")});
+        addMember("0008", "01", QDate(2024, 3, 1));
+        addMember("0009", "01", ui.fixedToday);
+        addMember("0005", "02", ui.fixedToday);
+    }
+    void TearDown() override
+    {
+        setOtherRights(QString());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        BackendTest::TearDown();
+    }
+    void addMember(const char* bm, const char* ck, const QDate& rq)
+    {
+        db().execute("insert into bm_kh (bm, mc, ckbm, rq, zhye) values (?, ?, ?, ?, ?)", {bm, bm, ck, rq, dec("0")});
+    }
+    static QStringList codes(TBM_KH& w)
+    {
+        QStringList out;
+        grid::DataGrid* g = w.grid();
+        for (int r = 0; r < g->gridModel()->rowCount(); ++r)
+            out << g->gridModel()->index(r, g->columnOfField(u"BM")).data().toString();
+        return out;
+    }
+};
+
+TEST_P(MembersWindowTest, ANewMemberTakesTheNextCodeAndTheChosenWarehouse)
+{
+    auto* w = new TBM_KH(nullptr);
+    w->show();
+    EXPECT_EQ(codes(*w), (QStringList{"0008", "0009"}));  // warehouse 01, "999" never shown
+    EXPECT_EQ(w->ComboBox1->currentText(), "2");
+
+    w->findChild<QAbstractButton*>("nbInsert")->click();
+    const int row = w->table().currentRow();
+    db::RecordSet& list = w->table().list();
+    EXPECT_EQ(list.text(row, u"BM"), "0010");
+    EXPECT_EQ(list.text(row, u"CKBM"), "01");
+    EXPECT_EQ(list.text(row, u"JG"), QStringLiteral("原价"));
+    EXPECT_EQ(list.decimal(row, u"ZK"), Decimal(1));
+    list.setValue(row, u"MC", QStringLiteral("新会员"));
+
+    // Balances posted elsewhere meanwhile survive the save.
+    connect()->execute("update bm_kh set zhye=? where bm=?", {dec("50"), "0008"});
+    list.setValue(list.locate(u"BM", "0008"), u"MC", QStringLiteral("改名"));
+    ASSERT_TRUE(w->BitBtn_saveClick());
+    EXPECT_EQ(Decimal::fromVariant(db().scalar("select zhye from bm_kh where bm='0008'")), Decimal(50));
+    EXPECT_EQ(db().scalar("select ckbm from bm_kh where bm='0010'").toString(), "01");
+    EXPECT_EQ(w->ComboBox1->currentText(), db().scalar("select count(bm) from bm_kh").toString());
+
+    // With "全部" a new row gets nothing.
+    ui.clear();
+    w->DBLookupComboboxEh_CK->setCurrentIndex(w->DBLookupComboboxEh_CK->findData(AllWarehouses));
+    EXPECT_EQ(codes(*w).size(), 4);
+    w->findChild<QAbstractButton*>("nbInsert")->click();
+    EXPECT_EQ(ui.texts(), QStringList{ChooseWarehouseText});
+    EXPECT_TRUE(list.text(w->table().currentRow(), u"BM").isEmpty());
+    w->table().list().cancelUpdates();
+    w->table().setUnsaved(false);
+    w->close();
+}
+
+TEST_P(MembersWindowTest, RecentCardsAreListedByDaysInTheChosenWarehouse)
+{
+    auto* w = new TBM_KH(nullptr);
+    w->show();
+    const struct {
+        const char* days;
+        QStringList codes;
+    } cases[] = {{"0", {}}, {"1", {"0009"}}, {"15", {"0008", "0009"}}, {"abc", {"0008", "0009"}}};
+    for (const auto& c : cases) {
+        w->Edit2->setText(c.days);
+        w->findChild<QAbstractButton*>("BitBtn_cx")->click();
+        EXPECT_EQ(codes(*w), c.codes) << c.days;
+    }
+    // Without right "16" the box stays on the operator's warehouse.
+    setOtherRights(QStringLiteral("QX-10,"));
+    auto* locked = new TBM_KH(nullptr);
+    EXPECT_FALSE(locked->DBLookupComboboxEh_CK->isEnabled());
+    ui.clear();
+    locked->findChild<QAbstractButton*>("BitBtn_jfxg")->click();
+    EXPECT_EQ(ui.texts(), QStringList{NoRightText});
+    w->close();
+    locked->close();
+}
+
+LANXU_BACKENDS(MembersWindowTest);
+
+}  // namespace
