@@ -37,7 +37,6 @@ TTJKH::TTJKH(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TTJKH"));
     setWindowTitle(QStringLiteral("添加会员"));
-    setWindowFlag(Qt::WindowStaysOnTopHint);
 
     auto* basic = new QGroupBox(QStringLiteral("会员基本信息："), this);
     auto* basicForm = new QFormLayout(basic);
