@@ -6,6 +6,7 @@
 #include "masterdata/quick_member_dialog.h"
 #include "services/caller_tags.h"
 #include "services/goods_chooser.h"
+#include "services/supplier_chooser.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -93,6 +94,19 @@ void installPickers()
         return showPartyPicker(memberPicker(), call);
     });
     setPickerShow(QStringLiteral("Txzghs"), [](const PickerCall& call) { return showPartyPicker(supplierPicker(), call); });
+    // The documents' supplier box ("TXSD" is the purchase receipt, "Tthd" the return, "TFKD" the
+    // payment): the chosen code and name for the duration of one showing.
+    setSupplierChooser([](const QString& tag, QString& code, QString& name) {
+        bool chosen = false;
+        callerTags(QStringLiteral("Txzghs")).set(tag, [&](const PickedRow& row) {
+            code = row.text(u"BM");
+            name = row.text(u"MC");
+            chosen = true;
+        });
+        showPicker(QStringLiteral("Txzghs"), {tag, QString(), QString(), QApplication::activeWindow()});
+        callerTags(QStringLiteral("Txzghs")).set(tag, {});
+        return chosen;
+    });
     setPickerShow(QStringLiteral("TTJKH"), [](const PickerCall& call) {
         masterdata::TTJKH* dialog = quickMemberDialog();
         if (!dialog)

@@ -7,6 +7,8 @@
 #include "masterdata/goods_picker_windows.h"
 #include "services/caller_tags.h"
 #include "services/goods_chooser.h"
+#include "services/supplier_chooser.h"
+#include "masterdata/party_pickers.h"
 #include "support/backend_fixture.h"
 #include "ui/category_tree.h"
 #include "ui/grid/data_grid.h"
@@ -38,6 +40,7 @@ protected:
         setGoodsChooser({});
         setStockGoodsChooser({});
         setPickerShow("TXZSP", {});
+        setSupplierChooser({});
         BackendTest::TearDown();
     }
     // Works on the modal picker once it runs.
@@ -74,6 +77,22 @@ TEST_P(PickerWiringTest, ChooseGoodsChangesTheCodeOnlyOnAChoice)
     whenShown<masterdata::TFormChoiceSP>([](masterdata::TFormChoiceSP& w) { choose(w, "nt"); });
     EXPECT_TRUE(ChooseGoods(code, "RKD"));
     EXPECT_EQ(code, "010002");
+}
+
+TEST_P(PickerWiringTest, TheDocumentsSupplierBoxGetsTheChosenSupplierOfOneShowing)
+{
+    QWidget main;
+    createSupplierPicker(&main);
+    QString code = "x", name = "y";
+    whenShown<masterdata::Txzghs>([](masterdata::Txzghs& w) { QTest::keyClick(w.grid()->view(), Qt::Key_Escape); });
+    EXPECT_FALSE(ChooseSupplier("TXSD", code, name));
+    EXPECT_EQ(code, "x");
+
+    whenShown<masterdata::Txzghs>([](masterdata::Txzghs& w) { choose(w, "001"); });
+    EXPECT_TRUE(ChooseSupplier("TXSD", code, name));
+    EXPECT_EQ(code, "001");
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_FALSE(callerTags("Txzghs").has("TXSD")) << "the hand-back lives for one showing";
 }
 
 TEST_P(PickerWiringTest, ChooseStockGoodsGivesTheChosenStockRow)
