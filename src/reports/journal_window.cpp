@@ -8,6 +8,7 @@
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_model.h"
 #include "ui/print/template_designer.h"
+#include "ui/report/report_window.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -68,14 +69,8 @@ Tbblsz::Tbblsz(QWidget* owner, db::Database& db)
 
     auto* conditions = new QHBoxLayout;
     conditions->addWidget(new QLabel(QStringLiteral("日期范围："), this));
-    DateTimePicker1 = new QDateEdit(ui().today(), this);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker2 = new QDateEdit(ui().today(), this);
-    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    }
+    DateTimePicker1 = datePicker(this, "DateTimePicker1");
+    DateTimePicker2 = datePicker(this, "DateTimePicker2");
     conditions->addWidget(DateTimePicker1);
     conditions->addWidget(new QLabel(QStringLiteral("至"), this));
     conditions->addWidget(DateTimePicker2);

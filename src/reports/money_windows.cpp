@@ -3,6 +3,7 @@
 #include "base/operator_ui.h"
 #include "print/dataset.h"
 #include "ui/print/template_designer.h"
+#include "ui/report/report_window.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -48,15 +49,10 @@ MoneyWindow::MoneyWindow(QWidget* owner, const QString& name, const QString& cap
     SpeedButton2 = print::barButton(this, "SpeedButton2", QStringLiteral("退出[&E]"));
     bar_->addWidget(SpeedButton1);
     bar_->addWidget(new QLabel(dateLabel, this));
-    DateTimePicker1 = new QDateEdit(ui().today(), this);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker2 = new QDateEdit(ui().today(), this);
-    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
-    for (QDateEdit* d : {DateTimePicker1, DateTimePicker2}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateTimePicker1 = datePicker(this, "DateTimePicker1");
+    DateTimePicker2 = datePicker(this, "DateTimePicker2");
+    for (QDateEdit* d : {DateTimePicker1, DateTimePicker2})
         d->installEventFilter(this);
-    }
     bar_->addWidget(DateTimePicker1);
     bar_->addWidget(new QLabel(QStringLiteral("至"), this));
     bar_->addWidget(DateTimePicker2);

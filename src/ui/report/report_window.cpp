@@ -33,16 +33,17 @@ const QString Approved = QStringLiteral("已审核");
 const QString InDebt = QStringLiteral("欠款单据");
 const QString NotInDebt = QStringLiteral("未欠款单据");
 
+
+}  // namespace
+
 QDateEdit* datePicker(QWidget* parent, const char* name)
 {
-    auto* d = new QDateEdit(parent);
+    auto* d = new QDateEdit(ui().today(), parent);
     d->setObjectName(QLatin1String(name));
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     return d;
 }
-
-}  // namespace
 
 QString approvalText(const QVariant& sh)
 {

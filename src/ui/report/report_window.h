@@ -74,6 +74,9 @@ struct ReportWindowSpec {
     QString numberBox = QStringLiteral("Edit_id");
 };
 
+// A report's date picker: a calendar drop-down, "yyyy-MM-dd", today at first.
+QDateEdit* datePicker(QWidget* parent, const char* name);
+
 // Shown for SH: "已审核" for "T", else "未审核".
 QString approvalText(const QVariant& sh);
 
