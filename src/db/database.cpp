@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QThread>
 #include <algorithm>
+#include <utility>
 #include <sqlite3.h>
 #include <sys/statfs.h>
 
@@ -300,20 +301,9 @@ std::unique_ptr<Database> Database::openSqlite(const QString& file)
     const bool created = !info.exists();
     addSqliteConnection(name, info.absoluteFilePath(), {});
     std::unique_ptr<Database> db(new Database(Dialect::SQLite, name, info.absoluteFilePath(), info.absoluteFilePath()));
-    db->installBusyHandler();
     if (created)
         QFile::setPermissions(info.absoluteFilePath(), QFile::ReadOwner | QFile::WriteOwner);
-    // WAL keeps readers and one writer apart, but its index lives in memory shared on one host:
-    // a file on a network share uses the rollback journal (several workstations share data
-    // through network mode).
-    const bool network = onNetworkFileSystem(info.absolutePath());
-    db->journalMode_ = db->scalar(network ? QStringLiteral("PRAGMA journal_mode=DELETE")
-                                          : QStringLiteral("PRAGMA journal_mode=WAL"))
-                           .toString()
-                           .toLower();
-    // FULL: a committed sale or posting survives a power cut, not only a crash of the program.
-    db->exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    db->exec(QStringLiteral("PRAGMA case_sensitive_like=OFF"));
+    db->setUpConnection();
     return db;
 }
 
@@ -323,9 +313,31 @@ std::unique_ptr<Database> Database::openSqliteReadOnly(const QString& file)
     const QFileInfo info(file);
     addSqliteConnection(name, info.absoluteFilePath(), QStringLiteral("QSQLITE_OPEN_READONLY"));
     std::unique_ptr<Database> db(new Database(Dialect::SQLite, name, info.absoluteFilePath(), info.absoluteFilePath()));
-    db->installBusyHandler();
-    db->exec(QStringLiteral("PRAGMA case_sensitive_like=OFF"));
+    db->readOnly_ = true;
+    db->setUpConnection();
     return db;
+}
+
+void Database::setUpConnection()
+{
+    if (dialect_ == Dialect::PostgreSQL) {
+        exec(QStringLiteral("SET client_min_messages TO warning"));
+        return;
+    }
+    installBusyHandler();
+    if (!readOnly_) {
+        // WAL keeps readers and one writer apart, but its index lives in memory shared on one
+        // host: a file on a network share uses the rollback journal (several workstations share
+        // data through network mode).
+        const bool network = onNetworkFileSystem(QFileInfo(filePath_).absolutePath());
+        journalMode_ = scalar(network ? QStringLiteral("PRAGMA journal_mode=DELETE")
+                                      : QStringLiteral("PRAGMA journal_mode=WAL"))
+                           .toString()
+                           .toLower();
+        // FULL: a committed sale or posting survives a power cut, not only a crash of the program.
+        exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    }
+    exec(QStringLiteral("PRAGMA case_sensitive_like=OFF"));
 }
 
 QString Database::healthProblem()
@@ -366,8 +378,116 @@ std::unique_ptr<Database> Database::openPostgres(const PgParams& p)
     }
     std::unique_ptr<Database> db(new Database(Dialect::PostgreSQL, name, QString(),
                                               QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database)));
-    db->exec(QStringLiteral("SET client_min_messages TO warning"));
+    db->setUpConnection();
     return db;
+}
+
+void Database::disconnect()
+{
+    if (!QSqlDatabase::contains(name_))
+        return;
+    QSqlDatabase c = handle();
+    if (c.isOpen()) {
+        if (txDepth_ > 0)
+            c.rollback();
+        c.close();
+    }
+    // The guards of a transaction that was open end without touching the next connection.
+    aborted_ = txDepth_ > 0;
+    journalMode_.clear();
+}
+
+void Database::reconnect(const PgParams& p)
+{
+    if (dialect_ != Dialect::PostgreSQL || !QSqlDatabase::contains(name_))
+        throw DbError(QStringLiteral("数据库未连接"));
+    disconnect();
+    {
+        QSqlDatabase c = handle();
+        c.setHostName(p.host);
+        c.setPort(p.port);
+        c.setUserName(p.user);
+        c.setPassword(p.password);
+        c.setDatabaseName(p.database);
+        c.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(p.connectTimeoutSeconds));
+    }
+    place_ = QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database);
+    reconnect();
+}
+
+void Database::reconnect()
+{
+    if (!QSqlDatabase::contains(name_))
+        throw DbError(QStringLiteral("数据库未连接"));
+    disconnect();
+    // The new connection has no transaction; the guards of a lost one end without writing.
+    struct Restore {
+        Database* db;
+        int depth;
+        ~Restore()
+        {
+            db->txDepth_ = depth;
+            db->aborted_ = depth > 0;
+        }
+    } restore{this, std::exchange(txDepth_, 0)};
+    aborted_ = false;
+    // A server that restarts needs a moment; a share that went away may come back.
+    static const int waitsMs[] = {0, 200, 500, 1000};
+    QSqlError last;
+    for (const int wait : waitsMs) {
+        if (wait > 0)
+            QThread::msleep(static_cast<unsigned long>(wait));
+        QSqlDatabase c = handle();
+        if (!c.open()) {
+            last = c.lastError();
+            continue;
+        }
+        try {
+            setUpConnection();
+            return;
+        } catch (const DbError&) {
+            last = handle().lastError();
+            handle().close();
+        }
+    }
+    throw DbError(QStringLiteral("数据库未连接") + QLatin1Char('\n') + errorText(last), QString(),
+                  last.nativeErrorCode());
+}
+
+bool Database::isLost(const QSqlError& error) const
+{
+    if (dialect_ == Dialect::PostgreSQL)
+        return isConnectionLoss(error.nativeErrorCode(), errorText(error)) ||
+               error.type() == QSqlError::ConnectionError;
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
+    return ok && (code == SQLITE_IOERR || code == SQLITE_CANTOPEN);
+}
+
+void Database::ensureOpen(const QString& sql)
+{
+    if (handle().isOpen())
+        return;
+    if (txDepth_ > 0 || !QSqlDatabase::contains(name_))
+        throw DbError(QStringLiteral("数据库未连接"), sql);
+    reconnect();
+}
+
+void Database::recover(const QSqlError& error, const QString& sql)
+{
+    try {
+        reconnect();
+    } catch (const DbError&) {
+        throw errorOf(error, sql);
+    }
+}
+
+DbError Database::restoredError(const QSqlError& error, const QString& sql) const
+{
+    const QString first = dialect_ == Dialect::PostgreSQL
+                              ? QStringLiteral("与服务器的连接已中断，已重新连接，请再试一次")
+                              : QStringLiteral("与数据库文件的连接已中断，已重新打开，请再试一次");
+    return DbError(first + QLatin1Char('\n') + errorText(error), sql, error.nativeErrorCode());
 }
 
 QSqlDatabase Database::handle() const
@@ -433,30 +553,42 @@ void Database::checkNotAborted(const QString& sql) const
         throw DbError(QStringLiteral("事务已回滚"), sql);
 }
 
+bool Database::runQuery(QSqlQuery& q, const QString& sql, const QVariantList& params)
+{
+    q = QSqlQuery(handle());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (params.isEmpty())
+        // Without values nothing needs binding; PostgreSQL cannot prepare utility statements.
+        return q.exec(sql);
+    if (!q.prepare(withNumericMarks(sql, params)))
+        return false;
+    for (const QVariant& p : params)
+        q.addBindValue(bindValue(p));
+    return q.exec();
+}
+
 QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
 {
     checkNotAborted(sql);
-    QSqlDatabase c = handle();
-    if (!c.isOpen())
-        throw DbError(QStringLiteral("数据库未连接"), sql);
-    QSqlQuery q(c);
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    ensureOpen(sql);
     struct BusyEnd {
         Database* db;
         ~BusyEnd() { db->endBusyWait(); }
     } busyEnd{this};
-    if (params.isEmpty()) {
-        // Without values nothing needs binding; PostgreSQL cannot prepare utility statements.
-        if (!q.exec(sql))
-            throw errorOf(q.lastError(), sql);
+    QSqlQuery q;
+    if (runQuery(q, sql, params))
         return q;
-    }
-    if (!q.prepare(withNumericMarks(sql, params)))
-        throw errorOf(q.lastError(), sql);
-    for (const QVariant& p : params)
-        q.addBindValue(bindValue(p));
-    if (!q.exec())
+    const QSqlError error = q.lastError();
+    if (!isLost(error))
+        throw errorOf(error, sql);
+    // A read outside a transaction is run again on the new connection; anything else may have
+    // been cut half way and is left to the operator.
+    const bool again = txDepth_ == 0 && sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+    recover(error, sql);
+    if (!again)
+        throw restoredError(error, sql);
+    if (!runQuery(q, sql, params))
         throw errorOf(q.lastError(), sql);
     return q;
 }
@@ -491,36 +623,46 @@ void Database::execScript(const QStringList& statements)
 
 void Database::begin(bool readOnly)
 {
-    if (txDepth_++ > 0)
+    if (txDepth_ > 0) {
+        ++txDepth_;
         return;
-    QSqlDatabase c = handle();
-    if (!c.isOpen()) {
-        txDepth_ = 0;
-        throw DbError(QStringLiteral("数据库未连接"));
     }
+    const QString sql = dialect_ == Dialect::SQLite && !readOnly ? QStringLiteral("BEGIN IMMEDIATE")
+                                                                 : QStringLiteral("BEGIN");
+    ensureOpen(sql);
+    aborted_ = false;
+    QSqlError error = startTransaction(readOnly);
+    if (error.isValid() && isLost(error)) {
+        // Nothing ran yet: the transaction starts again on the new connection.
+        recover(error, sql);
+        error = startTransaction(readOnly);
+    }
+    if (error.isValid())
+        throw errorOf(error, sql);
+    txDepth_ = 1;
+    aborted_ = false;
+}
+
+QSqlError Database::startTransaction(bool readOnly)
+{
+    QSqlDatabase c = handle();
     if (dialect_ == Dialect::SQLite) {
         QSqlQuery q(c);
-        const QString sql = readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
-        const bool ok = q.exec(sql);
+        const bool ok = q.exec(readOnly ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
         endBusyWait();
-        if (!ok) {
-            txDepth_ = 0;
-            throw errorOf(q.lastError(), sql);
-        }
-    } else if (!c.transaction()) {
-        txDepth_ = 0;
-        throw errorOf(c.lastError(), QStringLiteral("BEGIN"));
-    } else if (readOnly) {
+        return ok ? QSqlError() : q.lastError();
+    }
+    if (!c.transaction())
+        return c.lastError();
+    if (readOnly) {
         QSqlQuery q(c);
-        const QString sql = QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
-        if (!q.exec(sql)) {
-            const DbError error = errorOf(q.lastError(), sql);
+        if (!q.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"))) {
+            const QSqlError error = q.lastError();
             c.rollback();
-            txDepth_ = 0;
-            throw error;
+            return error;
         }
     }
-    aborted_ = false;
+    return {};
 }
 
 void Database::commit()

@@ -82,6 +82,22 @@ public:
     bool isOpen() const;
     void close();
 
+    // A dropped connection (server restarted, backend terminated, network gone; a file on a share
+    // that went away) is opened again with the same settings before the next statement, with a
+    // short wait and a few tries. A read outside a transaction is then run again; any other
+    // statement fails with a text saying the connection was restored and to try again, and a
+    // transaction that broke is rolled back as a whole (its guards end without writing).
+    //
+    // Closes the connection and opens it again with its settings (in network mode optionally with
+    // other server settings); the per-connection settings are set again. A transaction in progress
+    // is lost. Throws DbError when it cannot be opened; the connection then stays closed and the
+    // next statement tries again.
+    void reconnect();
+    void reconnect(const PgParams& server);
+    // Closes the connection, keeping its settings, so that the file can be replaced; reconnect()
+    // or the next statement opens it again.
+    void disconnect();
+
     // Prepares and runs a statement with positional '?' parameters. Values are converted for the
     // dialect (dates as ISO text in SQLite, clock time in PostgreSQL; a Decimal as its exact text
     // cast to NUMERIC, so it is a number wherever it stands). Throws DbError.
@@ -122,6 +138,20 @@ private:
     void commit();
     void rollback();
     void checkNotAborted(const QString& sql) const;
+    // Settings of each new connection: busy handler and pragmas, or the server's session settings.
+    void setUpConnection();
+    // Opens a closed connection before a statement; throws "数据库未连接" with the reason.
+    void ensureOpen(const QString& sql);
+    // The driver error means the connection is gone.
+    bool isLost(const QSqlError& error) const;
+    // After a lost connection: opens it again (the open transaction is lost and marked rolled
+    // back). Throws the fault text when it cannot be opened.
+    void recover(const QSqlError& error, const QString& sql);
+    // "… 已重新连接，请再试一次" with the driver's text.
+    DbError restoredError(const QSqlError& error, const QString& sql) const;
+    bool runQuery(QSqlQuery& q, const QString& sql, const QVariantList& params);
+    // BEGIN (BEGIN IMMEDIATE for SQLite writers); the driver's error, invalid on success.
+    QSqlError startTransaction(bool readOnly);
 
     Dialect dialect_;
     QString name_;
@@ -133,6 +163,7 @@ private:
     QElapsedTimer busySince_;
     int txDepth_ = 0;
     bool aborted_ = false;
+    bool readOnly_ = false;
 };
 
 // RAII transaction: rolls back unless committed. SQLite write transactions start with

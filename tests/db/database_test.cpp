@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace lanxu;
 using namespace lanxu::db;
@@ -373,23 +374,108 @@ TEST_F(SqliteFaults, AWriteLockOfAnotherProgramIsWaitedForWithABusyHookThenNamed
     Database::setBusyHook({});
 }
 
-TEST(DatabaseFaults, ALostServerConnectionIsNamed)
+// A dropped server connection: the program's backend terminated from another connection.
+class LostConnection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = test::testServer();
+        LANXU_REQUIRE_SERVER();
+        pg = std::make_unique<test::PgTestDatabase>(*server);
+        db = pg->connect();
+        admin = pg->connect();
+        db->execute("CREATE TABLE t (id INTEGER PRIMARY KEY, mc TEXT)");
+    }
+    void cut()
+    {
+        const int pid = db->scalar("SELECT pg_backend_pid()").toInt();
+        admin->scalar("SELECT pg_terminate_backend(?)", {pid});
+    }
+    int rows() { return admin->scalar("SELECT COUNT(*) FROM t").toInt(); }
+    std::optional<db::PgParams> server;
+    std::unique_ptr<test::PgTestDatabase> pg;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Database> admin;
+};
+
+TEST_F(LostConnection, TheNextTransactionAndReadsRunOnANewConnection)
 {
-    const auto server = test::testServer();
-    LANXU_REQUIRE_SERVER();
-    test::PgTestDatabase pg(*server);
-    auto db = pg.connect();
-    auto admin = pg.connect();
-    const int pid = db->scalar("SELECT pg_backend_pid()").toInt();
-    admin->scalar("SELECT pg_terminate_backend(?)", {pid});
+    cut();
+    {
+        Transaction tx(*db);
+        db->execute("INSERT INTO t VALUES (1, 'a')");
+        tx.commit();
+    }
+    EXPECT_EQ(rows(), 1);
+    cut();
+    EXPECT_EQ(db->scalar("SELECT mc FROM t WHERE id = ?", {1}).toString(), "a");
+}
+
+TEST_F(LostConnection, AWriteOutsideATransactionIsReportedAndNotRunTwice)
+{
+    cut();
+    try {
+        db->execute("INSERT INTO t VALUES (1, 'a')");
+        FAIL() << "a write on a cut connection was taken as done";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("与服务器的连接已中断，已重新连接，请再试一次\n")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(rows(), 0);
+    db->execute("INSERT INTO t VALUES (1, 'a')");
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(LostConnection, ATransactionCutHalfWayWritesNothingAndTheNextOneWorks)
+{
+    try {
+        Transaction tx(*db);
+        db->execute("INSERT INTO t VALUES (1, 'a')");
+        cut();
+        db->execute("INSERT INTO t VALUES (2, 'b')");
+        tx.commit();
+        FAIL() << "a cut transaction was committed";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("已重新连接"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(rows(), 0);
+    Transaction tx(*db);
+    db->execute("INSERT INTO t VALUES (1, 'a')");
+    db->execute("INSERT INTO t VALUES (2, 'b')");
+    tx.commit();
+    EXPECT_EQ(rows(), 2);
+}
+
+TEST_F(LostConnection, AnUnreachableServerIsNamedAndTriedAgainLater)
+{
+    db::PgParams nowhere = pg->params();
+    nowhere.port = 1;
+    nowhere.connectTimeoutSeconds = 2;
+    EXPECT_THROW(db->reconnect(nowhere), DbError);
+    EXPECT_FALSE(db->isOpen());
     try {
         db->scalar("SELECT 1");
-        FAIL() << "ran on a terminated connection";
+        FAIL() << "ran without a connection";
     } catch (const DbError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("与数据库服务器“%1”的连接已中断").arg(db->place())))
-            << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(QLatin1Char('\n'))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("数据库未连接\n"))) << e.message().toStdString();
     }
+    db->reconnect(pg->params());
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM t").toInt(), 0);
+}
+
+TEST(DatabaseOpen, AClosedFileIsOpenedAgainWithItsSettings)
+{
+    QTemporaryDir dir;
+    auto db = Database::openSqlite(dir.filePath("x.db"));
+    db->execute("CREATE TABLE t (mc TEXT)");
+    db->disconnect();
+    EXPECT_FALSE(db->isOpen());
+    db->execute("INSERT INTO t VALUES ('abc')");
+    EXPECT_EQ(db->journalMode(), "wal");
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM t WHERE mc LIKE 'ABC'").toInt(), 1);
+    db->reconnect();
+    EXPECT_EQ(db->scalar("PRAGMA synchronous").toInt(), 2);
 }
 
 TEST(DatabaseFaults, OtherErrorsKeepTheDriversText)

@@ -318,3 +318,33 @@ TEST(RecordSetModelTest, NullFlagsShowUntickedAndTickToBooleans)
     EXPECT_EQ(m.data(tdz, Qt::CheckStateRole).toInt(), int(Qt::Checked));
     EXPECT_EQ(m.headerData(rs.columnIndex(u"MC"), Qt::Horizontal).toString(), "名称");
 }
+
+// The server connection drops in the middle of a save (the backend ends itself on the second
+// row, once): nothing is written, every row stays pending, and the same save then succeeds.
+TEST(RecordSetConnection, ASaveCutHalfWayKeepsItsRowsForTheNextPress)
+{
+    LANXU_REQUIRE_SERVER();
+    test::BackendDb env = test::openBackend(Backend::PostgreSQL);
+    env.db->execute("CREATE EXTENSION IF NOT EXISTS citext");
+    env.db->execScript(createStatements(*findTable(u"BM_GHS"), env.db->dialect()));
+    env.db->execScript({"CREATE SEQUENCE cuts",
+                        "CREATE FUNCTION cut_once() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                        "IF NEW.BM = '002' AND nextval('cuts') = 1 THEN "
+                        "PERFORM pg_terminate_backend(pg_backend_pid()); END IF; RETURN NEW; END $$",
+                        "CREATE TRIGGER cut BEFORE INSERT ON BM_GHS FOR EACH ROW EXECUTE FUNCTION cut_once()"});
+    RecordSet rs(*env.db);
+    rs.open("BM_GHS", "SELECT * FROM BM_GHS ORDER BY BM");
+    for (const char* bm : {"001", "002"}) {
+        const int r = rs.appendRow();
+        rs.setValue(r, u"BM", bm);
+        rs.setValue(r, u"MC", QStringLiteral("商行") + bm);
+    }
+    EXPECT_THROW(rs.save(), DbError);
+    auto other = env.connectAgain();
+    EXPECT_EQ(other->scalar("SELECT COUNT(*) FROM BM_GHS").toInt(), 0);
+    EXPECT_TRUE(rs.hasPendingChanges());
+
+    rs.save();
+    EXPECT_FALSE(rs.hasPendingChanges());
+    EXPECT_EQ(other->scalar("SELECT COUNT(*) FROM BM_GHS").toInt(), 2);
+}
