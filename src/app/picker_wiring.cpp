@@ -1,5 +1,6 @@
 #include "app/picker_wiring.h"
 
+#include "documents/sales_document_window.h"
 #include "masterdata/company_window.h"
 #include "masterdata/goods_picker_windows.h"
 #include "masterdata/party_pickers.h"
@@ -121,6 +122,14 @@ void installPickers()
             dialog->KHMC->setText(row.text(u"MC"));
         }
     });
+    // The sales document's member box, from the picker and from the quick add-member dialog
+    // (the window looks the new member up itself).
+    const HandBack toSale = [](const PickedRow& row) {
+        if (documents::Txsd* sale = documents::Txsd::existing())
+            sale->memberHandedBack(row.text(u"BM"), row.text(u"MC"));
+    };
+    callerTags(QStringLiteral("Txzkh")).set(QStringLiteral("TXSD"), toSale);
+    callerTags(QStringLiteral("TTJKH")).set(QStringLiteral("TXSD"), toSale);
     // The company record's default customer and supplier.
     callerTags(QStringLiteral("Txzkh")).set(QStringLiteral("TGSXX"), [](const PickedRow& row) {
         if (masterdata::TBM_GSXX* company = masterdata::TBM_GSXX::existing()) {

@@ -146,16 +146,6 @@ void PurchaseDocumentWindow::khxzClicked()
         setParty(code, name);
 }
 
-int PurchaseDocumentWindow::lineFor(bool append)
-{
-    if (append)
-        return document().appendLine();
-    int row = currentLine();
-    if (row < 0)
-        row = document().appendLine();
-    return row;
-}
-
 std::optional<QVariantMap> PurchaseDocumentWindow::findGoods(const QString& sql, const QVariantList& params,
                                                               const std::vector<MatchColumn>& columns)
 {

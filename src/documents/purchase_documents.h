@@ -27,8 +27,6 @@ protected:
     // message "该商品不存在或已销售完！" when none matched).
     std::optional<QVariantMap> findGoods(const QString& sql, const QVariantList& params,
                                          const std::vector<MatchColumn>& columns);
-    // The line to fill: a new one (append) or the current one.
-    int lineFor(bool append);
 
 private:
     QString pickerTag_;

@@ -124,7 +124,9 @@ void GoodsDocument::close()
 
 QString GoodsDocument::newDocument()
 {
-    const QString number = NextDocumentNumber(db_, Numbering::current(), spec_.numberKind);
+    QString number = NextDocumentNumber(db_, Numbering::current(), spec_.numberKind);
+    if (spec_.freeNumber)
+        number = spec_.freeNumber(db_, number);
     load(number);
     if (!spec_.defaultPartyCode.isEmpty()) {
         QSqlQuery q = db_.exec(QStringLiteral("SELECT %1, %2 FROM BM_GSXX").arg(spec_.defaultPartyCode,
@@ -187,6 +189,20 @@ bool GoodsDocument::setLine(int row, QStringView column, const QVariant& value)
     return true;
 }
 
+bool GoodsDocument::writeLine(int row, const QVariantMap& values)
+{
+    if (!canEditLines() || row < 0 || row >= lines_.rowCount())
+        return false;
+    const bool wasComputing = computing_;
+    computing_ = true;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        lines_.setValue(row, it.key(), it.value());
+    computing_ = wasComputing;
+    unsaved_ = true;
+    recomputeTotals();
+    return true;
+}
+
 bool GoodsDocument::deleteLine(int row)
 {
     if (!canEditLines() || row < 0 || row >= lines_.rowCount())
@@ -228,8 +244,14 @@ void GoodsDocument::lineValueChanged(int row, int column)
     unsaved_ = true;
     const QString name = lines_.columnNames().value(column);
     computing_ = true;
-    if (spec_.lineAmount && (isColumn(name, "SL") || isColumn(name, "DJ") || isColumn(name, "ZK")))
-        spec_.lineAmount(lines_, row, name, app().login().PriceDecimals);
+    try {
+        if (spec_.lineAmount &&
+            (isColumn(name, "SL") || isColumn(name, "DJ") || isColumn(name, "ZK") || isColumn(name, "JE")))
+            spec_.lineAmount(lines_, row, name, app().login().PriceDecimals);
+    } catch (...) {
+        computing_ = false;
+        throw;
+    }
     computing_ = false;
     recomputeTotals();
 }
@@ -251,10 +273,14 @@ void GoodsDocument::recomputeTotals()
     const Decimal total = lines_.sum(u"JE");
     header_.setValue(0, u"ZJE", QVariant::fromValue(total));
     header_.setValue(0, u"ZSL", QVariant::fromValue(lines_.sum(u"SL")));
-    Decimal owed = total;
-    if (!spec_.paid.isEmpty() && !header_.value(0, spec_.paid).isNull())
-        owed = total - header_.decimal(0, spec_.paid);
-    header_.setValue(0, u"QK", QVariant::fromValue(owed.isNegative() ? Decimal(0) : owed));
+    if (spec_.moreTotals)
+        spec_.moreTotals(header_, lines_);
+    if (spec_.computeOwed) {
+        Decimal owed = total;
+        if (!spec_.paid.isEmpty() && !header_.value(0, spec_.paid).isNull())
+            owed = total - header_.decimal(0, spec_.paid);
+        header_.setValue(0, u"QK", QVariant::fromValue(owed.isNegative() ? Decimal(0) : owed));
+    }
     computing_ = wasComputing;
     emit totalsChanged();
 }

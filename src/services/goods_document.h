@@ -45,8 +45,16 @@ struct GoodsDocumentSpec {
     QString defaultPartyName;  // "MR_GHSMC"; empty: none
     QString paid;              // "SF"; empty: the document has no paid amount
     bool zeroPaidOnSave = false;  // an empty or zero paid amount and HK are stored as 0
-    // Recomputes a line after its column SL, DJ or ZK changed (line amounts of the kind).
+    // QK := ZJE - paid after each line change; false: QK is left to the window (the sale's
+    // checkout writes it).
+    bool computeOwed = true;
+    // Recomputes a line after its column SL, DJ, ZK or JE changed (line amounts of the kind).
     std::function<void(db::RecordSet& lines, int row, QStringView column, int priceDecimals)> lineAmount;
+    // "新增" takes the number this gives for the next number (the sale skips numbers that
+    // already have lines); empty: the next number itself.
+    std::function<QString(db::Database& db, const QString& next)> freeNumber;
+    // More header totals after ZJE and ZSL (the sales documents' margin and points).
+    std::function<void(db::RecordSet& header, const db::RecordSet& lines)> moreTotals;
 };
 
 // Line amounts of the purchase documents: SL or DJ -> JE := SL x DJ money-rounded to 2 places;
@@ -93,6 +101,9 @@ public:
     // A new line at the end numbered one above the greatest line number; -1 when refused.
     int appendLine();
     bool setLine(int row, QStringView column, const QVariant& value);
+    // Writes columns of a line as they stand, without the line arithmetic (the caller computed
+    // them), then the totals. False (nothing written) when lines cannot change.
+    bool writeLine(int row, const QVariantMap& values);
     bool deleteLine(int row);
     // "+n" / "-n" in the entry box adds to or takes from the current line's quantity when the line
     // has a goods code and the characters 2 to 11 are a plain decimal. True when applied.

@@ -5,6 +5,7 @@
 #include "services/supplier_chooser.h"
 #include "base/settings.h"
 #include "support/backend_fixture.h"
+#include "support/document_windows.h"
 #include "support/purchase_shop.h"
 #include "ui/documents/goods_match_dialog.h"
 #include "ui/grid/data_grid.h"
@@ -57,30 +58,11 @@ protected:
     template <typename W>
     W* open()
     {
-        auto* w = new W(nullptr);
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        windows.emplace_back(w);
-        w->show();
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-        return w;
+        return test::openDocumentWindow<W>(windows);
     }
-    static void click(QWidget* w, const char* name)
-    {
-        auto* b = w->findChild<QAbstractButton*>(QLatin1String(name));
-        ASSERT_NE(b, nullptr) << name;
-        ASSERT_TRUE(b->isEnabled()) << name;
-        b->click();
-    }
-    static QLineEdit* edit(QWidget* w, const char* name) { return w->findChild<QLineEdit*>(QLatin1String(name)); }
-    static void enter(QWidget* w, const char* text)
-    {
-        QLineEdit* box = edit(w, "TXMXZ");
-        box->setFocus();
-        QCoreApplication::processEvents();
-        box->setText(QString::fromUtf8(text));
-        QTest::keyClick(box, Qt::Key_Return);
-    }
+    static void click(QWidget* w, const char* name) { test::clickButton(w, name); }
+    static QLineEdit* edit(QWidget* w, const char* name) { return test::lineEdit(w, name); }
+    static void enter(QWidget* w, const char* text) { test::enterGoods(w, text); }
     QString stock(const char* goods, const char* batch = " ")
     {
         QSqlQuery q = db().exec("SELECT KCSL, KCJE FROM KC_KCDTB WHERE SPBM = ? AND SCPH = ?", {goods, batch});

@@ -264,8 +264,14 @@ void GoodsDocumentWindow::build()
 
     // A goods code typed into a line's code cell is looked up rather than stored.
     model_->setEditCheck([this](int row, int column, const QVariant& value) {
-        if (doc_->lines().columnNames().value(column).compare("SPBM", Qt::CaseInsensitive) != 0)
-            return doc_->canEditLines();
+        const QString field = doc_->lines().columnNames().value(column);
+        if (field.compare("SPBM", Qt::CaseInsensitive) != 0) {
+            if (!doc_->canEditLines())
+                return false;
+            bool allowed = false;
+            guarded(this, [&] { allowed = lineEditAllowed(row, field, value); });
+            return allowed;
+        }
         const QString text = value.toString().trimmed();
         if (!text.isEmpty() && doc_->canEditLines()) {
             QMetaObject::invokeMethod(
@@ -467,6 +473,14 @@ int GoodsDocumentWindow::currentLine() const
     return DBGridEh1->currentRow();
 }
 
+int GoodsDocumentWindow::lineFor(bool append)
+{
+    if (append)
+        return doc_->appendLine();
+    const int row = currentLine();
+    return row >= 0 ? row : doc_->appendLine();
+}
+
 void GoodsDocumentWindow::setParty(const QString& code, const QString& name)
 {
     doc_->setHeader(config_.document.partyCode, code);
@@ -489,6 +503,11 @@ void GoodsDocumentWindow::khxzClicked() {}
 bool GoodsDocumentWindow::functionKey(int)
 {
     return false;
+}
+
+bool GoodsDocumentWindow::lineEditAllowed(int, const QString&, const QVariant&)
+{
+    return true;
 }
 
 bool GoodsDocumentWindow::eventFilter(QObject* watched, QEvent* event)

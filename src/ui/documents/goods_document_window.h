@@ -70,16 +70,16 @@ public:
     void openNumber(const QString& number);
 
     // The operations of the tool bar and the bottom panel.
-    void SpeedButton2Click();  // 新增
-    bool SpeedButton1Click();  // 保存
-    void SpeedButton3Click();  // 删除
-    void SpeedButton4Click();  // 设计
-    void SpeedButton6Click();  // 打印
-    void BitBtn_shClick();     // 审核通过
-    void BitBtn_fshClick();    // 取消审核
-    void BitBtn1Click();       // 选择商品
+    virtual void SpeedButton2Click();  // 新增
+    virtual bool SpeedButton1Click();  // 保存
+    void SpeedButton3Click();          // 删除
+    void SpeedButton4Click();          // 设计
+    virtual void SpeedButton6Click();  // 打印
+    virtual void BitBtn_shClick();     // 审核通过
+    virtual void BitBtn_fshClick();    // 取消审核
+    void BitBtn1Click();               // 选择商品
     // Enables the controls from the stored approval flag.
-    void ShowSHState();
+    virtual void ShowSHState();
 
     void placeInFrame() override;
 
@@ -94,9 +94,15 @@ protected:
     virtual void khxzClicked();
     // Function keys of the window; true when handled.
     virtual bool functionKey(int key);
+    // A value typed into a line cell other than the goods code; false keeps it out of the line
+    // (the window says why).
+    virtual bool lineEditAllowed(int row, const QString& column, const QVariant& value);
 
     // The current line of the grid (-1 when none) and the grid itself.
     int currentLine() const;
+    // The line a goods look-up fills: a new one (append), else the current one (a new one when
+    // there is none); -1 when lines cannot change.
+    int lineFor(bool append);
     grid::DataGrid* grid() const { return DBGridEh1; }
     // Writes party code and name into the header (the pickers' hand-back).
     void setParty(const QString& code, const QString& name);

@@ -1,0 +1,378 @@
+// The sales document window through its controls: member look-up, line entry, modes, save,
+// checkout and approval.
+
+#include "base/settings.h"
+#include "documents/sales_document_window.h"
+#include "services/caller_tags.h"
+#include "support/backend_fixture.h"
+#include "support/document_windows.h"
+#include "support/purchase_shop.h"
+#include "ui/documents/goods_match_dialog.h"
+#include "ui/grid/data_grid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace lanxu;
+using namespace lanxu::documents;
+using lanxu::test::BackendTest;
+
+namespace {
+
+Decimal d(const char* t)
+{
+    return Decimal::fromString(QString::fromLatin1(t));
+}
+
+class SalesWindowTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        test::addPurchaseShop(db(), login(), "QX-10,12,14,16,17,18,");
+        login().OtherRights = QStringLiteral("QX-10,12,14,16,17,18,");
+        db().execute("UPDATE BM_GSXX SET MR_KH = '0001', XJF = 10");
+        db().execute("DELETE FROM BM_KH");
+        //         code    name     phone          grade     discount balance
+        addMember("0001", "王一", "13800000001", "售价三", "0.9", "50");
+        addMember("0002", "李二", "13900000002", "原价", "0.95", "0");
+        addMember("0003", "赵三", "15000000003", "", "1", "0");
+        addMember("999", "散客", "", "原价", nullptr, "0");
+        //       code     name    LSJ     SJ3     JJ   TDZ    JFGZ
+        addGoods("G1", "可乐", "3.33", "3.00", "2", true, "5");
+        addGoods("G2", "大米", "100.50", "100.50", "60", false, "");
+        addGoods("12345", "散称苹果", "10", "10", "6", true, "");
+        db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G1', ' ', 10, 20, 2)");
+        db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G2', ' ', 5, 300, 60)");
+        previousMatch = setMatchChooser([this](const std::vector<QVariantMap>& rows) {
+            offered = int(rows.size());
+            return matchAnswer;
+        });
+        previousPicker = setPickerShow(QStringLiteral("Txzkh"), [this](const PickerCall& call) {
+            pickerCalls << call.tag + "|" + call.filterText;
+            if (pickerAnswer.isEmpty())
+                return false;
+            const QVariant name = db().scalar("SELECT MC FROM BM_KH WHERE BM = ?", {pickerAnswer});
+            Txsd::existing()->memberHandedBack(pickerAnswer, name.toString());
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            setMatchChooser(previousMatch);
+            setPickerShow(QStringLiteral("Txzkh"), previousPicker);
+        }
+        windows.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        BackendTest::TearDown();
+    }
+    void addMember(const char* code, const char* name, const char* phone, const char* grade, const char* discount,
+                   const char* balance)
+    {
+        db().execute("INSERT INTO BM_KH (BM, MC, DH, CKBM, JG, ZK, ZHYE, ZHQK, LJXF, ZJF, SYJF) "
+                     "VALUES (?, ?, ?, '01', ?, ?, ?, 0, 0, 0, 0)",
+                     {code, name, phone, grade, discount ? dec(discount) : QVariant(), dec(balance)});
+    }
+    void addGoods(const char* code, const char* name, const char* lsj, const char* sj3, const char* jj,
+                  bool discountable, const char* rule)
+    {
+        db().execute("INSERT INTO BM_SP (BM, MC, LSJ, SJ3, JJ, TDZ, TJF, JFGZ, LB) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '01')",
+                     {code, name, dec(lsj), dec(sj3), dec(jj), discountable, QString(rule).size() > 0, rule});
+    }
+    Txsd* open() { return test::openDocumentWindow<Txsd>(windows); }
+    static void click(QWidget* w, const char* name) { test::clickButton(w, name); }
+    static QLineEdit* edit(QWidget* w, const char* name) { return test::lineEdit(w, name); }
+    static void enter(QWidget* w, const char* text) { test::enterGoods(w, text); }
+    static void leaveMemberBox(QWidget* w, const char* text)
+    {
+        QLineEdit* code = edit(w, "KHBM");
+        code->setFocus();
+        code->selectAll();
+        QTest::keyClicks(code, QString::fromUtf8(text));
+        QTest::keyClick(code, Qt::Key_Tab);
+    }
+    // Opens the checkout and confirms it after 'pay' has filled the payment boxes.
+    void checkout(Txsd* w, const std::function<void(TXSDJZ*)>& pay)
+    {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TXSDJZ*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = true;
+            pay(dialog);
+            dialog->BitBtn1Click();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        click(w, "BitBtn2");
+        EXPECT_TRUE(seen) << "the checkout dialog did not open";
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    QString stock(const char* goods)
+    {
+        QSqlQuery q = db().exec("SELECT KCSL, KCJE, JCSL FROM KC_KCDTB WHERE SPBM = ? AND CKBM = '01'", {goods});
+        if (!q.next())
+            return "missing";
+        return Decimal::fromVariant(q.value(0), 4).normalized().toString() + " " +
+               Decimal::fromVariant(q.value(1), 4).normalized().toString() + " " +
+               Decimal::fromVariant(q.value(2), 4).normalized().toString();
+    }
+
+    test::TempProgramFolder folder;
+    std::vector<std::unique_ptr<QWidget>> windows;
+    MatchChooser previousMatch;
+    PickerShow previousPicker;
+    QStringList pickerCalls;
+    QString pickerAnswer;
+    int offered = 0;
+    int matchAnswer = -1;
+};
+
+TEST_P(SalesWindowTest, AClerkSellsToTheDefaultMemberAndChecksOutInCash)
+{
+    Txsd* w = open();
+    click(w, "SpeedButton2");
+    GoodsDocument& doc = w->document();
+    EXPECT_EQ(edit(w, "Edit_id")->text(), "2024031500100001");
+    EXPECT_EQ(edit(w, "KHBM")->text(), "0001");
+    EXPECT_EQ(edit(w, "KHMC")->text(), "王一");
+    EXPECT_EQ(w->findChild<QComboBox*>("ComboBox1")->currentText(), "3") << "售价三";
+    EXPECT_EQ(edit(w, "E_zhye")->text(), "50.00");
+    EXPECT_EQ(edit(w, "DBEdit3")->text(), "10:30");
+
+    enter(w, "G1");
+    ASSERT_EQ(doc.lines().rowCount(), 1);
+    // Level price SJ3 3.00 at the member discount 0.9; cost from the stock row.
+    EXPECT_EQ(doc.lines().decimal(0, u"ZQDJ"), d("3"));
+    EXPECT_EQ(doc.lines().decimal(0, u"ZK"), d("0.9"));
+    EXPECT_EQ(doc.lines().decimal(0, u"DJ"), d("2.7"));
+    EXPECT_EQ(doc.lines().decimal(0, u"JE"), d("2.7"));
+    EXPECT_EQ(doc.lines().decimal(0, u"ML"), d("0.7"));
+    EXPECT_EQ(doc.lines().decimal(0, u"MXJF"), d("0.54"));
+    EXPECT_EQ(doc.lines().value(0, u"DJXH").toInt(), 1);
+    enter(w, "+2");
+    EXPECT_EQ(doc.lines().decimal(0, u"SL"), d("3"));
+    EXPECT_EQ(edit(w, "YS")->text(), "8.1");
+    EXPECT_EQ(edit(w, "JF")->text(), "1");
+
+    ui.clear();
+    checkout(w, [](TXSDJZ* dialog) {
+        dialog->RadioButton1->setChecked(true);
+        dialog->Edit1->setText("10");
+        dialog->Edit1->textEdited("10");
+    });
+    EXPECT_EQ(ui.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(stock("G1"), "7 14 0");
+    QSqlQuery h = db().exec("SELECT SS, ZL, SK, QK, MS, SH, JF FROM XSD_ZB WHERE ID = '2024031500100001'");
+    ASSERT_TRUE(h.next());
+    EXPECT_EQ(Decimal::fromVariant(h.value(0), 2), d("10"));
+    EXPECT_EQ(Decimal::fromVariant(h.value(1), 2), d("1.9"));
+    EXPECT_EQ(Decimal::fromVariant(h.value(2), 2), d("8.1"));
+    EXPECT_EQ(Decimal::fromVariant(h.value(3), 2), d("0"));
+    EXPECT_EQ(h.value(4).toInt(), 1);
+    EXPECT_EQ(h.value(5).toString(), "T");
+    EXPECT_EQ(Decimal::fromVariant(h.value(6), 2), d("1"));
+    EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT LJXF FROM BM_KH WHERE BM = '0001'"), 2), d("8.1"));
+
+    // An approved sale cannot change through any control.
+    for (const char* name : {"BitBtn2", "TJEML", "RadioButton2", "TTJKH", "khxz", "BitBtn1", "Button4"})
+        EXPECT_FALSE(w->findChild<QWidget*>(QLatin1String(name))->isEnabled()) << name;
+    EXPECT_FALSE(edit(w, "TXMXZ")->isEnabled());
+    EXPECT_TRUE(w->findChild<QAbstractButton*>("BitBtn_fsh")->isEnabled());
+    EXPECT_FALSE(w->findChild<QAbstractButton*>("BitBtn_sh")->isVisible());
+
+    ui.clear();
+    click(w, "BitBtn_fsh");
+    EXPECT_EQ(ui.texts(), QStringList{"取消审核成功！"});
+    EXPECT_EQ(stock("G1"), "10 20 0");
+    EXPECT_TRUE(w->findChild<QAbstractButton*>("BitBtn2")->isEnabled());
+}
+
+TEST_P(SalesWindowTest, MemberLookUpSearchesFiveColumnsAndThePickerDecidesAmongSeveral)
+{
+    Txsd* w = open();
+    click(w, "SpeedButton2");
+    // "13" is in two phone numbers: the picker opens with it, the code box emptied first.
+    pickerAnswer = "0002";
+    leaveMemberBox(w, "13");
+    EXPECT_EQ(pickerCalls, QStringList{"TXSD|13"});
+    EXPECT_EQ(edit(w, "KHBM")->text(), "0002");
+    EXPECT_EQ(edit(w, "KHMC")->text(), "李二");
+    EXPECT_EQ(w->findChild<QComboBox*>("ComboBox1")->currentText(), "0") << "原价 of the member chosen";
+    EXPECT_EQ(w->memberDiscount(), d("0.95"));
+
+    // One match is taken at once.
+    pickerCalls.clear();
+    leaveMemberBox(w, "150");
+    EXPECT_TRUE(pickerCalls.isEmpty());
+    EXPECT_EQ(edit(w, "KHBM")->text(), "0003");
+
+    // No match: message, both boxes emptied.
+    ui.clear();
+    leaveMemberBox(w, "NOBODY");
+    EXPECT_EQ(ui.texts(), QStringList{"您所输入的编码不存在！"});
+    EXPECT_TRUE(edit(w, "KHBM")->text().isEmpty());
+    EXPECT_TRUE(edit(w, "KHMC")->text().isEmpty());
+
+    // "999" is exact, unlocks the name box and prices at level 0; its points are 0.
+    leaveMemberBox(w, "999");
+    EXPECT_EQ(edit(w, "KHMC")->text(), "散客");
+    EXPECT_TRUE(edit(w, "KHMC")->isEnabled());
+    EXPECT_FALSE(edit(w, "KHMC")->isReadOnly());
+    EXPECT_EQ(w->findChild<QComboBox*>("ComboBox1")->currentText(), "0");
+    enter(w, "G1");
+    EXPECT_EQ(w->document().lines().decimal(0, u"ZQDJ"), d("3.33"));
+    EXPECT_EQ(edit(w, "JF")->text(), "0");
+}
+
+TEST_P(SalesWindowTest, ChangingTheMemberRepricesLinesAndKeepsALowerTypedDiscountOnlyWhenTheBoxIsLeft)
+{
+    Txsd* w = open();
+    click(w, "SpeedButton2");
+    leaveMemberBox(w, "0003");  // discount 1, no level of its own: level 3 stays
+    enter(w, "G1");
+    enter(w, "G2");
+    GoodsDocument& doc = w->document();
+    ASSERT_EQ(doc.lines().rowCount(), 2);
+    // A typed discount on the non-discountable line is refused.
+    auto* grid = w->findChild<grid::DataGrid*>("DBGridEh1");
+    auto* model = grid->gridModel();
+    const int zk = grid->columnOfField(u"ZK");
+    ui.clear();
+    EXPECT_FALSE(model->setData(model->index(1, zk), QStringLiteral("0.5")));
+    EXPECT_EQ(ui.texts(), QStringList{"该商品不允许打折！"});
+    EXPECT_EQ(doc.lines().decimal(1, u"ZK"), d("1"));
+    EXPECT_TRUE(model->setData(model->index(0, zk), QStringLiteral("0.8")));
+    EXPECT_EQ(doc.lines().decimal(0, u"DJ"), d("2.4"));
+
+    leaveMemberBox(w, "0002");  // 0.95, 原价
+    EXPECT_EQ(doc.lines().decimal(0, u"ZQDJ"), d("3.33"));
+    EXPECT_EQ(doc.lines().decimal(0, u"ZK"), d("0.8")) << "a lower typed discount stays";
+    EXPECT_EQ(doc.lines().decimal(0, u"DJ"), d("2.4")) << "a new ZQDJ alone does not recompute";
+    EXPECT_EQ(doc.lines().decimal(1, u"ZK"), d("1"));
+
+    pickerAnswer = "0001";  // 0.9, 售价三
+    click(w, "khxz");
+    EXPECT_EQ(doc.lines().decimal(0, u"ZQDJ"), d("3"));
+    EXPECT_EQ(doc.lines().decimal(0, u"ZK"), d("0.9")) << "the picker sets the member's discount";
+    EXPECT_EQ(doc.lines().decimal(0, u"DJ"), d("2.7"));
+    EXPECT_EQ(doc.lines().decimal(1, u"ZK"), d("1"));
+    EXPECT_EQ(doc.lines().decimal(1, u"DJ"), d("100.5"));
+}
+
+TEST_P(SalesWindowTest, RoundingOffScaleLabelsAndTheNextFreeNumber)
+{
+    settings::write(settings::CZ::BZ, QStringLiteral("22"));
+    settings::write(settings::CZ::TM, QStringLiteral("3,5"));
+    settings::write(settings::CZ::SL, QStringLiteral("8,5"));
+    // A saved sale already holds the next number's lines: "新增" skips it.
+    db().execute("INSERT INTO XSD_MX (ID, SPBM, DJXH) VALUES ('2024031500100001', 'G1', 1)");
+    Txsd* w = open();
+    click(w, "SpeedButton2");
+    EXPECT_EQ(edit(w, "Edit_id")->text(), "2024031500100002");
+    leaveMemberBox(w, "0003");
+    GoodsDocument& doc = w->document();
+
+    enter(w, "2212345002319");
+    ASSERT_EQ(doc.lines().rowCount(), 1);
+    EXPECT_EQ(doc.lines().text(0, u"SPBM"), "12345");
+    EXPECT_EQ(doc.lines().decimal(0, u"SL"), d("0.231"));
+    EXPECT_EQ(doc.lines().decimal(0, u"JE"), d("2.3"));
+
+    enter(w, "G2");
+    ui.inputs.push_back(QStringLiteral("0.5"));
+    click(w, "TJEML");
+    EXPECT_EQ(doc.lines().decimal(1, u"JE"), d("100"));
+    EXPECT_EQ(doc.lines().decimal(1, u"DJ"), d("100.5"));
+    EXPECT_EQ(doc.lines().text(1, u"BZ"), "本单抹零0.5");
+    EXPECT_EQ(edit(w, "YS")->text(), "102.3");
+
+    ui.clear();
+    click(w, "SpeedButton1");
+    EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
+    EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT ZJE FROM XSD_ZB WHERE ID = '2024031500100002'"), 2), d("102.3"));
+    EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT HK FROM XSD_ZB WHERE ID = '2024031500100002'"), 2), d("0"));
+}
+
+TEST_P(SalesWindowTest, ADepositHoldsOneLineAndItsWithdrawalComesFromTheDepositList)
+{
+    Txsd* w = open();
+    click(w, "SpeedButton2");
+    leaveMemberBox(w, "0003");
+    enter(w, "G1");
+    enter(w, "G2");
+    click(w, "RadioButton2");
+    ui.clear();
+    click(w, "SpeedButton1");
+    EXPECT_EQ(ui.texts(), QStringList{"寄存商品时一张单据只能有一个商品！"});
+    w->document().deleteLine(1);
+    enter(w, "+1");  // 2 of G1
+    checkout(w, [](TXSDJZ* dialog) { dialog->RadioButton1->setChecked(true); });
+    EXPECT_EQ(stock("G1"), "10 16 2");
+    const QString deposit = w->document().number();
+
+    click(w, "SpeedButton2");
+    EXPECT_TRUE(w->findChild<QRadioButton*>("RadioButton1")->isChecked());
+    leaveMemberBox(w, "0003");
+    click(w, "RadioButton3");
+    EXPECT_FALSE(edit(w, "TXMXZ")->isVisible());
+    auto* list = w->findChild<QTableWidget*>("DBGridEh2");
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->item(0, 5)->text(), deposit);
+    w->DBGridEh2DblClick(0);
+    GoodsDocument& doc = w->document();
+    ASSERT_EQ(doc.lines().rowCount(), 1);
+    EXPECT_EQ(doc.lines().text(0, u"BZ"), deposit);
+    EXPECT_EQ(doc.lines().decimal(0, u"DJ"), d("0"));
+    EXPECT_EQ(doc.lines().decimal(0, u"JE"), d("0"));
+    EXPECT_EQ(doc.lines().decimal(0, u"ML"), d("-1.6")) << "cost 16 / 10 after the deposit";
+    checkout(w, [](TXSDJZ* dialog) { dialog->RadioButton1->setChecked(true); });
+    EXPECT_EQ(stock("G1"), "9 16 1");
+    QSqlQuery q = db().exec("SELECT TQSL, SYSL FROM JCD_ZB WHERE ID = ?", {deposit});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(Decimal::fromVariant(q.value(0), 2), d("1"));
+    EXPECT_EQ(Decimal::fromVariant(q.value(1), 2), d("1"));
+}
+
+TEST_P(SalesWindowTest, RightsAndKeys)
+{
+    db().execute("UPDATE BM_YG SET QXQT = 'QX-12,' WHERE BM = '001'");
+    login().OtherRights = "QX-12,";
+    Txsd* w = open();
+    auto* grid = w->findChild<grid::DataGrid*>("DBGridEh1");
+    EXPECT_FALSE(grid->isColumnVisible(grid->columnOfField(u"JJ")));
+    EXPECT_FALSE(grid->isColumnVisible(grid->columnOfField(u"ML")));
+    EXPECT_FALSE(w->findChild<QAbstractButton*>("SpeedButton6")->isEnabled());
+    EXPECT_TRUE(edit(w, "Edit_id")->isReadOnly());
+    click(w, "SpeedButton2");
+    leaveMemberBox(w, "0003");
+    enter(w, "G1");
+    auto* model = grid->gridModel();
+    EXPECT_FALSE(model->setData(model->index(0, grid->columnOfField(u"DJ")), QStringLiteral("1")));
+    EXPECT_EQ(w->document().lines().decimal(0, u"DJ"), d("3"));
+
+    ui.clear();
+    QTest::keyClick(edit(w, "TXMXZ"), Qt::Key_F6);
+    EXPECT_EQ(ui.texts(), QStringList{"本功能仅管理员可用！"});
+    // Ctrl+Up steps the number even without right 18.
+    QTest::keyClick(edit(w, "TXMXZ"), Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(edit(w, "Edit_id")->text(), "2024031500100002");
+}
+
+LANXU_BACKENDS(SalesWindowTest);
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// Driving the goods document windows in tests: opening one offscreen, clicking a button by its
+// name, finding an edit box, typing into the goods entry box.
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace lanxu::test {
+
+// Opens a window of type W (constructed with no owner), kept in 'windows' until the test ends.
+template <typename W>
+W* openDocumentWindow(std::vector<std::unique_ptr<QWidget>>& windows)
+{
+    auto* w = new W(nullptr);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    windows.emplace_back(w);
+    w->show();
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    return w;
+}
+
+// Clicks an enabled button; fails the test when it is missing or disabled.
+inline void clickButton(QWidget* w, const char* name)
+{
+    auto* b = w->findChild<QAbstractButton*>(QLatin1String(name));
+    ASSERT_NE(b, nullptr) << name;
+    ASSERT_TRUE(b->isEnabled()) << name;
+    b->click();
+}
+
+inline QLineEdit* lineEdit(QWidget* w, const char* name)
+{
+    return w->findChild<QLineEdit*>(QLatin1String(name));
+}
+
+// Types a text into the entry box TXMXZ and presses Enter.
+inline void enterGoods(QWidget* w, const char* text)
+{
+    QLineEdit* box = lineEdit(w, "TXMXZ");
+    box->setFocus();
+    QCoreApplication::processEvents();
+    box->setText(QString::fromUtf8(text));
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+}  // namespace lanxu::test
