@@ -2,6 +2,7 @@
 
 #include "base/decimal.h"
 #include "base/passwords.h"
+#include "db/movement_ledger.h"
 #include "db/schema.h"
 
 #include <QFile>
@@ -232,6 +233,19 @@ void indexApprovedByDate(Database& db, const SeedOptions&)
         db.execScript({QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_SH_RQ_ID ON %1 (SH,RQ,ID)").arg(table)});
 }
 
+// Version 4: the movement ledger, filled from the approved documents. A new database has the
+// table from version 1 already.
+void createMovementLedger(Database& db, const SeedOptions&)
+{
+    QStringList statements = createStatements(*findTable(MovementLedgerTable), db.dialect());
+    for (QString& s : statements) {
+        s.replace(QStringLiteral("CREATE TABLE "), QStringLiteral("CREATE TABLE IF NOT EXISTS "));
+        s.replace(QStringLiteral("CREATE INDEX "), QStringLiteral("CREATE INDEX IF NOT EXISTS "));
+    }
+    db.execScript(statements);
+    rebuildMovementLedger(db);
+}
+
 using Step = std::function<void(Database&, const SeedOptions&)>;
 
 // Step n brings the database from version n - 1 to version n. Append only.
@@ -243,6 +257,8 @@ const std::vector<Step>& steps()
         loadPinyinTable,
         // 3: the index of approved documents by date.
         indexApprovedByDate,
+        // 4: the movement ledger.
+        createMovementLedger,
     };
     return list;
 }

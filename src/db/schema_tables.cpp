@@ -171,6 +171,17 @@ std::vector<TableDef> buildTables()
                  key({"CKBM", "SPBM", "SCPH"}),
                  {key({"SPBM"})}});
 
+    // Movement ledger: one row per stock move of an approved document, written by the posting
+    // service and removed by the cancellation. The two indexes cover the movement and ranking
+    // reports, for every warehouse and for one.
+    t.push_back({"KC_JXCMX",
+                 {text("DJLX", 10), text("ID", 50), integer("XH"), integer("DJXH"), dateTime("RQ"),
+                  text("CKBM", 50), text("SPBM", 50), text("SCPH", 50), integer("MS"),
+                  decimal("KCSL", Qty), decimal("SL", Qty), decimal("JE", Amount), decimal("ML", Amount)},
+                 key({"DJLX", "ID", "XH"}),
+                 {key({"SPBM", "RQ", "DJLX", "CKBM", "MS", "KCSL", "SL", "JE", "ML"}),
+                  key({"CKBM", "SPBM", "RQ", "DJLX", "MS", "KCSL", "SL", "JE", "ML"})}});
+
     // Sales.
     t.push_back({"XSD_ZB",
                  {text("ID", 16), dateTime("RQ"), text("KHBM", 50), text("KHMC", 50), text("JBR", 50),

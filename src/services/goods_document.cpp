@@ -1,6 +1,7 @@
 #include "services/goods_document.h"
 
 #include "base/operator_ui.h"
+#include "db/movement_ledger.h"
 #include "db/schema.h"
 #include "services/document_numbers.h"
 #include "services/text_routines.h"
@@ -330,6 +331,7 @@ bool GoodsDocument::write()
             // Approved: its lines and amounts are posted; only these stay open.
             db_.execute(QStringLiteral("UPDATE %1 SET RQ = ?, JBR = ?, BZ = ? WHERE ID = ?").arg(spec_.headerTable),
                         {header_.value(0, u"RQ"), header_.value(0, u"JBR"), header_.value(0, u"BZ"), number_});
+            db::redateMovementLedger(db_, spec_.headerTable, number_);
             approvedElsewhere = !approved_;
         } else {
             header_.applyUpdates();

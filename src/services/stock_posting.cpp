@@ -1,6 +1,7 @@
 #include "services/stock_posting.h"
 
 #include "base/settings.h"
+#include "db/movement_ledger.h"
 #include "db/schema.h"
 #include "services/relative_update.h"
 #include "session/app_context.h"
@@ -139,7 +140,8 @@ void Posting::moveStock(StockMove move)
     if (move.warehouse.isEmpty())
         fail(QStringLiteral("请先选择仓库！"));
     move.batch = batchOf(move.batch);
-    moves_.push_back({std::move(move), currentLine_, nullptr});
+    const int number = int(moves_.size()) + 1;
+    moves_.push_back({std::move(move), currentLine_, nullptr, number});
 }
 
 void Posting::moveBalance(const QString& table, const QString& code,
@@ -230,9 +232,45 @@ void Posting::lockStockRows()
     }
 }
 
+// A posting starts the document's ledger rows afresh: a cancellation leaves none, an approval
+// writes one per move.
+void Posting::clearLedger()
+{
+    db_.execute(QStringLiteral("DELETE FROM %1 WHERE DJLX = ? AND ID = ?").arg(db::MovementLedgerTable),
+                {db::ledgerKind(kind_.headerTable), id_});
+}
+
+// The move's ledger row: the header's date and mode and the line's quantity, amount and margin
+// copied as stored, the stock row and the quantity moved from the move.
+void Posting::writeLedgerRow(const PendingMove& pending)
+{
+    if (ledgerInsert_.isEmpty()) {
+        auto lineColumn = [this](const char* column) {
+            return db::findColumn(kind_.lineTable, QString::fromLatin1(column)) ? QStringLiteral("m.") + QLatin1String(column)
+                                                                          : QStringLiteral("NULL");
+        };
+        requireColumn(kind_.headerTable, QStringLiteral("RQ"));
+        requireColumn(kind_.lineTable, QStringLiteral("DJXH"));
+        ledgerInsert_ =
+            QStringLiteral("INSERT INTO %1 (DJLX, ID, XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML) "
+                           "SELECT ?, z.ID, CAST(? AS INTEGER), CAST(? AS INTEGER), z.RQ, ?, ?, ?, %2, ?, %3, %4, %5 "
+                           "FROM %6 z LEFT JOIN %7 m ON m.ID = z.ID AND m.DJXH = CAST(? AS INTEGER) AND m.SPBM = ? "
+                           "WHERE z.ID = ?")
+                .arg(db::MovementLedgerTable,
+                     db::findColumn(kind_.headerTable, u"MS") ? QStringLiteral("z.MS") : QStringLiteral("NULL"),
+                     lineColumn("SL"), lineColumn("JE"), lineColumn("ML"), kind_.headerTable, kind_.lineTable);
+    }
+    const StockMove& m = pending.move;
+    const QVariant lineNumber = line(pending.line, u"DJXH");
+    db_.execute(ledgerInsert_, {db::ledgerKind(kind_.headerTable), pending.number, lineNumber, m.warehouse, m.goods,
+                                m.batch, dec(m.quantity), lineNumber, lineText(pending.line, u"SPBM"), id_});
+}
+
 // Every posted line passes here, in line order, with its row locked.
 void Posting::applyStockMove(PendingMove& pending)
 {
+    if (approving())
+        writeLedgerRow(pending);
     const StockMove& m = pending.move;
     StockRow& row = *pending.row;
     if (!m.expiry.isNull() && m.expiry.isValid() && m.batch != NoBatch) {
@@ -294,6 +332,8 @@ QStringList Posting::run()
         currentLine_ = -1;
     }
     lockStockRows();
+    if (kind_.lineMoves)
+        clearLedger();
     for (PendingMove& p : moves_)
         applyStockMove(p);
     writeStockRows();

@@ -10,7 +10,9 @@
 //      row the document touches in key order (SELECT ... FOR UPDATE on PostgreSQL; SQLite holds
 //      the write lock from BEGIN IMMEDIATE), so two postings never wait on each other in a circle,
 //   4. moves the rows line by line through applyStockMove(), the one place every posted line
-//      passes, recomputing the average cost and applying the negative-stock rule,
+//      passes, recomputing the average cost, applying the negative-stock rule and writing the
+//      move's row of the movement ledger (db/movement_ledger.h; a cancellation removes the
+//      document's rows),
 //   5. runs the kind's steps after the lines (party balances by relative updates, registers),
 //   6. commits. Warnings are handed back to be shown after the commit.
 //
@@ -157,11 +159,14 @@ private:
         StockMove move;
         int line = 0;
         StockRow* row = nullptr;
+        int number = 0;  // 1, 2, ... in the document
     };
     void flipApproval();
     void readDocument();
     void lockStockRows();
+    void clearLedger();
     void applyStockMove(PendingMove& pending);
+    void writeLedgerRow(const PendingMove& pending);
     void writeStockRows();
 
     db::Database& db_;
@@ -175,6 +180,7 @@ private:
     std::vector<std::unique_ptr<StockRow>> rows_;
     int currentLine_ = -1;
     QStringList warnings_;
+    QString ledgerInsert_;
 };
 
 // The reason a posting stopped.

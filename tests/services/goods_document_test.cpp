@@ -1,4 +1,5 @@
 #include "services/goods_document.h"
+#include "db/movement_ledger.h"
 #include "services/document_numbers.h"
 #include "support/backend_fixture.h"
 #include "support/purchase_shop.h"
@@ -197,8 +198,11 @@ TEST_P(GoodsDocumentTest, AnApprovedDocumentKeepsItsLinesPartyAndAmounts)
     EXPECT_FALSE(doc->setHeader(u"CKBM", "02"));
     EXPECT_FALSE(doc->setHeader(u"SF", QVariant::fromValue(d("1"))));
     EXPECT_TRUE(doc->setHeader(u"BZ", "备注"));
+    EXPECT_TRUE(doc->setHeader(u"RQ", QDate(2024, 4, 1)));
     ASSERT_TRUE(doc->save());
     EXPECT_EQ(db().scalar("SELECT BZ FROM RKD_ZB WHERE ID = ?", {n}).toString(), "备注");
+    EXPECT_TRUE(db::movementLedgerDifferences(db()).empty()) << "the ledger's date follows the saved one";
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM KC_JXCMX WHERE ID = ? AND RQ >= ?", {n, QDate(2024, 4, 1)}).toInt(), 1);
 
     ui.clear();
     EXPECT_FALSE(doc->deleteDocument());

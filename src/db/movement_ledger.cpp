@@ -1,0 +1,118 @@
+#include "db/movement_ledger.h"
+
+#include "db/schema.h"
+
+#include <QSqlQuery>
+
+namespace lanxu::db {
+
+namespace {
+
+// How the approved lines of one kind move stock, as the posting kinds do.
+struct LedgerSource {
+    const char* kind;        // "RKD": tables RKD_ZB and RKD_MX
+    const char* quantity;    // KCSL of a line
+    const char* warehouse;   // CKBM of the stock row
+    const char* moveNumber;  // XH from the line's place rn in the document
+};
+
+const std::vector<LedgerSource>& sources()
+{
+    static const std::vector<LedgerSource> list = {
+        {"RKD", "COALESCE(m.SL, 0)", "z.CKBM", "rn"},
+        {"THD", "-COALESCE(m.SL, 0)", "z.CKBM", "rn"},
+        // A deposit keeps the goods in stock (held); the withdrawal takes them out.
+        {"XSD", "CASE WHEN z.MS = 2 THEN 0 ELSE -COALESCE(m.SL, 0) END", "z.CKBM", "rn"},
+        {"XTD", "COALESCE(m.SL, 0)", "z.CKBM", "rn"},
+        {"PDD", "COALESCE(m.YKSL, 0)", "z.CKBM", "rn"},
+        // A transfer line: out of the source, then into the destination.
+        {"DBD", "-COALESCE(m.SL, 0)", "z.CKBM", "2 * rn - 1"},
+        {"DBD", "COALESCE(m.SL, 0)", "z.DRCKBM", "2 * rn"},
+    };
+    return list;
+}
+
+QString lineColumn(const QString& lineTable, const char* column)
+{
+    return findColumn(lineTable, QString::fromLatin1(column)) ? QStringLiteral("m.") + QLatin1String(column)
+                                                         : QStringLiteral("CAST(NULL AS NUMERIC)");
+}
+
+QString rowsOf(const LedgerSource& s)
+{
+    const QString header = QLatin1String(s.kind) + QStringLiteral("_ZB");
+    const QString lines = QLatin1String(s.kind) + QStringLiteral("_MX");
+    const QString mode = findColumn(header, u"MS") ? QStringLiteral("z.MS") : QStringLiteral("CAST(NULL AS INTEGER)");
+    // Lines without goods move nothing; an empty batch is the stock rows' " ".
+    const QString inner =
+        QStringLiteral("SELECT '%1' AS DJLX, m.ID, ROW_NUMBER() OVER (PARTITION BY m.ID ORDER BY m.DJXH, m.SPBM) AS rn, "
+                       "m.DJXH, z.RQ, %2 AS CKBM, m.SPBM, "
+                       "CASE WHEN m.SCPH IS NULL OR m.SCPH = '' THEN ' ' ELSE m.SCPH END AS SCPH, "
+                       "%3 AS MS, %4 AS KCSL, %5 AS SL, %6 AS JE, %7 AS ML "
+                       "FROM %8 z JOIN %9 m ON m.ID = z.ID "
+                       "WHERE z.SH = 'T' AND m.SPBM IS NOT NULL AND m.SPBM <> ''")
+            .arg(QLatin1String(s.kind), QLatin1String(s.warehouse), mode, QLatin1String(s.quantity),
+                 lineColumn(lines, "SL"), lineColumn(lines, "JE"), lineColumn(lines, "ML"), header, lines);
+    return QStringLiteral("SELECT DJLX, ID, %1 AS XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML FROM (%2) d")
+        .arg(QLatin1String(s.moveNumber), inner);
+}
+
+const QString LedgerColumns = QStringLiteral("DJLX, ID, XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML");
+
+}  // namespace
+
+QString ledgerKind(QStringView headerTable)
+{
+    const qsizetype cut = headerTable.indexOf(u'_');
+    return (cut < 0 ? headerTable : headerTable.left(cut)).toString().toUpper();
+}
+
+QStringList ledgerRowsFromDocuments()
+{
+    QStringList out;
+    for (const LedgerSource& s : sources())
+        out << rowsOf(s);
+    return out;
+}
+
+void rebuildMovementLedger(Database& db)
+{
+    db.execute(QStringLiteral("DELETE FROM %1").arg(MovementLedgerTable));
+    for (const QString& select : ledgerRowsFromDocuments())
+        db.execute(QStringLiteral("INSERT INTO %1 (%2) %3").arg(MovementLedgerTable, LedgerColumns, select));
+}
+
+void redateMovementLedger(Database& db, QStringView headerTable, const QString& id)
+{
+    const QString header = headerTable.toString();
+    if (!findColumn(header, u"RQ"))
+        throw std::invalid_argument("ledger: no date in " + header.toStdString());
+    db.execute(QStringLiteral("UPDATE %1 SET RQ = (SELECT RQ FROM %2 WHERE ID = ?) WHERE DJLX = ? AND ID = ?")
+                   .arg(MovementLedgerTable, header),
+               {id, ledgerKind(header), id});
+}
+
+std::vector<LedgerDifference> movementLedgerDifferences(Database& db)
+{
+    const QString keys = QStringLiteral("DJLX, ID, CKBM, SPBM, RQ");
+    QStringList parts;
+    for (const QString& select : ledgerRowsFromDocuments())
+        parts << QStringLiteral("SELECT %1, 1 AS N, KCSL, SL, JE, ML FROM (%2) e").arg(keys, select);
+    parts << QStringLiteral("SELECT %1, -1, -KCSL, -SL, -JE, -ML FROM %2").arg(keys, MovementLedgerTable);
+    auto differs = [](const char* column) {
+        return QStringLiteral("ABS(SUM(COALESCE(%1, 0))) > 0.00005").arg(QLatin1String(column));
+    };
+    const QString sql =
+        QStringLiteral("SELECT %1, SUM(N), SUM(COALESCE(KCSL, 0)) FROM (%2) d GROUP BY %1 "
+                       "HAVING SUM(N) <> 0 OR %3 OR %4 OR %5 OR %6 ORDER BY %1")
+            .arg(keys, parts.join(QStringLiteral(" UNION ALL ")), differs("KCSL"), differs("SL"), differs("JE"),
+                 differs("ML"));
+    std::vector<LedgerDifference> out;
+    QSqlQuery q = db.exec(sql);
+    while (q.next())
+        out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                       q.value(4).toString(), q.value(6).toString(), q.value(5).toString()});
+    return out;
+}
+
+}  // namespace lanxu::db

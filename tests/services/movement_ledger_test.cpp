@@ -1,0 +1,168 @@
+#include "db/migrations.h"
+#include "db/movement_ledger.h"
+#include "services/stock_posting.h"
+#include "support/backend_fixture.h"
+#include "support/document_builder.h"
+
+#include <QSqlQuery>
+
+using namespace lanxu;
+using lanxu::test::BackendTest;
+using lanxu::test::Doc;
+
+namespace {
+
+const QDate Day(2024, 5, 6);
+
+class MovementLedger : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        test::addLedgerParties(db());
+    }
+
+    static QString num(const QVariant& v)
+    {
+        return v.isNull() ? QStringLiteral("-") : Decimal::fromVariant(v, 4).normalized().toString();
+    }
+    // "DJLX ID CKBM SPBM SCPH MS KCSL SL JE ML" of every ledger row in document and move order.
+    QStringList ledger()
+    {
+        QStringList out;
+        QSqlQuery q = db().exec("SELECT DJLX, ID, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML FROM KC_JXCMX "
+                                "ORDER BY DJLX, ID, XH");
+        while (q.next())
+            out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                               q.value(3).toString(), "[" + q.value(4).toString() + "]",
+                               q.value(5).isNull() ? "-" : q.value(5).toString(), num(q.value(6)), num(q.value(7)),
+                               num(q.value(8)), num(q.value(9))}
+                       .join(' ');
+        return out;
+    }
+    std::vector<db::LedgerDifference> differences() { return db::movementLedgerDifferences(db()); }
+};
+
+// Every posted kind: the stock quantity moved, the line's own figures, and the sales mode.
+TEST_P(MovementLedger, ApprovalWritesOneRowPerMoveAndCancellationRemovesTheDocumentsRows)
+{
+    const std::vector<Doc> docs = {
+        {"RKD", "R1", Day, {{"G1", "10", "25"}, {"", "5", "5"}, {"G2", "1", "3"}}},
+        {"XSD", "S1", Day, {{"G1", "3", "30", "4", "6"}}},
+        {"XSD", "D1", Day, {{"G1", "2", "20", "6", "7"}}, "01", {}, 2},
+        {"XSD", "W1", Day, {{"G1", "2", "0", "-14", "7", "D1"}}, "01", {}, 3},
+        {"XTD", "X1", Day, {{"G1", "1", "10", "1", "6"}}},
+        {"THD", "T1", Day, {{"G2", "1", "3"}}},
+    };
+    test::addApproved(db(), docs);
+
+    EXPECT_EQ(ledger(), (QStringList{
+                            "RKD R1 01 G1 [ ] - 10 10 25 -",
+                            "RKD R1 01 G2 [ ] - 1 1 3 -",
+                            "THD T1 01 G2 [ ] - -1 1 3 -",
+                            "XSD D1 01 G1 [ ] 2 0 2 20 6",
+                            "XSD S1 01 G1 [ ] 1 -3 3 30 4",
+                            "XSD W1 01 G1 [ ] 3 -2 2 0 -14",
+                            "XTD X1 01 G1 [ ] - 1 1 10 1",
+                        }));
+    EXPECT_TRUE(differences().empty());
+
+    test::postDoc(db(), docs[3], PostingOperation::Cancel);
+    test::postDoc(db(), docs[1], PostingOperation::Cancel);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM KC_JXCMX WHERE DJLX = 'XSD'").toInt(), 1) << "only the deposit";
+    EXPECT_TRUE(differences().empty());
+
+    // Approved again on another day: the rows come back with the new date.
+    db().execute("UPDATE XSD_ZB SET RQ = ? WHERE ID = 'S1'", {QDate(2024, 6, 1)});
+    test::postDoc(db(), docs[1]);
+    EXPECT_EQ(db::fromDatabase(*db::findColumn(u"KC_JXCMX", u"RQ"),
+                               db().scalar("SELECT RQ FROM KC_JXCMX WHERE ID = 'S1'"))
+                  .toDate(),
+              QDate(2024, 6, 1));
+    EXPECT_TRUE(differences().empty());
+}
+
+TEST_P(MovementLedger, AFailedPostingLeavesTheLedgerAsItWas)
+{
+    test::addApproved(db(), {{"RKD", "R1", Day, {{"G1", "10", "25"}}}});
+    // The withdrawal names a deposit that does not exist: the whole posting rolls back.
+    test::insertDocument(db(), {"XSD", "W1", Day, {{"G1", "2", "0", "0", "0", "NONE"}}, "01", {}, 3});
+    const PostingResult r =
+        postDocument(db(), "001", *findPostingKind(u"XSD"), "W1", PostingOperation::Approve, PostingSettings{});
+    EXPECT_FALSE(r.posted());
+    EXPECT_EQ(ledger(), QStringList{"RKD R1 01 G1 [ ] - 10 10 25 -"});
+}
+
+// The migration's fill: approved documents of every goods kind, a transfer as two rows, a
+// stocktaking by its gain or loss; unapproved documents and lines without goods stay out.
+TEST_P(MovementLedger, TheMigrationFillsTheLedgerFromTheApprovedDocuments)
+{
+    const std::vector<Doc> docs = {
+        {"RKD", "R1", Day, {{"G1", "10", "25"}, {"", "5", "5"}}},
+        {"XSD", "S1", Day, {{"G1", "3", "30", "4"}}},
+        {"XSD", "D1", Day, {{"G1", "2", "20", "6"}}, "01", {}, 2},
+        {"DBD", "B1", Day, {{"G1", "4", "10"}}, "01", "02"},
+        {"PDD", "P1", Day, {{"G1", "2"}, {"G2", "-5"}}},
+    };
+    for (const Doc& d : docs)
+        test::insertDocument(db(), d);
+    test::insertDocument(db(), {"RKD", "R2", Day, {{"G3", "7", "7"}}});  // stays unapproved
+    for (const Doc& d : docs)
+        db().execute(QString("UPDATE %1_ZB SET SH = 'T' WHERE ID = ?").arg(d.kind), {d.id});
+
+    // As a database of version 3 was: without the ledger.
+    db().execScript({"DROP TABLE KC_JXCMX", GetParam() == test::Backend::PostgreSQL
+                                                ? QStringLiteral("UPDATE SCHEMA_VERSION SET version = 3")
+                                                : QStringLiteral("PRAGMA user_version = 3")});
+    db::migrate(db());
+    EXPECT_EQ(db::currentSchemaVersion(db()), db::latestSchemaVersion());
+
+    EXPECT_EQ(ledger(), (QStringList{
+                            "DBD B1 01 G1 [ ] - -4 4 10 -",
+                            "DBD B1 02 G1 [ ] - 4 4 10 -",
+                            "PDD P1 01 G1 [ ] - 2 - - -",
+                            "PDD P1 01 G2 [ ] - -5 - - -",
+                            "RKD R1 01 G1 [ ] - 10 10 25 -",
+                            "XSD D1 01 G1 [ ] 2 0 2 20 6",
+                            "XSD S1 01 G1 [ ] 1 -3 3 30 4",
+                        }));
+    EXPECT_TRUE(differences().empty());
+
+    // A cancellation through the service removes what the migration wrote.
+    test::postDoc(db(), docs[1], PostingOperation::Cancel);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM KC_JXCMX WHERE ID = 'S1'").toInt(), 0);
+    EXPECT_TRUE(differences().empty());
+}
+
+// The check finds a missing row, a changed quantity and a date that did not follow.
+TEST_P(MovementLedger, DifferencesNameTheDocumentsWhoseRowsDoNotMatch)
+{
+    test::addApproved(db(), {{"RKD", "R1", Day, {{"G1", "10", "25"}}},
+                             {"RKD", "R2", Day, {{"G1", "4", "8"}, {"G2", "1", "1"}}},
+                             {"XSD", "S1", Day, {{"G1", "3", "30", "4"}}}});
+    ASSERT_TRUE(differences().empty());
+
+    db().execute("DELETE FROM KC_JXCMX WHERE ID = 'R1'");
+    db().execute("UPDATE KC_JXCMX SET KCSL = -2 WHERE ID = 'S1'");
+    db().execute("UPDATE RKD_ZB SET RQ = ? WHERE ID = 'R2'", {QDate(2024, 5, 7)});
+    QStringList found;
+    for (const db::LedgerDifference& d : differences())
+        found << d.kind + " " + d.id + " " + d.goods + " " + d.rows + " " + num(d.quantity);
+    EXPECT_EQ(found, (QStringList{"RKD R1 G1 1 10", "RKD R2 G1 -1 -4", "RKD R2 G1 1 4", "RKD R2 G2 -1 -1",
+                                  "RKD R2 G2 1 1", "XSD S1 G1 0 -1"}));
+
+    // The save of an approved document's date moves its rows with it; a rebuild mends the rest.
+    db::redateMovementLedger(db(), u"RKD_ZB", "R2");
+    QStringList left;
+    for (const db::LedgerDifference& d : differences())
+        left << d.id;
+    EXPECT_EQ(left, (QStringList{"R1", "S1"}));
+    db::rebuildMovementLedger(db());
+    EXPECT_TRUE(differences().empty());
+}
+
+LANXU_BACKENDS(MovementLedger);
+
+}  // namespace
