@@ -3,12 +3,16 @@
 #include "base/operator_ui.h"
 #include "maintenance/about_window.h"
 #include "maintenance/database_care.h"
+#include "maintenance/database_upgrade.h"
 #include "maintenance/password_window.h"
 #include "maintenance/rights_window.h"
 #include "maintenance/settings_window.h"
 #include "maintenance/sql_console_window.h"
+#include "maintenance/table_exchange_window.h"
+#include "maintenance/upgrade_windows.h"
 #include "services/sql_console_hook.h"
 #include "session/app_context.h"
+#include "session/login_service.h"
 #include "ui/shell/commands.h"
 
 #include <QPointer>
@@ -22,6 +26,11 @@ void registerMaintenanceWindows(CommandTable& table)
     table.registerWindow(QStringLiteral("CD_MM"), [](QWidget* owner) { return new Tggmm(owner); });
     table.registerWindow(QStringLiteral("CD_GY"), [](QWidget* owner) { return new TGY(owner); });
     table.registerWindow(QStringLiteral("CD_XTSZ"), [](QWidget* owner) { return new TBMSZ(owner); });
+    table.registerWindow(QStringLiteral("CD_ZTSJ"), [](QWidget* owner) { return new Tup(owner); });
+    table.registerWindow(QStringLiteral("CD_CSH"), [](QWidget* owner) { return new TCSH(owner); });
+    table.registerWindow(QStringLiteral("CD_DRDC"), [](QWidget* owner) { return new TGGDC(owner); });
+    // Every login brings the database up through the upgrade routine (a copy of an older file first).
+    login::setUpgradeRoutine(&upgradeAtLogin);
     table.registerAction(QStringLiteral("CD_ZTBF"), [] {
         guarded(nullptr, [] { DatabaseCare(app().db(), app().login()).backupCommand(); });
     });

@@ -80,16 +80,12 @@ const std::vector<std::pair<const char*, const char*>>& exchangeTables()
     return list;
 }
 
-struct PrintFormat {
-    const char* code;
-    const char* name;
-    const char* file;
-};
+}  // namespace
 
 // One row per print code; the template files live in PrintFormat/.
-const std::vector<PrintFormat>& printFormats()
+const std::vector<DeliveredPrintFormat>& deliveredPrintFormats()
 {
-    static const std::vector<PrintFormat> list = {
+    static const std::vector<DeliveredPrintFormat> list = {
         {"xsd", "销售出库单打印格式", "销售出库单.frf"},
         {"xtd", "销售退货单打印格式", "销售退货单.frf"},
         {"rkd", "采购入库单打印格式", "采购入库单.frf"},
@@ -129,6 +125,8 @@ const std::vector<PrintFormat>& printFormats()
     };
     return list;
 }
+
+namespace {
 
 // Rows of one INSERT of the pinyin table: few round trips to a server, and below the
 // 999 parameters that older SQLite libraries allow.
@@ -211,7 +209,7 @@ void insertDeliveredRows(Database& db, const SeedOptions& seed)
     for (const auto& [table, description] : exchangeTables())
         insertRow(db, "GG_XTB", {"MC", "SM", "XZ"}, {table, utf8(description), "F"});
 
-    for (const PrintFormat& f : printFormats())
+    for (const DeliveredPrintFormat& f : deliveredPrintFormats())
         insertRow(db, "GG_DJ", {"DM", "MC", "DZ"}, {f.code, utf8(f.name), utf8(f.file)});
     // The pinyin table follows in its own step.
 }
@@ -292,14 +290,24 @@ int latestSchemaVersion()
     return int(steps().size());
 }
 
+QString newerDatabaseText(int version)
+{
+    return QStringLiteral("数据库版本（%1）高于本程序支持的版本（%2），请先升级本程序！").arg(version).arg(latestSchemaVersion());
+}
+
 void migrate(Database& db, const SeedOptions& seed)
 {
+    if (const int found = currentSchemaVersion(db); found > latestSchemaVersion())
+        throw DbError(newerDatabaseText(found));
     for (int version = currentSchemaVersion(db) + 1; version <= latestSchemaVersion(); ++version) {
         Transaction tx(db);
         if (db.isPostgres())
             db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(MigrationLockKey));
         // Read again inside the transaction: another connection may have migrated meanwhile.
-        if (currentSchemaVersion(db) >= version) {
+        const int found = currentSchemaVersion(db);
+        if (found > latestSchemaVersion())
+            throw DbError(newerDatabaseText(found));
+        if (found >= version) {
             tx.commit();
             continue;
         }

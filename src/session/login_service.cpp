@@ -23,7 +23,28 @@ QString text(const QSqlRecord& r, const char* column)
     return r.value(QLatin1String(column)).toString();
 }
 
+UpgradeRoutine& installedUpgrade()
+{
+    static UpgradeRoutine routine;
+    return routine;
+}
+
+void upgrade(db::Database& database)
+{
+    db::SeedOptions seed;
+    seed.initialPassword = st::initialPassword();
+    if (installedUpgrade())
+        installedUpgrade()(database, seed);
+    else
+        db::migrate(database, seed);
+}
+
 }  // namespace
+
+void setUpgradeRoutine(UpgradeRoutine routine)
+{
+    installedUpgrade() = std::move(routine);
+}
 
 QString serverFailureReason(const db::DbError& e, const db::PgParams& p)
 {
@@ -69,9 +90,7 @@ std::unique_ptr<db::Database> openLocalDatabase(const QString& file, bool create
     if (!createWhenMissing && !QFileInfo::exists(file))
         throw db::DbError(QStringLiteral("数据库文件不存在：%1").arg(file));
     auto database = db::Database::openSqlite(file);
-    db::SeedOptions seed;
-    seed.initialPassword = st::initialPassword();
-    db::migrate(*database, seed);
+    upgrade(*database);
     return database;
 }
 
@@ -130,9 +149,7 @@ bool LoginService::openDatabase(const NetworkFields& network)
             server = db::Database::openPostgres(params);
             // A new server database gets the schema and the delivered rows; the migration locks
             // itself, so workstations starting together create them once.
-            db::SeedOptions seed;
-            seed.initialPassword = st::initialPassword();
-            db::migrate(*server, seed);
+            upgrade(*server);
         } catch (const db::DbError& e) {
             ui().message(QStringLiteral("无法连结远程数据库！\n") + serverFailureReason(e, params),
                          QStringLiteral("注意"));

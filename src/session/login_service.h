@@ -4,6 +4,7 @@
 
 #include "session/app_context.h"
 #include "db/database.h"
+#include "db/migrations.h"
 
 #include <QString>
 #include <functional>
@@ -98,6 +99,12 @@ private:
     AppContext& ctx_;
     int failures_ = 0;
 };
+
+// Brings a database opened by the login to the program's schema: db::migrate unless the program
+// installed another routine (the upgrade of the maintenance tools, which copies an older file
+// first). Throws DbError (a database newer than the program is refused) or std::runtime_error.
+using UpgradeRoutine = std::function<void(db::Database& db, const db::SeedOptions& seed)>;
+void setUpgradeRoutine(UpgradeRoutine routine);
 
 // Opens a SQLite database file, creating it with the full schema and the delivered rows when it
 // is missing and bringing an older file to the current schema.

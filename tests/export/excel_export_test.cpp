@@ -5,7 +5,7 @@
 #include "session/rights.h"
 #include "support/recording_ui.h"
 #include "support/test_env.h"
-#include "xlsx_reader.h"
+#include "support/xlsx_reader.h"
 
 #include <QApplication>
 #include <QFile>

@@ -518,6 +518,20 @@ Tform1* form1()
     return currentForm();
 }
 
+bool closeChildWindows()
+{
+    Tform1* form = form1();
+    if (!form)
+        return true;
+    bool allClosed = true;
+    for (QMdiSubWindow* sub : form->mdiArea()->subWindowList()) {
+        QWidget* child = sub->widget();
+        if (child && windowHint(child) != NavigatorHint && !child->close())
+            allClosed = false;
+    }
+    return allClosed;
+}
+
 bool clickMenuItem(const QString& item)
 {
     Tform1* form = form1();

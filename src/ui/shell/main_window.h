@@ -118,5 +118,8 @@ private:
 Tform1* form1();
 // Clicks a menu item of the main window; false when there is none or the item is disabled.
 bool clickMenuItem(const QString& item);
+// Closes every child window of the main window but the navigator, each as its close box would
+// (a window may ask to save first); false when one stayed open. True without a main window.
+bool closeChildWindows();
 
 }  // namespace lanxu

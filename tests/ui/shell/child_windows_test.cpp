@@ -154,19 +154,6 @@ TEST_F(ChildWindowsTest, AWindowClosingItselfTakesItsFrameAndTab)
     EXPECT_TRUE(form.mdiArea()->subWindowList().isEmpty());
 }
 
-class RefusingChild : public FakeChild {
-public:
-    using FakeChild::FakeChild;
-    bool refuse = true;
-
-protected:
-    void closeEvent(QCloseEvent* e) override
-    {
-        if (refuse)
-            e->ignore();
-    }
-};
-
 TEST_F(ChildWindowsTest, AWindowThatRefusesToCloseKeepsItsTabAndTheMainWindowOpen)
 {
     table_.registerWindow(QStringLiteral("CD_XTD"), [](QWidget* owner) {

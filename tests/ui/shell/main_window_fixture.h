@@ -14,6 +14,7 @@
 #include "support/test_env.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
@@ -28,6 +29,20 @@ public:
         : ChildWindow(owner, name, caption, withTab)
     {
         resize(320, 200);
+    }
+};
+
+// A child window that refuses to close (unsaved rows) while 'refuse' is set.
+class RefusingChild : public FakeChild {
+public:
+    using FakeChild::FakeChild;
+    bool refuse = true;
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (refuse)
+            e->ignore();
     }
 };
 

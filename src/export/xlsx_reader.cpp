@@ -1,12 +1,14 @@
-#include "xlsx_reader.h"
+#include "export/xlsx_reader.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <functional>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <stdexcept>
 #include <vector>
 
-namespace lanxu::test {
+namespace lanxu::xlsx {
 
 namespace {
 
@@ -62,7 +64,111 @@ QPair<int, int> position(const QString& ref)
     return {ref.mid(i).toInt(), col};
 }
 
+// Text as a workbook stores it: control characters are written as "_xHHHH_".
+QString unescaped(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype from = 0;
+    auto it = escape.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(from, m.capturedStart() - from);
+        out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
+        from = m.capturedEnd();
+    }
+    return out + text.mid(from);
+}
+
+// The sheets of the workbook in their order: name and the entry that holds the sheet.
+QList<QPair<QString, QString>> sheetEntries(QuaZip& zip)
+{
+    QMap<QString, QString> targets;
+    {
+        QXmlStreamReader x(entry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), true));
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == u"Relationship")
+                targets.insert(x.attributes().value(QLatin1String("Id")).toString(),
+                               x.attributes().value(QLatin1String("Target")).toString());
+        }
+    }
+    QList<QPair<QString, QString>> sheets;
+    QXmlStreamReader x(entry(zip, QStringLiteral("xl/workbook.xml"), true));
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement() || x.name() != u"sheet")
+            continue;
+        QString id;
+        for (const QXmlStreamAttribute& a : x.attributes())
+            if (a.name() == u"id")
+                id = a.value().toString();
+        QString target = targets.value(id);
+        target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+        sheets.append({x.attributes().value(QLatin1String("name")).toString(), target});
+    }
+    if (x.hasError())
+        throw std::runtime_error("bad workbook.xml");
+    return sheets;
+}
+
+XlsxSheet readEntry(QuaZip& zip, const QString& sheetEntry);
+
+XlsxSheet openAndRead(const QString& path, const std::function<QString(const QList<QPair<QString, QString>>&)>& pick)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip))
+        throw std::runtime_error(QStringLiteral("“%1”不是Excel工作簿").arg(path).toStdString());
+    return readEntry(zip, pick(sheetEntries(zip)));
+}
+
 }  // namespace
+
+bool XlsxCell::isDate() const
+{
+    if (type != u"n" && !type.isEmpty())
+        return false;
+    if ((numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 45 && numFmtId <= 47))
+        return true;
+    if (numFmtId < 164)
+        return false;
+    // A format of its own: a date when it shows a year, a day, an hour or seconds outside quotes
+    // and brackets.
+    bool quoted = false;
+    bool bracket = false;
+    for (QChar c : numFmt) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && c == u'[')
+            bracket = true;
+        else if (!quoted && c == u']')
+            bracket = false;
+        else if (!quoted && !bracket && QStringLiteral("yYdDhHsS").contains(c))
+            return true;
+    }
+    return false;
+}
+
+XlsxSheet readFirstSheet(const QString& path)
+{
+    return openAndRead(path, [&path](const QList<QPair<QString, QString>>& sheets) {
+        if (sheets.isEmpty())
+            throw std::runtime_error(QStringLiteral("“%1”中没有工作表").arg(path).toStdString());
+        return sheets.first().second;
+    });
+}
+
+XlsxSheet readSheet(const QString& path, const QString& name)
+{
+    return openAndRead(path, [&](const QList<QPair<QString, QString>>& sheets) {
+        for (const auto& [sheetName, target] : sheets)
+            if (sheetName.compare(name, Qt::CaseInsensitive) == 0)
+                return target;
+        throw std::runtime_error(QStringLiteral("“%1”中没有工作表“%2”").arg(path, name).toStdString());
+    });
+}
 
 const XlsxCell* XlsxSheet::cell(int row, int column) const
 {
@@ -86,12 +192,10 @@ int XlsxSheet::lastColumn() const
     return last;
 }
 
-XlsxSheet readFirstSheet(const QString& path)
-{
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdUnzip))
-        throw std::runtime_error("not a zip file: " + path.toStdString());
+namespace {
 
+XlsxSheet readEntry(QuaZip& zip, const QString& sheetEntry)
+{
     // Shared strings.
     std::vector<QString> strings;
     {
@@ -106,7 +210,7 @@ XlsxSheet readFirstSheet(const QString& path)
             } else if (x.isStartElement() && x.name() == u"t" && inSi) {
                 current += x.readElementText();
             } else if (x.isEndElement() && x.name() == u"si") {
-                strings.push_back(current);
+                strings.push_back(unescaped(current));
                 inSi = false;
             }
         }
@@ -163,6 +267,7 @@ XlsxSheet readFirstSheet(const QString& path)
         if (s < 0 || s >= int(xfs.size()))
             return;
         const Xf& xf = xfs[size_t(s)];
+        c.numFmtId = xf.numFmtId;
         c.numFmt = numFmts.contains(xf.numFmtId) ? numFmts.value(xf.numFmtId) : builtinFormat(xf.numFmtId);
         c.thinBorder = xf.borderId < int(thinBorders.size()) && thinBorders[size_t(xf.borderId)];
         if (xf.fontId < int(fonts.size())) {
@@ -173,7 +278,7 @@ XlsxSheet readFirstSheet(const QString& path)
         c.vAlign = xf.vAlign;
     };
 
-    QXmlStreamReader x(entry(zip, QStringLiteral("xl/worksheets/sheet1.xml"), true));
+    QXmlStreamReader x(entry(zip, sheetEntry, true));
     XlsxCell* current = nullptr;
     while (!x.atEnd()) {
         x.readNext();
@@ -199,11 +304,20 @@ XlsxSheet readFirstSheet(const QString& path)
                 c.numFmt = QStringLiteral("General");
                 applyStyle(c, a.hasAttribute(QLatin1String("s")) ? a.value(QLatin1String("s")).toInt() : 0);
                 current = &(sheet.cells[position(a.value(QLatin1String("r")).toString())] = c);
-            } else if ((n == u"v" || n == u"t") && current) {
+            } else if (n == u"v" && current) {
                 QString text = x.readElementText();
-                if (current->type == u"s")
-                    text = strings.at(size_t(text.toInt()));
+                if (current->type == u"s") {
+                    const qsizetype index = text.toInt();
+                    if (index < 0 || size_t(index) >= strings.size())
+                        throw std::runtime_error("bad shared string index");
+                    text = strings[size_t(index)];
+                } else if (current->type == u"str") {
+                    text = unescaped(text);
+                }
                 current->value = text;
+            } else if (n == u"t" && current) {
+                // The runs of an inline string.
+                current->value += unescaped(x.readElementText());
             } else if (n == u"mergeCell") {
                 sheet.merged << a.value(QLatin1String("ref")).toString();
             }
@@ -214,8 +328,10 @@ XlsxSheet readFirstSheet(const QString& path)
         }
     }
     if (x.hasError())
-        throw std::runtime_error("bad sheet1.xml");
+        throw std::runtime_error("bad " + sheetEntry.toStdString());
     return sheet;
 }
 
-}  // namespace lanxu::test
+}  // namespace
+
+}  // namespace lanxu::xlsx

@@ -1,0 +1,225 @@
+#include "maintenance/table_exchange.h"
+
+#include "base/operator_ui.h"
+#include "base/program_folder.h"
+#include "base/settings.h"
+#include "db/schema.h"
+#include "maintenance/table_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+namespace lanxu::maintenance {
+
+namespace {
+
+[[noreturn]] void fail(const QString& text)
+{
+    throw std::runtime_error(text.toStdString());
+}
+
+int schemaPosition(const QString& name)
+{
+    const auto& all = db::tables();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return int(all.size());
+}
+
+std::vector<ExchangeTable> readList(db::Database& db)
+{
+    std::vector<ExchangeTable> rows;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT MC, SM, XZ FROM GG_XTB"));
+    while (q.next())
+        rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    std::stable_sort(rows.begin(), rows.end(), [](const ExchangeTable& a, const ExchangeTable& b) {
+        const int pa = schemaPosition(a.name), pb = schemaPosition(b.name);
+        return pa != pb ? pa < pb : a.name < b.name;
+    });
+    return rows;
+}
+
+// The tables of a run; a row that names no table of the schema fails it before anything is done.
+std::vector<const db::TableDef*> runTables(db::Database& db)
+{
+    std::vector<const db::TableDef*> out;
+    for (const ExchangeTable& row : readList(db)) {
+        const db::TableDef* table = db::findTable(row.name.trimmed());
+        if (!table)
+            fail(QStringLiteral("表“%1”不是本系统的数据表").arg(row.name));
+        out.push_back(table);
+    }
+    return out;
+}
+
+QString folderPath(const QString& folder)
+{
+    QString path = folder.trimmed();
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path;
+}
+
+std::vector<const db::ColumnDef*> columnsOf(const db::TableDef& table)
+{
+    std::vector<const db::ColumnDef*> out;
+    for (const db::ColumnDef& c : table.columns)
+        out.push_back(&c);
+    return out;
+}
+
+void writeTable(db::Database& db, const db::TableDef& table, ExchangeKind kind, const QString& path)
+{
+    QStringList names;
+    for (const db::ColumnDef& c : table.columns)
+        names << c.name;
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), table.name);
+    if (!table.primaryKey.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + table.primaryKey.join(QStringLiteral(", "));
+    const RowSource rows = [&](const std::function<void(const ProgramRow&)>& write) {
+        QSqlQuery q = db.exec(sql);
+        q.setForwardOnly(true);
+        ProgramRow row;
+        while (q.next()) {
+            row.clear();
+            for (std::size_t i = 0; i < table.columns.size(); ++i)
+                row << db::fromDatabase(table.columns[i], q.value(int(i)));
+            write(row);
+        }
+    };
+    if (kind == ExchangeKind::Dat)
+        writeDatFile(path, columnsOf(table), rows);
+    else
+        writeXlsxFile(path, columnsOf(table), rows);
+}
+
+void importTable(db::Database& db, const db::TableDef& table, const QString& file, ExchangeKind kind, bool replace)
+{
+    FileTable source;
+    try {
+        source = kind == ExchangeKind::Dat ? readDatFile(file) : readXlsxFile(file);
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("表 %1 文件“%2”：%3").arg(table.name, QDir::toNativeSeparators(file), exceptionText(e)));
+    }
+    if (replace)
+        db.execute(QStringLiteral("DELETE FROM ") + table.name);
+
+    // File columns matched to table columns by name without case; the others are dropped.
+    std::vector<std::pair<int, const db::ColumnDef*>> used;
+    QStringList names, marks;
+    for (int i = 0; i < source.names.size(); ++i) {
+        const db::ColumnDef* c = table.column(source.names[i]);
+        if (!c || names.contains(c->name))
+            continue;
+        used.emplace_back(i, c);
+        names << c->name;
+        marks << QStringLiteral("?");
+    }
+    if (source.rows.empty())
+        return;
+    for (const QString& key : table.primaryKey)
+        if (!names.contains(key))
+            fail(QStringLiteral("表 %1 文件中没有关键列 %2").arg(table.name, key));
+    const QString sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table.name, names.join(QStringLiteral(", ")), marks.join(','));
+    for (const auto& [rowNumber, values] : source.rows) {
+        try {
+            QVariantList params;
+            for (const auto& [index, column] : used) {
+                const QVariant v = columnValue(*column, values[std::size_t(index)]);
+                if (table.primaryKey.contains(column->name) && (v.isNull() || v.toString().isEmpty()))
+                    fail(QStringLiteral("关键列 %1 为空").arg(column->name));
+                params << v;
+            }
+            db.execute(sql, params);
+        } catch (const std::exception& e) {
+            fail(QStringLiteral("表 %1 文件第 %2 行：%3").arg(table.name).arg(rowNumber).arg(exceptionText(e)));
+        }
+    }
+}
+
+}  // namespace
+
+QString exchangeFolder()
+{
+    const std::optional<QString> stored = settings::value(settings::dc::tlj);
+    if (!stored)
+        return QStringLiteral("a");
+    if (stored->isEmpty())
+        return programPath(QStringLiteral("Backup"));
+    return *stored;
+}
+
+void saveExchangeFolder(const QString& folder)
+{
+    settings::write(settings::dc::tlj, folder);
+}
+
+QString exchangeFile(const QString& folder, const QString& table, ExchangeKind kind)
+{
+    return QDir(folderPath(folder)).filePath(table + (kind == ExchangeKind::Dat ? QStringLiteral(".dat")
+                                                                                : QStringLiteral(".xlsx")));
+}
+
+std::vector<ExchangeTable> openExchangeList(db::Database& db)
+{
+    db.execute(QStringLiteral("UPDATE GG_XTB SET XZ = 'F'"));
+    return readList(db);
+}
+
+void exportTables(db::Database& db, const QString& folder, ExchangeKind kind, const ExchangeProgress& progress)
+{
+    if (!QFileInfo(folderPath(folder)).isDir())
+        fail(QStringLiteral("文件夹“%1”不存在").arg(folder));
+    // Written under temporary names; put in place only when every table is written.
+    std::vector<std::pair<QString, QString>> files;
+    try {
+        db::Transaction read(db, db::Transaction::ReadOnly);
+        const std::vector<const db::TableDef*> tables = runTables(db);
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            if (progress)
+                progress(int(i) + 1, tables[i]->name);
+            const QString target = exchangeFile(folder, tables[i]->name, kind);
+            files.emplace_back(target + QStringLiteral(".tmp"), target);
+            writeTable(db, *tables[i], kind, files.back().first);
+        }
+        read.commit();
+    } catch (...) {
+        for (const auto& [temporary, target] : files)
+            QFile::remove(temporary);
+        throw;
+    }
+    for (const auto& [temporary, target] : files) {
+        std::error_code ec;
+        std::filesystem::rename(std::filesystem::path(QFile::encodeName(temporary).toStdString()),
+                                std::filesystem::path(QFile::encodeName(target).toStdString()), ec);
+        if (ec) {
+            for (const auto& [left, unused] : files)
+                QFile::remove(left);
+            fail(QStringLiteral("无法写入文件“%1”：%2").arg(target, QString::fromStdString(ec.message())));
+        }
+    }
+}
+
+void importTables(db::Database& db, const QString& folder, ExchangeKind kind, bool replace,
+                  const ExchangeProgress& progress)
+{
+    db::Transaction tx(db);
+    const std::vector<const db::TableDef*> tables = runTables(db);
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (progress)
+            progress(int(i) + 1, tables[i]->name);
+        const QString file = exchangeFile(folder, tables[i]->name, kind);
+        if (QFileInfo::exists(file))
+            importTable(db, *tables[i], file, kind, replace);
+    }
+    tx.commit();
+}
+
+}  // namespace lanxu::maintenance

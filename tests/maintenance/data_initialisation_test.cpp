@@ -1,0 +1,216 @@
+// The initialisation of the data, on both databases: a shop with a row in every table.
+
+#include "maintenance/data_initialisation.h"
+#include "db/schema.h"
+#include "support/backend_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+
+namespace lanxu::test {
+namespace {
+
+using maintenance::InitialisationKind;
+
+const QString DocumentsDone = QStringLiteral("帐套初始化成功！");
+const QString EverythingDone = QStringLiteral("帐套初始化！");
+
+class DataInitialisationTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        // One row in every table (the company record has its row already).
+        for (const db::TableDef& table : db::tables()) {
+            if (table.name == QLatin1String("BM_GSXX"))
+                continue;
+            QStringList columns, marks;
+            QVariantList values;
+            for (const db::ColumnDef& c : table.columns) {
+                columns << c.name;
+                marks << QStringLiteral("?");
+                values << sample(c);
+            }
+            db().execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table.name, columns.join(','), marks.join(',')),
+                         values);
+        }
+        // Member "1001" with a level and all six totals.
+        db().execute("INSERT INTO BM_KH (BM, MC, JB, ZHYE, ZHQK, ZJF, SYJF, DXJF, LJXF, ZK) VALUES "
+                     "('1001', 'm', '01', ?, ?, ?, ?, ?, ?, ?)",
+                     {dec("5"), dec("6"), dec("7"), dec("8"), dec("9"), dec("10"), dec("0.9")});
+        before = counts();
+    }
+
+    static QVariant sample(const db::ColumnDef& c)
+    {
+        switch (c.type) {
+        case db::ColumnType::Text:
+            return QStringLiteral("T1").left(c.length > 0 ? c.length : 2);
+        case db::ColumnType::Decimal:
+            return dec("3");
+        case db::ColumnType::Integer:
+        case db::ColumnType::SmallInt:
+            return 1;
+        case db::ColumnType::Boolean:
+            return true;
+        case db::ColumnType::DateTime:
+            return QDateTime(QDate(2024, 3, 1), QTime(9, 0));
+        }
+        return {};
+    }
+
+    QMap<QString, int> counts()
+    {
+        QMap<QString, int> out;
+        for (const db::TableDef& t : db::tables())
+            out[t.name] = db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t.name)).toInt();
+        return out;
+    }
+    Decimal member(const char* code, const char* column)
+    {
+        return Decimal::fromVariant(
+            db().scalar(QStringLiteral("SELECT %1 FROM BM_KH WHERE BM = ?").arg(QLatin1String(column)), {code}));
+    }
+    QString text(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params).toString(); }
+    QStringList backups() const { return QDir(folder.file("backup")).entryList(QDir::Files); }
+    bool run(InitialisationKind kind, Answer answer = Answer::Yes)
+    {
+        ui.answers = {answer};
+        return maintenance::runInitialisationCommand(db(), kind);
+    }
+    // The tables whose count changed.
+    QStringList changed()
+    {
+        QStringList out;
+        const QMap<QString, int> now = counts();
+        for (auto it = now.cbegin(); it != now.cend(); ++it)
+            if (before.value(it.key()) != it.value())
+                out << it.key();
+        return out;
+    }
+
+    TempProgramFolder folder;
+    QMap<QString, int> before;
+};
+
+TEST_P(DataInitialisationTest, TheDocumentRunEmptiesDocumentsAndStockAndZeroesTheMembersTotals)
+{
+    ASSERT_TRUE(run(InitialisationKind::Documents));
+    EXPECT_EQ(ui.texts().size(), 2);
+    EXPECT_EQ(ui.texts().value(1), DocumentsDone);
+    EXPECT_EQ(ui.last()->caption, QStringLiteral("提示："));
+
+    QStringList emptied = maintenance::documentTables();
+    emptied.sort();
+    EXPECT_EQ(emptied.size(), 20);
+    EXPECT_EQ(changed(), emptied);
+    for (const QString& table : emptied)
+        EXPECT_EQ(counts().value(table), 0) << table.toStdString();
+
+    EXPECT_EQ(text("SELECT JB FROM BM_KH WHERE BM = '1001'"), "01");
+    EXPECT_EQ(member("1001", "ZK"), Decimal::fromString(u"0.9"));
+    for (const char* total : {"ZHYE", "ZHQK", "ZJF", "SYJF", "DXJF", "LJXF"})
+        EXPECT_EQ(member("1001", total), Decimal(0)) << total;
+
+    if (GetParam() == Backend::SQLite) {
+        // The copy taken first holds the documents.
+        ASSERT_EQ(backups().size(), 1);
+        auto copy = db::Database::openSqlite(folder.file("backup/") + backups()[0]);
+        EXPECT_EQ(copy->scalar("SELECT COUNT(*) FROM XSD_ZB").toInt(), 1);
+        EXPECT_EQ(copy->scalar("SELECT ZHYE FROM BM_KH WHERE BM = '1001'").toInt(), 5);
+    } else {
+        EXPECT_TRUE(ui.shown[0].text.contains(QStringLiteral("服务器端备份")));
+        EXPECT_TRUE(backups().isEmpty());
+    }
+}
+
+TEST_P(DataInitialisationTest, TheFullRunLeavesTheWalkInMemberAndTheGeneralSupplier)
+{
+    ASSERT_TRUE(run(InitialisationKind::Everything));
+    EXPECT_EQ(ui.texts().value(1), EverythingDone);
+
+    QStringList emptied = maintenance::documentTables() + maintenance::masterTables();
+    emptied.sort();
+    EXPECT_EQ(changed(), emptied);
+    for (const char* table : {"BM_SP", "BM_SPLB"})
+        EXPECT_EQ(counts().value(table), 0) << table;
+    EXPECT_EQ(counts().value("BM_KH"), 1);
+    EXPECT_EQ(counts().value("BM_GHS"), 1);
+    EXPECT_EQ(text("SELECT MC FROM BM_KH WHERE BM = '999'"), QStringLiteral("普通客户"));
+    EXPECT_EQ(text("SELECT MC FROM BM_GHS WHERE BM = '001'"), QStringLiteral("通用供货商"));
+    // Complete rows: the totals are numbers a relative update can add to.
+    for (const char* total : {"ZHYE", "ZHQK", "ZJF", "SYJF", "DXJF", "LJXF", "JSRJF"})
+        EXPECT_EQ(member("999", total), Decimal(0)) << total;
+    EXPECT_EQ(member("999", "ZK"), Decimal(1));
+    EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT ZHQK FROM BM_GHS WHERE BM = '001'")), Decimal(0));
+    EXPECT_EQ(text("SELECT MR_KH || MR_KHMC || MR_GHS || MR_GHSMC FROM BM_GSXX"),
+              QStringLiteral("999普通客户001通用供货商"));
+}
+
+TEST_P(DataInitialisationTest, NoAnswerAndAFailureChangeNothing)
+{
+    // No: nothing asked further, nothing copied, nothing changed.
+    EXPECT_FALSE(run(InitialisationKind::Everything, Answer::No));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].kind, Shown::Question);
+    EXPECT_TRUE(ui.shown[0].text.contains(QStringLiteral("商品、商品类别、供货商和会员")));
+    EXPECT_TRUE(changed().isEmpty());
+    EXPECT_TRUE(backups().isEmpty());
+
+    // A failure on DJF_ZB, one of the last tables: every table as before, no success message.
+    if (GetParam() == Backend::PostgreSQL) {
+        db().execScript({"CREATE FUNCTION refuse_delete() RETURNS trigger LANGUAGE plpgsql AS "
+                         "$$ BEGIN RAISE EXCEPTION 'DJF_ZB refuses'; END $$",
+                         "CREATE TRIGGER refuse_djf BEFORE DELETE ON DJF_ZB FOR EACH ROW EXECUTE FUNCTION refuse_delete()"});
+    } else {
+        db().execScript({"CREATE TRIGGER refuse_djf BEFORE DELETE ON DJF_ZB BEGIN SELECT RAISE(ABORT, 'DJF_ZB refuses'); END"});
+    }
+    for (InitialisationKind kind : {InitialisationKind::Documents, InitialisationKind::Everything}) {
+        ui.clear();
+        EXPECT_FALSE(run(kind));
+        ASSERT_EQ(ui.texts().size(), 2);
+        EXPECT_TRUE(ui.texts()[1].startsWith(QStringLiteral("帐套初始化失败！原因："))) << ui.texts()[1].toStdString();
+        EXPECT_TRUE(ui.texts()[1].contains("DJF_ZB refuses"));
+        EXPECT_TRUE(changed().isEmpty());
+        EXPECT_EQ(member("1001", "ZHYE"), Decimal(5));
+        EXPECT_FALSE(db().inTransaction());
+    }
+}
+
+TEST_P(DataInitialisationTest, AFailedCopyDeletesNothing)
+{
+    if (GetParam() == Backend::PostgreSQL)
+        GTEST_SKIP() << "no file copy in network mode";
+    // "backup" is a file: the folder cannot be made.
+    QFile blocker(folder.file("backup"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(run(InitialisationKind::Documents));
+    EXPECT_TRUE(ui.texts().value(1).startsWith(QStringLiteral("帐套初始化失败！原因：")));
+    EXPECT_TRUE(changed().isEmpty());
+}
+
+TEST_P(DataInitialisationTest, AChildWindowLeftOpenStopsTheRun)
+{
+    maintenance::CommandHooks hooks;
+    std::vector<bool> busy;
+    hooks.closeWindows = [] { return false; };
+    hooks.busy = [&busy](bool on) { busy.push_back(on); };
+    ui.answers = {Answer::Yes};
+    EXPECT_FALSE(maintenance::runInitialisationCommand(db(), InitialisationKind::Documents, hooks));
+    EXPECT_TRUE(changed().isEmpty());
+    EXPECT_TRUE(busy.empty());
+
+    hooks.closeWindows = [] { return true; };
+    ui.answers = {Answer::Yes};
+    EXPECT_TRUE(maintenance::runInitialisationCommand(db(), InitialisationKind::Documents, hooks));
+    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+}
+
+LANXU_BACKENDS(DataInitialisationTest);
+
+}  // namespace
+}  // namespace lanxu::test

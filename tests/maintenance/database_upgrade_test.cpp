@@ -1,0 +1,179 @@
+// The upgrade routine of the window and the login, on both databases.
+
+#include "maintenance/database_upgrade.h"
+#include "db/schema.h"
+#include "session/login_service.h"
+#include "support/backend_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace lanxu::test {
+namespace {
+
+using maintenance::UpgradeRun;
+
+class DatabaseUpgradeTest : public BackendTest {
+protected:
+    UpgradeRun upgrade() { return maintenance::upgradeDatabase(db(), {}, backupFolder()); }
+    QString backupFolder() const { return folder.file(QStringLiteral("backup")); }
+    QStringList backups() const { return QDir(backupFolder()).entryList(QDir::Files); }
+
+    // As a database of an older program: the version set back.
+    void setVersion(int version)
+    {
+        db().execScript({GetParam() == Backend::PostgreSQL
+                             ? QStringLiteral("UPDATE SCHEMA_VERSION SET version = %1").arg(version)
+                             : QStringLiteral("PRAGMA user_version = %1").arg(version)});
+    }
+    int formats(const QString& code)
+    {
+        return db().scalar("SELECT COUNT(*) FROM GG_DJ WHERE DM = ?", {code}).toInt();
+    }
+    QVariant value(const char* table, const char* column, const QString& where, const QVariantList& params)
+    {
+        const QVariant raw = db().scalar(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(QLatin1String(column), QLatin1String(table), where), params);
+        return db::fromDatabase(*db::findColumn(QString::fromLatin1(table), QString::fromLatin1(column)), raw);
+    }
+    int approvedByDateIndexes()
+    {
+        return GetParam() == Backend::PostgreSQL
+                   ? db().scalar("SELECT COUNT(*) FROM pg_indexes WHERE indexname LIKE 'ix_%_sh_rq_id'").toInt()
+                   : db().scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'IX_%_SH_RQ_ID'")
+                         .toInt();
+    }
+
+    TempProgramFolder folder;
+};
+
+TEST_P(DatabaseUpgradeTest, UpToDateRunsCopyNothingAndAddEachFormatOnce)
+{
+    for (int run = 0; run < 2; ++run) {
+        const UpgradeRun result = upgrade();
+        EXPECT_TRUE(result.ok()) << result.failure.toStdString();
+        EXPECT_TRUE(result.backupFile.isEmpty());
+        for (const auto& step : result.steps)
+            EXPECT_TRUE(step.done) << step.text.toStdString();
+    }
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_EQ(db::currentSchemaVersion(db()), db::latestSchemaVersion());
+    for (const QString& code : maintenance::repairedPrintFormats())
+        EXPECT_EQ(formats(code), 1) << code.toStdString();
+}
+
+TEST_P(DatabaseUpgradeTest, RepairsAddMissingFormatsKeepChangedOnesAndFillEmptyValues)
+{
+    db().execute("DELETE FROM GG_DJ WHERE DM = 'TXM'");
+    db().execute("UPDATE GG_DJ SET DZ = 'mine.frf' WHERE DM = 'TXMBQ'");
+    db().execute("INSERT INTO RKD_MX (ID, DJXH, SPBM, SL, DJ) VALUES ('R1', 1, 'G1', ?, ?)", {dec("2"), dec("12.5")});
+    db().execute("INSERT INTO RKD_MX (ID, DJXH, SPBM, SL, DJ, ZK, ZQDJ) VALUES ('R1', 2, 'G1', 1, ?, ?, ?)",
+                 {dec("8"), dec("0.8"), dec("10")});
+    db().execute("UPDATE BM_KH SET JSRJF = NULL WHERE BM = '999'");
+
+    const UpgradeRun result = upgrade();
+    ASSERT_TRUE(result.ok()) << result.failure.toStdString();
+
+    EXPECT_EQ(value("GG_DJ", "MC", "DM = ?", {"TXM"}).toString(), QStringLiteral("条形码打印格式"));
+    EXPECT_EQ(value("GG_DJ", "DZ", "DM = ?", {"TXMBQ"}).toString(), "mine.frf");
+    EXPECT_EQ(value("GG_DJ", "DZ", "DM = ?", {"BB_LSZ"}).toString(), QStringLiteral("流水账打印格式1.frf"));
+    EXPECT_EQ(value("RKD_MX", "ZK", "DJXH = 1", {}).value<Decimal>(), Decimal(1));
+    EXPECT_EQ(value("RKD_MX", "ZQDJ", "DJXH = 1", {}).value<Decimal>(), Decimal::fromString(u"12.5"));
+    // Values present stay.
+    EXPECT_EQ(value("RKD_MX", "ZK", "DJXH = 2", {}).value<Decimal>(), Decimal::fromString(u"0.8"));
+    EXPECT_EQ(value("RKD_MX", "ZQDJ", "DJXH = 2", {}).value<Decimal>(), Decimal(10));
+    EXPECT_EQ(value("BM_KH", "JSRJF", "BM = ?", {"999"}).value<Decimal>(), Decimal(0));
+}
+
+TEST_P(DatabaseUpgradeTest, AFailedStepLeavesTheLastCompleteVersionAndTheCopy)
+{
+    // A database of version 2 whose next step fails after its first statement: the index of
+    // RKD_ZB is made, then THD_ZB is missing.
+    const QStringList indexed = db::approvedByDateTables();
+    ASSERT_EQ(indexed.value(1), "THD_ZB");
+    for (const QString& table : indexed)
+        db().execScript({QStringLiteral("DROP INDEX IX_%1_SH_RQ_ID").arg(table)});
+    db().execScript({"DROP TABLE THD_ZB"});
+    setVersion(2);
+    db().execute("INSERT INTO BM_CK (BM, MC) VALUES ('02', 'b')");
+
+    std::optional<UpgradeRun> result = maintenance::runUpgradeCommand(db());
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->ok());
+    EXPECT_TRUE(result->failure.startsWith(QStringLiteral("升级数据库到版本 3："))) << result->failure.toStdString();
+    EXPECT_FALSE(result->steps.back().done);
+    EXPECT_EQ(db::currentSchemaVersion(db()), 2);
+    EXPECT_EQ(approvedByDateIndexes(), 0);
+    ASSERT_EQ(ui.texts().size(), 1);
+    EXPECT_EQ(ui.texts()[0], QStringLiteral("帐套升级失败！原因：") + result->failure);
+
+    if (GetParam() == Backend::SQLite) {
+        // The copy of the file as it was before the run.
+        ASSERT_FALSE(result->backupFile.isEmpty());
+        auto copy = db::Database::openSqlite(result->backupFile);
+        EXPECT_EQ(db::currentSchemaVersion(*copy), 2);
+        EXPECT_EQ(copy->scalar("SELECT COUNT(*) FROM BM_CK").toInt(), 2);
+    } else {
+        EXPECT_TRUE(result->backupFile.isEmpty());
+    }
+
+    // Mended, the next run goes through and says so.
+    db::TableDef thd = *db::findTable(u"THD_ZB");
+    thd.indexes.clear();
+    db().execScript(db::createStatements(thd, db().dialect()));
+    ui.clear();
+    result = maintenance::runUpgradeCommand(db());
+    EXPECT_TRUE(result->ok()) << result->failure.toStdString();
+    EXPECT_EQ(db::currentSchemaVersion(db()), db::latestSchemaVersion());
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("帐套升级成功！")});
+}
+
+TEST_P(DatabaseUpgradeTest, ANewerDatabaseIsRefusedByTheUpgradeAndTheLogin)
+{
+    const int newer = db::latestSchemaVersion() + 1;
+    setVersion(newer);
+    db().execute("DELETE FROM GG_DJ WHERE DM = 'TXM'");
+
+    const UpgradeRun result = upgrade();
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.failure.contains(db::newerDatabaseText(newer))) << result.failure.toStdString();
+    EXPECT_THROW(maintenance::upgradeAtLogin(db(), {}), db::DbError);
+    EXPECT_THROW(db::migrate(db()), db::DbError);
+    EXPECT_EQ(db::currentSchemaVersion(db()), newer);
+    EXPECT_EQ(formats("TXM"), 0);
+    EXPECT_TRUE(backups().isEmpty());
+}
+
+// The login of a file database: the installed routine copies an older file and upgrades it, and
+// refuses a newer one.
+TEST(DatabaseUpgradeLoginTest, TheLoginUpgradesThroughTheRoutine)
+{
+    RecordingUi ui;
+    TempProgramFolder folder;
+    const QString file = folder.file("data/data.db");
+    {
+        auto db = db::Database::openSqlite(file);
+        db::migrate(*db);
+        db->execScript({"PRAGMA user_version = 2"});
+    }
+    struct Installed {
+        Installed() { login::setUpgradeRoutine(&maintenance::upgradeAtLogin); }
+        ~Installed() { login::setUpgradeRoutine({}); }
+    };
+    auto installed = std::make_unique<Installed>();
+    auto opened = login::openLocalDatabase(file, false);
+    EXPECT_EQ(db::currentSchemaVersion(*opened), db::latestSchemaVersion());
+    const QStringList copies = QDir(folder.file("backup")).entryList(QDir::Files);
+    EXPECT_EQ(copies, QStringList{maintenance::upgradeBackupName(2, ui.fixedNow)});
+
+    opened->execScript({QStringLiteral("PRAGMA user_version = %1").arg(db::latestSchemaVersion() + 1)});
+    opened.reset();
+    EXPECT_THROW(login::openLocalDatabase(file, false), db::DbError);
+    installed.reset();
+    EXPECT_THROW(login::openLocalDatabase(file, false), db::DbError);
+}
+
+LANXU_BACKENDS(DatabaseUpgradeTest);
+
+}  // namespace
+}  // namespace lanxu::test

@@ -1,0 +1,287 @@
+// The table import and export on both databases and with both kinds of file.
+
+#include "maintenance/table_exchange.h"
+#include "maintenance/table_files.h"
+#include "base/program_folder.h"
+#include "base/settings.h"
+#include "db/schema.h"
+#include "export/xlsx_reader.h"
+#include "support/backend_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QSqlQuery>
+
+namespace lanxu::test {
+namespace {
+
+using maintenance::ExchangeKind;
+
+class TableExchangeTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(QDir().mkpath(dir()));
+        db().execute("INSERT INTO BM_SP (BM, MC, LSJ, TXM) VALUES ('G1', 'goods', ?, '0012')", {dec("3.5")});
+        db().execute("INSERT INTO BM_KH (BM, MC, DH, QQ, ZHYE, LJXF, SR, RQ, TSJ, QF) VALUES "
+                     "('001', ?, NULL, '', ?, ?, ?, ?, ?, ?)",
+                     {QStringLiteral("a,b\"c\nd"), dec("123456789012.3456"), dec("9.95"), QDate(1990, 2, 28),
+                      QDateTime(QDate(2025, 3, 5), QTime(14, 7, 9)), true, false});
+        sale(db(), "S1");
+    }
+
+    QString dir() const { return folder.file("exchange"); }
+
+    // A sale with two lines.
+    static void sale(db::Database& on, const char* id)
+    {
+        on.execute("INSERT INTO XSD_ZB (ID, RQ, KHBM, ZJE) VALUES (?, ?, '001', ?)",
+                   {id, QDate(2025, 3, 5), dec("12.5")});
+        for (int line = 1; line <= 2; ++line)
+            on.execute("INSERT INTO XSD_MX (ID, DJXH, SPBM, SL, DJ, JE) VALUES (?, ?, 'G1', 1, ?, ?)",
+                       {id, line, dec("6.25"), dec("6.25")});
+    }
+
+    // Every row of every exchanged table, as program values.
+    QMap<QString, QList<QVariantList>> snapshot()
+    {
+        QMap<QString, QList<QVariantList>> out;
+        for (const maintenance::ExchangeTable& t : maintenance::openExchangeList(db())) {
+            const db::TableDef& def = *db::findTable(t.name);
+            QSqlQuery q = db().exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(def.name, def.primaryKey.isEmpty() ? "1" : def.primaryKey.join(',')));
+            while (q.next()) {
+                QVariantList row;
+                for (const db::ColumnDef& c : def.columns)
+                    row << db::fromDatabase(c, q.value(c.name));
+                out[def.name] << row;
+            }
+        }
+        return out;
+    }
+    // What differs between two snapshots, readably.
+    static std::string differences(const QMap<QString, QList<QVariantList>>& a, const QMap<QString, QList<QVariantList>>& b)
+    {
+        QStringList out;
+        for (auto it = a.cbegin(); it != a.cend(); ++it) {
+            const QList<QVariantList> other = b.value(it.key());
+            if (other.size() != it.value().size()) {
+                out << QStringLiteral("%1: %2 rows, %3 rows").arg(it.key()).arg(it.value().size()).arg(other.size());
+                continue;
+            }
+            const db::TableDef& def = *db::findTable(it.key());
+            for (qsizetype r = 0; r < other.size(); ++r)
+                for (qsizetype c = 0; c < other[r].size(); ++c)
+                    if (!(it.value()[r][c] == other[r][c]))
+                        out << QStringLiteral("%1 row %2 %3: %4 / %5")
+                                   .arg(it.key())
+                                   .arg(r)
+                                   .arg(def.columns[std::size_t(c)].name, it.value()[r][c].toString(), other[r][c].toString());
+        }
+        return out.join('\n').toStdString();
+    }
+    QVariant member(const char* column)
+    {
+        return db::fromDatabase(*db::findColumn(u"BM_KH", QString::fromLatin1(column)),
+                                db().scalar(QStringLiteral("SELECT %1 FROM BM_KH WHERE BM = '001'").arg(column)));
+    }
+    QMap<QString, QByteArray> files()
+    {
+        QMap<QString, QByteArray> out;
+        for (const QString& name : QDir(dir()).entryList(QDir::Files)) {
+            QFile f(QDir(dir()).filePath(name));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            out[name] = f.readAll();
+        }
+        return out;
+    }
+    void writeFile(const char* name, const QByteArray& content)
+    {
+        QFile f(QDir(dir()).filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    static QString failureOf(const std::function<void()>& run)
+    {
+        try {
+            run();
+        } catch (const std::exception& e) {
+            return exceptionText(e);
+        }
+        return {};
+    }
+
+    TempProgramFolder folder;
+};
+
+TEST_P(TableExchangeTest, ExportAndReplaceGiveBackEveryValue)
+{
+    const auto before = snapshot();
+    for (ExchangeKind kind : {ExchangeKind::Dat, ExchangeKind::Excel}) {
+        SCOPED_TRACE(kind == ExchangeKind::Dat ? "Dat" : "Excel");
+        maintenance::exportTables(db(), dir(), kind);
+        EXPECT_TRUE(QFile::exists(maintenance::exchangeFile(dir(), "BM_KH", kind)));
+        db().execute("UPDATE BM_KH SET MC = 'changed', ZHYE = 0 WHERE BM = '001'");
+        db().execute("DELETE FROM XSD_MX");
+        maintenance::importTables(db(), dir(), kind, true);
+
+        auto expected = before;
+        if (kind == ExchangeKind::Excel) {
+            // A workbook cannot hold the empty text (QQ, and the delivered company record's LOG and BF).
+            for (QList<QVariantList>& rows : expected)
+                for (QVariantList& row : rows)
+                    for (QVariant& v : row)
+                        if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+                            v = QVariant();
+        }
+        EXPECT_EQ(differences(snapshot(), expected), "");
+        EXPECT_EQ(member("MC").toString(), QStringLiteral("a,b\"c\nd"));
+        EXPECT_EQ(member("ZHYE").value<Decimal>(), Decimal::fromString(u"123456789012.3456"));
+        EXPECT_EQ(member("RQ").toDateTime(), QDateTime(QDate(2025, 3, 5), QTime(14, 7, 9)));
+        EXPECT_TRUE(member("DH").isNull());
+        EXPECT_EQ(member("QQ").isNull(), kind == ExchangeKind::Excel);
+        // Restore the empty text for the next kind.
+        db().execute("UPDATE BM_KH SET QQ = '' WHERE BM = '001'");
+    }
+}
+
+TEST_P(TableExchangeTest, TheFilesHoldTypedValues)
+{
+    maintenance::exportTables(db(), dir(), ExchangeKind::Dat);
+    const QList<QByteArray> lines = files().value("BM_KH.dat").split('\n');
+    EXPECT_TRUE(lines[0].startsWith("BM:text,MC:text,"));
+    EXPECT_TRUE(lines[0].contains(",ZHYE:decimal(4),") && lines[0].contains(",RQ:datetime,")
+                && lines[0].contains(",TSJ:boolean,"));
+    const QByteArray all = files().value("BM_KH.dat");
+    EXPECT_TRUE(all.contains("\"001\",\"a,b\"\"c\nd\""));
+    EXPECT_TRUE(all.contains(",123456789012.3456,"));
+    EXPECT_TRUE(all.contains(",1990-02-28,,"));
+    EXPECT_TRUE(all.contains(",2025-03-05 14:07:09,,1,"));
+
+    maintenance::exportTables(db(), dir(), ExchangeKind::Excel);
+    const xlsx::XlsxSheet sheet = xlsx::readSheet(maintenance::exchangeFile(dir(), "BM_KH", ExchangeKind::Excel), "SHEET1");
+    const db::TableDef& kh = *db::findTable(u"BM_KH");
+    const auto cell = [&](const char* column) {
+        const int c = int(kh.column(QString::fromLatin1(column)) - kh.columns.data()) + 1;
+        EXPECT_EQ(sheet.cell(1, c)->value, QLatin1String(column));
+        for (int r = 2; r <= sheet.lastRow(); ++r)
+            if (sheet.cell(r, 1) && sheet.cell(r, 1)->value == "001")
+                return sheet.cell(r, c);
+        return static_cast<const xlsx::XlsxCell*>(nullptr);
+    };
+    EXPECT_EQ(cell("BM")->type, "s");
+    EXPECT_EQ(cell("ZHYE")->type, "s");  // 16 digits: text
+    EXPECT_EQ(cell("ZHYE")->value, "123456789012.3456");
+    EXPECT_EQ(cell("LJXF")->type, "n");
+    // The number as the double holds it, to the 15 digits a number cell keeps.
+    EXPECT_EQ(Decimal::fromString(cell("LJXF")->value).rounded(13), Decimal::fromString(u"9.95"));
+    EXPECT_TRUE(cell("SR")->isDate());
+    EXPECT_EQ(cell("TSJ")->type, "b");
+    EXPECT_EQ(cell("DH"), nullptr);
+    EXPECT_EQ(cell("QQ"), nullptr);
+}
+
+TEST_P(TableExchangeTest, AFailedImportChangesNoTable)
+{
+    maintenance::exportTables(db(), dir(), ExchangeKind::Dat);
+    const auto before = snapshot();
+
+    // Adding the export to itself: the first table with rows fails on its first row.
+    QString failure = failureOf([&] { maintenance::importTables(db(), dir(), ExchangeKind::Dat, false); });
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("表 BM_SP 文件第 2 行："))) << failure.toStdString();
+    EXPECT_EQ(snapshot(), before);
+
+    // Replacing with a line file whose second row has no document number: BM_SP and XSD_ZB,
+    // emptied earlier in the run, keep their rows.
+    writeFile("XSD_MX.dat", "ID:text,DJXH:integer,SPBM:text\n\"S1\",1,\"G1\"\n,2,\"G1\"\n");
+    failure = failureOf([&] { maintenance::importTables(db(), dir(), ExchangeKind::Dat, true); });
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("表 XSD_MX 文件第 3 行："))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains("ID"));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_FALSE(db().inTransaction());
+
+    // An empty goods code, and values that do not convert.
+    for (const char* content : {"BM:text,MC:text\n\"\",\"x\"\n", "BM:text,LSJ:decimal(6)\n\"G9\",abc\n",
+                                "BM:text,TDZ:boolean\n\"G9\",yes\n", "BM:text,LSJ:decimal(6)\n\"G9\",1e5\n"}) {
+        maintenance::exportTables(db(), dir(), ExchangeKind::Dat);
+        writeFile("BM_SP.dat", content);
+        failure = failureOf([&] { maintenance::importTables(db(), dir(), ExchangeKind::Dat, true); });
+        EXPECT_TRUE(failure.startsWith(QStringLiteral("表 BM_SP 文件第 2 行："))) << content << failure.toStdString();
+        EXPECT_EQ(snapshot(), before) << content;
+    }
+
+    // A missing file skips its table; columns the table lacks are dropped.
+    QDir(dir()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir()));
+    writeFile("BM_SP.dat", "bm:text,MC:text,NOSUCH:text,lsj:decimal(6)\n\"G2\",\"new\",\"x\",2.125\n");
+    maintenance::importTables(db(), dir(), ExchangeKind::Dat, false);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_SP").toInt(), 2);
+    EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT LSJ FROM BM_SP WHERE BM = 'G2'")), Decimal::fromString(u"2.125"));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_KH WHERE BM = '001'").toInt(), 1);
+}
+
+TEST_P(TableExchangeTest, AFailedExportLeavesThePreviousFiles)
+{
+    maintenance::exportTables(db(), dir(), ExchangeKind::Dat);
+    const auto previous = files();
+    db().execute("INSERT INTO BM_CK (BM, MC) VALUES ('02', 'second')");
+
+    // A full disk at XSD_MX.
+    const QString failure = failureOf([&] {
+        maintenance::exportTables(db(), dir(), ExchangeKind::Dat, [](int, const QString& table) {
+            if (table == "XSD_MX")
+                throw std::runtime_error("disk full");
+        });
+    });
+    EXPECT_EQ(failure, "disk full");
+    EXPECT_EQ(files(), previous);
+
+    // A row of GG_XTB that names no table: nothing written, nothing run.
+    db().execute("INSERT INTO GG_XTB (MC, SM, XZ) VALUES ('BM_SP;DROP TABLE BM_KH', 'x', 'F')");
+    const QString other = folder.file("other");
+    ASSERT_TRUE(QDir().mkpath(other));
+    EXPECT_TRUE(failureOf([&] { maintenance::exportTables(db(), other, ExchangeKind::Excel); })
+                    .contains("BM_SP;DROP TABLE BM_KH"));
+    EXPECT_TRUE(QDir(other).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(failureOf([&] { maintenance::importTables(db(), dir(), ExchangeKind::Dat, true); }).isEmpty());
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_KH WHERE BM = '001'").toInt(), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_CK").toInt(), 2);
+
+    // A folder that does not exist.
+    EXPECT_FALSE(failureOf([&] { maintenance::exportTables(db(), folder.file("missing"), ExchangeKind::Dat); }).isEmpty());
+}
+
+TEST_P(TableExchangeTest, AnExportIsOnePictureWhileAnotherWorkstationPosts)
+{
+    auto other = connect();
+    maintenance::exportTables(db(), dir(), ExchangeKind::Dat, [&](int, const QString& table) {
+        if (table == "XSD_MX")
+            sale(*other, "S2");
+    });
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM XSD_MX WHERE ID = 'S2'").toInt(), 2);
+    const auto written = files();
+    EXPECT_FALSE(written.value("XSD_ZB.dat").contains("\"S2\""));
+    EXPECT_FALSE(written.value("XSD_MX.dat").contains("\"S2\""));
+    EXPECT_TRUE(written.value("XSD_MX.dat").contains("\"S1\""));
+}
+
+LANXU_BACKENDS(TableExchangeTest);
+
+TEST(TableExchangeFolderTest, FolderFromSettingsAndFileNames)
+{
+    TempProgramFolder folder;
+    EXPECT_EQ(maintenance::exchangeFolder(), "a");
+    settings::write(settings::dc::tlj, QString());
+    EXPECT_EQ(maintenance::exchangeFolder(), programPath("Backup"));
+    maintenance::saveExchangeFolder("/data/x");
+    EXPECT_EQ(maintenance::exchangeFolder(), "/data/x");
+    for (const char* typed : {"/data/x", "/data/x/", "\\data\\x\\"})
+        EXPECT_EQ(maintenance::exchangeFile(QLatin1String(typed), "BM_SP", ExchangeKind::Dat), "/data/x/BM_SP.dat") << typed;
+    EXPECT_EQ(maintenance::exchangeFile("a", "BM_SP", ExchangeKind::Excel), "a/BM_SP.xlsx");
+}
+
+}  // namespace
+}  // namespace lanxu::test

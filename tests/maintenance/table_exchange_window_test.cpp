@@ -1,0 +1,73 @@
+// The import and export window through its controls.
+
+#include "maintenance/table_exchange_window.h"
+#include "base/settings.h"
+#include "ui/shell/main_window_fixture.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace lanxu::test {
+namespace {
+
+using TableExchangeWindowTest = MainWindowFixture;
+
+TEST_F(TableExchangeWindowTest, ExportsToTheTypedFolderAndKeepsItOnClose)
+{
+    Tform1& form = openForm(QStringLiteral("000"));
+    auto* window = new maintenance::TGGDC(&form);
+    form.showWindow(window);
+    auto* folder = window->findChild<QLineEdit*>("LabeledEdit1");
+    auto* grid = window->findChild<QTableWidget*>("DBGridEh1");
+    auto* progress = window->findChild<QProgressBar*>("ProgressBar1");
+    auto* start = window->findChild<QPushButton*>("SpeedButton1");
+    ASSERT_TRUE(folder && grid && progress && start);
+    EXPECT_EQ(folder->text(), "a");
+    EXPECT_EQ(window->action(), maintenance::ExchangeAction::Export);
+    EXPECT_EQ(window->kind(), maintenance::ExchangeKind::Dat);
+    EXPECT_GT(grid->rowCount(), 30);
+    EXPECT_EQ(grid->item(0, 0)->text(), "BM_SP");
+    EXPECT_EQ(grid->item(0, 2)->text(), "F");
+    EXPECT_GE(form.Pc()->count(), 2);
+    EXPECT_EQ(form.Pc()->tabText(form.Pc()->count() - 1), QStringLiteral("数据导入导出"));
+
+    // A folder that does not exist: the failure and its reason.
+    folder->setText(folder_.file("missing"));
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_EQ(ui_.texts().size(), 1);
+    EXPECT_TRUE(ui_.texts()[0].startsWith(QStringLiteral("导出失败！原因：")));
+
+    // The chooser fills the folder; Excel is chosen by its button.
+    ASSERT_TRUE(QDir().mkpath(folder_.file("out")));
+    ui_.fileNames = {folder_.file("out")};
+    window->findChild<QToolButton*>("Image1")->click();
+    EXPECT_EQ(folder->text(), folder_.file("out"));
+    window->findChild<QRadioButton*>("RadioGroup2_0")->click();
+    ui_.clear();
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("导出成功！")});
+    EXPECT_TRUE(QFile::exists(folder_.file("out/BM_KH.xlsx")));
+    EXPECT_EQ(progress->value(), 0);
+
+    // Import replace of that export.
+    window->findChild<QRadioButton*>("RadioGroup1_1")->click();
+    ui_.clear();
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("导入成功！")});
+
+    const int tabs = form.Pc()->count();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(form.Pc()->count(), tabs - 1);
+    EXPECT_EQ(settings::read(settings::dc::tlj, {}), folder_.file("out"));
+}
+
+}  // namespace
+}  // namespace lanxu::test
