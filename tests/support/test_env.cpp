@@ -1,6 +1,7 @@
 #include "support/test_env.h"
 
 #include "base/program_folder.h"
+#include "db/pg_params.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -40,20 +41,7 @@ std::optional<db::PgParams> testServer()
     const QString spec = qEnvironmentVariable("LANXU_TEST_PG");
     if (spec.isEmpty())
         return std::nullopt;
-    db::PgParams p;
-    for (const QString& part : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const int eq = part.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        const QString k = part.left(eq).trimmed().toLower();
-        const QString v = part.mid(eq + 1).trimmed();
-        if (k == QLatin1String("host")) p.host = v;
-        else if (k == QLatin1String("port")) p.port = v.toInt();
-        else if (k == QLatin1String("user")) p.user = v;
-        else if (k == QLatin1String("password")) p.password = v;
-        else if (k == QLatin1String("database")) p.database = v;
-    }
-    return p;
+    return db::parsePgParams(spec);
 }
 
 PgTestDatabase::PgTestDatabase(const db::PgParams& server) : server_(server), params_(server)
