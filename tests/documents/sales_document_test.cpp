@@ -6,6 +6,9 @@
 #include "services/caller_tags.h"
 #include "support/backend_fixture.h"
 #include "support/document_windows.h"
+#include "support/pseudo_terminal.h"
+#include "support/recording_print_output.h"
+#include "devices/serial_ports.h"
 #include "support/purchase_shop.h"
 #include "ui/documents/goods_match_dialog.h"
 #include "ui/grid/data_grid.h"
@@ -14,6 +17,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -374,5 +379,107 @@ TEST_P(SalesWindowTest, RightsAndKeys)
 }
 
 LANXU_BACKENDS(SalesWindowTest);
+
+}  // namespace
+
+namespace {
+
+class SalesWindowAfterPosting : public SalesWindowTest {};
+
+TEST_P(SalesWindowAfterPosting, ApprovalPrintsWithoutThePrintRightAndStartsTheNextSale)
+{
+    db().execute("UPDATE BM_YG SET QXQT = 'QX-12,14,' WHERE BM = '001'");
+    login().OtherRights = QStringLiteral("QX-12,14,");
+    settings::write(settings::xsd::skdy, QStringLiteral("T"));
+    settings::write(settings::xsd::zdkd, QStringLiteral("T"));
+    settings::write(settings::xsd::yl, QStringLiteral("T"));
+    test::RecordingPrintOutput printed;
+    Txsd* w = open();
+    EXPECT_FALSE(w->findChild<QAbstractButton*>("SpeedButton6")->isEnabled());
+    click(w, "SpeedButton2");
+    enter(w, "G1");
+    ui.clear();
+    checkout(w, [](TXSDJZ* dialog) { dialog->RadioButton1->setChecked(true); });
+    EXPECT_EQ(ui.texts(), (QStringList{"审核通过成功！", "打印成功"}));
+    ASSERT_EQ(printed.jobs.size(), 1u);
+    EXPECT_EQ(printed.jobs[0].kind, test::PrintedJob::Print);
+    EXPECT_EQ(edit(w, "Edit_id")->text(), "2024031500100002") << "the next sale is ready";
+    EXPECT_EQ(w->document().lines().rowCount(), 0);
+}
+
+TEST_P(SalesWindowAfterPosting, AnUnapprovedSaleIsRefusedOrPrintedAsATicketOnTheReceiptPrinter)
+{
+    test::PseudoTerminal printer;
+    ASSERT_TRUE(printer.ok());
+    devices::setDevicePath(QStringLiteral("LPT1"), printer.slavePath());
+    QDir().mkpath(folder.path() + "/PrintFormat");
+    QFile ticket(folder.path() + "/PrintFormat/xpjlt.piv");
+    ASSERT_TRUE(ticket.open(QIODevice::WriteOnly));
+    ticket.write("[Title]\r\nCount=1\r\nT0=[id,16]\r\n[Data]\r\nCount=1\r\nD0=[spmc,6][sl,4]\r\n");
+    ticket.close();
+    Txsd* w = open();
+    click(w, "SpeedButton2");
+    enter(w, "G1");
+
+    settings::write(settings::xsd::dyqx, QStringLiteral("T"));
+    ui.clear();
+    click(w, "SpeedButton6");
+    EXPECT_EQ(ui.texts(), QStringList{"本单据未审核，不能打印！"});
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM XSD_ZB").toInt(), 0) << "refused before the save";
+
+    settings::write(settings::xsd::dyqx, QStringLiteral("F"));
+    settings::write(settings::xsd::gdxp, QStringLiteral("T"));
+    ui.clear();
+    click(w, "SpeedButton6");
+    devices::setDevicePath(QStringLiteral("LPT1"), QString());
+    EXPECT_EQ(ui.texts(), QStringList{"打印成功"});
+    const QByteArray bytes = printer.read(40);
+    EXPECT_TRUE(bytes.startsWith(QByteArray("\x1c\x26", 2))) << bytes.toHex().toStdString();
+    EXPECT_TRUE(bytes.contains("2024031500100001"));
+    EXPECT_TRUE(bytes.contains(QByteArray("\xbf\xc9\xc0\xd6", 4) + "     1")) << "可乐 in GBK, padded";
+    EXPECT_TRUE(bytes.endsWith(QByteArray("\x1c\x2e", 2))) << bytes.toHex().toStdString();
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM XSD_ZB").toInt(), 1) << "saved before printing";
+}
+
+TEST_P(SalesWindowAfterPosting, LinesChangedElsewhereStopTheFirstCheckoutAndTheWeightGoesOnlyToItsLine)
+{
+    Txsd* w = open();
+    click(w, "SpeedButton2");
+    enter(w, "G1");
+    enter(w, "G2");
+    click(w, "SpeedButton1");
+    // Another workstation changes a stored line: the stored total no longer adds up.
+    auto other = connect();
+    other->execute("UPDATE XSD_MX SET JE = 50 WHERE SPBM = 'G2'");
+    ui.clear();
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<TXSDJZ*>(QApplication::activeModalWidget())) {
+            opened = true;
+            dialog->reject();
+        }
+    });
+    click(w, "BitBtn2");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(ui.texts(), QStringList{"本单总价出错，请重开此单！"});
+    EXPECT_EQ(edit(w, "YS")->text(), "52.7");
+    checkout(w, [](TXSDJZ* dialog) { dialog->RadioButton1->setChecked(true); });
+    EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT SS FROM XSD_ZB"), 2), d("52.7"));
+
+    // Weighing writes into the current line only while it shows the goods weighed.
+    click(w, "SpeedButton2");
+    enter(w, "G1");
+    EXPECT_EQ(w->weighedGoodsName(), "可乐");
+    EXPECT_TRUE(w->takeWeight("可乐", d("1.5")).isEmpty());
+    EXPECT_EQ(w->document().lines().decimal(0, u"SL"), d("1.5"));
+    EXPECT_EQ(w->document().lines().decimal(0, u"JE"), d("4.05"));
+    EXPECT_FALSE(w->takeWeight("大米", d("2")).isEmpty());
+    EXPECT_EQ(w->document().lines().decimal(0, u"SL"), d("1.5"));
+    checkout(w, [](TXSDJZ* dialog) { dialog->RadioButton1->setChecked(true); });
+    EXPECT_FALSE(w->takeWeight("可乐", d("3")).isEmpty()) << "approved";
+}
+
+LANXU_BACKENDS(SalesWindowAfterPosting);
 
 }  // namespace
