@@ -302,10 +302,13 @@ Txsd::Txsd(QWidget* owner) : GoodsDocumentWindow(owner, salesConfig(this))
     bottom->addWidget(TJEML);
     bottom->addWidget(BitBtn3);
     bottom->addWidget(BitBtn2);
+    main->addLayout(bottom);
+    auto* hints = new QHBoxLayout;
     for (const char* hint : {"选择客户：F2", "快捷选择：F3或Home", "弹出钱箱：F6", "结  账：/或F5", "新  增：F1",
                              "删除行：Delete", "修改金额：F12", "修改折扣：F11"})
-        bottom->addWidget(new QLabel(QString::fromUtf8(hint), this));
-    main->addLayout(bottom);
+        hints->addWidget(new QLabel(QString::fromUtf8(hint), this));
+    hints->addStretch();
+    main->addLayout(hints);
     SS_CZ = box(this, "SS_CZ");
     SS_SK = box(this, "SS_SK");
     SS_DJQ = box(this, "SS_DJQ");

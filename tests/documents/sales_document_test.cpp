@@ -158,7 +158,13 @@ TEST_P(SalesWindowTest, AClerkSellsToTheDefaultMemberAndChecksOutInCash)
     EXPECT_EQ(edit(w, "E_zhye")->text(), "50.00");
     EXPECT_EQ(edit(w, "DBEdit3")->text(), "10:30");
 
-    enter(w, "G1");
+    // A dialog that closed without giving the focus back: typing makes the entry box active again.
+    QLineEdit* entry = edit(w, "TXMXZ");
+    entry->setFocus();
+    QFocusEvent lost(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(entry, &lost);
+    QTest::keyClicks(entry, "G1");
+    QTest::keyClick(entry, Qt::Key_Return);
     ASSERT_EQ(doc.lines().rowCount(), 1);
     // Level price SJ3 3.00 at the member discount 0.9; cost from the stock row.
     EXPECT_EQ(doc.lines().decimal(0, u"ZQDJ"), d("3"));

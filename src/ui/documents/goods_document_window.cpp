@@ -287,6 +287,9 @@ void GoodsDocumentWindow::build()
         return false;
     });
 
+    // Typing into the entry box makes it the active one too (focus events may be missed when a
+    // dialog closes without the window being activated again).
+    connect(TXMXZ, &QLineEdit::textEdited, this, [this] { entryBoxActive_ = true; });
     TXMXZ->installEventFilter(this);
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>())
