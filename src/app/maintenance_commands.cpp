@@ -14,6 +14,7 @@
 #include "session/app_context.h"
 #include "session/login_service.h"
 #include "ui/shell/commands.h"
+#include "ui/shell/main_window.h"
 
 #include <QPointer>
 
@@ -33,6 +34,20 @@ void registerMaintenanceWindows(CommandTable& table)
     login::setUpgradeRoutine(&upgradeAtLogin);
     table.registerAction(QStringLiteral("CD_ZTBF"), [] {
         guarded(nullptr, [] { DatabaseCare(app().db(), app().login()).backupCommand(); });
+    });
+    // Restore, compaction and reconnect first close the child windows, which may ask to save.
+    const auto closeWindows = [] {
+        Tform1* main = form1();
+        return !main || main->closeChildWindows();
+    };
+    table.registerAction(QStringLiteral("CD_ZTHF"), [closeWindows] {
+        guarded(nullptr, [&] { DatabaseCare(app().db(), app().login()).restoreCommand(closeWindows); });
+    });
+    table.registerAction(QStringLiteral("CD_YSXF"), [closeWindows] {
+        guarded(nullptr, [&] { DatabaseCare(app().db(), app().login()).compactCommand(closeWindows); });
+    });
+    table.registerAction(QStringLiteral("CD_DWCL"), [closeWindows] {
+        guarded(nullptr, [&] { DatabaseCare(app().db(), app().login()).reconnectCommand(closeWindows); });
     });
     // The exit question with its backups.
     table.setCloseQuery([] {

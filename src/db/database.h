@@ -124,6 +124,7 @@ public:
     // How long a statement waits for another program's write lock (SQLite) before it fails
     // with the "locked" message.
     void setBusyTimeout(int milliseconds);
+    int busyTimeout() const { return busyTimeoutMs_; }
     // Called with true when a statement starts waiting for another program's lock and with false
     // when the wait is over (the windows show a busy cursor meanwhile). One hook for the program.
     static void setBusyHook(std::function<void(bool waiting)> hook);

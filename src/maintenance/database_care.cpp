@@ -2,12 +2,15 @@
 
 #include "base/operator_ui.h"
 #include "base/program_folder.h"
+#include "db/migrations.h"
+#include "session/login_service.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace lanxu::maintenance {
@@ -32,6 +35,95 @@ QString existingFolder(const QString& bf)
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return {};
     return withSlash(folder);
+}
+
+
+// Renames a file over another in one step; throws with the system's reason.
+void renameOver(const QString& from, const QString& to)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdString()), std::filesystem::path(to.toStdString()), ec);
+    if (ec)
+        throw std::runtime_error(ec.message());
+}
+
+// A file that is to become the database: a database that passes the integrity check and holds
+// this program's tables at a version this program can read, brought to the current version, its
+// log folded into the file.
+void checkDatabaseFile(const QString& file)
+{
+    auto db = db::Database::openSqlite(file);
+    const QString check = db->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+    if (check.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
+        throw std::runtime_error(check.toStdString());
+    if (!db->scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = 'bm_gsxx'"))
+             .isValid())
+        throw std::runtime_error("not a database of this program");
+    const int version = db::currentSchemaVersion(*db);
+    if (version < 1 || version > db::latestSchemaVersion())
+        throw std::runtime_error("schema version " + std::to_string(version));
+    if (version < db::latestSchemaVersion())
+        db::migrate(*db);
+    db->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+}
+
+// Puts 'staged' in place of 'target'. 'connection', the main connection when it is on that file,
+// must be the only one: leaving WAL needs that and fails with the engine's reason ("database is
+// locked") while another program holds the file. The old file stays beside until the new one
+// opened; any failure puts it back.
+void replaceDatabaseFile(db::Database* connection, const QString& target, const QString& staged)
+{
+    if (connection) {
+        const int wait = connection->busyTimeout();
+        connection->setBusyTimeout(1000);
+        QString mode;
+        try {
+            mode = connection->scalar(QStringLiteral("PRAGMA journal_mode=DELETE")).toString();
+        } catch (...) {
+            connection->setBusyTimeout(wait);
+            throw;
+        }
+        connection->setBusyTimeout(wait);
+        if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+            throw std::runtime_error("database is locked");
+        connection->disconnect();
+    }
+    const QString old = target + QStringLiteral(".old");
+    QFile::remove(old);
+    const bool hadTarget = QFileInfo::exists(target);
+    try {
+        if (hadTarget)
+            renameOver(target, old);
+        try {
+            renameOver(staged, target);
+        } catch (...) {
+            if (hadTarget)
+                renameOver(old, target);
+            throw;
+        }
+        if (connection)
+            connection->reconnect();
+    } catch (...) {
+        if (hadTarget && QFileInfo::exists(old)) {
+            QFile::remove(target);
+            renameOver(old, target);
+        }
+        if (connection && !connection->isOpen()) {
+            try {
+                connection->reconnect();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    QFile::remove(old);
+}
+
+QString reasonOf(const std::exception& e)
+{
+    if (const auto* dbe = dynamic_cast<const db::DbError*>(&e))
+        return dbe->message();
+    return QString::fromStdString(e.what());
 }
 
 }  // namespace
@@ -156,6 +248,106 @@ void DatabaseCare::backupCommand()
         return;
     }
     ui().message(QStringLiteral("备份成功！"), programTitle());
+}
+
+
+QString DatabaseCare::databaseFile()
+{
+    return db_.isPostgres() ? programPath(QStringLiteral("data/data.db")) : db_.filePath();
+}
+
+void DatabaseCare::restoreCommand(const std::function<bool()>& closeWindows)
+{
+    const QString chosen = ui().openFileName(QStringLiteral("打开"), QDir::current().filePath(QStringLiteral("backup")),
+                                             QStringLiteral("打开 (*.bak);;所有文件 (*)"));
+    if (chosen.isEmpty())
+        return;
+    const QString target = databaseFile();
+    const QString staged = target + QStringLiteral(".restore");
+    auto fail = [&] {
+        QFile::remove(staged);
+        ui().message(QStringLiteral("恢复失败，请重试!"), programTitle());
+    };
+    try {
+        QFile::remove(staged);
+        if (!QFile::copy(chosen, staged))
+            throw std::runtime_error("copy failed");
+        QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner);
+        checkDatabaseFile(staged);
+    } catch (const std::exception&) {
+        fail();
+        return;
+    }
+    if (!closeWindows()) {
+        QFile::remove(staged);
+        return;
+    }
+    try {
+        replaceDatabaseFile(db_.isPostgres() ? nullptr : &db_, target, staged);
+        if (db_.isPostgres())
+            db_.reconnect();
+    } catch (const std::exception&) {
+        fail();
+        return;
+    }
+    ui().message(QStringLiteral("成功恢复数据！"), programTitle());
+}
+
+void DatabaseCare::compactCommand(const std::function<bool()>& closeWindows)
+{
+    if (ui().ask(QStringLiteral("您确信要压缩、修复帐套吗？"), QStringLiteral("提示"), MsgIcon::Question, Buttons::YesNo,
+                 Answer::No) != Answer::Yes)
+        return;
+    if (!closeWindows())
+        return;
+    const QString target = databaseFile();
+    const QString compacted = QFileInfo(target).absolutePath() + QStringLiteral("/temp.db");
+    try {
+        db::Database* source = localDatabase();
+        if (!source)
+            throw std::runtime_error(QStringLiteral("数据库文件不存在：%1").arg(target).toStdString());
+        QFile::remove(compacted);
+        copyDatabase(*source, compacted);
+        checkDatabaseFile(compacted);
+        local_.reset();
+        replaceDatabaseFile(db_.isPostgres() ? nullptr : &db_, target, compacted);
+    } catch (const std::exception& e) {
+        QFile::remove(compacted);
+        local_.reset();
+        if (!db_.isOpen()) {
+            try {
+                db_.reconnect();
+            } catch (const std::exception&) {
+            }
+        }
+        ui().message(QStringLiteral("帐套压缩修复失败，原因：") + reasonOf(e), QStringLiteral("提示："), MsgIcon::Warning);
+        return;
+    }
+    if (db_.isPostgres()) {
+        try {
+            db_.reconnect();
+        } catch (const std::exception&) {
+        }
+    }
+    ui().message(QStringLiteral("帐套压缩修复成功！"), QStringLiteral("提示"));
+}
+
+void DatabaseCare::reconnectCommand(const std::function<bool()>& closeWindows)
+{
+    if (!closeWindows())
+        return;
+    try {
+        if (db_.isPostgres())
+            db_.reconnect(login::serverParams(login::LoginService::readInitialFields().network));
+        else
+            db_.reconnect();
+    } catch (const std::exception&) {
+        if (db_.isPostgres()) {
+            ui().message(QStringLiteral("无法连结远程数据库！"), QStringLiteral("注意"));
+            return;
+        }
+        throw;
+    }
 }
 
 }  // namespace lanxu::maintenance

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace lanxu::test {
@@ -125,6 +126,128 @@ TEST_F(DatabaseCareTest, ACopyTakenDuringOpenWritesHoldsExactlyTheCommittedRows)
     ui.clear();
     DatabaseCare(*db, login).backupCommand();
     EXPECT_EQ(ui.texts(), QStringList{maintenance::networkBackupText()});
+}
+
+
+// Restore: the chosen file is checked before anything changes; the windows close before the swap.
+TEST_F(DatabaseCareTest, RestoreChecksTheFileThenReplacesTheDatabase)
+{
+    const QString restoreFailed = QStringLiteral("恢复失败，请重试!");
+    ui.fileNames = {folder.file("good")};
+    DatabaseCare(*db, login).backupCommand();  // one warehouse in the backup
+    db->execute("INSERT INTO BM_CK (BM, MC) VALUES ('02', 'b')");
+    int closes = 0;
+    auto windowsClose = [&] { ++closes; return true; };
+
+    // Not a database, a foreign database and one of a newer program: refused, nothing closed.
+    QFile text(folder.file("text.bak"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("这不是数据库\n");
+    text.close();
+    db::Database::openSqlite(folder.file("foreign.bak"))->execute("CREATE TABLE t (a)");
+    {
+        QFile::copy(folder.file("good.bak"), folder.file("newer.bak"));
+        auto newer = db::Database::openSqlite(folder.file("newer.bak"));
+        newer->execute(QStringLiteral("PRAGMA user_version = %1").arg(db::latestSchemaVersion() + 1));
+    }
+    for (const char* name : {"text.bak", "foreign.bak", "newer.bak", "missing.bak"}) {
+        SCOPED_TRACE(name);
+        ui.clear();
+        ui.fileNames = {folder.file(name)};
+        DatabaseCare(*db, login).restoreCommand(windowsClose);
+        EXPECT_EQ(ui.texts(), QStringList{restoreFailed});
+        EXPECT_EQ(closes, 0);
+        // The program still reads and writes its database.
+        db->execute("UPDATE BM_CK SET MC = ? WHERE BM = '02'", {name});
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM BM_CK").toInt(), 2);
+    }
+
+    // A window that stays open (its save question cancelled) stops the restore.
+    ui.clear();
+    ui.fileNames = {folder.file("good.bak")};
+    DatabaseCare(*db, login).restoreCommand([] { return false; });
+    EXPECT_TRUE(ui.texts().isEmpty());
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM BM_CK").toInt(), 2);
+
+    // Another program on the file: the swap is refused and the current file stays.
+    {
+        auto other = db::Database::openSqlite(folder.file("data/data.db"));
+        ui.fileNames = {folder.file("good.bak")};
+        DatabaseCare(*db, login).restoreCommand(windowsClose);
+        EXPECT_EQ(ui.texts().last(), restoreFailed);
+        EXPECT_EQ(other->scalar("SELECT COUNT(*) FROM BM_CK").toInt(), 2);
+    }
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM BM_CK").toInt(), 2);
+
+    closes = 0;
+    ui.clear();
+    ui.fileNames = {folder.file("good.bak")};
+    DatabaseCare(*db, login).restoreCommand(windowsClose);
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("成功恢复数据！")});
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM BM_CK").toInt(), 1);
+    db->execute("INSERT INTO BM_CK (BM, MC) VALUES ('03', 'c')");
+    EXPECT_EQ(warehousesIn(folder.file("data/data.db")), 2);
+    EXPECT_EQ(QDir(folder.file("data")).entryList({"*.old", "*.restore"}, QDir::Files), QStringList{});
+}
+
+TEST_F(DatabaseCareTest, CompactionShrinksTheFileKeepsEveryRowAndFailsWhileTheFileIsInUse)
+{
+    {
+        db::Transaction tx(*db);
+        for (int i = 0; i < 3000; ++i)
+            db->execute("INSERT INTO BM_SP (BM, MC) VALUES (?, ?)", {QString::number(i), QString(100, QLatin1Char('x'))});
+        tx.commit();
+    }
+    db->execute("DELETE FROM BM_SP WHERE CAST(BM AS INTEGER) >= 10");
+    db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    const qint64 before = QFileInfo(folder.file("data/data.db")).size();
+    const QString question = QStringLiteral("您确信要压缩、修复帐套吗？");
+    bool closed = false;
+    auto windowsClose = [&] { closed = true; return true; };
+
+    ui.answers = {Answer::No};
+    DatabaseCare(*db, login).compactCommand(windowsClose);
+    EXPECT_EQ(ui.texts(), QStringList{question});
+    EXPECT_FALSE(closed);
+
+    {
+        auto other = db::Database::openSqlite(folder.file("data/data.db"));
+        ui.clear();
+        ui.answers = {Answer::Yes};
+        DatabaseCare(*db, login).compactCommand(windowsClose);
+        ASSERT_EQ(ui.texts().size(), 2);
+        EXPECT_TRUE(ui.texts()[1].startsWith(QStringLiteral("帐套压缩修复失败，原因："))) << ui.texts()[1].toStdString();
+        EXPECT_EQ(ui.shown.back().caption, QStringLiteral("提示："));
+        EXPECT_EQ(other->scalar("SELECT COUNT(*) FROM BM_SP").toInt(), 10);
+    }
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM BM_SP").toInt(), 10);
+
+    ui.clear();
+    ui.answers = {Answer::Yes};
+    DatabaseCare(*db, login).compactCommand(windowsClose);
+    EXPECT_EQ(ui.texts().value(1), QStringLiteral("帐套压缩修复成功！"));
+    EXPECT_TRUE(closed);
+    EXPECT_LT(QFileInfo(folder.file("data/data.db")).size(), before * 3 / 4);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM BM_SP").toInt(), 10);
+    EXPECT_EQ(db->scalar("PRAGMA integrity_check").toString(), "ok");
+    db->execute("INSERT INTO BM_SP (BM, MC) VALUES ('new', 'g')");
+    EXPECT_EQ(db->journalMode(), "wal");
+    EXPECT_FALSE(QFile::exists(folder.file("data/temp.db")));
+}
+
+TEST_F(DatabaseCareTest, ReconnectClosesTheWindowsFirstAndOpensTheSameFile)
+{
+    DatabaseCare(*db, login).reconnectCommand([] { return false; });
+    EXPECT_TRUE(db->isOpen());
+    db->disconnect();
+    DatabaseCare(*db, login).reconnectCommand([] { return false; });
+    EXPECT_FALSE(db->isOpen()) << "reconnected although a window stayed open";
+    bool closed = false;
+    DatabaseCare(*db, login).reconnectCommand([&] { closed = true; return true; });
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(db->isOpen());
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM BM_GSXX").toInt(), 1);
 }
 
 }  // namespace

@@ -283,7 +283,13 @@ void Tform1::installBuiltins()
     builtins_.insert(QStringLiteral("CD_DHZK"), [this] { BitBtn8Click(); });
     builtins_.insert(QStringLiteral("CD_TC"), [this] { close(); });
     builtins_.insert(QStringLiteral("CD_POS"), [this] { startPointOfSale(this); });
-    builtins_.insert(QStringLiteral("CD_RJSJ"), [this] { startUpdater(this); });
+    builtins_.insert(QStringLiteral("CD_RJSJ"), [this] {
+        // The updater replaces the program's files: it starts only once this window really closed.
+        if (ui().ask(QStringLiteral("升级前需要先退出软件，是否现在退出？"), QStringLiteral("提示"), MsgIcon::Information,
+                     Buttons::YesNo, Answer::Yes, this) == Answer::Yes &&
+            close())
+            startUpdater(nullptr);
+    });
     builtins_.insert(QStringLiteral("CD_SC"), [this] { openManual(this); });
     builtins_.insert(QStringLiteral("CD_PB"), [this] { startScreenSaver(this); });
     builtins_.insert(QStringLiteral("CD_AZML"), [this] { openProgramFolder(this); });
@@ -453,6 +459,17 @@ void Tform1::PcChange(int index)
     }
     if (QWidget* form = tabForm(Pc_, index))
         showWindow(form);
+}
+
+bool Tform1::closeChildWindows()
+{
+    const auto subs = mdi_->subWindowList();
+    for (QMdiSubWindow* sub : subs) {
+        QWidget* child = sub->widget();
+        if (child && windowHint(child) != NavigatorHint && !child->close())
+            return false;
+    }
+    return true;
 }
 
 void Tform1::hideChildWindows()

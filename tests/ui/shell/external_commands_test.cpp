@@ -25,7 +25,6 @@ TEST_F(ExternalCommandsTest, ProgramsOfTheProgramFolder)
         QString file;
     } cases[] = {
         {"CD_POS", PointOfSaleProgram},
-        {"CD_RJSJ", UpdaterProgram},
     };
     Tform1& form = openForm(QStringLiteral("000"));
     for (const Case& c : cases) {
@@ -91,6 +90,36 @@ TEST_F(ExternalCommandsTest, ManualFolderAndScreenSaver)
     EXPECT_EQ(ui_.texts(), (QStringList{QStringLiteral("无法启动屏幕保护程序。"),
                                          QStringLiteral("无法打开安装目录：") +
                                              QDir::toNativeSeparators(programFolder())}));
+}
+
+TEST_F(ExternalCommandsTest, TheUpdaterStartsOnlyAfterTheMainWindowClosed)
+{
+    touch(UpdaterProgram);
+    bool closing = false;
+    table_.setCloseQuery([&closing] { return closing; });
+    Tform1& form = openForm(QStringLiteral("000"));
+    const QString question = QStringLiteral("升级前需要先退出软件，是否现在退出？");
+
+    ui_.answers = {Answer::No};
+    form.clickItem(QStringLiteral("CD_RJSJ"));
+    EXPECT_EQ(ui_.texts(), QStringList{question});
+    EXPECT_TRUE(form.isVisible());
+
+    ui_.clear();
+    ui_.answers = {Answer::Yes};  // the exit is cancelled by the close query
+    form.clickItem(QStringLiteral("CD_RJSJ"));
+    EXPECT_EQ(ui_.texts(), QStringList{question});
+    EXPECT_TRUE(form.isVisible());
+
+    ui_.clear();
+    ui_.programStarts = true;
+    ui_.answers = {Answer::Yes};
+    closing = true;
+    form.clickItem(QStringLiteral("CD_RJSJ"));
+    EXPECT_FALSE(form.isVisible());
+    ASSERT_EQ(ui_.shown.size(), 2u);
+    EXPECT_EQ(ui_.shown[1].kind, Shown::Program);
+    EXPECT_EQ(ui_.shown[1].text, native(UpdaterProgram));
 }
 
 TEST_F(ExternalCommandsTest, ARegisteredActionReplacesTheBuiltInCommand)
