@@ -36,10 +36,7 @@ void registerMaintenanceWindows(CommandTable& table)
         guarded(nullptr, [] { DatabaseCare(app().db(), app().login()).backupCommand(); });
     });
     // Restore, compaction and reconnect first close the child windows, which may ask to save.
-    const auto closeWindows = [] {
-        Tform1* main = form1();
-        return !main || main->closeChildWindows();
-    };
+    const auto closeWindows = [] { return closeChildWindows(); };
     table.registerAction(QStringLiteral("CD_ZTHF"), [closeWindows] {
         guarded(nullptr, [&] { DatabaseCare(app().db(), app().login()).restoreCommand(closeWindows); });
     });

@@ -461,17 +461,6 @@ void Tform1::PcChange(int index)
         showWindow(form);
 }
 
-bool Tform1::closeChildWindows()
-{
-    const auto subs = mdi_->subWindowList();
-    for (QMdiSubWindow* sub : subs) {
-        QWidget* child = sub->widget();
-        if (child && windowHint(child) != NavigatorHint && !child->close())
-            return false;
-    }
-    return true;
-}
-
 void Tform1::hideChildWindows()
 {
     selectingTabs_ = false;

@@ -70,9 +70,6 @@ public:
     // Shows a window: a child window is put into the picture area with its tab on first use;
     // a hidden or minimised one is shown again and brought to the front.
     void showWindow(QWidget* window);
-    // Closes every child window but the navigator (each may ask to save); false when one stayed
-    // open.
-    bool closeChildWindows();
 
 public slots:
     // Menu rights of the logged-in operator: reloads the employee row and enables each entry.
