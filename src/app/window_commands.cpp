@@ -1,5 +1,6 @@
 #include "app/window_commands.h"
 
+#include "app/cash_commands.h"
 #include "app/maintenance_commands.h"
 #include "app/masterdata_commands.h"
 #include "app/messaging_commands.h"
@@ -16,6 +17,7 @@ void registerWindowCommands(CommandTable& table)
     registerMasterDataWindows(table);
     registerSalesWindows(table);
     registerPurchaseWindows(table);
+    registerCashWindows(table);
     installGoodsWindows();
     installPickers();
     registerReportWindows(table);

@@ -4,6 +4,7 @@
 #include "db/movement_ledger.h"
 #include "db/schema.h"
 #include "services/document_numbers.h"
+#include "services/document_state.h"
 #include "services/text_routines.h"
 #include "session/app_context.h"
 #include "session/edition.h"
@@ -69,10 +70,7 @@ bool GoodsDocument::headerColumnOpenWhenApproved(QStringView column) const
 
 QString GoodsDocument::storedApproval(bool lock)
 {
-    const QString sql = QStringLiteral("SELECT COALESCE(SH, 'F') FROM %1 WHERE ID = ?").arg(spec_.headerTable) +
-                        (lock && db_.isPostgres() ? QStringLiteral(" FOR UPDATE") : QString());
-    const QVariant v = db_.scalar(sql, {number_});
-    return v.isNull() ? QStringLiteral("F") : v.toString();
+    return lanxu::storedApproval(db_, spec_.headerTable, number_, lock);
 }
 
 bool GoodsDocument::refreshApproval()
@@ -323,27 +321,15 @@ bool GoodsDocument::write()
     computing_ = false;
     recomputeTotals();
 
-    bool approvedElsewhere = false;
-    try {
-        db::Transaction tx(db_);
-        if (header_.state(0) != db::RowState::New &&
-            storedApproval(true).compare(u"F", Qt::CaseInsensitive) != 0) {
-            // Approved: its lines and amounts are posted; only these stay open.
-            db_.execute(QStringLiteral("UPDATE %1 SET RQ = ?, JBR = ?, BZ = ? WHERE ID = ?").arg(spec_.headerTable),
-                        {header_.value(0, u"RQ"), header_.value(0, u"JBR"), header_.value(0, u"BZ"), number_});
-            db::redateMovementLedger(db_, spec_.headerTable, number_);
-            approvedElsewhere = !approved_;
-        } else {
-            header_.applyUpdates();
-            lines_.applyUpdates();
-            if (newDocument_)
-                SaveDocumentNumber(db_, Numbering::current(), spec_.numberKind, number_);
-        }
-        tx.commit();
-    } catch (const std::exception&) {
-        ui().message(QStringLiteral("保存失败！"), Hint, MsgIcon::Information);
+    // An approved document's ledger rows follow its date.
+    const DocumentWrite done = writeDocument(
+        db_, spec_.headerTable, number_, header_, &lines_,
+        {QStringLiteral("RQ"), QStringLiteral("JBR"), QStringLiteral("BZ")}, newDocument_ ? spec_.numberKind : QString(),
+        MsgIcon::Information, [this] { db::redateMovementLedger(db_, spec_.headerTable, number_); });
+    if (done == DocumentWrite::Failed)
         return false;
-    }
+    // Approved: its lines and amounts are posted; only the date, handled-by and remark were written.
+    const bool approvedElsewhere = done == DocumentWrite::OpenColumnsOnly && !approved_;
     if (approved_ || approvedElsewhere) {
         computing_ = true;
         header_.requery();
@@ -413,22 +399,11 @@ bool GoodsDocument::deleteDocument()
 {
     if (number_.isEmpty())
         return false;
-    try {
-        db::Transaction tx(db_);
-        if (storedApproval(true).compare(u"T", Qt::CaseInsensitive) == 0) {
-            tx.rollback();
-            plainMessage(QStringLiteral("当前单据已“审核”不能删除！"));
-            refreshApproval();
-            return false;
-        }
-        db_.execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(spec_.headerTable), {number_});
-        db_.execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(spec_.lineTable), {number_});
-        tx.commit();
-    } catch (const std::exception& e) {
-        reportException(e);
+    if (!deleteUnlessApproved(db_, spec_.headerTable, spec_.lineTable, number_,
+                              QStringLiteral("当前单据已“审核”不能删除！"))) {
+        refreshApproval();
         return false;
     }
-    ui().message(QStringLiteral("删除成功!"), Hint);
     close();
     return true;
 }
@@ -454,10 +429,7 @@ QString GoodsDocument::stepNumber(int delta)
 
 bool GoodsDocument::confirmClose()
 {
-    if (!unsaved_)
-        return true;
-    return ui().ask(QStringLiteral("当前还没有保存，是否关闭当前窗口？"), Hint, MsgIcon::Information, Buttons::YesNo) ==
-           Answer::Yes;
+    return confirmCloseUnsaved(unsaved_, MsgIcon::Information);
 }
 
 }  // namespace lanxu

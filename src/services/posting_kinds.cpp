@@ -3,6 +3,7 @@
 
 #include "services/stock_posting.h"
 
+#include "services/cash_postings.h"
 #include "services/sales/sales_posting.h"
 
 #include <map>
@@ -61,6 +62,9 @@ const std::map<QString, PostingKind>& kinds()
         {QStringLiteral("THD"), purchaseKind("THD_ZB", "THD_MX", -1)},
         {QStringLiteral("XSD"), sales::salePostingKind()},
         {QStringLiteral("XTD"), sales::salesReturnPostingKind()},
+        {QStringLiteral("SKD"), settlementPostingKind(receiptSettlement())},
+        {QStringLiteral("FKD"), settlementPostingKind(paymentSettlement())},
+        {QStringLiteral("CZD"), rechargePostingKind()},
     };
     return table;
 }

@@ -162,6 +162,19 @@ void Posting::moveBalance(const QString& table, const QString& code,
         fail(QStringLiteral("往来单位“%1”不存在！").arg(code));
 }
 
+void Posting::requireAtLeast(const QString& table, const QString& code, const QString& column,
+                             const Decimal& amount, const QString& text)
+{
+    requireColumn(table, QStringLiteral("BM"));
+    requireColumn(table, column);
+    // Cast, so the comparison is numeric whatever type the driver binds the amount as.
+    const int rows = db_.execute(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE BM = ? AND COALESCE(%2, 0) >= CAST(? AS NUMERIC)")
+                                     .arg(table, column),
+                                 {code, dec(amount)});
+    if (rows != 1)
+        fail(text);
+}
+
 void Posting::flipApproval()
 {
     requireColumn(kind_.headerTable, QStringLiteral("SH"));
@@ -186,9 +199,14 @@ void Posting::readDocument()
     if (!approving() && !kind_.settledColumn.isEmpty() && !headerDecimal(kind_.settledColumn).isZero())
         fail(QStringLiteral("当前单据已结算，不能取消审核！"));
     if (!kind_.lineTable.isEmpty()) {
-        requireColumn(kind_.lineTable, QStringLiteral("DJXH"));
+        QStringList order;
+        for (const QString& c : kind_.lineOrder.split(u',')) {
+            order << c.trimmed();
+            requireColumn(kind_.lineTable, order.last());
+        }
         lines_.open(kind_.lineTable,
-                    QStringLiteral("SELECT * FROM %1 WHERE ID = ? ORDER BY DJXH").arg(kind_.lineTable), {id_});
+                    QStringLiteral("SELECT * FROM %1 WHERE ID = ? ORDER BY %2").arg(kind_.lineTable, order.join(u", ")),
+                    {id_});
     }
 }
 

@@ -83,6 +83,7 @@ class Posting;
 struct PostingKind {
     QString headerTable;    // "RKD_ZB"
     QString lineTable;      // "RKD_MX"; empty: a document without lines
+    QString lineOrder = QStringLiteral("DJXH");  // columns of the line order ("DJLX, DJ_ID")
     QString settledColumn;  // "HK": no cancellation while it is not 0; empty: no such rule
     bool cancelNeedsRight = true;  // other right "12"
     // Adds the stock moves of one line (Posting::line(row, ...)) with Posting::moveStock().
@@ -129,7 +130,7 @@ public:
     int sign() const { return approving() ? 1 : -1; }
     QString documentId() const { return id_; }
 
-    // The stored header and lines (lines in DJXH order); empty numbers count as 0.
+    // The stored header and lines (lines in the kind's line order); empty numbers count as 0.
     QVariant header(QStringView column) const;
     QString headerText(QStringView column) const;
     Decimal headerDecimal(QStringView column) const;
@@ -145,6 +146,11 @@ public:
     // posting unless exactly one row moved (an unknown supplier or member).
     void moveBalance(const QString& table, const QString& code,
                      const std::vector<std::pair<QString, Decimal>>& amounts);
+    // Fails the posting with 'text' unless the row 'code' of 'table' holds at least 'amount' in
+    // 'column' (empty counting as 0). The row stays locked until the posting ends, so two
+    // workstations cannot both take the same amount.
+    void requireAtLeast(const QString& table, const QString& code, const QString& column, const Decimal& amount,
+                        const QString& text);
     // Fails the posting with the reason; everything is rolled back.
     [[noreturn]] void fail(const QString& reason);
     // A text shown after the commit.

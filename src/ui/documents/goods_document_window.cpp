@@ -6,6 +6,7 @@
 #include "print/recordset_data.h"
 #include "session/app_context.h"
 #include "session/rights.h"
+#include "ui/documents/document_controls.h"
 #include "ui/grid/data_grid.h"
 
 #include <QCloseEvent>
@@ -70,17 +71,12 @@ void GoodsDocumentWindow::build()
     main->setContentsMargins(4, 4, 4, 4);
     main->setSpacing(4);
 
-    auto* tools = new QHBoxLayout;
-    const std::pair<const char*, const char*> toolButtons[] = {
-        {"SpeedButton2", "新增[&A]"}, {"SpeedButton1", "保存[&S]"}, {"SpeedButton3", "删除[&D]"},
-        {"SpeedButton4", "设计[&J]"}, {"SpeedButton6", "打印[&P]"}, {"SpeedButton5", "退出[&E]"}};
-    for (const auto& [name, text] : toolButtons) {
-        QPushButton* b = button(this, name, QString::fromUtf8(text));
-        b->setFlat(true);
-        tools->addWidget(b);
-    }
-    tools->addStretch();
-    main->addLayout(tools);
+    main->addLayout(documentToolBar(this, {{"SpeedButton2", "新增[&A]"},
+                                           {"SpeedButton1", "保存[&S]"},
+                                           {"SpeedButton3", "删除[&D]"},
+                                           {"SpeedButton4", "设计[&J]"},
+                                           {"SpeedButton6", "打印[&P]"},
+                                           {"SpeedButton5", "退出[&E]"}}));
     connect(findChild<QPushButton*>("SpeedButton2"), &QPushButton::clicked, this, [this] {
         guarded(this, [this] { SpeedButton2Click(); });
     });
@@ -150,18 +146,11 @@ void GoodsDocumentWindow::build()
     entryRow_ = new QHBoxLayout;
     TXMXZ = edit(this, "TXMXZ");
     BitBtn1 = button(this, "BitBtn1", "选择商品");
-    auto* nav = new QWidget(this);
-    nav->setObjectName("DBNavigator1");
-    auto* navRow = new QHBoxLayout(nav);
-    navRow->setContentsMargins(0, 0, 0, 0);
-    navRow->setSpacing(0);
-    const std::pair<const char*, const char*> navButtons[] = {
-        {"nbFirst", "|<"}, {"nbPrior", "<"}, {"nbNext", ">"}, {"nbLast", ">|"}, {"nbInsert", "+"}, {"nbDelete", "-"}};
-    for (const auto& [name, text] : navButtons) {
-        QPushButton* b = button(nav, name, QString::fromLatin1(text));
-        b->setFixedWidth(26);
-        navRow->addWidget(b);
-    }
+    DBGridEh1 = new grid::DataGrid(this);
+    DBGridEh1->setObjectName("DBGridEh1");
+    QWidget* nav = gridNavigator(
+        this, DBGridEh1, [this] { return doc_->appendLine(); }, [this](int row) { doc_->deleteLine(row); },
+        QStringLiteral("SPBM"));
     entryRow_->addWidget(TXMXZ);
     entryRow_->addWidget(BitBtn1);
     entryRow_->addWidget(nav);
@@ -170,8 +159,6 @@ void GoodsDocumentWindow::build()
     main->addLayout(entryRow_);
 
     // Line grid.
-    DBGridEh1 = new grid::DataGrid(this);
-    DBGridEh1->setObjectName("DBGridEh1");
     model_ = new db::RecordSetModel(&doc_->lines(), this);
     DBGridEh1->setModel(model_);
     std::vector<grid::GridColumn> columns = config_.columns;
@@ -245,23 +232,6 @@ void GoodsDocumentWindow::build()
             ShowSP();
         });
     });
-    connect(nav->findChild<QPushButton*>("nbFirst"), &QPushButton::clicked, this,
-            [this] { DBGridEh1->setCurrentRow(0); });
-    connect(nav->findChild<QPushButton*>("nbPrior"), &QPushButton::clicked, this,
-            [this] { DBGridEh1->setCurrentRow(std::max(0, currentLine() - 1)); });
-    connect(nav->findChild<QPushButton*>("nbNext"), &QPushButton::clicked, this, [this] {
-        DBGridEh1->setCurrentRow(std::min(doc_->lines().rowCount() - 1, currentLine() + 1));
-    });
-    connect(nav->findChild<QPushButton*>("nbLast"), &QPushButton::clicked, this,
-            [this] { DBGridEh1->setCurrentRow(doc_->lines().rowCount() - 1); });
-    connect(nav->findChild<QPushButton*>("nbInsert"), &QPushButton::clicked, this, [this] {
-        const int row = doc_->appendLine();
-        if (row >= 0)
-            DBGridEh1->setCurrentCell(row, DBGridEh1->columnOfField(u"SPBM"));
-    });
-    connect(nav->findChild<QPushButton*>("nbDelete"), &QPushButton::clicked, this,
-            [this] { doc_->deleteLine(currentLine()); });
-
     // A goods code typed into a line's code cell is looked up rather than stored.
     model_->setEditCheck([this](int row, int column, const QVariant& value) {
         const QString field = doc_->lines().columnNames().value(column);

@@ -1,0 +1,356 @@
+#include "cash/receipts_payments.h"
+
+#include "base/operator_ui.h"
+#include "db/schema.h"
+#include "services/document_numbers.h"
+#include "services/document_state.h"
+#include "session/app_context.h"
+#include "session/edition.h"
+#include "session/rights.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace lanxu::cash {
+
+namespace {
+
+const QString Hint = QStringLiteral("提示");
+
+void plainMessage(const QString& text)
+{
+    ui().message(text, login::applicationTitle());
+}
+
+void hint(const QString& text)
+{
+    ui().message(text, Hint, MsgIcon::Information);
+}
+
+bool named(QStringView column, const char* name)
+{
+    return column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+QVariant dec(const Decimal& d)
+{
+    return QVariant::fromValue(d);
+}
+
+}  // namespace
+
+SettlementDocument::SettlementDocument(db::Database& db, const SettlementSpec& spec, QObject* parent)
+    : QObject(parent), db_(db), spec_(spec), header_(db), lines_(db)
+{
+    connect(&lines_, &db::RecordSet::valueChanged, this, &SettlementDocument::lineValueChanged);
+    connect(&lines_, &db::RecordSet::rowRemoved, this, [this] {
+        unsaved_ = true;
+        recomputeAmounts();
+    });
+    connect(&header_, &db::RecordSet::valueChanged, this, [this] {
+        if (!computing_)
+            unsaved_ = true;
+    });
+}
+
+SettlementDocument::~SettlementDocument() = default;
+
+bool SettlementDocument::refreshApproval()
+{
+    approved_ = !number_.isEmpty() && isApprovedFlag(storedApproval(db_, spec_.headerTable, number_, false));
+    return approved_;
+}
+
+void SettlementDocument::load(const QString& number)
+{
+    number_ = number;
+    computing_ = true;
+    lines_.open(spec_.lineTable, QStringLiteral("SELECT * FROM %1 WHERE ID = ? ORDER BY DJLX, DJ_ID").arg(spec_.lineTable),
+                {number});
+    header_.open(spec_.headerTable, QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(spec_.headerTable), {number});
+    newDocument_ = header_.rowCount() == 0;
+    if (newDocument_) {
+        header_.appendRow();
+        header_.setValue(0, u"ID", number);
+        header_.setValue(0, u"RQ", ui().today());
+        header_.setValue(0, u"SH", QStringLiteral("F"));
+    }
+    useBalance_ = spec_.storedValue && !header_.decimal(0, u"CS").isZero();
+    balance_ = QVariant();
+    if (spec_.storedValue && !header_.text(0, spec_.partyCode).isEmpty())
+        balance_ = db_.scalar(QStringLiteral("SELECT ZHYE FROM BM_KH WHERE BM = ?"), {header_.text(0, spec_.partyCode)});
+    computing_ = false;
+    // The header is in editing after every load, as the close question expects.
+    unsaved_ = true;
+    refreshApproval();
+    emit documentChanged();
+    emit amountsChanged();
+}
+
+void SettlementDocument::close()
+{
+    number_.clear();
+    header_.close();
+    lines_.close();
+    balance_ = QVariant();
+    newDocument_ = unsaved_ = useBalance_ = false;
+    refreshApproval();
+    emit documentChanged();
+}
+
+QString SettlementDocument::newDocument()
+{
+    const QString number = NextDocumentNumber(db_, Numbering::current(), spec_.numberKind);
+    load(number);
+    const QVariant name = db_.scalar(QStringLiteral("SELECT MC FROM BM_YG WHERE MC = ?"), {app().login().OperatorName});
+    if (name.isValid()) {
+        header_.setValue(0, u"JBR", name);
+        header_.setValue(0, u"ZDR", name);
+    } else {
+        plainMessage(QStringLiteral("请在“基础资料-员工资料”中输入至少一个有姓名的员工"));
+    }
+    emit documentChanged();
+    return number;
+}
+
+bool SettlementDocument::enterPartyCode(const QString& code)
+{
+    if (!canEdit())
+        return false;
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT * FROM %1 WHERE BM = ?").arg(spec_.partyTable), {code});
+    if (q.next()) {
+        const QString found = q.value(q.record().indexOf(QStringLiteral("BM"))).toString();
+        const QString name = q.value(q.record().indexOf(QStringLiteral("MC"))).toString();
+        if (spec_.storedValue)
+            balance_ = q.value(q.record().indexOf(QStringLiteral("ZHYE")));
+        q.finish();
+        return setParty(found, name);
+    }
+    q.finish();
+    plainMessage(QStringLiteral("您所输入的编码不存在！"));
+    computing_ = true;
+    header_.setValue(0, spec_.partyCode, QVariant());
+    header_.setValue(0, spec_.partyName, QVariant());
+    computing_ = false;
+    balance_ = QVariant();
+    emit documentChanged();
+    return false;
+}
+
+bool SettlementDocument::setParty(const QString& code, const QString& name)
+{
+    if (!canEdit())
+        return false;
+    header_.setValue(0, spec_.partyCode, code);
+    header_.setValue(0, spec_.partyName, name);
+    FillQK();
+    emit documentChanged();
+    return true;
+}
+
+void SettlementDocument::FillQK()
+{
+    if (!canEdit())
+        return;
+    computing_ = true;
+    while (lines_.rowCount() > 0)
+        lines_.deleteRow(lines_.rowCount() - 1);
+    const QString party = header_.text(0, spec_.partyCode);
+    for (const SettledDocumentKind& kind : spec_.settled) {
+        QSqlQuery q = db_.exec(QStringLiteral("SELECT ID, RQ, JBR, ZDR, ZSL, ZJE, %1, QK, BZ FROM %2 "
+                                              "WHERE %3 = ? AND SH = 'T' AND QK <> 0 ORDER BY ID")
+                                   .arg(kind.paidColumn, kind.table, spec_.settledParty),
+                               {party});
+        while (q.next()) {
+            const int row = lines_.appendRow();
+            const Decimal owed = Decimal::fromVariant(q.value(7), db::findColumn(kind.table, u"QK")->scale) * kind.sign;
+            lines_.setValue(row, u"ID", number_);
+            lines_.setValue(row, u"DJLX", kind.text);
+            lines_.setValue(row, u"DJ_ID", q.value(0));
+            lines_.setValue(row, u"RQ", q.value(1));
+            lines_.setValue(row, u"JBR", q.value(2));
+            lines_.setValue(row, u"ZDR", q.value(3));
+            lines_.setValue(row, u"ZSL", q.value(4));
+            lines_.setValue(row, u"ZJE", q.value(5));
+            lines_.setValue(row, u"SS", q.value(6));
+            lines_.setValue(row, u"QK", dec(owed));
+            lines_.setValue(row, u"BCSK", dec(owed));
+            lines_.setValue(row, u"BZ", q.value(8));
+        }
+    }
+    computing_ = false;
+    unsaved_ = true;
+    recomputeAmounts();
+}
+
+bool SettlementDocument::setHeader(QStringView column, const QVariant& value)
+{
+    const bool open = named(column, "RQ") || named(column, "JBR") || named(column, "BZ");
+    if (!isOpen() || (!open && approved_))
+        return false;
+    header_.setValue(0, column, value);
+    return true;
+}
+
+bool SettlementDocument::setLine(int row, QStringView column, const QVariant& value)
+{
+    if (!canEdit() || row < 0 || row >= lines_.rowCount() || !(named(column, "BCSK") || named(column, "BZ")))
+        return false;
+    lines_.setValue(row, column, value);
+    return true;
+}
+
+bool SettlementDocument::deleteLine(int row)
+{
+    if (!canEdit() || row < 0 || row >= lines_.rowCount())
+        return false;
+    lines_.deleteRow(row);
+    return true;
+}
+
+int SettlementDocument::appendLine()
+{
+    if (!canEdit())
+        return -1;
+    const int row = lines_.appendRow();
+    lines_.setValue(row, u"ID", number_);
+    return row;
+}
+
+void SettlementDocument::lineValueChanged(int, int column)
+{
+    if (computing_)
+        return;
+    unsaved_ = true;
+    if (named(lines_.columnNames().value(column), "BCSK"))
+        recomputeAmounts();
+}
+
+bool SettlementDocument::setUseBalance(bool on)
+{
+    if (!spec_.storedValue || !canEdit())
+        return false;
+    useBalance_ = on;
+    recomputeAmounts();
+    return true;
+}
+
+void SettlementDocument::recomputeAmounts()
+{
+    if (!canEdit())
+        return;
+    const bool was = computing_;
+    computing_ = true;
+    const Decimal sum = lines_.sum(u"BCSK");
+    header_.setValue(0, u"SS", dec(useBalance_ ? Decimal() : sum));
+    if (spec_.storedValue)
+        header_.setValue(0, u"CS", dec(useBalance_ ? sum : Decimal()));
+    computing_ = was;
+    emit amountsChanged();
+}
+
+bool SettlementDocument::checkPartyAndLines()
+{
+    if (!isOpen())
+        return false;
+    if (header_.text(0, spec_.partyCode).isEmpty() || header_.text(0, spec_.partyName).isEmpty()) {
+        hint(QStringLiteral("请输入客户编码和姓名!"));
+        return false;
+    }
+    if (lines_.rowCount() == 0) {
+        hint(QStringLiteral("请先选择单据！"));
+        return false;
+    }
+    return true;
+}
+
+bool SettlementDocument::save()
+{
+    return checkPartyAndLines() && write();
+}
+
+bool SettlementDocument::write()
+{
+    if (!isOpen())
+        return false;
+    computing_ = true;
+    for (int r = lines_.rowCount() - 1; r >= 0; --r)
+        if (lines_.text(r, u"DJ_ID").isEmpty())
+            lines_.deleteRow(r);
+    header_.setValue(0, u"ID", number_);
+    header_.setValue(0, u"CKBM", app().login().DefaultWarehouse);
+    computing_ = false;
+    recomputeAmounts();
+
+    const DocumentWrite done =
+        writeDocument(db_, spec_.headerTable, number_, header_, &lines_,
+                      {QStringLiteral("RQ"), QStringLiteral("JBR"), QStringLiteral("BZ")},
+                      newDocument_ ? spec_.numberKind : QString(), MsgIcon::Information);
+    if (done == DocumentWrite::Failed)
+        return false;
+    // Posted: only the date, handled-by and remark were written.
+    const bool approvedElsewhere = done == DocumentWrite::OpenColumnsOnly && !approved_;
+    if (approved_ || approvedElsewhere) {
+        load(number_);
+        if (approvedElsewhere)
+            hint(QStringLiteral("当前单据已在其他工作站审核，只保存了日期、经办人和备注！"));
+    } else {
+        header_.acceptUpdates();
+        lines_.acceptUpdates();
+    }
+    unsaved_ = false;
+    newDocument_ = false;
+    return true;
+}
+
+bool SettlementDocument::approve(PostingOperation op)
+{
+    if (!isOpen())
+        return false;
+    const PostingKind* kind = findPostingKind(spec_.numberKind);
+    if (!kind)
+        throw std::logic_error("no posting kind " + spec_.numberKind.toStdString());
+    const QString operatorCode = app().login().OperatorCode;
+    if (op == PostingOperation::Cancel) {
+        RightsService rights;
+        rights.reload(db_, operatorCode);
+        if (!rights.hasOtherRight(QStringLiteral("12"))) {
+            plainMessage(NoCancelRightText);
+            return false;
+        }
+    }
+    if (!save())
+        return false;
+    const PostingResult r = postDocument(db_, operatorCode, *kind, number_, op, PostingSettings::current());
+    if (!r.posted()) {
+        refreshApproval();
+        emit documentChanged();
+        hint(postingOperationName(op) + QStringLiteral("失败！\n") + r.reason);
+        return false;
+    }
+    load(number_);
+    unsaved_ = false;
+    ui().message(r.successText(), Hint);
+    return true;
+}
+
+bool SettlementDocument::deleteDocument()
+{
+    if (number_.isEmpty())
+        return false;
+    if (!deleteUnlessApproved(db_, spec_.headerTable, spec_.lineTable, number_,
+                              QStringLiteral("当前单据已“收款确认”不能删除！"))) {
+        refreshApproval();
+        emit documentChanged();
+        return false;
+    }
+    close();
+    return true;
+}
+
+bool SettlementDocument::confirmClose()
+{
+    return confirmCloseUnsaved(unsaved_, MsgIcon::Question);
+}
+
+}  // namespace lanxu::cash

@@ -1,0 +1,340 @@
+#include "cash/recharge_window.h"
+
+#include "base/operator_ui.h"
+#include "print/print_route.h"
+#include "print/recordset_data.h"
+#include "services/caller_tags.h"
+#include "session/app_context.h"
+#include "ui/documents/document_controls.h"
+#include "ui/shell/main_window.h"
+
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace lanxu::cash {
+
+namespace {
+
+QPointer<TCZD>& rechargeWindow()
+{
+    static QPointer<TCZD> window;
+    return window;
+}
+
+QString numberText(const QVariant& v)
+{
+    const auto d = Decimal::fromValue(v);
+    return d ? d->normalized().toString() : QString();
+}
+
+}  // namespace
+
+TCZD* TCZD::existing()
+{
+    return rechargeWindow();
+}
+
+TCZD::TCZD(QWidget* owner)
+    : ChildWindow(owner, QStringLiteral("TCZD"), QStringLiteral("客户充值单")), doc_(app().db(), this)
+{
+    rechargeWindow() = this;
+    build();
+    connect(&doc_, &RechargeDocument::documentChanged, this, &TCZD::showDocument);
+    showDocument();
+}
+
+TCZD::~TCZD() = default;
+
+void TCZD::build()
+{
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(4, 4, 4, 4);
+    main->addLayout(documentToolBar(this, {{"SpeedButton1", "新增[&A]"},
+                                           {"SpeedButton2", "保存[&S]"},
+                                           {"SpeedButton6", "删除[&D]"},
+                                           {"SpeedButton4", "设计[&J]"},
+                                           {"SpeedButton5", "打印[&P]"},
+                                           {"SpeedButton3", "退出[&E]"}}));
+    auto onClick = [this](const char* name, auto handler) {
+        connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this,
+                [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
+    };
+    onClick("SpeedButton1", &TCZD::SpeedButton1Click);
+    onClick("SpeedButton2", &TCZD::SpeedButton2Click);
+    onClick("SpeedButton6", &TCZD::SpeedButton6Click);
+    onClick("SpeedButton4", &TCZD::SpeedButton4Click);
+    onClick("SpeedButton5", &TCZD::SpeedButton5Click);
+    connect(findChild<QPushButton*>("SpeedButton3"), &QPushButton::clicked, this, &QWidget::close);
+
+    auto box = [this](const char* name, bool enabled = true) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setEnabled(enabled);
+        return e;
+    };
+    Edit_ID = box("Edit_ID");
+    Edit_ID->setMaxLength(50);
+    RQ = new QDateEdit(this);
+    RQ->setObjectName(QStringLiteral("RQ"));
+    RQ->setCalendarPopup(true);
+    RQ->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    KHBM = box("KHBM");
+    KHBM->setMaxLength(50);
+    xmxz = new QPushButton(QStringLiteral("..."), this);
+    xmxz->setObjectName(QStringLiteral("xmxz"));
+    xmxz->setFixedWidth(28);
+    KHMC = box("KHMC", false);
+    SRD_JE = box("SRD_JE");
+    TYE = box("TYE", false);
+    TSYJF = box("TSYJF", false);
+    ZS_JE = box("ZS_JE");
+    ZS_JF = box("ZS_JF");
+    ZJE = box("ZJE", false);
+    DBMemo1 = box("DBMemo1");
+    DBMemo1->setMaxLength(200);
+    // Numbers only: an optional sign, twelve whole digits, two decimals.
+    const QRegularExpression amount(QStringLiteral("-?\\d{0,12}(\\.\\d{0,2})?"));
+    for (QLineEdit* e : {SRD_JE, ZS_JE, ZS_JF})
+        e->setValidator(new QRegularExpressionValidator(amount, e));
+
+    auto* grid = new QGridLayout;
+    auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), this); };
+    grid->addWidget(label("单号："), 0, 0);
+    grid->addWidget(Edit_ID, 0, 1);
+    grid->addWidget(label("日期："), 0, 2);
+    grid->addWidget(RQ, 0, 3);
+    auto* member = new QHBoxLayout;
+    member->setSpacing(0);
+    member->addWidget(KHBM);
+    member->addWidget(xmxz);
+    grid->addWidget(label("客户："), 1, 0);
+    grid->addLayout(member, 1, 1);
+    grid->addWidget(KHMC, 1, 2, 1, 2);
+    grid->addWidget(label("金额："), 2, 0);
+    grid->addWidget(SRD_JE, 2, 1);
+    grid->addWidget(label("元"), 2, 2);
+    grid->addWidget(label("余额："), 2, 3);
+    grid->addWidget(TYE, 2, 4);
+    grid->addWidget(label("赠送："), 3, 0);
+    grid->addWidget(ZS_JE, 3, 1);
+    grid->addWidget(label("元"), 3, 2);
+    grid->addWidget(label("剩余积分："), 3, 3);
+    grid->addWidget(TSYJF, 3, 4);
+    grid->addWidget(label("赠送积分："), 4, 0);
+    grid->addWidget(ZS_JF, 4, 1);
+    grid->addWidget(label("总金额："), 5, 0);
+    grid->addWidget(ZJE, 5, 1);
+    grid->addWidget(label("元"), 5, 2);
+    grid->addWidget(label("备注："), 6, 0);
+    grid->addWidget(DBMemo1, 6, 1, 1, 4);
+    main->addLayout(grid);
+
+    auto* buttons = new QHBoxLayout;
+    BitBtn1 = new QPushButton(QStringLiteral("审核通过"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("取消审核"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    main->addLayout(buttons);
+    main->addStretch();
+
+    connect(Edit_ID, &QLineEdit::textChanged, this, [this](const QString& number) {
+        if (showing_ || number == doc_.number())
+            return;
+        guarded(this, [&] {
+            if (number.isEmpty())
+                doc_.close();
+            else
+                doc_.load(number);
+        });
+    });
+    connect(RQ, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (!showing_)
+            doc_.setHeader(u"RQ", d);
+    });
+    connect(DBMemo1, &QLineEdit::textEdited, this, [this](const QString& t) { doc_.setHeader(u"BZ", t); });
+    connect(KHBM, &QLineEdit::editingFinished, this, [this] { guarded(this, [this] { KHBMExit(); }); });
+    connect(xmxz, &QPushButton::clicked, this, [this] { guarded(this, [this] { xmxzClick(); }); });
+    connect(SRD_JE, &QLineEdit::textEdited, this, [this] { amountEdited(SRD_JE, "JE"); });
+    connect(ZS_JE, &QLineEdit::textEdited, this, [this] { amountEdited(ZS_JE, "ZS"); });
+    connect(ZS_JF, &QLineEdit::textEdited, this, [this] { amountEdited(ZS_JF, "ZSJF"); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn2Click(); }); });
+
+    const QList<QWidget*> order{Edit_ID, RQ, KHBM, xmxz, SRD_JE, ZS_JE, ZS_JF, DBMemo1, BitBtn1, BitBtn2};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+void TCZD::placeInFrame()
+{
+    frame()->setGeometry(QRect(0, 0, 550, 325));
+}
+
+void TCZD::amountEdited(QLineEdit* box, const char* column)
+{
+    if (showing_)
+        return;
+    const auto value = Decimal::parse(box->text());
+    const QString text = box->text().trimmed();
+    // A lone "-" or "." is no number yet: counted as empty until it is one.
+    doc_.setHeader(QString::fromLatin1(column), text.isEmpty() || !value ? QVariant() : QVariant::fromValue(*value));
+    ZJE->setText(numberText(doc_.header().value(0, u"ZJE")));
+}
+
+void TCZD::showDocument()
+{
+    showing_ = true;
+    const bool open = doc_.isOpen();
+    const bool approved = doc_.isApproved();
+    const db::RecordSet& h = doc_.header();
+    auto text = [&](QStringView c) { return open ? h.text(0, c) : QString(); };
+    auto number = [&](QStringView c) { return open ? numberText(h.value(0, c)) : QString(); };
+    if (Edit_ID->text() != doc_.number())
+        Edit_ID->setText(doc_.number());
+    RQ->setDate(open ? h.value(0, u"RQ").toDate() : QDate());
+    KHBM->setText(text(u"KHBM"));
+    KHMC->setText(text(u"KH"));
+    TYE->setText(numberText(doc_.memberBalance()));
+    TSYJF->setText(numberText(doc_.memberPoints()));
+    for (auto [box, column] : {std::pair{SRD_JE, u"JE"}, std::pair{ZS_JE, u"ZS"}, std::pair{ZS_JF, u"ZSJF"},
+                               std::pair{ZJE, u"ZJE"}})
+        box->setText(number(column));
+    DBMemo1->setText(text(u"BZ"));
+    // A credited recharge keeps its member and amounts until it is cancelled.
+    for (QWidget* w : std::initializer_list<QWidget*>{KHBM, xmxz, SRD_JE, ZS_JE, ZS_JF})
+        w->setEnabled(open && !approved);
+    BitBtn1->setEnabled(open && !approved);
+    BitBtn2->setEnabled(open && approved);
+    showing_ = false;
+}
+
+void TCZD::openNumber(const QString& number)
+{
+    Edit_ID->setText(number);
+}
+
+void TCZD::KHBMExit()
+{
+    if (showing_ || !KHBM->isModified())
+        return;
+    KHBM->setModified(false);
+    const QString text = KHBM->text().trimmed();
+    if (text.isEmpty() || !doc_.isOpen() || doc_.isApproved())
+        return;
+    switch (doc_.lookUpMember(text)) {
+    case RechargeDocument::Found::One:
+        break;
+    case RechargeDocument::Found::None:
+        KHBM->setFocus();
+        break;
+    case RechargeDocument::Found::Several:
+        showPicker(QStringLiteral("Txzkh"), {QStringLiteral("TCZD"), app().login().DefaultWarehouse, text, this});
+        break;
+    }
+}
+
+void TCZD::xmxzClick()
+{
+    if (!doc_.isOpen() || doc_.isApproved())
+        return;
+    showPicker(QStringLiteral("Txzkh"), {QStringLiteral("TCZD"), app().login().DefaultWarehouse, QString(), this});
+}
+
+void TCZD::memberChosen(const QString& code, const QString& name, const QVariant& balance, const QVariant& points)
+{
+    doc_.setMember(code, name, balance, points);
+}
+
+void TCZD::SpeedButton1Click()
+{
+    doc_.newDocument();
+    KHBM->setFocus();
+}
+
+bool TCZD::SpeedButton2Click()
+{
+    return doc_.save();
+}
+
+void TCZD::SpeedButton6Click()
+{
+    doc_.deleteDocument();
+}
+
+void TCZD::SpeedButton4Click()
+{
+    print::designPrintFormat(QStringLiteral("czd"), this);
+}
+
+void TCZD::SpeedButton5Click()
+{
+    if (!doc_.isOpen())
+        return;
+    print::DocumentPrint job;
+    job.code = QStringLiteral("czd");
+    job.title = windowTitle();
+    job.save = [this] { return doc_.save(); };
+    print::RecordSetData header(doc_.header());
+    job.data.addDataSet(QStringLiteral("CZD_ZB"), header);
+    job.table = &header;
+    job.followDirectPrintSetting = false;
+    job.parent = this;
+    print::printDocument(app().db(), job);
+}
+
+void TCZD::BitBtn1Click()
+{
+    doc_.approve();
+}
+
+void TCZD::BitBtn2Click()
+{
+    doc_.cancelApproval();
+}
+
+bool TCZD::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_0 && (key->modifiers() & Qt::ControlModifier) &&
+            (key->modifiers() & Qt::KeypadModifier)) {
+            if (Tform1* main = form1())
+                if (auto* stock = main->findChild<QPushButton*>(QStringLiteral("BitBtn4")))
+                    stock->click();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            if (auto* w = qobject_cast<QWidget*>(watched); w && !qobject_cast<QPushButton*>(w)) {
+                focusNextChild();
+                return true;
+            }
+        }
+    }
+    return ChildWindow::eventFilter(watched, event);
+}
+
+void TCZD::closeEvent(QCloseEvent* e)
+{
+    if (!doc_.confirmClose()) {
+        e->ignore();
+        return;
+    }
+    ChildWindow::closeEvent(e);
+}
+
+}  // namespace lanxu::cash

@@ -1,0 +1,106 @@
+#include "services/document_state.h"
+
+#include "db/schema.h"
+#include "services/document_numbers.h"
+#include "session/edition.h"
+
+namespace lanxu {
+
+namespace {
+
+void requireHeader(const QString& table)
+{
+    if (!db::findColumn(table, u"SH"))
+        throw std::invalid_argument("unknown document table " + table.toStdString());
+}
+
+}  // namespace
+
+QString storedApproval(db::Database& db, const QString& headerTable, const QString& id, bool lock)
+{
+    requireHeader(headerTable);
+    const QString sql = QStringLiteral("SELECT COALESCE(SH, 'F') FROM %1 WHERE ID = ?").arg(headerTable) +
+                        (lock && db.isPostgres() ? QStringLiteral(" FOR UPDATE") : QString());
+    const QVariant v = db.scalar(sql, {id});
+    return v.isNull() || v.toString().isEmpty() ? QStringLiteral("F") : v.toString();
+}
+
+bool isApprovedFlag(const QString& flag)
+{
+    return flag.compare(u"F", Qt::CaseInsensitive) != 0;
+}
+
+void writeOpenColumns(db::Database& db, const QString& headerTable, const QString& id, const db::RecordSet& header,
+                      const QStringList& columns)
+{
+    QStringList sets;
+    QVariantList params;
+    for (const QString& c : columns) {
+        if (!db::findColumn(headerTable, c))
+            throw std::invalid_argument("unknown column " + c.toStdString());
+        sets << c + QStringLiteral(" = ?");
+        params << header.value(0, c);
+    }
+    params << id;
+    db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(headerTable, sets.join(QStringLiteral(", "))),
+               params);
+}
+
+DocumentWrite writeDocument(db::Database& db, const QString& headerTable, const QString& id, db::RecordSet& header,
+                            db::RecordSet* lines, const QStringList& openColumns, const QString& newNumberKind,
+                            MsgIcon failureIcon, const std::function<void()>& afterOpenColumns)
+{
+    try {
+        db::Transaction tx(db);
+        DocumentWrite done = DocumentWrite::Written;
+        if (header.state(0) != db::RowState::New && isApprovedFlag(storedApproval(db, headerTable, id, true))) {
+            writeOpenColumns(db, headerTable, id, header, openColumns);
+            if (afterOpenColumns)
+                afterOpenColumns();
+            done = DocumentWrite::OpenColumnsOnly;
+        } else {
+            header.applyUpdates();
+            if (lines)
+                lines->applyUpdates();
+            if (!newNumberKind.isEmpty())
+                SaveDocumentNumber(db, Numbering::current(), newNumberKind, id);
+        }
+        tx.commit();
+        return done;
+    } catch (const std::exception&) {
+        ui().message(QStringLiteral("保存失败！"), QStringLiteral("提示"), failureIcon);
+        return DocumentWrite::Failed;
+    }
+}
+
+bool deleteUnlessApproved(db::Database& db, const QString& headerTable, const QString& lineTable, const QString& id,
+                          const QString& refusal)
+{
+    requireHeader(headerTable);
+    try {
+        db::Transaction tx(db);
+        if (storedApproval(db, headerTable, id, true).compare(u"T", Qt::CaseInsensitive) == 0) {
+            tx.rollback();
+            ui().message(refusal, login::applicationTitle());
+            return false;
+        }
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(headerTable), {id});
+        if (!lineTable.isEmpty() && db::findColumn(lineTable, u"ID"))
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(lineTable), {id});
+        tx.commit();
+    } catch (const std::exception& e) {
+        reportException(e);
+        return false;
+    }
+    ui().message(QStringLiteral("删除成功!"), QStringLiteral("提示"));
+    return true;
+}
+
+bool confirmCloseUnsaved(bool unsaved, MsgIcon icon)
+{
+    return !unsaved ||
+           ui().ask(QStringLiteral("当前还没有保存，是否关闭当前窗口？"), QStringLiteral("提示"), icon, Buttons::YesNo) ==
+               Answer::Yes;
+}
+
+}  // namespace lanxu

@@ -1,0 +1,53 @@
+#pragma once
+// What the document controllers share about a stored document: its approval flag, the columns an
+// approved document still writes, delete unless approved, and the close question.
+
+#include "base/operator_ui.h"
+#include "db/database.h"
+#include "db/recordset.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace lanxu {
+
+// The stored approval flag of the header row 'id' ("F" when empty or there is no row). 'lock'
+// locks the row for the caller's transaction (FOR UPDATE on PostgreSQL; SQLite holds the write
+// lock from BEGIN IMMEDIATE). The table must be of the schema.
+QString storedApproval(db::Database& db, const QString& headerTable, const QString& id, bool lock);
+// Any flag but "F" counts as approved for editing.
+bool isApprovedFlag(const QString& flag);
+
+// An approved document writes only these header columns of 'header' (row 0), by its number.
+void writeOpenColumns(db::Database& db, const QString& headerTable, const QString& id, const db::RecordSet& header,
+                      const QStringList& columns);
+
+// What writeDocument() did.
+enum class DocumentWrite {
+    Failed,           // rolled back; "保存失败！" was shown and the pending changes stay
+    Written,          // the pending changes of header and lines
+    OpenColumnsOnly,  // the stored document is approved: only the open columns were written
+};
+
+// Writes a document in one transaction. The stored flag is read locked first: a document approved
+// here or on another workstation writes only 'openColumns' of the header; otherwise the pending
+// changes of the header and the lines ('lines' nullptr: none) and, for a new document
+// ('newNumberKind' not empty), the sequence of its number. 'afterOpenColumns' runs in the same
+// transaction after an approved document's open columns were written. The caller accepts or
+// re-reads.
+DocumentWrite writeDocument(db::Database& db, const QString& headerTable, const QString& id, db::RecordSet& header,
+                            db::RecordSet* lines, const QStringList& openColumns, const QString& newNumberKind,
+                            MsgIcon failureIcon, const std::function<void()>& afterOpenColumns = {});
+
+// "删除": header and lines ('lineTable' empty: none) in one transaction, then "删除成功!"
+// (caption "提示"); refused with the plain message 'refusal' while the stored flag is "T".
+// Errors reach the default error box. True when deleted.
+bool deleteUnlessApproved(db::Database& db, const QString& headerTable, const QString& lineTable, const QString& id,
+                          const QString& refusal);
+
+// "当前还没有保存，是否关闭当前窗口？" (Yes/No, caption "提示") while 'unsaved'; true when the
+// window may close.
+bool confirmCloseUnsaved(bool unsaved, MsgIcon icon);
+
+}  // namespace lanxu

@@ -1,0 +1,29 @@
+#pragma once
+// Controls that the document windows build alike: the tool bar of flat buttons and the grid
+// navigator.
+
+#include <QString>
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+class QHBoxLayout;
+class QPushButton;
+class QWidget;
+
+namespace lanxu {
+
+namespace grid {
+class DataGrid;
+}
+
+// A row of flat tool buttons (objectName, caption), reached by Tab, ended by a stretch.
+QHBoxLayout* documentToolBar(QWidget* window, std::initializer_list<std::pair<const char*, const char*>> buttons);
+
+// The navigator "DBNavigator1" of a line grid: nbFirst, nbPrior, nbNext, nbLast move the current
+// line; nbInsert calls 'insert' (the new row, or -1) and makes its row current (in the column
+// of 'insertField' when given); nbDelete calls 'remove' with the current row.
+QWidget* gridNavigator(QWidget* parent, grid::DataGrid* grid, std::function<int()> insert,
+                       std::function<void(int row)> remove, const QString& insertField = {});
+
+}  // namespace lanxu
