@@ -204,7 +204,8 @@ bool RechargeDocument::approve()
 
 bool RechargeDocument::cancelApproval()
 {
-    if (!isOpen() || !requireMember())
+    // The save writes what an approved recharge still may change: date and remark.
+    if (!isOpen() || !requireMember() || !save())
         return false;
     return post(false);
 }

@@ -129,6 +129,7 @@ TEST_P(CashPosting, ReceiptSettlesSalesAndReturnsAndCancelRestoresThem)
     EXPECT_EQ(owed("XSD_ZB", "S1"), "100 0");
     EXPECT_EQ(owed("XTD_ZB", "R1"), "30 0");
     EXPECT_EQ(member(), "0 100 0 0");
+    EXPECT_TRUE(post("XSD", "S1", PostingOperation::Cancel).posted());
 }
 
 TEST_P(CashPosting, StoredValuePaysOnlyWhatTheBalanceHolds)
