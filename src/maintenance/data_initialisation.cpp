@@ -47,10 +47,11 @@ const QString SupplierName = QStringLiteral("通用供货商");
 
 const QStringList& documentTables()
 {
+    // The movement ledger is derived from the documents: it goes with them.
     static const QStringList tables =
         checkedTables({"RKD_ZB", "RKD_MX", "SKD_ZB", "SKD_MX", "FKD_ZB", "FKD_MX", "THD_ZB", "THD_MX", "XSD_ZB",
                        "XSD_MX", "XTD_ZB", "XTD_MX", "ZCD_ZB", "SRD_ZB", "PDD_ZB", "PDD_MX", "KC_KCDTB", "CZD_ZB",
-                       "DJF_MX", "DJF_ZB"});
+                       "DJF_MX", "DJF_ZB", "KC_JXCMX"});
     return tables;
 }
 

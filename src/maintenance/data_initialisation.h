@@ -1,6 +1,6 @@
 #pragma once
-// "帐套初始化": empties the business data when a shop goes live, either the documents and the
-// stock (members keep their codes and levels, their six totals set to 0) or everything including
+// "帐套初始化": empties the business data when a shop goes live, either the documents, the stock
+// and the movement ledger (members keep their codes and levels, their six totals set to 0) or everything including
 // goods, categories, suppliers and members (then only the walk-in member "999" and the general
 // supplier "001" remain, and the company record names them as its defaults).
 //
@@ -33,7 +33,8 @@ struct InitialisationStatement {
     QVariantList params;
 };
 
-// The tables the document run empties, in order.
+// The tables the document run empties, in order: the documents, the stock and the movement
+// ledger derived from them.
 const QStringList& documentTables();
 // The master tables the full run empties as well.
 const QStringList& masterTables();

@@ -19,14 +19,26 @@ QString utf8(const char* text)
 // The fills of empty values left by older programs; fixed statements.
 struct Fill {
     const char* text;
-    const char* sql;
+    const char* table;
+    const char* assignment;
+    const char* emptyColumn;
+
+    QString update() const
+    {
+        return QStringLiteral("UPDATE %1 SET %2 WHERE %3 IS NULL")
+            .arg(QLatin1String(table), QLatin1String(assignment), QLatin1String(emptyColumn));
+    }
+    QString anyEmpty() const
+    {
+        return QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL LIMIT 1").arg(QLatin1String(table), QLatin1String(emptyColumn));
+    }
 };
 const std::vector<Fill>& fills()
 {
     static const std::vector<Fill> list = {
-        {"入库单明细：空折扣填 1", "UPDATE RKD_MX SET ZK = 1 WHERE ZK IS NULL"},
-        {"入库单明细：空折前单价填单价", "UPDATE RKD_MX SET ZQDJ = DJ WHERE ZQDJ IS NULL"},
-        {"会员：空介绍人积分填 0", "UPDATE BM_KH SET JSRJF = 0 WHERE JSRJF IS NULL"},
+        {"入库单明细：空折扣填 1", "RKD_MX", "ZK = 1", "ZK"},
+        {"入库单明细：空折前单价填单价", "RKD_MX", "ZQDJ = DJ", "ZQDJ"},
+        {"会员：空介绍人积分填 0", "BM_KH", "JSRJF = 0", "JSRJF"},
     };
     return list;
 }
@@ -59,28 +71,52 @@ private:
     UpgradeRun& run_;
 };
 
+// Whether a repair has anything to do: an up-to-date database is only read, so a login to a
+// file that cannot be written still works.
+bool repairsNeeded(db::Database& db)
+{
+    for (const QString& code : repairedPrintFormats())
+        if (!db.scalar(QStringLiteral("SELECT 1 FROM GG_DJ WHERE DM = ?"), {code}).isValid())
+            return true;
+    for (const Fill& fill : fills())
+        if (db.scalar(fill.anyEmpty()).isValid())
+            return true;
+    return false;
+}
+
+QString formatStepText(const QString& code)
+{
+    return QStringLiteral("补充打印格式 %1“%2”").arg(code, utf8(delivered(code).name));
+}
+
 // The repairs, in one transaction; every step marked once it is done.
 void repair(db::Database& db, Runner& runner)
 {
-    std::vector<QString> texts;
+    QStringList texts;
+    for (const QString& code : repairedPrintFormats())
+        texts << formatStepText(code);
+    for (const Fill& fill : fills())
+        texts << utf8(fill.text);
+    qsizetype reached = 0;
     try {
-        db::Transaction tx(db);
-        for (const QString& code : repairedPrintFormats()) {
-            const db::DeliveredPrintFormat& f = delivered(code);
-            texts.push_back(QStringLiteral("补充打印格式 %1“%2”").arg(code, utf8(f.name)));
-            // A row with the code (in any case) is kept as it is.
-            db.execute(QStringLiteral("INSERT INTO GG_DJ (DM, MC, DZ) VALUES (?, ?, ?) ON CONFLICT (DM) DO NOTHING"),
-                       {QString::fromLatin1(f.code), utf8(f.name), utf8(f.file)});
+        if (repairsNeeded(db)) {
+            db::Transaction tx(db);
+            for (const QString& code : repairedPrintFormats()) {
+                const db::DeliveredPrintFormat& f = delivered(code);
+                // A row with the code (in any case) is kept as it is.
+                db.execute(QStringLiteral("INSERT INTO GG_DJ (DM, MC, DZ) VALUES (?, ?, ?) ON CONFLICT (DM) DO NOTHING"),
+                           {QString::fromLatin1(f.code), utf8(f.name), utf8(f.file)});
+                ++reached;
+            }
+            for (const Fill& fill : fills()) {
+                db.execute(fill.update());
+                ++reached;
+            }
+            tx.commit();
         }
-        for (const Fill& fill : fills()) {
-            texts.push_back(utf8(fill.text));
-            db.execute(QString::fromLatin1(fill.sql));
-        }
-        tx.commit();
     } catch (const std::exception& e) {
         // Rolled back: nothing of the repairs is done; the failing one names the reason.
-        const QString failing = texts.empty() ? QStringLiteral("修复旧数据") : texts.back();
-        runner.failed(failing, exceptionText(e));
+        runner.failed(texts.value(reached, QStringLiteral("修复旧数据")), exceptionText(e));
         return;
     }
     for (const QString& text : texts)
@@ -97,7 +133,7 @@ QStringList upgradeStepDescriptions()
         QStringLiteral("逐个版本升级数据库结构，每个版本一个事务；失败时数据库停在上一个完整版本"),
     };
     for (const QString& code : repairedPrintFormats())
-        lines << QStringLiteral("缺少时补充打印格式 %1“%2”").arg(code, utf8(delivered(code).name));
+        lines << QStringLiteral("缺少时") + formatStepText(code);
     for (const Fill& fill : fills())
         lines << utf8(fill.text);
     return lines;

@@ -105,7 +105,8 @@ TEST_P(DataInitialisationTest, TheDocumentRunEmptiesDocumentsAndStockAndZeroesTh
 
     QStringList emptied = maintenance::documentTables();
     emptied.sort();
-    EXPECT_EQ(emptied.size(), 20);
+    EXPECT_EQ(emptied.size(), 21);
+    EXPECT_TRUE(emptied.contains("KC_JXCMX"));
     EXPECT_EQ(changed(), emptied);
     for (const QString& table : emptied)
         EXPECT_EQ(counts().value(table), 0) << table.toStdString();

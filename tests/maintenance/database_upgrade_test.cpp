@@ -166,6 +166,14 @@ TEST(DatabaseUpgradeLoginTest, TheLoginUpgradesThroughTheRoutine)
     const QStringList copies = QDir(folder.file("backup")).entryList(QDir::Files);
     EXPECT_EQ(copies, QStringList{maintenance::upgradeBackupName(2, ui.fixedNow)});
 
+    // Up to date, the routine only reads: a file that cannot be written still opens.
+    opened.reset();
+    {
+        auto readOnly = db::Database::openSqliteReadOnly(file);
+        const maintenance::UpgradeRun run = maintenance::upgradeDatabase(*readOnly, {}, folder.file("backup"));
+        EXPECT_TRUE(run.ok()) << run.failure.toStdString();
+    }
+    opened = login::openLocalDatabase(file, false);
     opened->execScript({QStringLiteral("PRAGMA user_version = %1").arg(db::latestSchemaVersion() + 1)});
     opened.reset();
     EXPECT_THROW(login::openLocalDatabase(file, false), db::DbError);
