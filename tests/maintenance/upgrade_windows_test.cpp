@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -64,6 +65,7 @@ TEST_F(UpgradeWindowsTest, InitialisationWaitsForTheChildWindowsAndAsksFirst)
 {
     Tform1& form = openForm(QStringLiteral("000"));
     auto* child = new RefusingChild(&form, QStringLiteral("Txsd"), QStringLiteral("销售出库单"));
+    const QPointer<QWidget> alive(child);
     form.showWindow(child);
     maintenance::TCSH csh(&form);
     csh.show();
@@ -94,7 +96,8 @@ TEST_F(UpgradeWindowsTest, InitialisationWaitsForTheChildWindowsAndAsksFirst)
     ui_.answers = {Answer::Yes};
     control<QPushButton>(csh, "BitBtn4")->click();
     flushDeletes();
-    EXPECT_TRUE(form.mdiArea()->subWindowList().isEmpty());
+    // Closed and freed (the navigator, opened by its timer meanwhile, may stay).
+    EXPECT_TRUE(alive.isNull());
     EXPECT_EQ(ui_.texts().value(1), QStringLiteral("帐套初始化！"));
     EXPECT_EQ(rows("BM_GHS"), 1);
     EXPECT_EQ(control<QListWidget>(csh, "CheckListBox2")->item(0)->checkState(), Qt::Checked);
