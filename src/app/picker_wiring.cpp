@@ -1,6 +1,7 @@
 #include "app/picker_wiring.h"
 
 #include "documents/sales_document_window.h"
+#include "documents/sales_return_window.h"
 #include "masterdata/company_window.h"
 #include "masterdata/goods_picker_windows.h"
 #include "masterdata/party_pickers.h"
@@ -130,6 +131,11 @@ void installPickers()
     };
     callerTags(QStringLiteral("Txzkh")).set(QStringLiteral("TXSD"), toSale);
     callerTags(QStringLiteral("TTJKH")).set(QStringLiteral("TXSD"), toSale);
+    // The sales return's member boxes (the window looks the member up again itself).
+    callerTags(QStringLiteral("Txzkh")).set(QStringLiteral("TXTD"), [](const PickedRow& row) {
+        if (documents::Txtd* w = documents::Txtd::existing())
+            w->takeMember(row.text(u"BM"), row.text(u"MC"));
+    });
     // The company record's default customer and supplier.
     callerTags(QStringLiteral("Txzkh")).set(QStringLiteral("TGSXX"), [](const PickedRow& row) {
         if (masterdata::TBM_GSXX* company = masterdata::TBM_GSXX::existing()) {

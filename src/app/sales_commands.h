@@ -8,4 +8,7 @@ class CommandTable;
 // N4 "电子称设置" (TBMDZC).
 void registerSalesWindows(CommandTable& table);
 
+// CD_XTD "销售退货单" (Txtd), in sales_return_commands.cpp.
+void registerSalesReturnWindows(CommandTable& table);
+
 }  // namespace lanxu

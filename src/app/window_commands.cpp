@@ -16,6 +16,7 @@ void registerWindowCommands(CommandTable& table)
 {
     registerMasterDataWindows(table);
     registerSalesWindows(table);
+    registerSalesReturnWindows(table);
     registerPurchaseWindows(table);
     registerCashWindows(table);
     installGoodsWindows();

@@ -7,6 +7,7 @@
 #include "services/supplier_chooser.h"
 #include "session/app_context.h"
 #include "session/edition.h"
+#include "ui/documents/document_columns.h"
 #include "ui/grid/data_grid.h"
 
 #include <QHBoxLayout>
@@ -18,29 +19,6 @@
 namespace lanxu::documents {
 
 namespace {
-
-using grid::GridColumn;
-
-GridColumn col(const char* field, const char* title, int width, bool readOnly = false, int decimals = -1,
-               bool sum = false)
-{
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.readOnly = readOnly;
-    c.decimals = decimals;
-    if (sum)
-        c.footer = grid::FooterKind::Sum;
-    return c;
-}
-
-GridColumn hidden(const char* field)
-{
-    GridColumn c = col(field, field, 40, true);
-    c.visible = false;
-    return c;
-}
 
 GoodsDocumentSpec purchaseSpec(const char* kind, const char* header, const char* lines, const char* paid)
 {
@@ -70,14 +48,17 @@ GoodsDocumentWindowConfig receiptConfig()
     c.totalLabel = QStringLiteral("应付：");
     c.owedLabel = QStringLiteral("未结：");
     const int money = 2;
-    c.columns = {col("SPBM", "商品编码", 100),       col("SPMC", "商品名称", 150, true),
-                 col("TXM", "条形码", 110, true),     col("XH", "型号", 70, true),
-                 col("DW", "单位", 50, true),         col("SCCJ", "其他属性", 80, true),
-                 col("SCPH", "生产批号", 80),         col("YXQZ", "有效期至", 90),
-                 col("ZQDJ", "原价", 70),             col("ZK", "折扣率", 60),
-                 col("DJ", "单价", 70, false, 3),     col("SL", "数量", 60, false, -1, true),
-                 col("JE", "金额", 80, false, money, true), col("BZ", "备注", 100),
-                 hidden("ID")};
+    c.columns = goodsColumns();
+    c.columns.insert(c.columns.end(),
+                     {documentColumn("SCPH", "生产批号", 80),
+                      documentColumn("YXQZ", "有效期至", 90),
+                      documentColumn("ZQDJ", "原价", 70),
+                      documentColumn("ZK", "折扣率", 60),
+                      documentColumn("DJ", "单价", 70, false, 3),
+                      documentColumn("SL", "数量", 60, false, -1, true),
+                      documentColumn("JE", "金额", 80, false, money, true),
+                      documentColumn("BZ", "备注", 100),
+                      hiddenColumn("ID")});
     return c;
 }
 
@@ -92,13 +73,15 @@ GoodsDocumentWindowConfig returnConfig()
     c.paidLabel = QStringLiteral("实收：");
     c.totalLabel = QStringLiteral("应收：");
     c.owedLabel = QStringLiteral("未结：");
-    c.columns = {col("SPBM", "商品编码", 100),     col("SPMC", "商品名称", 150, true),
-                 col("TXM", "条形码", 110, true),   col("XH", "型号", 70, true),
-                 col("DW", "单位", 50, true),       col("SCCJ", "其他属性", 80, true),
-                 col("SCPH", "生产批号", 80),       col("YXQZ", "有效期至", 90, true),
-                 col("SL", "数量", 60, false, -1, true), col("DJ", "单价", 70, false, 3),
-                 col("JE", "金额", 80, false, 2, true),  col("BZ", "备注", 100),
-                 hidden("ID")};
+    c.columns = goodsColumns();
+    c.columns.insert(c.columns.end(),
+                     {documentColumn("SCPH", "生产批号", 80),
+                      documentColumn("YXQZ", "有效期至", 90, true),
+                      documentColumn("SL", "数量", 60, false, -1, true),
+                      documentColumn("DJ", "单价", 70, false, 3),
+                      documentColumn("JE", "金额", 80, false, 2, true),
+                      documentColumn("BZ", "备注", 100),
+                      hiddenColumn("ID")});
     return c;
 }
 
@@ -322,8 +305,17 @@ void Tthd::ShowSP()
 {
     if (!document().isOpen() || document().isApproved())
         return;
-    // The warehouse's stock rows to choose from.
-    FillSP(QString(), false);
+    if (!requireWarehouse())
+        return;
+    const std::optional<PickedRow> chosen = ChooseStockGoods(document().header().text(0, u"CKBM"), this);
+    if (!chosen)
+        return;
+    QVariantMap r;
+    for (const QString& field : chosen->fields())
+        r.insert(field.toUpper(), chosen->value(field));
+    const int line = lineFor(false);
+    if (line >= 0)
+        fillFromStockRow(line, r);
 }
 
 }  // namespace lanxu::documents

@@ -57,7 +57,7 @@ GoodsDocument::GoodsDocument(db::Database& db, GoodsDocumentSpec spec, QObject* 
     connect(&lines_, &db::RecordSet::rowInserted, this, [this] { unsaved_ = true; });
     connect(&lines_, &db::RecordSet::rowRemoved, this, [this] {
         unsaved_ = true;
-        recomputeTotals();
+        linesChanged();
     });
 }
 
@@ -198,7 +198,7 @@ bool GoodsDocument::writeLine(int row, const QVariantMap& values)
         lines_.setValue(row, it.key(), it.value());
     computing_ = wasComputing;
     unsaved_ = true;
-    recomputeTotals();
+    linesChanged();
     return true;
 }
 
@@ -252,7 +252,7 @@ void GoodsDocument::lineValueChanged(int row, int column)
         throw;
     }
     computing_ = false;
-    recomputeTotals();
+    linesChanged();
 }
 
 void GoodsDocument::enterPaid()
@@ -261,6 +261,17 @@ void GoodsDocument::enterPaid()
         return;
     if (header_.value(0, spec_.paid).isNull())
         header_.setValue(0, spec_.paid, QVariant::fromValue(header_.decimal(0, u"ZJE")));
+}
+
+void GoodsDocument::linesChanged()
+{
+    if (spec_.paidTakesTotal && !spec_.paid.isEmpty() && isOpen() && !approved_) {
+        const bool wasComputing = computing_;
+        computing_ = true;
+        header_.setValue(0, spec_.paid, QVariant::fromValue(lines_.sum(u"JE")));
+        computing_ = wasComputing;
+    }
+    recomputeTotals();
 }
 
 void GoodsDocument::recomputeTotals()

@@ -44,6 +44,9 @@ struct GoodsDocumentSpec {
     QString defaultPartyCode;  // "MR_GHS" of BM_GSXX; empty: none
     QString defaultPartyName;  // "MR_GHSMC"; empty: none
     QString paid;              // "SF"; empty: the document has no paid amount
+    // A change of the lines puts the new total into the paid amount (the sales return pays the
+    // whole refund out); the operator may change it afterwards.
+    bool paidTakesTotal = false;
     bool zeroPaidOnSave = false;  // an empty or zero paid amount and HK are stored as 0
     // QK := ZJE - paid after each line change; false: QK is left to the window (the sale's
     // checkout writes it).
@@ -72,6 +75,8 @@ public:
     db::Database& database() { return db_; }
     db::RecordSet& header() { return header_; }
     db::RecordSet& lines() { return lines_; }
+    const db::RecordSet& header() const { return header_; }
+    const db::RecordSet& lines() const { return lines_; }
 
     // A document is on screen (after load or new).
     bool isOpen() const { return header_.isOpen() && header_.rowCount() == 1; }
@@ -144,6 +149,8 @@ signals:
 private:
     void headerValueChanged(int row, int column);
     void lineValueChanged(int row, int column);
+    // A line was edited, added or removed: the paid amount may follow the total, then the totals.
+    void linesChanged();
     bool headerColumnOpenWhenApproved(QStringView column) const;
     QString storedApproval(bool lock);
 

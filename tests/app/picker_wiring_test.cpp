@@ -4,16 +4,20 @@
 #include "app/long_lived_windows.h"
 #include "app/picker_wiring.h"
 #include "base/settings.h"
+#include "documents/sales_return_window.h"
 #include "masterdata/goods_picker_windows.h"
 #include "services/caller_tags.h"
 #include "services/goods_chooser.h"
 #include "services/supplier_chooser.h"
 #include "masterdata/party_pickers.h"
 #include "support/backend_fixture.h"
+#include "support/purchase_shop.h"
 #include "ui/category_tree.h"
 #include "ui/grid/data_grid.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -113,6 +117,34 @@ TEST_P(PickerWiringTest, ChooseStockGoodsGivesTheChosenStockRow)
 
     whenShown<masterdata::TFormChoiceKcSP>([](masterdata::TFormChoiceKcSP&) {});
     EXPECT_FALSE(ChooseStockGoods("01"));
+}
+
+TEST_P(PickerWiringTest, TheMemberChosenForTheSalesReturnGoesIntoItsMemberBoxes)
+{
+    test::addPurchaseShop(db(), login());
+    db().execute("insert into bm_kh (bm, mc, jg) values ('M7', ?, ?), ('M8', ?, ?)",
+                 {QStringLiteral("会员七"), QStringLiteral("原价"), QStringLiteral("会员八"), QStringLiteral("售价一")});
+    QWidget main;
+    createMemberPicker(&main);
+    auto w = std::make_unique<documents::Txtd>(nullptr);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    auto* code = w->findChild<QLineEdit*>("KHBM");
+
+    // No default member: every member matches, the picker chooses.
+    whenShown<masterdata::Txzkh>([](masterdata::Txzkh& p) {
+        EXPECT_EQ(p.CallerTag, "TXTD");
+        choose(p, "M7");
+    });
+    w->findChild<QAbstractButton*>("SpeedButton2")->click();
+    EXPECT_EQ(code->text(), "M7");
+    EXPECT_EQ(w->document().header().text(0, u"KHMC"), QStringLiteral("会员七"));
+
+    whenShown<masterdata::Txzkh>([](masterdata::Txzkh& p) { choose(p, "M8"); });
+    w->findChild<QAbstractButton*>("khxz")->click();
+    EXPECT_EQ(code->text(), "M8");
+    EXPECT_EQ(w->findChild<QComboBox*>("ComboBox1")->currentText(), "1");
+    w->document().setUnsavedChanges(false);
 }
 
 TEST_P(PickerWiringTest, TheTreePickerIsCreatedAtStartAndShownByTag)

@@ -1,6 +1,7 @@
 // The purchase receipt and return windows through their controls.
 
 #include "documents/purchase_documents.h"
+#include "services/goods_chooser.h"
 #include "services/goods_windows.h"
 #include "services/supplier_chooser.h"
 #include "base/settings.h"
@@ -245,6 +246,52 @@ TEST_P(PurchaseWindowTest, AReturnTakesTheChosenBatchAtItsAverageCost)
     EXPECT_EQ(ui.texts(), QStringList{"审核通过成功！"});
     EXPECT_EQ(stock("G1", "P1"), "6 18");
     EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT ZHQK FROM BM_GHS WHERE BM = 'S1'"), 4), d("-12"));
+}
+
+TEST_P(PurchaseWindowTest, TheReturnsPickerIsTheStockPickerOfTheWarehouse)
+{
+    Tthd* w = open<Tthd>();
+    click(w, "SpeedButton2");
+    QStringList asked;
+    std::optional<PickedRow> answer;
+    const StockGoodsChooser previous = setStockGoodsChooser([&](const QString& warehouse, QWidget*) {
+        asked << warehouse;
+        return answer;
+    });
+    PickedRow batch;
+    for (const auto& [field, value] : std::initializer_list<std::pair<const char*, QVariant>>{
+             {"BM", "G1"}, {"MC", "苹果"}, {"TXM", "690001"}, {"XH", "大"}, {"DW", "斤"}, {"SCCJ", "红"},
+             {"SCPH", "P2"}, {"YXQZ", QDate(2025, 6, 1)}, {"KCSL", QVariant::fromValue(d("4"))},
+             {"CBJJ", QVariant::fromValue(d("2.5"))}})
+        batch.set(QString::fromLatin1(field), value);
+
+    // An empty entry box: a new line and the picker; cancelling leaves the line empty.
+    enter(w, "");
+    GoodsDocument& doc = w->document();
+    EXPECT_EQ(asked, QStringList{"01"});
+    ASSERT_EQ(doc.lines().rowCount(), 1);
+    EXPECT_TRUE(doc.lines().text(0, u"SPBM").isEmpty());
+    EXPECT_EQ(offered, 0) << "not the chooser among matches";
+
+    // The ellipsis of the code cell fills the current line from the chosen stock row.
+    answer = batch;
+    w->findChild<grid::DataGrid*>("DBGridEh1")->ellipsisClicked(0, "SPBM");
+    ASSERT_EQ(doc.lines().rowCount(), 1);
+    EXPECT_EQ(doc.lines().text(0, u"SPBM"), "G1");
+    EXPECT_EQ(doc.lines().text(0, u"SCCJ"), "红");
+    EXPECT_EQ(doc.lines().text(0, u"SCPH"), "P2");
+    EXPECT_EQ(doc.lines().value(0, u"YXQZ").toDate(), QDate(2025, 6, 1));
+    EXPECT_EQ(doc.lines().decimal(0, u"SL"), d("1"));
+    EXPECT_EQ(doc.lines().decimal(0, u"DJ"), d("2.5"));
+    EXPECT_EQ(doc.lines().decimal(0, u"JE"), d("2.5"));
+
+    // Without a warehouse the picker is not shown.
+    doc.setHeader(u"CKBM", QVariant());
+    ui.clear();
+    enter(w, "");
+    EXPECT_EQ(ui.texts(), QStringList{"请先选择仓库！"});
+    EXPECT_EQ(asked.size(), 2);
+    setStockGoodsChooser(previous);
 }
 
 LANXU_BACKENDS(PurchaseWindowTest);

@@ -72,6 +72,35 @@ void recomputeSalesLine(db::RecordSet& lines, int row, QStringView column, const
         lines.setValue(row, QString::fromLatin1(c), values.value(QString::fromLatin1(c)));
 }
 
+QVariantMap goodsLineValues(const GoodsHit& goods, const SalesLine& line)
+{
+    QVariantMap v = salesLineValues(line);
+    v.insert(QStringLiteral("SPBM"), goods.BM);
+    v.insert(QStringLiteral("SPMC"), goods.MC);
+    v.insert(QStringLiteral("XH"), goods.XH);
+    v.insert(QStringLiteral("TXM"), goods.TXM);
+    v.insert(QStringLiteral("DW"), goods.DW);
+    v.insert(QStringLiteral("SCCJ"), goods.SCCJ);
+    return v;
+}
+
+void checkTypedLineValue(const db::RecordSet& lines, int row, QStringView column, const QVariant& value,
+                         const LineRules& rules)
+{
+    if (!isColumn(column, "SL") && !isColumn(column, "DJ") && !isColumn(column, "ZK") && !isColumn(column, "JE"))
+        return;
+    const SalesLine line = salesLineOf(lines, row);
+    const Decimal typed = Decimal::fromVariant(value);
+    if (isColumn(column, "SL"))
+        withQuantity(line, typed, rules);
+    else if (isColumn(column, "DJ"))
+        withPrice(line, typed, rules);
+    else if (isColumn(column, "ZK"))
+        withTypedDiscount(line, typed, rules);
+    else if (isColumn(column, "JE"))
+        withAmount(line, typed, rules);
+}
+
 std::function<void(db::RecordSet&, int, QStringView, int)> salesLineAmount(std::function<LineRules()> rules)
 {
     return [rules = std::move(rules)](db::RecordSet& lines, int row, QStringView column, int) {

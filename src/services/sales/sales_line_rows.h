@@ -5,6 +5,7 @@
 
 #include "db/recordset.h"
 #include "services/sales/sales_line.h"
+#include "services/sales/sales_lookup.h"
 
 #include <QVariantMap>
 #include <functional>
@@ -21,6 +22,16 @@ QVariantMap salesLineValues(const SalesLine& line);
 // JE (margin and points). A LineError (a points divisor of 0) is thrown before the row changes,
 // so it keeps everything but the changed column.
 void recomputeSalesLine(db::RecordSet& lines, int row, QStringView column, const LineRules& rules);
+
+// A line filled from a goods row: its goods columns SPBM, SPMC, XH, TXM, DW, SCCJ and the
+// computed columns of 'line' (salesLineValues).
+QVariantMap goodsLineValues(const GoodsHit& goods, const SalesLine& line);
+
+// A value typed into SL, DJ, ZK or JE, computed on the line before it is stored: throws
+// LineError when the change would be refused (a discount on goods that may not be discounted, a
+// points divisor of 0), so that the line stays as it was. Other columns pass.
+void checkTypedLineValue(const db::RecordSet& lines, int row, QStringView column, const QVariant& value,
+                         const LineRules& rules);
 
 // GoodsDocumentSpec::lineAmount of a sales window; 'rules' is read at each change (the price
 // decimals of the login, the company's points unit when the window was shown).

@@ -64,6 +64,7 @@ public:
     ~GoodsDocumentWindow() override;
 
     GoodsDocument& document() { return *doc_; }
+    const GoodsDocument& document() const { return *doc_; }
     const GoodsDocumentWindowConfig& config() const { return config_; }
 
     // Puts a number into Edit_id, which loads it (the query windows open documents so).
