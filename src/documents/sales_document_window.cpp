@@ -18,6 +18,7 @@
 #include "session/edition.h"
 #include "session/rights.h"
 #include "ui/documents/goods_match_dialog.h"
+#include "ui/grid/column_setup.h"
 #include "ui/grid/data_grid.h"
 
 #include <QComboBox>
@@ -361,6 +362,13 @@ Txsd::Txsd(QWidget* owner) : GoodsDocumentWindow(owner, salesConfig(this))
             document().setHeader(u"SJ", ui().now().time().toString(QStringLiteral("hh:mm")));
         setMode(mode());
         showPayments();
+        // The stored layout of the grid key "XSD" (no editor for it in this window), once the
+        // lines have their columns; the rights decide the cost columns afterwards.
+        if (open && !layoutApplied_) {
+            layoutApplied_ = true;
+            guarded(this, [this] { grid::ApplyColumnSetup(DBGridEh1, QStringLiteral("XSD")); });
+            applyRights();
+        }
     });
     connect(&document(), &GoodsDocument::totalsChanged, this, [this] {
         showPayments();
@@ -470,7 +478,20 @@ void Txsd::showEvent(QShowEvent* e)
             MemberDiscount = q.value(1).isNull() ? Decimal(1) : Decimal::fromVariant(q.value(1), 4);
         }
         applyRights();
+        openDisplayPort(true);
     });
+}
+
+void Txsd::openDisplayPort(bool reportFailure)
+{
+    // With right "14" the pole display's port is opened while the window is shown.
+    const LoginState& login = app().login();
+    if (!hasRight("14") || login.DisplayPortNo <= 0)
+        return;
+    if (login.DisplayModel != QStringLiteral("DIY PD-LED8") && login.DisplayModel != QStringLiteral("LANPOS IC-851"))
+        return;
+    if (!devices::counterDevices().displaySerial().init(login.DisplayPortNo, 2400) && reportFailure)
+        ui().message(QStringLiteral("串口打开失败，请检查是否有别的程序占用！"), Hint, MsgIcon::Warning, this);
 }
 
 // ---- member
@@ -941,9 +962,13 @@ void Txsd::BitBtn2Click()
         ui().message(QStringLiteral("本单总价出错，请重开此单！"), login::applicationTitle(), MsgIcon::None, this);
         return;
     }
-    TXSDJZ dialog(this, doc.header().decimal(0, u"ZJE"), this);
-    dialog.CallerTag = QStringLiteral("THT");
-    dialog.exec();
+    {
+        TXSDJZ dialog(this, doc.header().decimal(0, u"ZJE"), this);
+        dialog.CallerTag = QStringLiteral("THT");
+        dialog.exec();
+    }
+    // The dialog closed the display port it used: the window's own opening again.
+    openDisplayPort(false);
 }
 
 Decimal Txsd::memberBalance() const

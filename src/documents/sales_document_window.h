@@ -106,6 +106,7 @@ private:
     void modeClicked(int mode);
     void resetPoints();
     void showOnDisplay();
+    void openDisplayPort(bool reportFailure);
 
     QLineEdit* E_zhye = nullptr;
     QLineEdit* E_zhqk = nullptr;
@@ -140,6 +141,7 @@ private:
     QList<sales::OpenDeposit> deposits_;
     bool refreshing_ = false;
     bool saving_ = false;
+    bool layoutApplied_ = false;
 };
 
 }  // namespace lanxu::documents

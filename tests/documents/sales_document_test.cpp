@@ -8,7 +8,9 @@
 #include "support/document_windows.h"
 #include "support/pseudo_terminal.h"
 #include "support/recording_print_output.h"
+#include "devices/customer_display.h"
 #include "devices/serial_ports.h"
+#include "devices/counter_devices.h"
 #include "support/purchase_shop.h"
 #include "ui/documents/goods_match_dialog.h"
 #include "ui/grid/data_grid.h"
@@ -363,6 +365,8 @@ TEST_P(SalesWindowTest, RightsAndKeys)
 {
     db().execute("UPDATE BM_YG SET QXQT = 'QX-12,' WHERE BM = '001'");
     login().OtherRights = "QX-12,";
+    // The stored layout of the grid key "XSD": the goods name column 222 wide.
+    db().execute("INSERT INTO GG_BD (BBName, XH, T_Name, T_KD, T_XS) VALUES ('XSD', 2, '商品名称', 222, 'T')");
     Txsd* w = open();
     auto* grid = w->findChild<grid::DataGrid*>("DBGridEh1");
     EXPECT_FALSE(grid->isColumnVisible(grid->columnOfField(u"JJ")));
@@ -370,6 +374,8 @@ TEST_P(SalesWindowTest, RightsAndKeys)
     EXPECT_FALSE(w->findChild<QAbstractButton*>("SpeedButton6")->isEnabled());
     EXPECT_TRUE(edit(w, "Edit_id")->isReadOnly());
     click(w, "SpeedButton2");
+    EXPECT_EQ(grid->columnWidth(grid->columnOfField(u"SPMC")), 222);
+    EXPECT_FALSE(grid->isColumnVisible(grid->columnOfField(u"JJ"))) << "no right 10";
     leaveMemberBox(w, "0003");
     enter(w, "G1");
     auto* model = grid->gridModel();
@@ -484,6 +490,28 @@ TEST_P(SalesWindowAfterPosting, LinesChangedElsewhereStopTheFirstCheckoutAndTheW
     EXPECT_EQ(w->document().lines().decimal(0, u"SL"), d("1.5"));
     checkout(w, [](TXSDJZ* dialog) { dialog->RadioButton1->setChecked(true); });
     EXPECT_FALSE(w->takeWeight("可乐", d("3")).isEmpty()) << "approved";
+}
+
+TEST_P(SalesWindowAfterPosting, WithThePriceRightThePoleDisplayShowsTheTotalAfterEachLine)
+{
+    test::PseudoTerminal display;
+    ASSERT_TRUE(display.ok());
+    devices::setDevicePath(QStringLiteral("COM2"), display.slavePath());
+    login().DisplayModel = QStringLiteral("DIY PD-LED8");
+    login().DisplayPort = QStringLiteral("COM2");
+    login().DisplayPortNo = 2;
+    Txsd* w = open();
+    click(w, "SpeedButton2");
+    display.readAvailable();
+    enter(w, "G1");
+    const QByteArray first = customerDisplayFrame(QStringLiteral("DIY PD-LED8"), 2, 2.7);
+    EXPECT_TRUE(display.read(1 << 16, 300).contains(first));
+    enter(w, "+1");
+    const QByteArray second = customerDisplayFrame(QStringLiteral("DIY PD-LED8"), 2, 5.4);
+    EXPECT_TRUE(display.read(1 << 16, 300).contains(second));
+    windows.clear();
+    devices::counterDevices().displaySerial().reset();
+    devices::setDevicePath(QStringLiteral("COM2"), QString());
 }
 
 LANXU_BACKENDS(SalesWindowAfterPosting);
