@@ -1,7 +1,8 @@
-// Record sets on large tables: reading 100,000 sales lines into memory, and the conversion of
-// single driver values to the program's types.
-#include "db/database.h"
+// Record sets on large tables: reading 100,000 sales lines into memory on SQLite and on
+// PostgreSQL (LANXU_BENCH_PG), and the conversion of single driver values to the program's types.
+#include "bench_support.h"
 #include "base/decimal.h"
+#include "db/database.h"
 #include "db/migrations.h"
 #include "db/recordset.h"
 #include "db/schema.h"
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <sqlite3.h>
@@ -21,7 +23,33 @@ namespace {
 using lanxu::Decimal;
 using namespace lanxu::db;
 
-// A migrated SQLite database with 'rows' sales lines of varied prices, quantities and dates.
+// 'rows' sales lines of varied prices, quantities and dates, written in blocks.
+void fillSalesLines(Database& db, int rows)
+{
+    const QString tuple = QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    constexpr int PerBlock = 500;
+    Transaction tx(db);
+    for (int from = 0; from < rows; from += PerBlock) {
+        const int n = std::min(PerBlock, rows - from);
+        QVariantList params;
+        for (int i = from; i < from + n; ++i) {
+            const Decimal price = Decimal::fromUnits(100 + (i % 9973), 2);
+            const Decimal qty = Decimal::fromUnits(1 + (i % 37), 1);
+            params << QStringLiteral("D%1").arg(i / 10, 8, 10, QLatin1Char('0')) << i % 10
+                   << QStringLiteral("SP%1").arg(i % 5000) << QStringLiteral("商品%1").arg(i % 5000)
+                   << QStringLiteral(" ") << QDate(2024, 1, 1).addDays(i % 700) << price.toVariant() << qty.toVariant()
+                   << Decimal::fromString(u"0.85").toVariant() << price.toVariant() << (price * qty).rounded(2).toVariant()
+                   << price.toVariant() << Decimal(1).toVariant() << true << (i % 2 == 0) << qty.toVariant();
+        }
+        db.execute(QStringLiteral("INSERT INTO XSD_MX (ID, DJXH, SPBM, SPMC, SCPH, YXQZ, ZQDJ, SL, ZK, DJ, JE, JJ, ML, "
+                                  "TDZ, TJF, MXJF) VALUES ") +
+                       QStringList(n, tuple).join(QLatin1Char(',')),
+                   params);
+    }
+    tx.commit();
+}
+
+// A migrated SQLite database with 'rows' sales lines.
 struct SalesLines {
     QTemporaryDir dir;
     std::unique_ptr<Database> db;
@@ -30,20 +58,7 @@ struct SalesLines {
     {
         db = Database::openSqlite(QDir(dir.path()).filePath(QStringLiteral("data.db")));
         migrate(*db);
-        Transaction tx(*db);
-        for (int i = 0; i < rows; ++i) {
-            const Decimal price = Decimal::fromUnits(100 + (i % 9973), 2);
-            const Decimal qty = Decimal::fromUnits(1 + (i % 37), 1);
-            db->execute(QStringLiteral("INSERT INTO XSD_MX (ID, DJXH, SPBM, SPMC, SCPH, YXQZ, ZQDJ, SL, ZK, DJ, "
-                                       "JE, JJ, ML, TDZ, TJF, MXJF) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                        {QStringLiteral("D%1").arg(i / 10, 8, 10, QLatin1Char('0')), i % 10,
-                         QStringLiteral("SP%1").arg(i % 5000), QStringLiteral("商品%1").arg(i % 5000),
-                         QStringLiteral(" "), QDate(2024, 1, 1).addDays(i % 700), price.toVariant(),
-                         qty.toVariant(), Decimal::fromString(u"0.85").toVariant(), price.toVariant(),
-                         (price * qty).rounded(2).toVariant(), price.toVariant(), Decimal(1).toVariant(), true,
-                         i % 2 == 0, qty.toVariant()});
-        }
-        tx.commit();
+        fillSalesLines(*db, rows);
     }
 };
 
@@ -52,6 +67,31 @@ SalesLines& salesLines(int rows)
 {
     static SalesLines data(rows);
     return data;
+}
+
+// The same lines in a database of the PostgreSQL benchmark server; nullptr without a server.
+Database* pgSalesLines(int rows)
+{
+    struct Pg {
+        std::unique_ptr<lanxu::bench::PgBenchDatabase> server;
+        std::unique_ptr<Database> db;
+    };
+    static Pg* data = [rows]() -> Pg* {
+        const auto params = lanxu::bench::PgBenchDatabase::server();
+        if (!params)
+            return nullptr;
+        auto* pg = new Pg{std::make_unique<lanxu::bench::PgBenchDatabase>(*params), nullptr};
+        pg->db = pg->server->connect();
+        migrate(*pg->db);
+        fillSalesLines(*pg->db, rows);
+        lanxu::bench::atExit([pg] {
+            pg->db.reset();
+            pg->server.reset();
+            delete pg;
+        });
+        return pg;
+    }();
+    return data ? data->db.get() : nullptr;
 }
 
 // The floor: stepping the statement with the SQLite C interface, every value read as text.
@@ -78,11 +118,10 @@ void BM_RawStepSalesLines(benchmark::State& state)
 BENCHMARK(BM_RawStepSalesLines)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The same statement through a plain forward-only QSqlQuery, every value taken once.
-void BM_QSqlQueryForwardSalesLines(benchmark::State& state)
+void readForward(benchmark::State& state, Database& db)
 {
-    SalesLines& data = salesLines(int(state.range(0)));
     for (auto _ : state) {
-        QSqlQuery q(data.db->handle());
+        QSqlQuery q(db.handle());
         q.setForwardOnly(true);
         q.exec(QStringLiteral("SELECT * FROM XSD_MX"));
         const int n = q.record().count();
@@ -92,19 +131,48 @@ void BM_QSqlQueryForwardSalesLines(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_QSqlQueryForwardSalesLines)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_RecordSetOpenSalesLines(benchmark::State& state)
+void openRecordSet(benchmark::State& state, Database& db)
 {
-    SalesLines& data = salesLines(int(state.range(0)));
     for (auto _ : state) {
-        RecordSet rs(*data.db);
+        RecordSet rs(db);
         rs.open(QStringLiteral("XSD_MX"), QStringLiteral("SELECT * FROM XSD_MX"));
         benchmark::DoNotOptimize(rs.rowCount());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void BM_QSqlQueryForwardSalesLines(benchmark::State& state)
+{
+    readForward(state, *salesLines(int(state.range(0))).db);
+}
+BENCHMARK(BM_QSqlQueryForwardSalesLines)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_RecordSetOpenSalesLines(benchmark::State& state)
+{
+    openRecordSet(state, *salesLines(int(state.range(0))).db);
+}
 BENCHMARK(BM_RecordSetOpenSalesLines)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// On PostgreSQL the floor is the plain forward-only QSqlQuery (the driver reads the whole result
+// from the server before the first row), measured in wall time since the server works too.
+void BM_QSqlQueryForwardSalesLinesPg(benchmark::State& state)
+{
+    if (Database* db = pgSalesLines(int(state.range(0))))
+        readForward(state, *db);
+    else
+        state.SkipWithError(lanxu::bench::NoServerText);
+}
+BENCHMARK(BM_QSqlQueryForwardSalesLinesPg)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RecordSetOpenSalesLinesPg(benchmark::State& state)
+{
+    if (Database* db = pgSalesLines(int(state.range(0))))
+        openRecordSet(state, *db);
+    else
+        state.SkipWithError(lanxu::bench::NoServerText);
+}
+BENCHMARK(BM_RecordSetOpenSalesLinesPg)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FromDatabaseDecimalText(benchmark::State& state)
 {

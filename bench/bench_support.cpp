@@ -1,0 +1,67 @@
+#include "bench_support.h"
+
+#include "shop/shop_connection.h"
+
+#include <QCoreApplication>
+#include <QUuid>
+#include <vector>
+
+namespace lanxu::bench {
+
+namespace {
+
+std::vector<std::function<void()>>& exitWork()
+{
+    static std::vector<std::function<void()>> work;
+    return work;
+}
+
+}  // namespace
+
+void atExit(std::function<void()> work)
+{
+    exitWork().push_back(std::move(work));
+}
+
+void runExitWork()
+{
+    auto& work = exitWork();
+    while (!work.empty()) {
+        auto next = std::move(work.back());
+        work.pop_back();
+        next();
+    }
+}
+
+std::optional<db::PgParams> PgBenchDatabase::server()
+{
+    return shop::benchServer();
+}
+
+PgBenchDatabase::PgBenchDatabase(const db::PgParams& server) : server_(server), params_(server)
+{
+    // The name comes from this program, never from outside.
+    params_.database = QStringLiteral("bench_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(16));
+    db::Database::openPostgres(server_)->execute(QStringLiteral("CREATE DATABASE %1").arg(params_.database));
+    connect()->execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+}
+
+PgBenchDatabase::~PgBenchDatabase()
+{
+    drop();
+}
+
+void PgBenchDatabase::drop()
+{
+    if (dropped_)
+        return;
+    dropped_ = true;
+    try {
+        db::Database::openPostgres(server_)->execute(
+            QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(params_.database));
+    } catch (const db::DbError&) {
+        // Left for the server's owner to drop; the benchmark's figures stand.
+    }
+}
+
+}  // namespace lanxu::bench
