@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     try {
-        auto db = lanxu::shop::openShop(args);
+        auto db = lanxu::shop::openShop(args, false);
         if (!args.isEmpty())
             throw std::invalid_argument(("unknown argument " + args.first()).toStdString());
         const auto differences = lanxu::shop::checkShop(*db);

@@ -1,8 +1,10 @@
-// lanxu_generate: fills an empty database with the generated shop of the benchmarks.
+// lanxu_generate: fills an empty database with the generated shop of the benchmarks, then runs
+// the consistency check on it (exit code 1 and the rows that differ when it finds any).
 //
 //   lanxu_generate --sqlite shop.db [--seed 1] [--scale 1]
 //   LANXU_BENCH_PG="host=127.0.0.1;port=55428;user=me;database=shop" lanxu_generate --pg
 #include "db/migrations.h"
+#include "shop/shop_check.h"
 #include "shop/shop_connection.h"
 #include "shop/shop_generator.h"
 
@@ -22,7 +24,7 @@ int main(int argc, char** argv)
         if (scale <= 0 || scale > 10)
             throw std::invalid_argument("--scale takes a number above 0 and up to 10");
         size = size.scaled(scale);
-        auto db = lanxu::shop::openShop(args);
+        auto db = lanxu::shop::openShop(args, true);
         if (!args.isEmpty())
             throw std::invalid_argument(("unknown argument " + args.first()).toStdString());
 
@@ -48,7 +50,11 @@ int main(int argc, char** argv)
                     static_cast<long long>(counts.salesLines), static_cast<long long>(counts.salesReturns),
                     static_cast<long long>(counts.receipts), static_cast<long long>(counts.purchaseReturns),
                     double(clock.elapsed()) / 1000.0);
-        return 0;
+        const auto differences = lanxu::shop::checkShop(*db);
+        for (const auto& d : differences)
+            std::printf("%s\n", qPrintable(lanxu::shop::differenceText(d)));
+        std::printf("consistency check: %zu values differ from the approved documents\n", differences.size());
+        return differences.empty() ? 0 : 1;
     } catch (const lanxu::db::DbError& e) {
         std::fprintf(stderr, "\n%s\n%s\n", qPrintable(e.message()), qPrintable(e.sql()));
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include "db/pg_params.h"
 
+#include <QFileInfo>
 #include <stdexcept>
 
 namespace lanxu::shop {
@@ -24,11 +25,14 @@ QString takeOption(QStringList& args, const QString& option, const QString& fall
     return value;
 }
 
-std::unique_ptr<db::Database> openShop(QStringList& args)
+std::unique_ptr<db::Database> openShop(QStringList& args, bool create)
 {
     const QString file = takeOption(args, QStringLiteral("--sqlite"));
-    if (!file.isEmpty())
+    if (!file.isEmpty()) {
+        if (!create && !QFileInfo::exists(file))
+            throw std::invalid_argument(("no such file: " + file).toStdString());
         return db::Database::openSqlite(file);
+    }
     if (args.removeAll(QStringLiteral("--pg")) > 0) {
         const std::optional<db::PgParams> server = benchServer();
         if (!server || server->database.isEmpty())

@@ -14,10 +14,10 @@ namespace lanxu::shop {
 // database=..."), or nothing when it is not set.
 std::optional<db::PgParams> benchServer();
 
-// Opens the database the arguments name: "--sqlite FILE" (created when missing) or "--pg"
-// (benchServer()). Removes those arguments from 'args'. Throws DbError, or
-// std::invalid_argument with the usage text when neither is given.
-std::unique_ptr<db::Database> openShop(QStringList& args);
+// Opens the database the arguments name: "--sqlite FILE" (created when missing and 'create' is
+// set) or "--pg" (benchServer()). Removes those arguments from 'args'. Throws DbError, or
+// std::invalid_argument with the usage text when neither is given or the file is missing.
+std::unique_ptr<db::Database> openShop(QStringList& args, bool create);
 
 // The value after 'option' in 'args' (both removed), or 'fallback'.
 QString takeOption(QStringList& args, const QString& option, const QString& fallback = {});

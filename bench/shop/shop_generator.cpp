@@ -435,7 +435,7 @@ QString Generator::writeSale(const Sale& s, const QDate& day)
                 {id, s.when, member, memberName(s.member), cashierName(s.warehouse), cashierName(s.warehouse), dec(t.ZSL),
                  dec(t.ZJE), dec(cash), zero, dec(cash), zero, zero, zero, dec(s.onCredit ? t.ZJE : Decimal()), zero,
                  dec(t.ZML), dec(t.JF), QStringLiteral("F"), warehouseCode(s.warehouse), warehouseName(s.warehouse),
-                 s.when.time().toString(QStringLiteral("HH:mm:ss")), QString(), int(sales::SaleMode::Sale)});
+                 s.when.time().toString(QStringLiteral("HH:mm")), QString(), int(sales::SaleMode::Sale)});
     QList<QVariantList> rows;
     for (int i = 0; i < s.lines.size(); ++i)
         rows.append(saleLineRow(id, i + 1, goods_[size_t(s.goods[size_t(i)])], s.lines[i]));

@@ -32,6 +32,8 @@ namespace {
 const QStringList Ranges = {QStringLiteral("全部商品"), QStringLiteral("不显示数量为零的商品"),
                             QStringLiteral("只显示数量为零的商品"), QString()};
 
+}  // namespace
+
 ReportWindowSpec stockDetailSpec()
 {
     ListSpec spec("TKC_KCDTB", "库存明细表", "KC_KCDTB", "kc_kcdtb");
@@ -65,6 +67,8 @@ ReportWindowSpec stockDetailSpec()
     s.amountColumns = {QStringLiteral("KCJE")};
     return s;
 }
+
+namespace {
 
 ReportWindowSpec stockLimitSpec()
 {

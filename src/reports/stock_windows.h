@@ -24,6 +24,9 @@ namespace lanxu::reports {
 
 class TBBKCDTBHZ;
 
+// The ReportWindowSpec of the stock detail (its query is also measured by a benchmark).
+ReportWindowSpec stockDetailSpec();
+
 class TKC_KCDTB : public ReportWindow {
     Q_OBJECT
 public:
