@@ -244,6 +244,42 @@ void createMovementLedger(Database& db, const SeedOptions&)
     rebuildMovementLedger(db);
 }
 
+// Version 5: the running totals of members and suppliers start at 0 (DEFAULT 0), and empty ones
+// become 0. SQLite cannot change a column's default: the table is written anew.
+void zeroTotals(Database& db, const SeedOptions&)
+{
+    for (const TableDef& table : tables()) {
+        QStringList totals;
+        for (const ColumnDef& c : table.columns)
+            if (c.zeroDefault)
+                totals << c.name;
+        if (totals.isEmpty())
+            continue;
+        if (db.isPostgres()) {
+            for (const QString& c : totals)
+                db.execScript({QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET DEFAULT 0").arg(table.name, c)});
+        } else {
+            QStringList present;
+            auto q = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table.name));
+            while (q.next())
+                if (table.column(q.value(1).toString()))
+                    present << q.value(1).toString();
+            const QString fresh = table.name + QStringLiteral("_NEW");
+            QStringList create = createStatements(table, db.dialect());
+            const QString createFresh = create.takeFirst().replace(
+                QStringLiteral("CREATE TABLE %1 ").arg(table.name), QStringLiteral("CREATE TABLE %1 ").arg(fresh));
+            db.execScript({createFresh,
+                           QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                               .arg(fresh, present.join(QLatin1Char(',')), table.name),
+                           QStringLiteral("DROP TABLE %1").arg(table.name),
+                           QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(fresh, table.name)});
+            db.execScript(create);  // the indexes
+        }
+        for (const QString& c : totals)
+            db.execute(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %2 IS NULL").arg(table.name, c));
+    }
+}
+
 using Step = std::function<void(Database&, const SeedOptions&)>;
 
 // Step n brings the database from version n - 1 to version n. Append only.
@@ -257,6 +293,8 @@ const std::vector<Step>& steps()
         indexApprovedByDate,
         // 4: the movement ledger.
         createMovementLedger,
+        // 5: members' and suppliers' totals start at 0.
+        zeroTotals,
     };
     return list;
 }

@@ -75,6 +75,8 @@ QString columnSql(const ColumnDef& c, Dialect dialect)
     QString sql = c.name + QLatin1Char(' ') + type;
     if (c.notNull)
         sql += QStringLiteral(" NOT NULL");
+    if (c.zeroDefault)
+        sql += QStringLiteral(" DEFAULT 0");
     if (!check.isEmpty())
         sql += QStringLiteral(" CHECK(%1)").arg(check);
     return sql;

@@ -27,6 +27,7 @@ struct ColumnDef {
     int length = 0;  // Text only
     int scale = 0;   // Decimal only
     bool notNull = false;
+    bool zeroDefault = false;  // DEFAULT 0: a running total that relative postings add to
 };
 
 struct TableDef {

@@ -43,6 +43,13 @@ ColumnDef decimal(const char* name, int scale)
 {
     return {QString::fromLatin1(name), ColumnType::Decimal, 0, scale, false};
 }
+// A running total of a party: starts at 0, so relative postings never meet an empty value.
+ColumnDef total(const char* name, int scale)
+{
+    ColumnDef c = decimal(name, scale);
+    c.zeroDefault = true;
+    return c;
+}
 ColumnDef integer(const char* name)
 {
     return {QString::fromLatin1(name), ColumnType::Integer, 0, 0, false};
@@ -96,10 +103,10 @@ std::vector<TableDef> buildTables()
                  {text("BM", 50), text("MC", 50), text("KH", 50), text("LJ", 50), text("XB", 50),
                   text("DH", 50), text("QTDH", 100), text("QQ", 50), dateTime("SR"), dateTime("SRBAK"),
                   text("DW", 100), text("DZ", 100), text("ZJLX", 50), text("ZJ", 50), text("JSR", 50),
-                  text("JB", 50), text("JG", 50), decimal("ZK", Discount), decimal("ZJF", Points),
-                  decimal("DXJF", Points), decimal("SYJF", Points), decimal("LJXF", Amount),
-                  decimal("ZHYE", Amount), decimal("ZHQK", Amount), text("BZ", 50), text("JP", 50),
-                  dateTime("RQ"), dateTime("ZJRQ"), boolean("TSJ"), decimal("JSRJF", Points),
+                  text("JB", 50), text("JG", 50), decimal("ZK", Discount), total("ZJF", Points),
+                  total("DXJF", Points), total("SYJF", Points), total("LJXF", Amount),
+                  total("ZHYE", Amount), total("ZHQK", Amount), text("BZ", 50), text("JP", 50),
+                  dateTime("RQ"), dateTime("ZJRQ"), boolean("TSJ"), total("JSRJF", Points),
                   text("CKBM", 50), boolean("QF"), text("JSRBM", 50)},
                  key({"BM"}),
                  {key({"KH"})}});
@@ -114,7 +121,7 @@ std::vector<TableDef> buildTables()
     // Suppliers.
     t.push_back({"BM_GHS",
                  {text("BM", 50), text("MC", 50), text("LXR", 50), text("DH", 50), text("DZ", 50),
-                  decimal("LJJE", Amount), decimal("ZHQK", Amount), text("BZ", 50)},
+                  total("LJJE", Amount), total("ZHQK", Amount), text("BZ", 50)},
                  key({"BM"}),
                  {}});
 

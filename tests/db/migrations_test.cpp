@@ -249,6 +249,45 @@ TEST_P(MigrationTest, AVersionTwoDatabaseGetsTheApprovedByDateIndexes)
     EXPECT_EQ(currentSchemaVersion(db()), latestSchemaVersion());
 }
 
+TEST_P(MigrationTest, TotalsOfMembersAndSuppliersStartAtZeroAfterVersionFive)
+{
+    migrate(db());
+    // As a database of version 4 had them: the totals without a default, some of them empty.
+    for (const char* name : {"BM_KH", "BM_GHS"}) {
+        TableDef old = *findTable(QString::fromLatin1(name));
+        for (ColumnDef& c : old.columns)
+            c.zeroDefault = false;
+        db().execScript({QStringLiteral("DROP TABLE %1").arg(old.name)});
+        db().execScript(createStatements(old, db().dialect()));
+    }
+    db().execute("INSERT INTO BM_KH (BM, MC, KH, ZHYE, LJXF) VALUES ('1001', ?, 'K1', 12.5, NULL)", {u8("张三")});
+    db().execute("INSERT INTO BM_GHS (BM, MC, ZHQK) VALUES ('001', 'g', NULL)");
+    db().execScript({GetParam() == Backend::PostgreSQL ? QStringLiteral("UPDATE SCHEMA_VERSION SET version = 4")
+                                                       : QStringLiteral("PRAGMA user_version = 4")});
+    migrate(db());
+    EXPECT_EQ(currentSchemaVersion(db()), latestSchemaVersion());
+
+    EXPECT_EQ(value("BM_KH", "MC", "BM = ?", {"1001"}).toString(), u8("张三"));
+    EXPECT_EQ(value("BM_KH", "ZHYE", "BM = ?", {"1001"}).value<Decimal>(), test::dec("12.5").value<Decimal>());
+    for (const char* column : {"LJXF", "ZJF", "SYJF", "DXJF", "ZHQK", "JSRJF"})
+        EXPECT_EQ(value("BM_KH", column, "BM = ?", {"1001"}).value<Decimal>(), test::dec("0").value<Decimal>()) << column;
+    EXPECT_EQ(value("BM_GHS", "ZHQK", "BM = ?", {"001"}).value<Decimal>(), test::dec("0").value<Decimal>());
+
+    // New rows written without their totals start at 0; a relative posting adds to 0.
+    db().execute("INSERT INTO BM_KH (BM, MC) VALUES ('1002', 'x')");
+    db().execute("INSERT INTO BM_GHS (BM, MC) VALUES ('002', 'y')");
+    db().execute("UPDATE BM_KH SET ZHYE = ZHYE + ? WHERE BM = '1002'", {test::dec("5")});
+    db().execute("UPDATE BM_GHS SET LJJE = LJJE + ? WHERE BM = '002'", {test::dec("7")});
+    EXPECT_EQ(value("BM_KH", "ZHYE", "BM = ?", {"1002"}).value<Decimal>(), test::dec("5").value<Decimal>());
+    EXPECT_EQ(value("BM_GHS", "LJJE", "BM = ?", {"002"}).value<Decimal>(), test::dec("7").value<Decimal>());
+    // The rebuilt table keeps its key and its card index.
+    EXPECT_THROW(db().execute("INSERT INTO BM_KH (BM, MC) VALUES ('1001', 'z')"), DbError);
+    const QString indexes = GetParam() == Backend::PostgreSQL
+                                ? "SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'ix_bm_kh_kh'"
+                                : "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'IX_BM_KH_KH'";
+    EXPECT_EQ(db().scalar(indexes).toInt(), 1);
+}
+
 TEST_P(MigrationTest, VersionIsKeptWhereTheDialectKeepsIt)
 {
     migrate(db());
