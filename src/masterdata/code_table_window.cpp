@@ -56,7 +56,9 @@ CodeTableWindow::CodeTableWindow(QWidget* owner, CodeTableSpec spec, db::Databas
     : CodeTableWindow(owner, new CodeTableController(std::move(spec), db))
 {
     table_->setParent(this);
-    guarded(this, [this] { table_->open(); });
+    // A list that cannot be read is not shown empty as if the rows were gone: the window is not
+    // made, and whoever opened it shows the reason.
+    table_->open();
 }
 
 CodeTableWindow::CodeTableWindow(QWidget* owner, CodeTableController* table)

@@ -7,6 +7,7 @@
 #include "masterdata/code_table_specs.h"
 #include "masterdata/package_contents.h"
 #include "masterdata/pinyin_regeneration.h"
+#include "masterdata/code_table_window.h"
 #include "masterdata/progress_window.h"
 #include "support/recording_ui.h"
 #include "support/test_env.h"
@@ -65,6 +66,13 @@ protected:
     test::BackendDb env;
     test::RecordingUi ui;
 };
+
+TEST_P(CodeTableTest, AListThatCannotBeReadOpensNoEmptyWindow)
+{
+    db().execScript({"ALTER TABLE BM_CK RENAME TO BM_CK_AWAY"});
+    EXPECT_THROW(CodeTableWindow(nullptr, warehouseTableSpec(), db()), db::DbError);
+    EXPECT_TRUE(ui.shown.empty()) << "the opener shows the reason once";
+}
 
 TEST_P(CodeTableTest, ImmediateWindowAppendsAtTheEndAndWritesARowWhenTheCursorLeavesIt)
 {
