@@ -24,7 +24,8 @@ protected:
         BackendTest::SetUp();
         if (IsSkipped())
             return;
-        db().execute("insert into bm_kh (bm, mc) values (?, ?)", {"0009", QStringLiteral("介绍人")});
+        // Empty totals, as rows imported from elsewhere may hold them.
+        db().execute("insert into bm_kh (bm, mc, jsrjf, zjf, syjf, zhye) values (?, ?, NULL, NULL, NULL, NULL)", {"0009", QStringLiteral("介绍人")});
     }
     Decimal points(const char* column)
     {
