@@ -309,9 +309,13 @@ void SettlementWindow::ShowSHState()
     const bool editable = doc_->canEdit();
     BitBtn_sh->setEnabled(open && !approved);
     BitBtn_fsh->setEnabled(open && approved);
-    for (QWidget* w : {static_cast<QWidget*>(KHBM), static_cast<QWidget*>(khxz), static_cast<QWidget*>(CheckBox3)})
+    for (QWidget* w : {static_cast<QWidget*>(KHBM), static_cast<QWidget*>(khxz), static_cast<QWidget*>(CheckBox3),
+                       findChild<QWidget*>("nbInsert"), findChild<QWidget*>("nbDelete")})
         if (w)
             w->setEnabled(editable);
+    // Date, handled-by and remark stay open on an approved document; nothing is open without one.
+    for (QWidget* w : std::initializer_list<QWidget*>{DBDateTimeEditEh2, JBR, DBMemo1})
+        w->setEnabled(open);
     DBGridEh1->setReadOnly(!editable);
     model_->setReadOnly(!editable);
 }

@@ -218,6 +218,8 @@ void TCZD::showDocument()
     // A credited recharge keeps its member and amounts until it is cancelled.
     for (QWidget* w : std::initializer_list<QWidget*>{KHBM, xmxz, SRD_JE, ZS_JE, ZS_JF})
         w->setEnabled(open && !approved);
+    RQ->setEnabled(open);
+    DBMemo1->setEnabled(open);
     BitBtn1->setEnabled(open && !approved);
     BitBtn2->setEnabled(open && approved);
     showing_ = false;
@@ -318,11 +320,11 @@ bool TCZD::eventFilter(QObject* watched, QEvent* event)
                     stock->click();
             return true;
         }
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier)) {
-            if (auto* w = qobject_cast<QWidget*>(watched); w && !qobject_cast<QPushButton*>(w)) {
-                focusNextChild();
-                return true;
-            }
+        // The window sees keys first: Enter moves on from any control, buttons too.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier) &&
+            isAncestorOf(qobject_cast<QWidget*>(watched))) {
+            focusNextChild();
+            return true;
         }
     }
     return ChildWindow::eventFilter(watched, event);

@@ -8,6 +8,7 @@
 #include "support/purchase_shop.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -208,6 +209,10 @@ TEST_P(RechargeWindowTest, AClerkRechargesByKeyboard)
     type("KHBM", "K001");
     EXPECT_EQ(box("KHMC")->text(), "王五");
     EXPECT_EQ(box("TYE")->text(), "50");
+    // Enter moves on from the picker button too, into the amount.
+    ASSERT_EQ(QApplication::focusWidget(), button("xmxz"));
+    QTest::keyClick(button("xmxz"), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), box("SRD_JE"));
     type("SRD_JE", "1x00");  // the letter is refused
     EXPECT_EQ(box("SRD_JE")->text(), "100");
     type("ZS_JE", "20");
