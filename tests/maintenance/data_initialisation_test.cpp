@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <chrono>
+#include <thread>
 
 namespace lanxu::test {
 namespace {
@@ -209,6 +211,42 @@ TEST_P(DataInitialisationTest, AChildWindowLeftOpenStopsTheRun)
     ui.answers = {Answer::Yes};
     EXPECT_TRUE(maintenance::runInitialisationCommand(db(), InitialisationKind::Documents, hooks));
     EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+}
+
+TEST_P(DataInitialisationTest, OnTheServerAPostingInProgressEndsBeforeTheRun)
+{
+    if (GetParam() != Backend::PostgreSQL)
+        GTEST_SKIP() << "SQLite lets one writer in at a time by itself";
+    // Another workstation is in the middle of saving a sale.
+    auto posting = connect();
+    db::Transaction open(*posting);
+    posting->execute("INSERT INTO XSD_ZB (ID, RQ) VALUES ('S9', ?)", {QDate(2024, 3, 1)});
+
+    std::string error;
+    std::thread run([&] {
+        try {
+            auto conn = connect();
+            maintenance::initialiseData(*conn, InitialisationKind::Documents, folder.file("backup"));
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    });
+    // The run waits for the sale's transaction (a bounded look at the server's lock table).
+    bool waiting = false;
+    for (int i = 0; i < 500 && !waiting; ++i) {
+        waiting = db().scalar("SELECT COUNT(*) FROM pg_locks l JOIN pg_database d ON d.oid = l.database "
+                              "WHERE NOT l.granted AND d.datname = current_database()")
+                      .toInt()
+            > 0;
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(waiting);
+    open.commit();
+    run.join();
+    EXPECT_EQ(error, "");
+    // Not half an initialisation: the sale saved meanwhile went with the others.
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM XSD_ZB").toInt(), 0);
 }
 
 LANXU_BACKENDS(DataInitialisationTest);
