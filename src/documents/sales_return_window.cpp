@@ -194,7 +194,7 @@ void Txtd::showEvent(QShowEvent* e)
         storeDiscount_.reset();
         if (found && !q.value(1).isNull() && !q.value(1).toString().trimmed().isEmpty())
             storeDiscount_ = Decimal::fromVariant(q.value(1), 4);
-        MemberDiscount = sales::returnMemberDiscount(storeDiscount_, std::nullopt);
+        memberShown();  // the discount of the member on screen, from the store discount read now
         applyRights();
     });
 }

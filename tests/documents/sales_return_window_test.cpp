@@ -154,6 +154,9 @@ TEST_P(SalesReturnWindowTest, AClerkReturnsGoodsOfTheDefaultMemberAndApprovesWit
     EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT ZJF FROM BM_KH WHERE BM = 'M1'"), 4), d("92"));
     EXPECT_FALSE(lineEdit(w, "TXMXZ")->isEnabled());
     EXPECT_FALSE(w->findChild<QAbstractButton*>("khxz")->isEnabled());
+    w->hide();
+    w->show();
+    EXPECT_EQ(w->MemberDiscount, d("0.85")) << "shown again: still the discount of the member on screen";
     EXPECT_TRUE(w->close()) << "nothing unsaved after the approval";
 }
 
