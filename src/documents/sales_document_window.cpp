@@ -6,6 +6,7 @@
 #include "devices/counter_devices.h"
 #include "devices/customer_display.h"
 #include "devices/serial_ports.h"
+#include "documents/counter_drawer.h"
 #include "print/recordset_data.h"
 #include "print/sales_print.h"
 #include "services/caller_tags.h"
@@ -17,6 +18,7 @@
 #include "session/app_context.h"
 #include "session/edition.h"
 #include "session/rights.h"
+#include "ui/documents/document_columns.h"
 #include "ui/documents/goods_match_dialog.h"
 #include "ui/grid/column_setup.h"
 #include "ui/grid/data_grid.h"
@@ -59,21 +61,7 @@ std::function<void(QWidget*)>& printSettingsOpener()
 
 GridColumn col(const char* field, const char* title, int width, bool readOnly = false, bool sum = false)
 {
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.readOnly = readOnly;
-    if (sum)
-        c.footer = grid::FooterKind::Sum;
-    return c;
-}
-
-GridColumn hidden(const char* field, bool sum = false)
-{
-    GridColumn c = col(field, field, 40, true, sum);
-    c.visible = false;
-    return c;
+    return documentColumn(field, title, width, readOnly, -1, sum);
 }
 
 GoodsDocumentWindowConfig salesConfig(Txsd* self)
@@ -102,26 +90,17 @@ GoodsDocumentWindowConfig salesConfig(Txsd* self)
     c.paidLabel = QString();
     c.totalLabel = QStringLiteral("应收：");
     c.owedLabel = QString();
-    c.columns = {hidden("ID"),
-                 col("SPBM", "商品编码", 100),
-                 col("SPMC", "商品名称", 150, true),
-                 col("TXM", "条形码", 110, true),
-                 col("XH", "型号", 70, true),
-                 col("DW", "单位", 50, true),
-                 col("SCCJ", "其他属性", 80, true),
-                 col("SCPH", "生产批号", 80),
-                 col("YXQZ", "有效期至", 90, true),
-                 col("ZQDJ", "原价", 70),
-                 col("SL", "数量", 60, false, true),
-                 col("ZK", "折扣率（%）", 70),
-                 col("DJ", "单价", 70),
-                 col("JE", "金额", 80, false, true),
-                 col("JJ", "进价", 70, true, true),
-                 col("ML", "毛利", 70, true, true),
-                 col("BZ", "备注", 100),
-                 hidden("TJFJE", true),
-                 col("MXJF", "单品积分", 70, true, true),
-                 hidden("ZQYJ")};
+    c.columns = {hiddenColumn("ID")};
+    for (GridColumn& g : goodsColumns())
+        c.columns.push_back(std::move(g));
+    const GridColumn rest[] = {col("SCPH", "生产批号", 80),     col("YXQZ", "有效期至", 90, true),
+                               col("ZQDJ", "原价", 70),         col("SL", "数量", 60, false, true),
+                               col("ZK", "折扣率（%）", 70),    col("DJ", "单价", 70),
+                               col("JE", "金额", 80, false, true), col("JJ", "进价", 70, true, true),
+                               col("ML", "毛利", 70, true, true), col("BZ", "备注", 100),
+                               hiddenColumn("TJFJE", true),     col("MXJF", "单品积分", 70, true, true),
+                               hiddenColumn("ZQYJ")};
+    c.columns.insert(c.columns.end(), std::begin(rest), std::end(rest));
     return c;
 }
 
@@ -693,13 +672,7 @@ void Txsd::fillLine(int row, const GoodsHit& goods, const std::optional<SalesLin
         row = lineFor(false);
     if (row < 0)
         return;
-    QVariantMap v = sales::salesLineValues(line);
-    v.insert("SPBM", goods.BM);
-    v.insert("SPMC", goods.MC);
-    v.insert("XH", goods.XH);
-    v.insert("TXM", goods.TXM);
-    v.insert("DW", goods.DW);
-    v.insert("SCCJ", goods.SCCJ);
+    QVariantMap v = sales::goodsLineValues(goods, line);
     const QString batch = goods.SCPH.isEmpty() ? QStringLiteral(" ") : goods.SCPH;
     v.insert("SCPH", batch);
     v.insert("YXQZ", !goods.YXQZ.isNull() && batch != QStringLiteral(" ") ? goods.YXQZ : QVariant());
@@ -779,26 +752,16 @@ void Txsd::TXXZSelect(const QString& package)
 
 bool Txsd::lineEditAllowed(int row, const QString& column, const QVariant& value)
 {
-    GoodsDocument& doc = document();
-    const QString c = column.toUpper();
-    if (c != u"SL" && c != u"DJ" && c != u"ZK" && c != u"JE")
-        return true;
-    const SalesLine line = sales::salesLineOf(doc.lines(), row);
-    const Decimal typed = Decimal::fromVariant(value);
-    if (c == u"ZK" && !line.TDZ) {
+    const db::RecordSet& lines = document().lines();
+    if (column.compare(u"ZK", Qt::CaseInsensitive) == 0 && !lines.value(row, u"TDZ").toBool()) {
         ui().message(sales::notDiscountableText(), WarnHint, MsgIcon::Warning, this);
         return false;
     }
     // Computed first, so a failure (a points divisor of 0) keeps the line as it was.
-    if (c == u"SL")
-        sales::withQuantity(line, typed, lineRules());
-    else if (c == u"DJ")
-        sales::withPrice(line, typed, lineRules());
-    else if (c == u"ZK")
-        sales::withDiscount(line, typed, lineRules());
-    else
-        sales::withAmount(line, typed, lineRules());
-    resetPoints();
+    sales::checkTypedLineValue(lines, row, column, value, lineRules());
+    if (column.compare(u"SL", Qt::CaseInsensitive) == 0 || column.compare(u"DJ", Qt::CaseInsensitive) == 0 ||
+        column.compare(u"ZK", Qt::CaseInsensitive) == 0 || column.compare(u"JE", Qt::CaseInsensitive) == 0)
+        resetPoints();
     return true;
 }
 
@@ -1104,15 +1067,7 @@ bool Txsd::functionKey(int key)
             guarded(this, [this] { BitBtn2Click(); });
         return true;
     case Qt::Key_F6:
-        if (!app().login().isAdministrator()) {
-            ui().message(QStringLiteral("本功能仅管理员可用！"), login::applicationTitle(), MsgIcon::None, this);
-            return true;
-        }
-        guarded(this, [] {
-            DrawerSettings drawer;
-            loadDrawerSettings(drawer, QStringLiteral("F"), false);
-            OpenCashDrawer(drawer);
-        });
+        guarded(this, [this] { openCounterDrawer(this); });
         return true;
     case Qt::Key_F10:
         if (TJEML->isEnabled())
