@@ -128,6 +128,16 @@ void addSqliteConnection(const QString& name, const QString& file, const QString
     throw DbError(faultText(Dialect::SQLite, file, e.nativeErrorCode(), errorText(e)), QString(), e.nativeErrorCode());
 }
 
+void setServer(QSqlDatabase& c, const PgParams& p)
+{
+    c.setHostName(p.host);
+    c.setPort(p.port);
+    c.setUserName(p.user);
+    c.setPassword(p.password);
+    c.setDatabaseName(p.database);
+    c.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(p.connectTimeoutSeconds));
+}
+
 bool isConnectionLoss(const QString& code, const QString& text)
 {
     if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
@@ -362,12 +372,7 @@ std::unique_ptr<Database> Database::openPostgres(const PgParams& p)
     const QString name = nextConnectionName("pg");
     {
         QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        c.setHostName(p.host);
-        c.setPort(p.port);
-        c.setUserName(p.user);
-        c.setPassword(p.password);
-        c.setDatabaseName(p.database);
-        c.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(p.connectTimeoutSeconds));
+        setServer(c, p);
         if (!c.open()) {
             const QSqlError e = c.lastError();
             c = QSqlDatabase();
@@ -404,12 +409,7 @@ void Database::reconnect(const PgParams& p)
     disconnect();
     {
         QSqlDatabase c = handle();
-        c.setHostName(p.host);
-        c.setPort(p.port);
-        c.setUserName(p.user);
-        c.setPassword(p.password);
-        c.setDatabaseName(p.database);
-        c.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(p.connectTimeoutSeconds));
+        setServer(c, p);
     }
     place_ = QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(p.database);
     reconnect();
