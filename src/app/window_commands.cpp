@@ -8,6 +8,7 @@
 #include "app/purchase_commands.h"
 #include "app/report_commands.h"
 #include "app/sales_commands.h"
+#include "app/stock_commands.h"
 #include "ui/shell/commands.h"
 
 namespace lanxu {
@@ -19,6 +20,7 @@ void registerWindowCommands(CommandTable& table)
     registerSalesReturnWindows(table);
     registerPurchaseWindows(table);
     registerCashWindows(table);
+    registerStockWindows(table);
     installGoodsWindows();
     installPickers();
     registerReportWindows(table);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
@@ -280,6 +281,21 @@ void zeroTotals(Database& db, const SeedOptions&)
     }
 }
 
+// Adds a column of the description to a database created before it (a new database has it).
+void addColumnIfMissing(Database& db, const char* table, const char* column)
+{
+    const TableDef* t = findTable(QString::fromLatin1(table));
+    if (!db.isPostgres() && db.handle().record(t->name).indexOf(QLatin1String(column)) >= 0)
+        return;
+    db.execScript({addColumnStatement(*t, QString::fromLatin1(column), db.dialect())});
+}
+
+// Version 6: the stocktaking line keeps the value its approval moved.
+void addStocktakingMovedValue(Database& db, const SeedOptions&)
+{
+    addColumnIfMissing(db, "PDD_MX", "TZJE");
+}
+
 using Step = std::function<void(Database&, const SeedOptions&)>;
 
 // Step n brings the database from version n - 1 to version n. Append only.
@@ -295,6 +311,8 @@ const std::vector<Step>& steps()
         createMovementLedger,
         // 5: members' and suppliers' totals start at 0.
         zeroTotals,
+        // 6: PDD_MX.TZJE.
+        addStocktakingMovedValue,
     };
     return list;
 }

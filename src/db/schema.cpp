@@ -84,6 +84,16 @@ QString columnSql(const ColumnDef& c, Dialect dialect)
 
 }  // namespace
 
+QString addColumnStatement(const TableDef& table, QStringView column, Dialect dialect)
+{
+    const ColumnDef* c = table.column(column);
+    if (!c)
+        throw std::invalid_argument("schema: unknown column " + column.toString().toStdString());
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2%3")
+        .arg(table.name, dialect == Dialect::PostgreSQL ? QStringLiteral("IF NOT EXISTS ") : QString(),
+             columnSql(*c, dialect));
+}
+
 QStringList createStatements(const TableDef& table, Dialect dialect)
 {
     QStringList parts;

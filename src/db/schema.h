@@ -53,6 +53,9 @@ const ColumnDef* findColumn(QStringView table, QStringView column);
 
 // CREATE TABLE and CREATE INDEX statements of one table for a dialect.
 QStringList createStatements(const TableDef& table, Dialect dialect);
+// ALTER TABLE ... ADD COLUMN for a column of the description (a migration adding it); on
+// PostgreSQL it does nothing when the column exists.
+QString addColumnStatement(const TableDef& table, QStringView column, Dialect dialect);
 
 // Converts a value read from the database to the program's type for the column:
 // Text -> QString, Decimal -> lanxu::Decimal rounded to the column's scale, Integer/SmallInt -> int,

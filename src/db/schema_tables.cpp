@@ -281,7 +281,9 @@ std::vector<TableDef> buildTables()
                  {text("ID", 16), text("SPBM", 50), text("SPMC", 50), text("TXM", 50), text("XH", 50),
                   text("DW", 50), text("SCCJ", 50), text("JX", 50), text("SCPH", 50), dateTime("YXQZ"),
                   decimal("SL", Qty), decimal("XSL", Qty), decimal("YKSL", Qty), decimal("XJE", Cost),
-                  decimal("YKJE", Amount), decimal("JE", Amount), text("BZ", 50), integer("DJXH")},
+                  decimal("YKJE", Amount), decimal("JE", Amount), text("BZ", 50), integer("DJXH"),
+                  // What the approval changed the stock value by; the cancellation takes it off.
+                  decimal("TZJE", Amount)},
                  key({"ID", "DJXH"}),
                  {}});
 

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace lanxu::documents {
 
@@ -85,15 +84,6 @@ GoodsDocumentWindowConfig returnConfig()
     return c;
 }
 
-QVariantMap rowOf(const QSqlQuery& q)
-{
-    QVariantMap m;
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i)
-        m.insert(r.fieldName(i).toUpper(), q.value(i));
-    return m;
-}
-
 QVariant money(const QVariant& v)
 {
     return QVariant::fromValue(Decimal::fromVariant(v, 6));
@@ -132,20 +122,7 @@ void PurchaseDocumentWindow::khxzClicked()
 std::optional<QVariantMap> PurchaseDocumentWindow::findGoods(const QString& sql, const QVariantList& params,
                                                               const std::vector<MatchColumn>& columns)
 {
-    std::vector<QVariantMap> rows;
-    QSqlQuery q = app().db().exec(sql, params);
-    while (q.next())
-        rows.push_back(rowOf(q));
-    if (rows.empty()) {
-        ui().message(QStringLiteral("该商品不存在或已销售完！"), QStringLiteral("提示："), MsgIcon::Warning, this);
-        return std::nullopt;
-    }
-    if (rows.size() == 1)
-        return rows.front();
-    const int chosen = ChooseMatchingGoods(rows, columns, this);
-    if (chosen < 0 || chosen >= int(rows.size()))
-        return std::nullopt;
-    return rows[size_t(chosen)];
+    return FindGoodsRow(app().db(), sql, params, columns, this);
 }
 
 void PurchaseDocumentWindow::fillGoodsColumns(int row, const QVariantMap& goods)

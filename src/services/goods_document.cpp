@@ -48,7 +48,7 @@ GoodsDocument::GoodsDocument(db::Database& db, GoodsDocumentSpec spec, QObject* 
     : QObject(parent), db_(db), spec_(std::move(spec)), header_(db), lines_(db)
 {
     for (const QString& c : {spec_.partyCode, spec_.partyName})
-        if (!db::findColumn(spec_.headerTable, c))
+        if (!c.isEmpty() && !db::findColumn(spec_.headerTable, c))
             throw std::invalid_argument("goods document: unknown column " + c.toStdString());
     if (!db::findColumn(spec_.lineTable, u"DJXH"))
         throw std::invalid_argument("goods document: unknown line table " + spec_.lineTable.toStdString());
@@ -98,7 +98,10 @@ void GoodsDocument::load(const QString& number)
         header_.setValue(0, u"RQ", ui().today());
         if (header_.state(0) == db::RowState::New)
             header_.setValue(0, u"SH", QStringLiteral("F"));
-        header_.setValue(0, spec_.partyName, QVariant());
+        if (!spec_.partyName.isEmpty())
+            header_.setValue(0, spec_.partyName, QVariant());
+        for (const QString& c : spec_.clearedOnNew)
+            header_.setValue(0, c, QVariant());
         header_.setValue(0, u"BZ", QVariant());
         newDocument_ = true;
     }
@@ -153,9 +156,16 @@ QString GoodsDocument::newDocument()
     return number;
 }
 
+bool GoodsDocument::canChangeWarehouse() const
+{
+    return canEditLines() && !(spec_.warehouseFixedByLines && lines_.rowCount() > 0);
+}
+
 bool GoodsDocument::setHeader(QStringView column, const QVariant& value)
 {
     if (!isOpen() || (approved_ && !headerColumnOpenWhenApproved(column)))
+        return false;
+    if ((isColumn(column, "CKBM") || isColumn(column, "CKMC")) && !canChangeWarehouse())
         return false;
     header_.setValue(0, column, value);
     return true;
@@ -244,8 +254,7 @@ void GoodsDocument::lineValueChanged(int row, int column)
     const QString name = lines_.columnNames().value(column);
     computing_ = true;
     try {
-        if (spec_.lineAmount &&
-            (isColumn(name, "SL") || isColumn(name, "DJ") || isColumn(name, "ZK") || isColumn(name, "JE")))
+        if (spec_.lineAmount && spec_.amountColumns.contains(name, Qt::CaseInsensitive))
             spec_.lineAmount(lines_, row, name, app().login().PriceDecimals);
     } catch (...) {
         computing_ = false;
@@ -280,9 +289,9 @@ void GoodsDocument::recomputeTotals()
         return;
     const bool wasComputing = computing_;
     computing_ = true;
-    const Decimal total = lines_.sum(u"JE");
+    const Decimal total = lines_.sum(spec_.totalAmount);
     header_.setValue(0, u"ZJE", QVariant::fromValue(total));
-    header_.setValue(0, u"ZSL", QVariant::fromValue(lines_.sum(u"SL")));
+    header_.setValue(0, u"ZSL", QVariant::fromValue(lines_.sum(spec_.totalQuantity)));
     if (spec_.moreTotals)
         spec_.moreTotals(header_, lines_);
     if (spec_.computeOwed) {
@@ -310,9 +319,32 @@ bool GoodsDocument::checkPartyAndLines()
     return true;
 }
 
+void GoodsDocument::editInBatch(const std::function<void()>& edits)
+{
+    const bool wasComputing = computing_;
+    computing_ = true;
+    try {
+        edits();
+    } catch (...) {
+        computing_ = wasComputing;
+        recomputeTotals();
+        throw;
+    }
+    computing_ = wasComputing;
+    unsaved_ = true;
+    recomputeTotals();
+}
+
+bool GoodsDocument::check(DocumentCheck purpose)
+{
+    if (!isOpen())
+        return false;
+    return spec_.check ? spec_.check(*this, purpose) : checkPartyAndLines();
+}
+
 bool GoodsDocument::save()
 {
-    return checkPartyAndLines() && write();
+    return check(DocumentCheck::Save) && write();
 }
 
 bool GoodsDocument::write()
@@ -320,7 +352,7 @@ bool GoodsDocument::write()
     if (!isOpen())
         return false;
     computing_ = true;
-    for (int r = lines_.rowCount() - 1; r >= 0; --r)
+    for (int r = lines_.rowCount() - 1; r >= 0 && spec_.dropLinesWithoutGoods; --r)
         if (lines_.text(r, u"SPBM").isEmpty())
             lines_.deleteRow(r);
     header_.setValue(0, u"ID", number_);
@@ -376,7 +408,7 @@ bool GoodsDocument::approve(PostingOperation op)
             return false;
         }
     }
-    if (!save())
+    if (!check(DocumentCheck::Approve) || !write())
         return false;
 
     const PostingResult r = postDocument(db_, operatorCode, *kind, number_, op, PostingSettings::current());
@@ -399,7 +431,7 @@ bool GoodsDocument::approve(PostingOperation op)
     unsaved_ = false;
     emit documentChanged();
     ui().message(r.successText(), QStringLiteral("提示："));
-    if (lines_.rowCount() == 0) {
+    if (lines_.rowCount() == 0 && spec_.warnLostLines) {
         plainMessage(QStringLiteral("当前单据存在丢失明细风险！"));
         write();
     }
@@ -430,6 +462,8 @@ QString GoodsDocument::stepNumber(int delta)
     }
     // At least five digits after the sign, then the last five characters.
     const long long stepped = n + delta;
+    if (stepped < 0 && spec_.numberStepStopsAtZero)
+        return number_;
     const QString digits = (QString(stepped < 0 ? QStringLiteral("-") : QString()) +
                             QString::number(stepped < 0 ? -stepped : stepped).rightJustified(5, u'0'))
                                .right(5);

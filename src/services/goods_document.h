@@ -35,6 +35,11 @@
 
 namespace lanxu {
 
+class GoodsDocument;
+
+// What a document is checked for before it is written.
+enum class DocumentCheck { Save, Approve, Print };
+
 struct GoodsDocumentSpec {
     QString numberKind;        // "RKD"
     QString headerTable;       // "RKD_ZB"
@@ -49,15 +54,28 @@ struct GoodsDocumentSpec {
     bool paidTakesTotal = false;
     bool zeroPaidOnSave = false;  // an empty or zero paid amount and HK are stored as 0
     // QK := ZJE - paid after each line change; false: QK is left to the window (the sale's
-    // checkout writes it).
+    // checkout writes it) or the document has none.
     bool computeOwed = true;
-    // Recomputes a line after its column SL, DJ, ZK or JE changed (line amounts of the kind).
+    // Recomputes a line after one of amountColumns changed (line amounts of the kind).
     std::function<void(db::RecordSet& lines, int row, QStringView column, int priceDecimals)> lineAmount;
+    QStringList amountColumns{QStringLiteral("SL"), QStringLiteral("DJ"), QStringLiteral("ZK"), QStringLiteral("JE")};
     // "新增" takes the number this gives for the next number (the sale skips numbers that
     // already have lines); empty: the next number itself.
     std::function<QString(db::Database& db, const QString& next)> freeNumber;
+    // Line columns summed into the header's ZSL and ZJE.
+    QString totalQuantity = QStringLiteral("SL");
+    QString totalAmount = QStringLiteral("JE");
     // More header totals after ZJE and ZSL (the sales documents' margin and points).
     std::function<void(db::RecordSet& header, const db::RecordSet& lines)> moreTotals;
+    // Header columns cleared, besides the party name and the remark, when a number without lines
+    // starts a new document.
+    QStringList clearedOnNew;
+    // The checks before save, approval and print; default: party and lines (checkPartyAndLines).
+    std::function<bool(GoodsDocument& doc, DocumentCheck purpose)> check;
+    bool dropLinesWithoutGoods = true;   // the save deletes lines without a goods code
+    bool warehouseFixedByLines = false;  // CKBM cannot change while the document has lines
+    bool warnLostLines = true;           // "当前单据存在丢失明细风险！" after an approval without lines
+    bool numberStepStopsAtZero = false;  // stepping down from ...00000 keeps the number
 };
 
 // Line amounts of the purchase documents: SL or DJ -> JE := SL x DJ money-rounded to 2 places;
@@ -119,8 +137,16 @@ public:
     // ZJE and ZSL from the lines, QK := ZJE - paid (paid when not empty), 0 when negative.
     void recomputeTotals();
 
+    // The warehouse may change (open, not approved, and no lines when the kind fixes it so).
+    bool canChangeWarehouse() const;
+
+    // Edits made by 'edits' (many lines at once) recompute nothing until the end; then the totals.
+    void editInBatch(const std::function<void()>& edits);
+
     // The checks before save, approval and print, with their messages.
     bool checkPartyAndLines();
+    // The kind's checks for 'purpose' (GoodsDocumentSpec::check), else checkPartyAndLines().
+    bool check(DocumentCheck purpose);
     // Save: the checks, then write(). True when saved.
     bool save();
     // Drops lines without goods and writes header and lines in one transaction. Shows
@@ -132,7 +158,8 @@ public:
     // "删除": refused while approved; otherwise header and lines go in one transaction.
     bool deleteDocument();
     // Ctrl+Up (+1) / Ctrl+Down (-1): the last five characters of the number stepped, then loaded.
-    // Returns the new number (empty when the tail is not a number: reported).
+    // Returns the new number (empty when the tail is not a number: reported; the number as it is
+    // when the kind stops at zero and the step would go below it).
     QString stepNumber(int delta);
     // The close question; true when the window may close.
     bool confirmClose();

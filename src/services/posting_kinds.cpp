@@ -5,6 +5,7 @@
 
 #include "services/cash_postings.h"
 #include "services/sales/sales_posting.h"
+#include "services/stock_document_kinds.h"
 
 #include <map>
 
@@ -65,6 +66,8 @@ const std::map<QString, PostingKind>& kinds()
         {QStringLiteral("SKD"), settlementPostingKind(receiptSettlement())},
         {QStringLiteral("FKD"), settlementPostingKind(paymentSettlement())},
         {QStringLiteral("CZD"), rechargePostingKind()},
+        {QStringLiteral("PDD"), stocktakingPostingKind()},
+        {QStringLiteral("DBD"), transferPostingKind()},
     };
     return table;
 }

@@ -141,7 +141,7 @@ void Posting::moveStock(StockMove move)
         fail(QStringLiteral("请先选择仓库！"));
     move.batch = batchOf(move.batch);
     const int number = int(moves_.size()) + 1;
-    moves_.push_back({std::move(move), currentLine_, nullptr, number});
+    moves_.push_back({std::move(move), currentLine_, nullptr, number, {}});
 }
 
 void Posting::moveBalance(const QString& table, const QString& code,
@@ -296,11 +296,13 @@ void Posting::applyStockMove(PendingMove& pending)
         row.expiryChanged = true;
     }
     row.quantity += m.quantity * sign();
+    const Decimal valueBefore = row.value;
     if (approving() && m.valueOnApproval)
         row.value = *m.valueOnApproval;
     else
         row.value += m.value * sign();
     row.held += m.held * sign();
+    pending.movedValue = row.value - valueBefore;
 
     if (row.quantity.sign() > 0) {
         row.cost = row.value.divided(row.quantity, m.costPlaces, Rounding::AddHalfThenCut);
@@ -339,6 +341,20 @@ void Posting::writeStockRows()
     }
 }
 
+void Posting::writeKeptValues()
+{
+    if (!approving())
+        return;
+    for (const PendingMove& p : moves_) {
+        const QString& column = p.move.keepMovedValue;
+        if (column.isEmpty())
+            continue;
+        requireColumn(kind_.lineTable, column);
+        db_.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ? AND DJXH = ?").arg(kind_.lineTable, column),
+                    {dec(p.movedValue), id_, line(p.line, u"DJXH")});
+    }
+}
+
 QStringList Posting::run()
 {
     db::Transaction tx(db_);
@@ -355,6 +371,7 @@ QStringList Posting::run()
     for (PendingMove& p : moves_)
         applyStockMove(p);
     writeStockRows();
+    writeKeptValues();
     if (kind_.afterLines)
         kind_.afterLines(*this);
     tx.commit();

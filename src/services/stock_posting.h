@@ -72,6 +72,9 @@ struct StockMove {
     // On approval KCJE := this instead of += value (stocktaking sets the counted value);
     // a cancellation still takes 'value' off.
     std::optional<Decimal> valueOnApproval;
+    // A line column that keeps, on approval, what this move actually changed KCJE by, so that a
+    // cancellation can take exactly that off; empty: nothing kept.
+    QString keepMovedValue;
     int costPlaces = 2;  // CBJJ := KCJE / KCSL, add-half-then-cut, when KCSL > 0
     NegativeStock negative = NegativeStock::Allow;
     QString negativeText;
@@ -166,6 +169,7 @@ private:
         int line = 0;
         StockRow* row = nullptr;
         int number = 0;  // 1, 2, ... in the document
+        Decimal movedValue;  // what the move changed KCJE by (set by applyStockMove)
     };
     void flipApproval();
     void readDocument();
@@ -174,6 +178,7 @@ private:
     void applyStockMove(PendingMove& pending);
     void writeLedgerRow(const PendingMove& pending);
     void writeStockRows();
+    void writeKeptValues();
 
     db::Database& db_;
     const PostingKind& kind_;

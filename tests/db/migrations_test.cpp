@@ -299,5 +299,21 @@ TEST_P(MigrationTest, VersionIsKeptWhereTheDialectKeepsIt)
     }
 }
 
+TEST_P(MigrationTest, AnOlderDatabaseGetsTheStocktakingMovedValueAndKeepsItsLines)
+{
+    migrate(db());
+    db().execute("INSERT INTO PDD_MX (ID, DJXH, SPBM, YKJE) VALUES ('P1', 1, 'G1', ?)", {Decimal(-6).toVariant()});
+    // As a database of version 3 had it: without the column.
+    db().execScript({"ALTER TABLE PDD_MX DROP COLUMN TZJE"});
+    db().execScript({GetParam() == Backend::PostgreSQL ? QStringLiteral("UPDATE SCHEMA_VERSION SET version = 3")
+                                                       : QStringLiteral("PRAGMA user_version = 3")});
+    EXPECT_THROW(db().scalar("SELECT TZJE FROM PDD_MX"), DbError);
+
+    migrate(db());
+    EXPECT_EQ(currentSchemaVersion(db()), latestSchemaVersion());
+    EXPECT_TRUE(db().scalar("SELECT TZJE FROM PDD_MX WHERE ID = 'P1'").isNull());
+    EXPECT_EQ(value("PDD_MX", "YKJE", "ID = ?", {"P1"}).value<Decimal>(), Decimal(-6));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, MigrationTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          [](const auto& info) { return std::string(test::backendName(info.param)); });

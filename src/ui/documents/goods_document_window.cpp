@@ -95,7 +95,8 @@ void GoodsDocumentWindow::build()
     connect(findChild<QPushButton*>("SpeedButton5"), &QPushButton::clicked, this, &QWidget::close);
 
     // Header panel.
-    auto* head = new QGridLayout;
+    head_ = new QGridLayout;
+    auto* head = head_;
     Edit_id = edit(this, "Edit_id");
     Edit_id->setMaxLength(16);
     DBDateTimeEditEh2 = new QDateEdit(this);
@@ -110,7 +111,7 @@ void GoodsDocumentWindow::build()
     JBR->setObjectName("JBR");
     zdr = edit(this, "zdr", true);
     DBLookupComboboxEh_CK = new QComboBox(this);
-    DBLookupComboboxEh_CK->setObjectName("DBLookupComboboxEh_CK");
+    DBLookupComboboxEh_CK->setObjectName(config_.warehouseBox);
     DBLookupComboboxEh_CK->setMaxVisibleItems(12);
     DBEdit1 = edit(this, "DBEdit1", true);
     DBMemo1 = edit(this, "DBMemo1");
@@ -127,16 +128,21 @@ void GoodsDocumentWindow::build()
     addField(0, "单号：", Edit_id);
     col = 2;
     addField(0, "日期：", DBDateTimeEditEh2);
-    col = 4;
-    head->addWidget(new QLabel(config_.document.partyCode == "KHBM" ? "客户：" : "供货商：", this), 0, 4);
-    head->addLayout(party, 0, 5);
-    head->addWidget(KHMC, 0, 6);
+    if (config_.document.partyCode.isEmpty()) {
+        for (QWidget* w : std::initializer_list<QWidget*>{KHBM, khxz, KHMC})
+            w->hide();
+        delete party;
+    } else {
+        head->addWidget(new QLabel(config_.document.partyCode == "KHBM" ? "客户：" : "供货商：", this), 0, 4);
+        head->addLayout(party, 0, 5);
+        head->addWidget(KHMC, 0, 6);
+    }
     col = 0;
     addField(1, "经办人：", JBR);
     col = 2;
     addField(1, "制单人：", zdr);
     col = 4;
-    addField(1, "仓库：", DBLookupComboboxEh_CK);
+    addField(1, config_.warehouseLabel, DBLookupComboboxEh_CK);
     head->addWidget(DBEdit1, 1, 6);
     col = 0;
     addField(2, "备注：", DBMemo1);
@@ -145,16 +151,19 @@ void GoodsDocumentWindow::build()
     // Goods entry row.
     entryRow_ = new QHBoxLayout;
     TXMXZ = edit(this, "TXMXZ");
-    BitBtn1 = button(this, "BitBtn1", "选择商品");
+    TXMXZ->setToolTip(config_.entryHint);
+    BitBtn1 = button(this, "BitBtn1", config_.chooseText);
     DBGridEh1 = new grid::DataGrid(this);
     DBGridEh1->setObjectName("DBGridEh1");
     QWidget* nav = gridNavigator(
         this, DBGridEh1, [this] { return doc_->appendLine(); }, [this](int row) { doc_->deleteLine(row); },
         QStringLiteral("SPBM"));
+    if (!config_.entryLabel.isEmpty())
+        entryRow_->addWidget(new QLabel(config_.entryLabel, this));
     entryRow_->addWidget(TXMXZ);
     entryRow_->addWidget(BitBtn1);
     entryRow_->addWidget(nav);
-    entryRow_->addWidget(new QLabel("可直接输入编码、条码、简拼进行选择！也可直接输入数量！", this));
+    entryRow_->addWidget(new QLabel(config_.entryHint, this));
     entryRow_->addStretch();
     main->addLayout(entryRow_);
 
@@ -175,7 +184,7 @@ void GoodsDocumentWindow::build()
     // Bottom panel.
     auto* bottom = new QHBoxLayout;
     paid_ = edit(this, config_.paidName);
-    YS = edit(this, "YS");
+    YS = edit(this, config_.totalName);
     YS->setEnabled(false);
     WF = edit(this, "WF");
     WF->setEnabled(false);
@@ -183,12 +192,17 @@ void GoodsDocumentWindow::build()
     zsl->hide();
     BitBtn_sh = button(this, "BitBtn_sh", "审核通过");
     BitBtn_fsh = button(this, "BitBtn_fsh", "取消审核");
-    bottom->addWidget(new QLabel(config_.paidLabel, this));
-    bottom->addWidget(paid_);
-    bottom->addWidget(new QLabel(config_.totalLabel, this));
-    bottom->addWidget(YS);
-    bottom->addWidget(new QLabel(config_.owedLabel, this));
-    bottom->addWidget(WF);
+    if (config_.paidName.isEmpty()) {
+        for (QWidget* w : std::initializer_list<QWidget*>{paid_, YS, WF})
+            w->hide();
+    } else {
+        bottom->addWidget(new QLabel(config_.paidLabel, this));
+        bottom->addWidget(paid_);
+        bottom->addWidget(new QLabel(config_.totalLabel, this));
+        bottom->addWidget(YS);
+        bottom->addWidget(new QLabel(config_.owedLabel, this));
+        bottom->addWidget(WF);
+    }
     bottom->addWidget(zsl);
     bottom->addStretch();
     bottom->addWidget(BitBtn_sh);
@@ -226,6 +240,9 @@ void GoodsDocumentWindow::build()
     connect(BitBtn_sh, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn_shClick(); }); });
     connect(BitBtn_fsh, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn_fshClick(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn1Click(); }); });
+    connect(&doc_->lines(), &db::RecordSet::rowInserted, this, &GoodsDocumentWindow::updateWarehouseBox);
+    connect(&doc_->lines(), &db::RecordSet::rowRemoved, this, &GoodsDocumentWindow::updateWarehouseBox);
+    connect(&doc_->lines(), &db::RecordSet::reset, this, &GoodsDocumentWindow::updateWarehouseBox);
     connect(DBGridEh1, &grid::DataGrid::ellipsisClicked, this, [this](int row, const QString&) {
         guarded(this, [&] {
             DBGridEh1->setCurrentRow(row);
@@ -267,16 +284,21 @@ void GoodsDocumentWindow::build()
             w->installEventFilter(this);
 }
 
+void GoodsDocumentWindow::listWarehouses(QComboBox* box)
+{
+    box->clear();
+    QSqlQuery q = app().db().exec(QStringLiteral("SELECT BM, MC FROM BM_CK ORDER BY BM"));
+    while (q.next()) {
+        box->addItem(q.value(0).toString() + "  " + q.value(1).toString(), q.value(0));
+        box->setItemData(box->count() - 1, q.value(1), Qt::UserRole + 1);
+    }
+    box->setCurrentIndex(-1);
+}
+
 void GoodsDocumentWindow::fillWarehouses()
 {
     showing_ = true;
-    DBLookupComboboxEh_CK->clear();
-    QSqlQuery q = app().db().exec(QStringLiteral("SELECT BM, MC FROM BM_CK ORDER BY BM"));
-    while (q.next()) {
-        DBLookupComboboxEh_CK->addItem(q.value(0).toString() + "  " + q.value(1).toString(), q.value(0));
-        DBLookupComboboxEh_CK->setItemData(DBLookupComboboxEh_CK->count() - 1, q.value(1), Qt::UserRole + 1);
-    }
-    DBLookupComboboxEh_CK->setCurrentIndex(-1);
+    listWarehouses(DBLookupComboboxEh_CK);
     showing_ = false;
 }
 
@@ -305,7 +327,7 @@ void GoodsDocumentWindow::showHeader()
     showing_ = true;
     const bool open = doc_->isOpen();
     const db::RecordSet& h = doc_->header();
-    auto text = [&](QStringView c) { return open ? h.text(0, c) : QString(); };
+    auto text = [&](QStringView c) { return open && !c.isEmpty() ? h.text(0, c) : QString(); };
     if (Edit_id->text() != doc_->number())
         Edit_id->setText(doc_->number());
     DBDateTimeEditEh2->setDate(open ? h.value(0, u"RQ").toDate() : QDate());
@@ -326,7 +348,9 @@ void GoodsDocumentWindow::showTotals()
 {
     const bool open = doc_->isOpen();
     const db::RecordSet& h = doc_->header();
-    auto number = [&](QStringView c) { return open ? decimalText(h.value(0, c)) : QString(); };
+    auto number = [&](QStringView c) {
+        return open && h.columnIndex(c) >= 0 ? decimalText(h.value(0, c)) : QString();
+    };
     YS->setText(number(u"ZJE"));
     WF->setText(number(u"QK"));
     zsl->setText(number(u"ZSL"));
@@ -342,11 +366,17 @@ void GoodsDocumentWindow::ShowSHState()
     BitBtn_fsh->setEnabled(approved);
     for (QWidget* w : std::initializer_list<QWidget*>{paid_, KHBM, khxz, TXMXZ, BitBtn1})
         w->setEnabled(!approved);
-    // The warehouse follows right "16"; an approved document keeps the warehouse it posted to.
-    DBLookupComboboxEh_CK->setEnabled(
-        editable && RightsService::parseOtherRights(app().login().OtherRights).contains(QStringLiteral("16")));
+    updateWarehouseBox();
     DBGridEh1->setReadOnly(!editable);
     model_->setReadOnly(!editable);
+}
+
+void GoodsDocumentWindow::updateWarehouseBox()
+{
+    // The warehouse follows right "16"; an approved document keeps the warehouse it posted to.
+    DBLookupComboboxEh_CK->setEnabled(
+        doc_->canChangeWarehouse() &&
+        RightsService::parseOtherRights(app().login().OtherRights).contains(QStringLiteral("16")));
 }
 
 void GoodsDocumentWindow::Edit_idChange()
@@ -399,12 +429,13 @@ void GoodsDocumentWindow::SpeedButton6Click()
     print::DocumentPrint job;
     job.code = config_.printCode;
     job.title = config_.caption;
-    job.save = [this] { return doc_->save(); };
+    job.save = [this] { return doc_->check(DocumentCheck::Print) && doc_->write(); };
     print::RecordSetData header(doc_->header());
     print::RecordSetData lines(doc_->lines());
     job.data.addDataSet(config_.document.headerTable, header);
     job.data.addDataSet(config_.document.lineTable, lines);
-    job.data.setVariables(print::documentVariables(header));
+    if (config_.reportVariables)
+        job.data.setVariables(print::documentVariables(header));
     job.table = &lines;
     job.parent = this;
     print::printDocument(app().db(), job);
@@ -433,7 +464,7 @@ void GoodsDocumentWindow::BitBtn1Click()
         ShowSP();
         return;
     }
-    if (doc_->applyQuantityEntry(currentLine(), text)) {
+    if (config_.quantityEntry && doc_->applyQuantityEntry(currentLine(), text)) {
         TXMXZ->clear();
         return;
     }
@@ -492,7 +523,8 @@ bool GoodsDocumentWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return ChildWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->modifiers() & Qt::ControlModifier && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+    if (config_.numberStepping && key->modifiers() & Qt::ControlModifier &&
+        (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
         guarded(this, [&] {
             if (!doc_->number().isEmpty()) {
                 fillHandlers();

@@ -29,6 +29,7 @@
 #include <vector>
 
 class QComboBox;
+class QGridLayout;
 class QDateEdit;
 class QHBoxLayout;
 class QLabel;
@@ -55,6 +56,17 @@ struct GoodsDocumentWindowConfig {
     QString totalLabel;    // "应付："
     QString owedLabel;     // "未结："
     std::vector<grid::GridColumn> columns;  // the line grid; SPBM gets the ellipsis and "合 计："
+    // Without a party (document.partyCode empty) the party boxes are hidden; without a paid box
+    // (paidName empty) the bottom panel shows no amounts.
+    QString warehouseBox = QStringLiteral("DBLookupComboboxEh_CK");  // objectName of the CKBM box
+    QString warehouseLabel = QStringLiteral("仓库：");
+    QString totalName = QStringLiteral("YS");  // objectName of the ZJE box
+    QString entryLabel;                        // before TXMXZ; empty: none
+    QString entryHint = QStringLiteral("可直接输入编码、条码、简拼进行选择！也可直接输入数量！");
+    QString chooseText = QStringLiteral("选择商品");  // BitBtn1
+    bool quantityEntry = true;    // "+n" / "-n" in TXMXZ change the current line's quantity
+    bool numberStepping = true;   // Ctrl+Up / Ctrl+Down
+    bool reportVariables = true;  // DXJE for the print
 };
 
 class GoodsDocumentWindow : public ChildWindow {
@@ -109,8 +121,13 @@ protected:
     void setParty(const QString& code, const QString& name);
     // A warehouse is chosen, else "请先选择仓库！" and false.
     bool requireWarehouse();
+    // Fills a box with the warehouses (code and name shown; data: code, UserRole + 1: name).
+    static void listWarehouses(QComboBox* box);
     // The entry-row layout, for windows that add buttons to it.
     QHBoxLayout* entryRow() const { return entryRow_; }
+    // The header layout (rows 0..2, label and box pairs); the party's place (row 0, columns 4..6)
+    // is free in a document without a party.
+    QGridLayout* headerLayout() const { return head_; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* e) override;
@@ -144,11 +161,13 @@ private:
     void fillWarehouses();
     void fillHandlers();
     void Edit_idChange();
+    void updateWarehouseBox();
 
     GoodsDocumentWindowConfig config_;
     std::unique_ptr<GoodsDocument> doc_;
     db::RecordSetModel* model_ = nullptr;
     QHBoxLayout* entryRow_ = nullptr;
+    QGridLayout* head_ = nullptr;
     bool showing_ = false;
     bool entryBoxActive_ = false;
 };

@@ -1,6 +1,8 @@
 #include "ui/documents/goods_match_dialog.h"
 
 #include "base/decimal.h"
+#include "base/operator_ui.h"
+#include "db/database.h"
 
 #include <QDate>
 #include <QDialog>
@@ -8,6 +10,8 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -70,6 +74,35 @@ int ChooseMatchingGoods(const std::vector<QVariantMap>& rows, const std::vector<
     if (dialog.exec() != QDialog::Accepted)
         return -1;
     return table->currentRow();
+}
+
+std::optional<QVariantMap> FindGoodsRow(db::Database& db, const QString& sql, const QVariantList& params,
+                                        const std::vector<MatchColumn>& columns, QWidget* parent,
+                                        bool* noneMatched)
+{
+    if (noneMatched)
+        *noneMatched = false;
+    std::vector<QVariantMap> rows;
+    QSqlQuery q = db.exec(sql, params);
+    while (q.next()) {
+        QVariantMap m;
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            m.insert(r.fieldName(i).toUpper(), q.value(i));
+        rows.push_back(std::move(m));
+    }
+    if (rows.empty()) {
+        if (noneMatched)
+            *noneMatched = true;
+        ui().message(QStringLiteral("该商品不存在或已销售完！"), QStringLiteral("提示："), MsgIcon::Warning, parent);
+        return std::nullopt;
+    }
+    if (rows.size() == 1)
+        return rows.front();
+    const int chosen = ChooseMatchingGoods(rows, columns, parent);
+    if (chosen < 0 || chosen >= int(rows.size()))
+        return std::nullopt;
+    return rows[size_t(chosen)];
 }
 
 }  // namespace lanxu

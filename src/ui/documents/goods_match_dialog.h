@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <QVariantList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -25,5 +27,16 @@ MatchChooser setMatchChooser(MatchChooser chooser);
 // Shows the rows modally; the index of the chosen row, or -1 when cancelled.
 int ChooseMatchingGoods(const std::vector<QVariantMap>& rows, const std::vector<MatchColumn>& columns,
                         QWidget* parent = nullptr);
+
+namespace db {
+class Database;
+}
+
+// A goods search of a document window: the one row the query gives (columns by upper-case
+// name), the operator's choice among several, or nothing, with "该商品不存在或已销售完！" when
+// none matched (and *noneMatched set).
+std::optional<QVariantMap> FindGoodsRow(db::Database& db, const QString& sql, const QVariantList& params,
+                                        const std::vector<MatchColumn>& columns, QWidget* parent = nullptr,
+                                        bool* noneMatched = nullptr);
 
 }  // namespace lanxu

@@ -1,0 +1,196 @@
+#include "documents/stock_document_rules.h"
+
+#include "base/operator_ui.h"
+#include "services/stock_document_kinds.h"
+
+#include <QSet>
+#include <QSqlQuery>
+
+namespace lanxu::documents {
+
+namespace {
+
+const QString Hint = QStringLiteral("提示");
+const QString NoBatch = QStringLiteral(" ");
+
+QVariant num(const Decimal& d)
+{
+    return QVariant::fromValue(d);
+}
+
+Decimal decimalOf(const QVariant& v)
+{
+    return Decimal::fromVariant(v);
+}
+
+// A line's stock row as the database compares it: without case, an empty batch as " ".
+QString stockKey(const QString& goods, const QString& batch)
+{
+    return (goods + QChar(0) + (batch.isEmpty() ? NoBatch : batch)).toCaseFolded();
+}
+
+bool isBatch(const QString& batch)
+{
+    return !batch.isEmpty() && batch != NoBatch;
+}
+
+// The goods columns, the batch and the expiry (with 'expiryOnlyForBatch' only for a batch).
+void fillGoodsColumns(GoodsDocument& doc, int row, const QVariantMap& stock, bool expiryOnlyForBatch)
+{
+    const std::pair<const char*, const char*> columns[] = {{"SPBM", "BM"}, {"SPMC", "MC"}, {"TXM", "TXM"},
+                                                           {"XH", "XH"},   {"DW", "DW"},   {"SCCJ", "SCCJ"},
+                                                           {"SCPH", "SCPH"}};
+    for (const auto& [line, source] : columns)
+        doc.setLine(row, QString::fromLatin1(line), stock.value(QString::fromLatin1(source)));
+    const bool batch = isBatch(stock.value(QStringLiteral("SCPH")).toString());
+    doc.setLine(row, u"YXQZ", expiryOnlyForBatch && !batch ? QVariant() : stock.value(QStringLiteral("YXQZ")));
+}
+
+}  // namespace
+
+// ---- stocktaking
+
+GoodsDocumentSpec stocktakingSpec()
+{
+    GoodsDocumentSpec s;
+    s.numberKind = QStringLiteral("PDD");
+    s.headerTable = QStringLiteral("PDD_ZB");
+    s.lineTable = QStringLiteral("PDD_MX");
+    s.computeOwed = false;
+    s.lineAmount = stocktakingLineAmount;
+    s.amountColumns = {QStringLiteral("XSL"), QStringLiteral("XJE")};
+    s.totalQuantity = QStringLiteral("YKSL");
+    s.totalAmount = QStringLiteral("YKJE");
+    s.dropLinesWithoutGoods = false;
+    s.warehouseFixedByLines = true;
+    s.warnLostLines = false;
+    s.check = [](GoodsDocument& doc, DocumentCheck purpose) {
+        if (purpose == DocumentCheck::Save && doc.lines().rowCount() == 0) {
+            ui().message(QStringLiteral("请先选择您要盘点的商品！"), Hint);
+            return false;
+        }
+        if (purpose == DocumentCheck::Approve && doc.header().text(0, u"CKBM").isEmpty()) {
+            ui().message(NoWarehouseText, QStringLiteral("提示："), MsgIcon::Warning);
+            return false;
+        }
+        return true;
+    };
+    return s;
+}
+
+void stocktakingLineAmount(db::RecordSet& lines, int row, QStringView column, int)
+{
+    if (column.compare(u"XSL", Qt::CaseInsensitive) == 0)
+        lines.setValue(row, u"YKSL", num(lines.decimal(row, u"XSL") - lines.decimal(row, u"SL")));
+    lines.setValue(row, u"YKJE", num((lines.decimal(row, u"YKSL") * lines.decimal(row, u"XJE")).rounded(2)));
+}
+
+void fillStocktakingLine(GoodsDocument& doc, int row, const QVariantMap& stock)
+{
+    fillGoodsColumns(doc, row, stock, false);
+    const Decimal quantity = decimalOf(stock.value(QStringLiteral("KCSL")));
+    doc.setLine(row, u"SL", num(quantity));
+    doc.setLine(row, u"XJE", num(decimalOf(stock.value(QStringLiteral("CBJJ")))));
+    doc.setLine(row, u"JE", num(decimalOf(stock.value(QStringLiteral("KCJE")))));
+    doc.setLine(row, u"XSL", num(quantity));
+}
+
+int generateStocktakingLines(GoodsDocument& doc, bool includeZero)
+{
+    const QString warehouse = doc.header().text(0, u"CKBM");
+    if (!doc.canEditLines() || warehouse.isEmpty())
+        return 0;
+    db::RecordSet& lines = doc.lines();
+    QSet<QString> listed;
+    for (int r = 0; r < lines.rowCount(); ++r)
+        listed.insert(stockKey(lines.text(r, u"SPBM"), lines.text(r, u"SCPH")));
+
+    QSqlQuery q = doc.database().exec(
+        QStringLiteral("SELECT S.BM, S.MC, S.TXM, S.XH, S.DW, K.SCPH, K.YXQZ, K.KCSL, K.KCJE, K.CBJJ "
+                       "FROM BM_SP S, KC_KCDTB K WHERE S.BM = K.SPBM AND K.CKBM = ?%1 "
+                       "ORDER BY S.LB, S.BM, K.SCPH")
+            .arg(includeZero ? QString() : QStringLiteral(" AND K.KCSL <> 0")),
+        {warehouse});
+    int added = 0;
+    doc.editInBatch([&] {
+        int number = doc.nextLineNumber();
+        while (q.next()) {
+            const QString goods = q.value(0).toString();
+            const QString batch = q.value(5).toString();
+            if (listed.contains(stockKey(goods, batch)))
+                continue;
+            listed.insert(stockKey(goods, batch));
+            const int r = lines.appendRow();
+            lines.setValue(r, u"ID", doc.number());
+            lines.setValue(r, u"DJXH", number++);
+            lines.setValue(r, u"SPBM", goods);
+            lines.setValue(r, u"SPMC", q.value(1));
+            lines.setValue(r, u"TXM", q.value(2));
+            lines.setValue(r, u"XH", q.value(3));
+            lines.setValue(r, u"DW", q.value(4));
+            lines.setValue(r, u"SCPH", batch);
+            if (!q.value(6).isNull() && isBatch(batch))
+                lines.setValue(r, u"YXQZ", q.value(6));
+            const QVariant quantity = num(decimalOf(q.value(7)));
+            lines.setValue(r, u"SL", quantity);
+            lines.setValue(r, u"XSL", quantity);
+            lines.setValue(r, u"YKSL", num(Decimal(0)));
+            lines.setValue(r, u"JE", num(decimalOf(q.value(8))));
+            lines.setValue(r, u"XJE", num(decimalOf(q.value(9))));
+            lines.setValue(r, u"YKJE", num(Decimal(0)));
+            ++added;
+        }
+    });
+    return added;
+}
+
+// ---- transfer
+
+GoodsDocumentSpec transferSpec()
+{
+    GoodsDocumentSpec s;
+    s.numberKind = QStringLiteral("DBD");
+    s.headerTable = QStringLiteral("DBD_ZB");
+    s.lineTable = QStringLiteral("DBD_MX");
+    s.computeOwed = false;
+    s.lineAmount = purchaseLineAmount;  // SL or DJ: JE := SL x DJ money-rounded to 2 places
+    s.amountColumns = {QStringLiteral("SL"), QStringLiteral("DJ")};
+    s.clearedOnNew = {QStringLiteral("DRCKBM"), QStringLiteral("DRCKMC")};
+    s.numberStepStopsAtZero = true;
+    s.check = [](GoodsDocument& doc, DocumentCheck purpose) {
+        if (doc.header().text(0, u"CKBM").isEmpty() || doc.header().text(0, u"DRCKBM").isEmpty()) {
+            // The save button's text has no "!".
+            ui().message(purpose == DocumentCheck::Save ? QStringLiteral("请选择调出调入仓库") : NoTransferWarehousesText,
+                         Hint, MsgIcon::Information);
+            return false;
+        }
+        if (doc.lines().rowCount() == 0) {
+            ui().message(QStringLiteral("请先选择商品！"), Hint, MsgIcon::Information);
+            return false;
+        }
+        return true;
+    };
+    return s;
+}
+
+void fillTransferLine(GoodsDocument& doc, int row, const QVariantMap& stock)
+{
+    fillGoodsColumns(doc, row, stock, true);
+    doc.setLine(row, u"SL", num(Decimal(1)));
+    doc.setLine(row, u"DJ", num(decimalOf(stock.value(QStringLiteral("CBJJ")))));
+}
+
+// ---- both
+
+QString stockSearchSql(const QString& warehouse, const QString& text, const QString& nofkc, QVariantList& params)
+{
+    const QString like = QStringLiteral("%") + text + QStringLiteral("%");
+    params = {warehouse, like, like, like};
+    return QStringLiteral("SELECT S.BM, S.MC, S.TXM, S.XH, S.DW, S.SCCJ, K.SCPH, K.YXQZ, K.KCSL, K.CBJJ, K.KCJE "
+                          "FROM BM_SP S %1 (SELECT * FROM KC_KCDTB WHERE CKBM = ?%2) K ON S.BM = K.SPBM "
+                          "WHERE (S.BM LIKE ? OR S.TXM LIKE ? OR S.JP LIKE ?) ORDER BY S.LB, S.BM, K.SCPH")
+        .arg(nofkc == QLatin1String("F") ? QStringLiteral("LEFT JOIN") : QStringLiteral("INNER JOIN"),
+             nofkc == QLatin1String("T") ? QStringLiteral(" AND KCSL > 0") : QString());
+}
+
+}  // namespace lanxu::documents
