@@ -7,6 +7,7 @@
 #include "ui/grid/data_grid.h"
 #include "cash_window_fixture.h"
 #include "support/backend_fixture.h"
+#include "support/recording_print_output.h"
 #include "support/purchase_shop.h"
 
 #include <QAbstractButton>
@@ -334,6 +335,44 @@ TEST_P(ReceiptWindowTest, ThePaymentWindowHasNoStoredValue)
     w->close();
     EXPECT_EQ(ui.texts().last(), "当前还没有保存，是否关闭当前窗口？");
     EXPECT_TRUE(w->isVisible());
+}
+
+TEST_P(ReceiptWindowTest, PrintingChecksThePartyAndTheLinesThenSavesAndPrints)
+{
+    test::RecordingPrintOutput printed;
+    struct Case {
+        bool receipt;
+        const char* code;  // party code typed; nullptr: none
+        const char* message;
+    } cases[] = {
+        {true, nullptr, "请输入客户姓名!"},
+        {false, nullptr, "请输入客户编码和姓名!"},
+        {true, "C3", "请先选择单据！"},
+    };
+    db().execute("INSERT INTO BM_KH (BM, MC) VALUES ('C3', '客户C3')");
+    for (const Case& c : cases) {
+        if (c.receipt)
+            open<Tskd>();
+        else
+            open<Tfkd>();
+        button("SpeedButton2")->click();
+        if (c.code)
+            type("KHBM", c.code);
+        ui.clear();
+        button("SpeedButton6")->click();
+        EXPECT_EQ(ui.texts(), QStringList{QString::fromUtf8(c.message)}) << c.message;
+        EXPECT_TRUE(printed.jobs.empty());
+    }
+
+    Tskd* w = open<Tskd>();
+    button("SpeedButton2")->click();
+    type("KHBM", "C1");
+    ui.clear();
+    button("SpeedButton6")->click();
+    ASSERT_EQ(printed.jobs.size(), 1u);
+    EXPECT_EQ(printed.last()->kind, test::PrintedJob::Preview);
+    EXPECT_EQ(ui.texts().last(), "打印成功");
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM SKD_MX WHERE ID = ?", {w->document().number()}).toInt(), 2);
 }
 
 LANXU_BACKENDS(SettlementTest);

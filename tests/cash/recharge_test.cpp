@@ -4,7 +4,9 @@
 #include "cash/recharge_window.h"
 #include "services/caller_tags.h"
 #include "cash_window_fixture.h"
+#include "base/settings.h"
 #include "support/backend_fixture.h"
+#include "support/recording_print_output.h"
 #include "support/purchase_shop.h"
 
 #include <QAbstractButton>
@@ -247,6 +249,14 @@ TEST_P(RechargeWindowTest, AClerkRechargesByKeyboard)
     w->close();
     EXPECT_EQ(ui.texts(), QStringList{"当前还没有保存，是否关闭当前窗口？"});
     EXPECT_TRUE(w->isVisible());
+
+    // Printing always previews, whatever the direct-print setting says.
+    settings::write(settings::xsd::yl, QStringLiteral("T"));
+    test::RecordingPrintOutput printed;
+    w->openNumber(number);
+    button("SpeedButton5")->click();
+    ASSERT_EQ(printed.jobs.size(), 1u);
+    EXPECT_EQ(printed.last()->kind, test::PrintedJob::Preview);
 
     // The approved recharge, reopened by number, shows its stored amounts.
     w->openNumber(number);
