@@ -527,6 +527,8 @@ void Txsd::memberFound(const std::optional<sales::MemberRow>& member)
     } else {
         KHMC->setPalette(QPalette());
     }
+    if (mode() == 3)
+        showDeposits();  // the deposits of the member now in the document
     document().recomputeTotals();
 }
 

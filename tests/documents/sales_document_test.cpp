@@ -346,6 +346,10 @@ TEST_P(SalesWindowTest, ADepositHoldsOneLineAndItsWithdrawalComesFromTheDepositL
     ASSERT_TRUE(list->isVisible());
     ASSERT_EQ(list->rowCount(), 1);
     EXPECT_EQ(list->item(0, 5)->text(), deposit);
+    leaveMemberBox(w, "0002");
+    EXPECT_EQ(list->rowCount(), 0) << "another member's deposits";
+    leaveMemberBox(w, "0003");
+    ASSERT_EQ(list->rowCount(), 1);
     w->DBGridEh2DblClick(0);
     GoodsDocument& doc = w->document();
     ASSERT_EQ(doc.lines().rowCount(), 1);
