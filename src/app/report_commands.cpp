@@ -4,6 +4,7 @@
 #include "reports/journal_window.h"
 #include "reports/line_queries.h"
 #include "reports/money_windows.h"
+#include "reports/movement_windows.h"
 #include "reports/stock_windows.h"
 #include "session/app_context.h"
 #include "ui/shell/commands.h"
@@ -28,6 +29,8 @@ void registerReportWindows(CommandTable& table)
                          [](QWidget* owner) -> QWidget* { return new reports::TKC_KCDTB(owner, app().db()); });
     table.registerWindow(QStringLiteral("N2"),
                          [](QWidget* owner) -> QWidget* { return new reports::TBBKCBJ(owner, app().db()); });
+    table.registerWindow(QStringLiteral("N3"),
+                         [](QWidget* owner) -> QWidget* { return new reports::TBBKCHZ(owner, app().db()); });
     table.registerWindow(QStringLiteral("CD_XQBJ"),
                          [](QWidget* owner) -> QWidget* { return new reports::TYXQ(app().db(), owner); });
     for (const reports::DocumentList& list : reports::lineQueries()) {

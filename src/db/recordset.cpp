@@ -45,6 +45,12 @@ void RecordSet::open(const QString& table, const QString& sql, const QVariantLis
             cd = findColumn(extraTables_[t], name);
             fromJoined.setBit(i, cd != nullptr);
         }
+        for (std::size_t r = 0; !cd && r < resultColumns_.size(); ++r) {
+            if (resultColumns_[r].name.compare(name, Qt::CaseInsensitive) == 0) {
+                cd = &resultColumns_[r];
+                fromJoined.setBit(i);
+            }
+        }
         columns << (cd ? cd->name : name.toUpper());
         defs.push_back(cd);
     }

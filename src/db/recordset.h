@@ -37,6 +37,9 @@ public:
     // Tables whose column definitions convert the result columns the main table lacks (a join);
     // set before open(). Those columns are read only: applyUpdates() never writes them.
     void setExtraTables(const QStringList& tables) { extraTables_ = tables; }
+    // Definitions of computed result columns (the sums of a grouped statement) that no table
+    // defines; set before open(). Those columns are read only too.
+    void setResultColumns(std::vector<ColumnDef> columns) { resultColumns_ = std::move(columns); }
     // Re-runs the last query; pending changes are dropped.
     void requery();
     // Drops rows, columns and pending changes.
@@ -138,6 +141,7 @@ private:
     std::vector<Row> rows_;
     std::vector<Row> deleted_;
     QStringList extraTables_;
+    std::vector<ColumnDef> resultColumns_;
 };
 
 }  // namespace lanxu::db

@@ -191,20 +191,8 @@ LineQueryWindow::LineQueryWindow(QWidget* owner, const QString& name, db::Databa
     if (name != QLatin1String("Tbbxsdmx"))
         return;
     conditionBar()->insertWidget(conditionBar()->count() - 1, new QLabel(QStringLiteral("类别："), this));
-    DBLookupComboBox_ck = new QComboBox(this);
-    DBLookupComboBox_ck->setObjectName(QStringLiteral("DBLookupComboBox_ck"));
+    DBLookupComboBox_ck = categoryBox(this, "DBLookupComboBox_ck", db);
     conditionBar()->insertWidget(conditionBar()->count() - 1, DBLookupComboBox_ck);
-    // The categories in code order, "%" (全部) among them.
-    std::vector<std::pair<QString, QString>> categories{{QStringLiteral("%"), QStringLiteral("全部")}};
-    guarded(this, [&] {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT BM, MC FROM BM_SPLB ORDER BY BM"));
-        while (q.next())
-            categories.emplace_back(q.value(0).toString(), q.value(1).toString());
-    });
-    std::sort(categories.begin(), categories.end());
-    for (const auto& [bm, mc] : categories)
-        DBLookupComboBox_ck->addItem(mc, bm);
-    DBLookupComboBox_ck->setCurrentIndex(DBLookupComboBox_ck->findData(QStringLiteral("%")));
 
     filterBar()->insertWidget(1, new QLabel(QStringLiteral("字段："), this));
     ComboBox3 = new QComboBox(this);

@@ -24,6 +24,7 @@ ReportQuery::ReportQuery(db::Database& db, ReportSource source)
     : db_(db), source_(std::move(source)), rows_(std::make_unique<db::RecordSet>(db))
 {
     rows_->setExtraTables(source_.extraTables);
+    rows_->setResultColumns(source_.resultColumns);
     const db::TableDef* def = db::findTable(source_.table);
     if (!def)
         throw std::invalid_argument("report on an unknown table");
@@ -162,8 +163,27 @@ void ReportQuery::readPage(qint64 limit)
         rows_->appendQuery(sql, params);
 }
 
+void ReportQuery::runStatement(const Statement& statement)
+{
+    ran_ = false;
+    try {
+        rows_->open(QString(), statement.sql, statement.params);
+    } catch (...) {
+        ran_ = rows_->isOpen();
+        throw;
+    }
+    computed_ = true;
+    runCount_ = shownCount_ = rows_->rowCount();
+    sums_.clear();
+    for (const QString& c : source_.sumColumns)
+        if (rows_->columnIndex(c) >= 0)
+            sums_.insert(c.toUpper(), rows_->sum(c));
+    ran_ = true;
+}
+
 void ReportQuery::run(const QDate& from, const QDate& to, std::vector<Condition> conditions)
 {
+    computed_ = false;
     // The new conditions take effect only when both statements succeeded.
     const QDate oldFrom = from_, oldTo = to_;
     std::vector<Condition> oldConditions = std::move(conditions_);
@@ -190,7 +210,7 @@ void ReportQuery::run(const QDate& from, const QDate& to, std::vector<Condition>
 void ReportQuery::setFilter(const QString& text)
 {
     filter_ = text;
-    if (!ran_)
+    if (!ran_ || computed_)
         return;
     ran_ = false;
     readPage(source_.pageSize);
@@ -200,7 +220,7 @@ void ReportQuery::setFilter(const QString& text)
 
 bool ReportQuery::canFetchMore() const
 {
-    return ran_ && rows_->rowCount() < shownCount_;
+    return ran_ && !computed_ && rows_->rowCount() < shownCount_;
 }
 
 void ReportQuery::fetchMore()

@@ -24,6 +24,12 @@ struct Condition {
     QVariantList params;
 };
 
+// A whole statement with its bound values.
+struct Statement {
+    QString sql;
+    QVariantList params;
+};
+
 // What a report reads: the rows of one table (its columns converted by the schema), optionally
 // joined, between two days, in a fixed order. Column names without a "." are the table's and
 // take its alias.
@@ -44,6 +50,9 @@ struct ReportSource {
     QStringList sumColumns;       // footer sums
     QHash<QString, QString> sumExpressions;  // a sum of an expression instead of the column
     int pageSize = 200;
+    // The computed columns of a grouped result (runStatement), typed here; the other result
+    // columns are typed by the table and extraTables.
+    std::vector<db::ColumnDef> resultColumns;
 };
 
 class ReportQuery {
@@ -59,6 +68,10 @@ public:
     // of day counts on its day; ignored when the source is not dated) under the extra
     // conditions, with the current filter. Throws DbError; the previous result then stays.
     void run(const QDate& from, const QDate& to, std::vector<Condition> conditions = {});
+    // Runs a grouped statement of the window's own (a computed result, small enough to read
+    // whole): every row is read at once, the sums are those of the rows and a filter text has
+    // no effect. Throws DbError; the previous result then stays.
+    void runStatement(const Statement& statement);
     bool hasRun() const { return ran_; }
     // Sets the filter text and, after a run, reads the first page and the sums again. A "%", "_"
     // or quote typed matches itself; an empty text shows every row of the run.
@@ -104,6 +117,7 @@ private:
     std::vector<Condition> conditions_;
     QString filter_;
     bool ran_ = false;
+    bool computed_ = false;  // the rows of runStatement()
     qint64 runCount_ = 0;
     qint64 shownCount_ = 0;
     QHash<QString, Decimal> sums_;

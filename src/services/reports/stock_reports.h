@@ -3,6 +3,7 @@
 // rows and resetting the average costs to the goods' purchase prices.
 
 #include "db/database.h"
+#include "services/reports/report_query.h"
 
 #include <QDate>
 #include <QString>
@@ -22,10 +23,6 @@ int deleteZeroStock(db::Database& db);
 int resetAverageCosts(db::Database& db, const QString& operatorCode);
 
 // The grouped totals of the stock detail: columns MC (the group), KCSL and KCJE, ordered by MC.
-struct Statement {
-    QString sql;
-    QVariantList params;
-};
 enum class StockGrouping { Category, Attribute, Remark };
 // "按类别", "按其他属性", "按备注"; nothing for another text.
 std::optional<StockGrouping> stockGroupingOf(const QString& text);

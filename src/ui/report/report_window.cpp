@@ -45,6 +45,23 @@ QDateEdit* datePicker(QWidget* parent, const char* name)
     return d;
 }
 
+QComboBox* categoryBox(QWidget* parent, const char* name, db::Database& db)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    std::vector<std::pair<QString, QString>> categories{{QStringLiteral("%"), All}};
+    guarded(parent, [&] {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT BM, MC FROM BM_SPLB ORDER BY BM"));
+        while (q.next())
+            categories.emplace_back(q.value(0).toString(), q.value(1).toString());
+    });
+    std::sort(categories.begin(), categories.end());
+    for (const auto& [bm, mc] : categories)
+        box->addItem(mc, bm);
+    box->setCurrentIndex(box->findData(QStringLiteral("%")));
+    return box;
+}
+
 QString approvalText(const QVariant& sh)
 {
     return sh.toString() == QLatin1String("T") ? Approved : NotApproved;
@@ -115,7 +132,7 @@ void ReportWindow::build()
 
     conditionBar_ = new QHBoxLayout;
     if (spec_.dated) {
-        conditionBar_->addWidget(new QLabel(QStringLiteral("开单日期："), this));
+        conditionBar_->addWidget(new QLabel(spec_.dateLabel, this));
         DateTimePicker1 = datePicker(this, "DateTimePicker1");
         conditionBar_->addWidget(DateTimePicker1);
         conditionBar_->addWidget(new QLabel(QStringLiteral("至"), this));
@@ -142,12 +159,14 @@ void ReportWindow::build()
     main->addLayout(conditionBar_);
 
     auto* filterBar = filterBar_ = new QHBoxLayout;
-    filterBar->addWidget(new QLabel(QStringLiteral("过滤："), this));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaximumWidth(240);
-    filterBar->addWidget(Edit1);
-    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& t) { filterChanged(t); });
+    if (spec_.filterBox) {
+        filterBar->addWidget(new QLabel(QStringLiteral("过滤："), this));
+        Edit1 = new QLineEdit(this);
+        Edit1->setObjectName(QStringLiteral("Edit1"));
+        Edit1->setMaximumWidth(240);
+        filterBar->addWidget(Edit1);
+        connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& t) { filterChanged(t); });
+    }
     if (spec_.warehouseBox != WarehouseBox::None) {
         filterBar->addWidget(new QLabel(spec_.warehouseLabel, this));
         DBLookupComboboxEh_CK = new QComboBox(this);
@@ -273,7 +292,10 @@ bool ReportWindow::run()
     return guarded(this, [this] {
         const QDate from = DateTimePicker1 ? DateTimePicker1->date() : QDate();
         const QDate to = DateTimePicker2 ? DateTimePicker2->date() : QDate();
-        query_->run(from, to, conditions());
+        if (const std::optional<Statement> st = computedStatement(from, to))
+            query_->runStatement(*st);
+        else
+            query_->run(from, to, conditions());
         showFooters();
     });
 }
@@ -347,6 +369,7 @@ void ReportWindow::SpeedButton3Click()
     print_.table = &rows;
     print_.parent = this;
     print_.landscape = spec_.landscape;
+    preparePrint(print_);
     print::printReport(db_, print_);
     print_.table = nullptr;
 }

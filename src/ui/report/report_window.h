@@ -13,6 +13,7 @@
 
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -64,6 +65,8 @@ struct ReportWindowSpec {
     QStringList costColumns;   // left out of the result without right "10"
     QStringList amountColumns; // left out of the result without right "11" (stock amounts)
     bool dated = true;         // the date pickers and their range
+    QString dateLabel = QStringLiteral("开单日期：");
+    bool filterBox = true;     // the filter box Edit1
     // objectNames of the buttons run, export, design, print and exit.
     QStringList buttonNames = {QStringLiteral("SpeedButton1"), QStringLiteral("SpeedButton4"),
                                QStringLiteral("SpeedButton5"), QStringLiteral("SpeedButton3"),
@@ -76,6 +79,9 @@ struct ReportWindowSpec {
 
 // A report's date picker: a calendar drop-down, "yyyy-MM-dd", today at first.
 QDateEdit* datePicker(QWidget* parent, const char* name);
+
+// The goods categories in code order with "%" "全部" among them, showing names; "%" chosen.
+QComboBox* categoryBox(QWidget* parent, const char* name, db::Database& db);
 
 // Shown for SH: "已审核" for "T", else "未审核".
 QString approvalText(const QVariant& sh);
@@ -116,6 +122,16 @@ protected:
     bool run();
     // Called before a changed filter text is applied (a window may choose the columns).
     virtual void beforeFilter() {}
+    // A grouped result of the window's own for the run of these days (ReportQuery::runStatement);
+    // none: the source's rows.
+    virtual std::optional<Statement> computedStatement(const QDate& from, const QDate& to)
+    {
+        Q_UNUSED(from);
+        Q_UNUSED(to);
+        return std::nullopt;
+    }
+    // Sets the variables and the fallback's header and footer of a print.
+    virtual void preparePrint(print::ReportPrint& job) const { Q_UNUSED(job); }
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

@@ -1,0 +1,66 @@
+#include "services/reports/movement_summary.h"
+
+#include "db/movement_ledger.h"
+
+namespace lanxu::reports {
+
+namespace {
+
+const QString All = QStringLiteral("全部");
+
+}  // namespace
+
+Statement movementSummary(const MovementSummaryOptions& o)
+{
+    // Whole days: the range ends before the day after 'to'; the opening quantity counts every
+    // day before 'from', even when 'to' lies before it.
+    const QDate toNext = o.to.addDays(1);
+    const QDate until = std::max(o.from, toNext);
+    const bool oneWarehouse = !o.warehouse.isEmpty() && o.warehouse != All;
+    const QString inRange = QStringLiteral("l.RQ >= ? AND l.RQ < ?");
+
+    Statement st;
+    st.params << DeletedGoodsRemark << o.from << o.from << toNext << o.from << toNext << o.from << toNext << until;
+    QString where = QStringLiteral("l.RQ < ?");
+    // Transfers move stock between warehouses: they count only for one warehouse.
+    where += oneWarehouse ? QStringLiteral(" AND l.DJLX IN ('RKD', 'XTD', 'XSD', 'THD', 'PDD', 'DBD')")
+                          : QStringLiteral(" AND l.DJLX IN ('RKD', 'XTD', 'XSD', 'THD', 'PDD')");
+    if (oneWarehouse) {
+        where += QStringLiteral(" AND l.CKBM = ?");
+        st.params << o.warehouse;
+    }
+    if (!o.category.isEmpty() && o.category != QLatin1String("%")) {
+        where += QStringLiteral(" AND l.SPBM IN (SELECT BM FROM BM_SP WHERE LB LIKE ? ESCAPE '\\')");
+        st.params << likeLiteral(o.category) + QLatin1Char('%');
+    }
+    st.sql =
+        QStringLiteral(
+            "SELECT g.SPBM, s.MC AS SPMC, s.XH, s.SCCJ, g.QCSL, "
+            "g.RK + CASE WHEN g.PD > 0 THEN g.PD ELSE 0 END AS RKSL, "
+            "g.CK + CASE WHEN g.PD < 0 THEN -g.PD ELSE 0 END AS CKSL, "
+            "g.QCSL + g.RK - g.CK + g.PD AS JCSL, "
+            "CASE WHEN s.BM IS NULL THEN ? ELSE s.BZ END AS BZ "
+            "FROM (SELECT l.SPBM, "
+            "SUM(CASE WHEN l.RQ < ? THEN l.KCSL ELSE 0 END) AS QCSL, "
+            "SUM(CASE WHEN %1 AND (l.DJLX IN ('RKD', 'XTD') OR (l.DJLX = 'DBD' AND l.KCSL > 0)) "
+            "THEN l.KCSL ELSE 0 END) AS RK, "
+            "SUM(CASE WHEN %1 AND (l.DJLX IN ('XSD', 'THD') OR (l.DJLX = 'DBD' AND l.KCSL < 0)) "
+            "THEN -l.KCSL ELSE 0 END) AS CK, "
+            "SUM(CASE WHEN %1 AND l.DJLX = 'PDD' THEN l.KCSL ELSE 0 END) AS PD "
+            "FROM %2 l WHERE %3 GROUP BY l.SPBM) g "
+            "LEFT JOIN BM_SP s ON s.BM = g.SPBM%4 ORDER BY g.SPBM")
+            .arg(inRange, db::MovementLedgerTable, where,
+                 o.hideZero ? QStringLiteral(" WHERE g.QCSL + g.RK - g.CK + g.PD <> 0") : QString());
+    return st;
+}
+
+std::vector<db::ColumnDef> movementSummaryColumns()
+{
+    std::vector<db::ColumnDef> out;
+    const int scale = db::findColumn(db::MovementLedgerTable, u"KCSL")->scale;
+    for (const char* name : {"QCSL", "RKSL", "CKSL", "JCSL"})
+        out.push_back({QString::fromLatin1(name), db::ColumnType::Decimal, 0, scale, false});
+    return out;
+}
+
+}  // namespace lanxu::reports
