@@ -5,6 +5,7 @@
 #include "reports/line_queries.h"
 #include "reports/money_windows.h"
 #include "reports/movement_windows.h"
+#include "reports/sales_ranking_windows.h"
 #include "reports/stock_windows.h"
 #include "session/app_context.h"
 #include "ui/shell/commands.h"
@@ -31,6 +32,10 @@ void registerReportWindows(CommandTable& table)
                          [](QWidget* owner) -> QWidget* { return new reports::TBBKCBJ(owner, app().db()); });
     table.registerWindow(QStringLiteral("N3"),
                          [](QWidget* owner) -> QWidget* { return new reports::TBBKCHZ(owner, app().db()); });
+    table.registerWindow(QStringLiteral("CD_XSPH"),
+                         [](QWidget* owner) -> QWidget* { return new reports::Tbbxsdmxtj(owner, app().db()); });
+    table.registerWindow(QStringLiteral("CD_XSDYJCX"),
+                         [](QWidget* owner) -> QWidget* { return new reports::Tbbxsdhz(owner, app().db()); });
     table.registerWindow(QStringLiteral("CD_XQBJ"),
                          [](QWidget* owner) -> QWidget* { return new reports::TYXQ(app().db(), owner); });
     for (const reports::DocumentList& list : reports::lineQueries()) {

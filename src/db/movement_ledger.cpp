@@ -103,15 +103,19 @@ std::vector<LedgerDifference> movementLedgerDifferences(Database& db)
         return QStringLiteral("ABS(SUM(COALESCE(%1, 0))) > 0.00005").arg(QLatin1String(column));
     };
     const QString sql =
-        QStringLiteral("SELECT %1, SUM(N), SUM(COALESCE(KCSL, 0)) FROM (%2) d GROUP BY %1 "
+        QStringLiteral("SELECT %1, SUM(CASE WHEN N > 0 THEN 1 ELSE 0 END), SUM(CASE WHEN N < 0 THEN 1 ELSE 0 END), "
+                       "SUM(CASE WHEN N > 0 THEN COALESCE(KCSL, 0) ELSE 0 END), "
+                       "SUM(CASE WHEN N < 0 THEN -COALESCE(KCSL, 0) ELSE 0 END) FROM (%2) d GROUP BY %1 "
                        "HAVING SUM(N) <> 0 OR %3 OR %4 OR %5 OR %6 ORDER BY %1")
             .arg(keys, parts.join(QStringLiteral(" UNION ALL ")), differs("KCSL"), differs("SL"), differs("JE"),
                  differs("ML"));
+    const int scale = findColumn(MovementLedgerTable, u"KCSL")->scale;
     std::vector<LedgerDifference> out;
     QSqlQuery q = db.exec(sql);
     while (q.next())
         out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                       q.value(4).toString(), q.value(6).toString(), q.value(5).toString()});
+                       q.value(4).toString(), q.value(5).toInt(), q.value(6).toInt(),
+                       Decimal::fromVariant(q.value(7), scale), Decimal::fromVariant(q.value(8), scale)});
     return out;
 }
 

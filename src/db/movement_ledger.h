@@ -11,6 +11,7 @@
 // The posting service writes the rows in the posting transaction and removes them on
 // cancellation; the save of an approved document moves their date with the header's.
 
+#include "base/decimal.h"
 #include "db/database.h"
 
 #include <QString>
@@ -42,8 +43,10 @@ struct LedgerDifference {
     QString warehouse;  // CKBM
     QString goods;      // SPBM
     QString date;       // RQ as stored
-    QString quantity;   // documents' KCSL minus the ledger's
-    QString rows;       // documents' rows minus the ledger's
+    int documentRows = 0;     // rows the approved documents stand for
+    int ledgerRows = 0;       // rows in the ledger
+    Decimal documentQuantity; // KCSL of those rows
+    Decimal ledgerQuantity;
 };
 
 // Every (kind, number, warehouse, goods, date) whose rows, KCSL, SL, JE or ML in the ledger

@@ -1,5 +1,7 @@
 #include "db/recordset.h"
 
+#include <algorithm>
+
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -217,6 +219,28 @@ void RecordSet::setValue(int row, int column, const QVariant& v)
         r.changed.setBit(column, true);
     }
     emit valueChanged(row, column);
+}
+
+void RecordSet::sortRows(QStringView column, Qt::SortOrder order)
+{
+    const int c = requireColumn(column);
+    auto less = [c](const Row& a, const Row& b) {
+        const QVariant& x = a.values[c];
+        const QVariant& y = b.values[c];
+        if (x.isNull() || y.isNull())
+            return x.isNull() && !y.isNull();
+        if (x.metaType() == QMetaType::fromType<Decimal>() && y.metaType() == QMetaType::fromType<Decimal>())
+            return x.value<Decimal>() < y.value<Decimal>();
+        if (x.metaType() == QMetaType::fromType<QString>() || y.metaType() == QMetaType::fromType<QString>())
+            return x.toString().compare(y.toString(), Qt::CaseInsensitive) < 0;
+        return QVariant::compare(x, y) == QPartialOrdering::Less;
+    };
+    emit aboutToReset();
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(rows_.begin(), rows_.end(), less);
+    else
+        std::stable_sort(rows_.begin(), rows_.end(), [&less](const Row& a, const Row& b) { return less(b, a); });
+    emit reset();
 }
 
 void RecordSet::setValue(int row, QStringView column, const QVariant& v)

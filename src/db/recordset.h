@@ -77,6 +77,9 @@ public:
     bool isColumnChanged(int row, int column) const;
     bool hasPendingChanges() const;
 
+    // Reorders the rows held by a column (numbers by value, texts without case, empty first),
+    // equal values keeping their order; nothing is written.
+    void sortRows(QStringView column, Qt::SortOrder order);
     // First row whose column equals the value (text compared without case), or -1.
     int locate(QStringView column, const QVariant& value) const;
     // Sum of a numeric column over all rows.

@@ -28,6 +28,7 @@ ReportWindowSpec movementSummarySpec()
         .text("BZ", "备注", 150)
         .warehouse(WarehouseBox::WithAll);
     ReportWindowSpec s = spec.s;
+    s.columns[4].width = 120;  // the long title of QCSL
     s.source.extraTables = {QStringLiteral("BM_SP"), QStringLiteral("XSD_MX")};
     s.source.resultColumns = movementSummaryColumns();
     s.dateLabel = QStringLiteral("日期范围：");

@@ -149,9 +149,14 @@ TEST_P(MovementLedger, DifferencesNameTheDocumentsWhoseRowsDoNotMatch)
     db().execute("UPDATE RKD_ZB SET RQ = ? WHERE ID = 'R2'", {QDate(2024, 5, 7)});
     QStringList found;
     for (const db::LedgerDifference& d : differences())
-        found << d.kind + " " + d.id + " " + d.goods + " " + d.rows + " " + num(d.quantity);
-    EXPECT_EQ(found, (QStringList{"RKD R1 G1 1 10", "RKD R2 G1 -1 -4", "RKD R2 G1 1 4", "RKD R2 G2 -1 -1",
-                                  "RKD R2 G2 1 1", "XSD S1 G1 0 -1"}));
+        found << QString("%1 %2 %3 rows %4/%5 KCSL %6/%7")
+                     .arg(d.kind, d.id, d.goods)
+                     .arg(d.documentRows)
+                     .arg(d.ledgerRows)
+                     .arg(d.documentQuantity.normalized().toString(), d.ledgerQuantity.normalized().toString());
+    EXPECT_EQ(found, (QStringList{"RKD R1 G1 rows 1/0 KCSL 10/0", "RKD R2 G1 rows 0/1 KCSL 0/4",
+                                  "RKD R2 G1 rows 1/0 KCSL 4/0", "RKD R2 G2 rows 0/1 KCSL 0/1",
+                                  "RKD R2 G2 rows 1/0 KCSL 1/0", "XSD S1 G1 rows 1/1 KCSL -3/-2"}));
 
     // The save of an approved document's date moves its rows with it; a rebuild mends the rest.
     db::redateMovementLedger(db(), u"RKD_ZB", "R2");

@@ -89,6 +89,10 @@ inline void insertDocument(db::Database& db, const Doc& d)
                        QStringLiteral("BZ")};
         QVariantList lv{d.id, ++n, l.goods, QStringLiteral(" "), v(l.quantity), v(l.amount),
                         l.remark.isEmpty() ? QVariant() : QVariant(l.remark)};
+        if (db::findColumn(lines, u"SPMC")) {
+            lc << QStringLiteral("SPMC");
+            lv << QStringLiteral("品名") + l.goods;
+        }
         for (const auto& [column, text] : {std::pair{"ML", l.margin}, std::pair{"JJ", l.cost}, std::pair{"DJ", l.price}})
             if (text && db::findColumn(lines, QString::fromLatin1(column))) {
                 lc << QLatin1String(column);

@@ -17,14 +17,15 @@ Statement movementSummary(const MovementSummaryOptions& o)
     const QDate toNext = o.to.addDays(1);
     const QDate until = std::max(o.from, toNext);
     const bool oneWarehouse = !o.warehouse.isEmpty() && o.warehouse != All;
-    const QString inRange = QStringLiteral("l.RQ >= ? AND l.RQ < ?");
 
     Statement st;
     st.params << DeletedGoodsRemark << o.from << o.from << toNext << o.from << toNext << o.from << toNext << until;
+    // Transfers move stock between warehouses: they count only for one warehouse. The kinds are
+    // tested in the sums, so the rows come in goods order from the covering index.
+    const QString counted = oneWarehouse ? QStringLiteral("l.DJLX IN ('RKD', 'XTD', 'XSD', 'THD', 'PDD', 'DBD')")
+                                         : QStringLiteral("l.DJLX IN ('RKD', 'XTD', 'XSD', 'THD', 'PDD')");
+    const QString inRange = QStringLiteral("l.RQ >= ? AND l.RQ < ? AND ") + counted;
     QString where = QStringLiteral("l.RQ < ?");
-    // Transfers move stock between warehouses: they count only for one warehouse.
-    where += oneWarehouse ? QStringLiteral(" AND l.DJLX IN ('RKD', 'XTD', 'XSD', 'THD', 'PDD', 'DBD')")
-                          : QStringLiteral(" AND l.DJLX IN ('RKD', 'XTD', 'XSD', 'THD', 'PDD')");
     if (oneWarehouse) {
         where += QStringLiteral(" AND l.CKBM = ?");
         st.params << o.warehouse;
@@ -41,16 +42,16 @@ Statement movementSummary(const MovementSummaryOptions& o)
             "g.QCSL + g.RK - g.CK + g.PD AS JCSL, "
             "CASE WHEN s.BM IS NULL THEN ? ELSE s.BZ END AS BZ "
             "FROM (SELECT l.SPBM, "
-            "SUM(CASE WHEN l.RQ < ? THEN l.KCSL ELSE 0 END) AS QCSL, "
+            "SUM(CASE WHEN l.RQ < ? AND %5 THEN l.KCSL ELSE 0 END) AS QCSL, "
             "SUM(CASE WHEN %1 AND (l.DJLX IN ('RKD', 'XTD') OR (l.DJLX = 'DBD' AND l.KCSL > 0)) "
             "THEN l.KCSL ELSE 0 END) AS RK, "
             "SUM(CASE WHEN %1 AND (l.DJLX IN ('XSD', 'THD') OR (l.DJLX = 'DBD' AND l.KCSL < 0)) "
             "THEN -l.KCSL ELSE 0 END) AS CK, "
             "SUM(CASE WHEN %1 AND l.DJLX = 'PDD' THEN l.KCSL ELSE 0 END) AS PD "
-            "FROM %2 l WHERE %3 GROUP BY l.SPBM) g "
+            "FROM %2 l WHERE %3 GROUP BY l.SPBM HAVING SUM(CASE WHEN %5 THEN 1 ELSE 0 END) > 0) g "
             "LEFT JOIN BM_SP s ON s.BM = g.SPBM%4 ORDER BY g.SPBM")
             .arg(inRange, db::MovementLedgerTable, where,
-                 o.hideZero ? QStringLiteral(" WHERE g.QCSL + g.RK - g.CK + g.PD <> 0") : QString());
+                 o.hideZero ? QStringLiteral(" WHERE g.QCSL + g.RK - g.CK + g.PD <> 0") : QString(), counted);
     return st;
 }
 

@@ -292,9 +292,12 @@ bool ReportWindow::run()
     return guarded(this, [this] {
         const QDate from = DateTimePicker1 ? DateTimePicker1->date() : QDate();
         const QDate to = DateTimePicker2 ? DateTimePicker2->date() : QDate();
-        if (const std::optional<Statement> st = computedStatement(from, to))
+        if (const std::optional<Statement> st = computedStatement(from, to)) {
             query_->runStatement(*st);
-        else
+            // The first row is the current one, for the buttons that act on it.
+            if (query_->rows().rowCount() > 0)
+                DBGridEh1->setCurrentRow(0);
+        } else
             query_->run(from, to, conditions());
         showFooters();
     });
@@ -362,14 +365,14 @@ void ReportWindow::SpeedButton3Click()
             columns.push_back(rc);
     }
     const print::RecordSetModelData rows(*model_, columns);
+    preparePrint(print_);
     if (spec_.plainPrint) {
-        print::PrintTable(spec_.caption, QString(), QString(), rows, 9, spec_.landscape ? 1 : 0, 0, 0, this);
+        print::PrintTable(spec_.caption, print_.header, print_.footer, rows, 9, spec_.landscape ? 1 : 0, 0, 0, this);
         return;
     }
     print_.table = &rows;
     print_.parent = this;
     print_.landscape = spec_.landscape;
-    preparePrint(print_);
     print::printReport(db_, print_);
     print_.table = nullptr;
 }
