@@ -1,5 +1,6 @@
 #include "shop/shop_check.h"
 
+#include "db/movement_ledger.h"
 #include "db/schema.h"
 
 #include <QSqlQuery>
@@ -154,12 +155,19 @@ std::vector<Difference> checkShop(db::Database& db)
         {QStringLiteral("ZJE"), QStringLiteral("LJJE")}, {QStringLiteral("QK"), QStringLiteral("ZHQK")}};
     addPartyTotals(db, suppliers, QStringLiteral("RKD_ZB"), QStringLiteral("GHSBM"), supplierColumns, +1);
     addPartyTotals(db, suppliers, QStringLiteral("THD_ZB"), QStringLiteral("GHSBM"), supplierColumns, -1);
+    const std::vector<db::LedgerDifference> ledger = db::movementLedgerDifferences(db);
     tx.commit();
 
     std::vector<Difference> out;
     stock.collect(out);
     members.collect(out);
     suppliers.collect(out);
+    // The movement ledger: a document's rows missing, extra or moved to another day or quantity.
+    for (const db::LedgerDifference& d : ledger)
+        out.push_back({db::MovementLedgerTable,
+                       QStringList{d.kind, d.id, d.warehouse, d.goods, d.date}.join(QLatin1Char('/')),
+                       QStringLiteral("KCSL"), d.ledgerRows > 0 ? std::optional<Decimal>(d.ledgerQuantity) : std::nullopt,
+                       d.documentQuantity});
     return out;
 }
 

@@ -8,7 +8,9 @@
 //                     row (header warehouse, goods, batch; no batch " ") of its document;
 //   member LJXF, ZHQK + sales ZJE, QK; - sales return ZJE, QK;
 //   member ZJF        + whole points of each sale; - those of each sales return;
-//   supplier LJJE, ZHQK  + receipt ZJE, QK; - purchase return ZJE, QK.
+//   supplier LJJE, ZHQK  + receipt ZJE, QK; - purchase return ZJE, QK;
+//   movement ledger   the rows of every approved document (db::movementLedgerDifferences), keyed
+//                     "kind/number/warehouse/goods/date".
 //
 // Empty numbers count as 0; codes compare without case, as the database does. Documents of
 // other kinds (payments, recharges, stocktaking, transfers) are not counted.

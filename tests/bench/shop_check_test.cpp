@@ -96,15 +96,17 @@ TEST_P(ShopCheckTest, EachFaultIsReportedAsTheValueThatDiffers)
         const char* column;
         const char* stored;  // nullptr: no such row
         const char* expected;
+        const char* ledger = nullptr;  // the movement ledger's difference too: its key's start
     };
     const Case cases[] = {
         {"stock row moved by hand", "UPDATE KC_KCDTB SET KCSL = KCSL + 1 WHERE SPBM = 'G1'", "KC_KCDTB", "01/G1/ ",
          "KCSL", "9", "8"},
         {"stock row lost", "DELETE FROM KC_KCDTB WHERE SPBM = 'G2'", "KC_KCDTB", "01/G2/B1", "KCSL", nullptr, "4"},
         {"posted line changed afterwards", "UPDATE XSD_MX SET SL = 4 WHERE ID = 'X1'", "KC_KCDTB", "01/G1/ ", "KCSL", "8",
-         "7"},
+         "7", "XSD/X1/01/G1/"},
         {"approved without posting", "UPDATE XSD_ZB SET SH = 'T' WHERE ID = 'X3'", "KC_KCDTB", "01/G1/ ", "KCSL", "8",
-         "-92"},
+         "-92", "XSD/X3/01/G1/"},
+        {"ledger row lost", "DELETE FROM KC_JXCMX WHERE ID = 'X1'", "KC_JXCMX", "XSD/X1/01/G1/", "KCSL", nullptr, "-3"},
         {"member spending", "UPDATE BM_KH SET LJXF = 11 WHERE BM = 'M1'", "BM_KH", "M1", "LJXF", "11", "12"},
         {"member points", "UPDATE BM_KH SET ZJF = 2 WHERE BM = 'M1'", "BM_KH", "M1", "ZJF", "2", "1"},
         {"member debt emptied", "UPDATE BM_KH SET ZHQK = NULL WHERE BM = 'M1'", "BM_KH", "M1", "ZHQK", "0", "4"},
@@ -117,10 +119,14 @@ TEST_P(ShopCheckTest, EachFaultIsReportedAsTheValueThatDiffers)
         db().execute(QString::fromLatin1(c.fault));
         const auto differences = shop::checkShop(db());
         tx.rollback();
-        ASSERT_EQ(differences.size(), 1u);
+        ASSERT_EQ(differences.size(), c.ledger ? 2u : 1u);
+        if (c.ledger) {
+            EXPECT_EQ(differences.back().table, "KC_JXCMX");
+            EXPECT_TRUE(differences.back().key.startsWith(QString::fromLatin1(c.ledger))) << differences.back().key.toStdString();
+        }
         const shop::Difference& d = differences.front();
         EXPECT_EQ(d.table, QString::fromLatin1(c.table));
-        EXPECT_EQ(d.key, QString::fromLatin1(c.key));
+        EXPECT_TRUE(d.key.startsWith(QString::fromLatin1(c.key))) << d.key.toStdString();
         EXPECT_EQ(d.column, QString::fromLatin1(c.column));
         if (c.stored) {
             ASSERT_TRUE(d.stored.has_value());
