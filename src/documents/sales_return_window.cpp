@@ -280,6 +280,7 @@ void Txtd::FindKH(const QString& code)
     if (member == sales::WalkInMember) {
         ComboBox1->setCurrentIndex(0);
         KHMC->setFocus();
+        KHMC->selectAll();  // the walk-in customer's name is typed over
     }
     document().recomputeTotals();
 }

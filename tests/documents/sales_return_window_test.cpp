@@ -204,7 +204,6 @@ TEST_P(SalesReturnWindowTest, EachMemberLookedUpBringsTheirOwnDiscountAndLevel)
     QLineEdit* name = lineEdit(w, "KHMC");
     ASSERT_TRUE(name->isEnabled());
     ASSERT_FALSE(name->isReadOnly());
-    name->selectAll();
     QTest::keyClicks(name, "Wang");
     EXPECT_EQ(w->document().header().text(0, u"KHMC"), "Wang");
     EXPECT_EQ(w->MemberDiscount, d("0.9"));
