@@ -3,14 +3,13 @@
 // every row of the list shown, with the progress window.
 
 #include "db/recordset_model.h"
+#include "masterdata/code_table.h"
 
 #include <functional>
 
 class QWidget;
 
 namespace lanxu::masterdata {
-
-class CodeTableController;
 
 inline const QString RegeneratePinyinQuestion = QStringLiteral("您确定要重新生成简拼吗？");
 

@@ -1,4 +1,4 @@
-#include "masterdata/code_table_window.h"
+#include "ui/code_table/code_table_window.h"
 
 #include "session/app_context.h"
 #include "export/excel_export.h"
@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace lanxu::masterdata {
+namespace lanxu::codetable {
 
 std::vector<grid::GridColumn> gridColumnsOf(const std::vector<CodeColumn>& columns)
 {
@@ -266,4 +266,4 @@ void CodeTableWindow::closeEvent(QCloseEvent* e)
     ChildWindow::closeEvent(e);
 }
 
-}  // namespace lanxu::masterdata
+}  // namespace lanxu::codetable

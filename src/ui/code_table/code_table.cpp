@@ -1,4 +1,4 @@
-#include "masterdata/code_table.h"
+#include "ui/code_table/code_table.h"
 
 #include "base/operator_ui.h"
 #include "services/code_check.h"
@@ -7,7 +7,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 
-namespace lanxu::masterdata {
+namespace lanxu::codetable {
 
 QString saveFailureMessage(const std::exception& e, const QString& failureText)
 {
@@ -291,4 +291,4 @@ void CodeTableController::valueChanged(int row, int /*column*/)
         setUnsaved(true);
 }
 
-}  // namespace lanxu::masterdata
+}  // namespace lanxu::codetable

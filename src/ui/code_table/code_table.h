@@ -1,0 +1,203 @@
+#pragma once
+// The code-table windows: one table edited in a grid with a navigator, save and exit buttons,
+// optionally a filter box and an export button. CodeTableSpec describes one window;
+// CodeTableController holds its list and its rules (posting, saving, the unsaved flag and the
+// close question, the filter) without widgets, so the windows stay thin.
+
+#include "db/database.h"
+#include "db/recordset.h"
+#include "db/recordset_model.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+
+namespace lanxu::codetable {
+
+// Immediate: a changed row is written when the cursor leaves it. Batch: changed, added and
+// deleted rows stay pending until the save.
+enum class Posting { Immediate, Batch };
+
+// The navigator's buttons: insert and delete only, or first, prior, next, last, insert, delete.
+enum class NavigatorButtons { InsertDelete, Full };
+
+struct CodeColumn {
+    QString field;
+    QString title;  // "upper|lower" for a two-level title
+    int width = 90;
+    bool visible = true;
+    bool checkBox = false;
+    bool readOnly = false;
+    int decimals = -1;  // decimals shown for numbers; -1: as stored
+};
+
+// Which operator actions set the unsaved flag. None set: the window never asks on close.
+struct UnsavedRules {
+    bool onAdd = false;
+    bool onEdit = false;    // an edit of a row that was read from the table
+    bool onDelete = false;
+    bool any() const { return onAdd || onEdit || onDelete; }
+};
+
+// Where a window sits: at (0, 0) of the main window's picture area, sized to that area less
+// a margin, or with a fixed size.
+struct Placement {
+    enum Kind { PictureAreaLess, Fixed } kind = PictureAreaLess;
+    int width = 6;   // PictureAreaLess: pixels less than the area; Fixed: the size
+    int height = 4;
+
+    static Placement pictureAreaLess(int w, int h) { return {PictureAreaLess, w, h}; }
+    static Placement fixed(int w, int h) { return {Fixed, w, h}; }
+};
+
+struct CodeTableSpec {
+    QString name;     // window class and objectName ("TBM_YG")
+    QString caption;  // window caption, tab caption, export title
+    QString table;
+    QString sql;      // the statement that fills the list
+    QVariantList params;
+    Posting posting = Posting::Immediate;
+    std::vector<CodeColumn> columns;
+    NavigatorButtons navigator = NavigatorButtons::InsertDelete;
+    bool exportButton = false;
+    QStringList filterColumns;  // empty: no filter box
+    UnsavedRules unsaved;
+    Placement placement;
+    // Shown with the database's reason when a save fails for another cause than a duplicate key;
+    // empty: SaveFailedText.
+    QString failureText;
+    // Values of a row the moment it is added (not counted as the operator's edit).
+    std::function<void(db::RecordSet& list, int row)> newRowDefaults;
+    // A code typed into BM is taken only when it is not empty and CodeAlreadyUsed finds no row
+    // with it in 'table'; otherwise the cell keeps its value.
+    bool checkTypedCode = false;
+};
+
+// Texts of the save.
+inline const QString SavedText = QStringLiteral("保存成功！");
+inline const QString DuplicateCodeText = QStringLiteral("编码存在重复无法保存，请删除重复后重试");
+inline const QString SaveFailedText = QStringLiteral("保存失败！");
+inline const QString SaveFailedReasonLabel = QStringLiteral("原因：");
+inline const QString UnsavedQuestion = QStringLiteral("当前还没有保存，是否现在保存？");
+// Reasons told in place of the driver's text.
+inline const QString EmptyCodeReason = QStringLiteral("编码不能为空");
+inline const QString TooLongReason = QStringLiteral("内容超出了允许的长度或范围");
+
+// The message for a failed save or row write: the duplicate-code text when the cause is a
+// duplicate key, else "保存失败！原因：" and the reason, or 'failureText' with the reason on a
+// second line. An empty key or an over-long value is named in Chinese, other causes by the
+// database's text.
+QString saveFailureMessage(const std::exception& e, const QString& failureText = {});
+
+class CodeTableController : public QObject {
+    Q_OBJECT
+public:
+    // 'dialogParent' owns the message boxes (may be null).
+    CodeTableController(CodeTableSpec spec, db::Database& db, QObject* parent = nullptr);
+
+    const CodeTableSpec& spec() const { return spec_; }
+    db::Database& database() const { return db_; }
+    db::RecordSet& list() { return list_; }
+    db::RecordSetModel& model() { return model_; }
+    void setDialogParent(QWidget* w) { dialogParent_ = w; }
+
+    // Runs the window's statement (or the given one) and clears the unsaved flag. Throws DbError.
+    void open();
+    void open(const QString& sql, const QVariantList& params);
+    void close();
+
+    // The record-set row under the cursor, -1 when none.
+    int currentRow() const { return current_; }
+    // Moves the cursor. Leaving a row that was added and not touched since drops it; leaving a
+    // changed row in an immediate window writes it. When that write fails the error is shown,
+    // the cursor stays on the row with its changes, and false is returned.
+    bool setCurrentRow(int row);
+    // Writes the row under the cursor in an immediate window, as leaving it would.
+    bool postCurrentRow();
+
+    // Navigator insert: appends a row at the end (never at the cursor) and moves there.
+    // -1 when the list is not open or the row under the cursor could not be written first.
+    int appendRow();
+    // The code BM of the last row shown, read just before the last append (empty when none was
+    // shown): what the next-code rule continues from.
+    QString previousCode() const { return previousCode_; }
+    // Navigator delete, without a question: an immediate window deletes the row from the table
+    // at once. False when that failed (shown; the delete stays pending for the next save), or
+    // when beforeDelete refused it.
+    bool deleteCurrentRow();
+
+    // "整行复制": remembers the code of the row under the cursor. False when it has none.
+    bool copyCurrentRow();
+    QString copiedCode() const { return copied_; }
+    // "整行粘贴": every column but BM of the stored row with the remembered code goes into the
+    // same-named column of the row under the cursor; columns the list lacks are skipped.
+    // False when nothing was copied, no row is under the cursor or the stored row is gone.
+    // Throws DbError.
+    bool pasteCopiedRow();
+
+    // "保存[&S]": writes every pending change in one transaction and shows "保存成功！".
+    // On failure everything is rolled back, the message is shown and the rows stay pending.
+    bool save();
+    // Closing: asks when the unsaved flag is set. Yes saves (no success message; a failure is
+    // shown and keeps the window open), No drops the pending changes, Cancel keeps the window.
+    // A window that does not ask writes the row under the cursor when it posts immediately.
+    // True when the window may close.
+    bool closeQuery();
+
+    // The filter box: keeps the rows whose filter columns contain the text (case ignored);
+    // an empty text shows all rows. The cursor moves to the first row shown (-1 when none).
+    // False when the row under the cursor could not be written; the filter is then unchanged.
+    bool setFilterText(const QString& text);
+    QString filterText() const { return filter_; }
+
+    // The unsaved flag (UnsavedChanges): 0 or 1.
+    int UnsavedChanges() const { return unsaved_ ? 1 : 0; }
+    bool isUnsaved() const { return unsaved_; }
+    void setUnsaved(bool on);
+
+    // Called right after a row was appended (defaults of a new row); changes made here do not
+    // count as the operator's edit.
+    std::function<void(int row)> onRowAdded;
+    // Called after each successful save (including the close question's).
+    std::function<void()> afterSave;
+    // Asked before the row under the cursor is deleted; false keeps the row (the hook tells why).
+    std::function<bool(int row)> beforeDelete;
+    // Asked before an edit typed into a cell is stored, after the typed-code check; false
+    // refuses it (the hook tells why) and the cell keeps its value.
+    std::function<bool(int row, int column, const QVariant& value)> acceptEdit;
+
+signals:
+    void currentRowChanged(int row);
+    void unsavedChanged(bool unsaved);
+    void saved();
+
+private:
+    bool writePending(bool announce);
+    // Runs a database write; a failure is shown as a failed save is. False on failure.
+    bool write(const std::function<void()>& step);
+    bool leaveCurrentRow(int* target);
+    bool isFreshRow(int row) const;
+    void valueChanged(int row, int column);
+    bool checkEdit(int row, int column, const QVariant& value);
+
+    CodeTableSpec spec_;
+    db::Database& db_;
+    db::RecordSet list_;
+    db::RecordSetModel model_;
+    QPointer<QWidget> dialogParent_;
+    int current_ = -1;
+    int fresh_ = -1;  // a row just appended and not touched since
+    bool inHook_ = false;
+    bool unsaved_ = false;
+    QString filter_;
+    QString previousCode_;
+    QString copied_;
+};
+
+}  // namespace lanxu::codetable
