@@ -5,6 +5,7 @@
 #include "app/masterdata_commands.h"
 #include "app/messaging_commands.h"
 #include "app/picker_wiring.h"
+#include "app/points_commands.h"
 #include "app/purchase_commands.h"
 #include "app/report_commands.h"
 #include "app/sales_commands.h"
@@ -26,6 +27,7 @@ void registerWindowCommands(CommandTable& table)
     registerReportWindows(table);
     registerMaintenanceWindows(table);
     registerMessagingWindows(table);
+    registerPointsWindows(table);
 }
 
 }  // namespace lanxu

@@ -141,14 +141,16 @@ QString GoodsDocument::newDocument()
     const LoginState& login = app().login();
     if (!login.DefaultWarehouse.isEmpty()) {
         header_.setValue(0, u"CKBM", login.DefaultWarehouse);
-        header_.setValue(0, u"CKMC", db_.scalar(QStringLiteral("SELECT MC FROM BM_CK WHERE BM = ?"),
-                                                {login.DefaultWarehouse}));
+        if (header_.columnIndex(u"CKMC") >= 0)
+            header_.setValue(0, u"CKMC", db_.scalar(QStringLiteral("SELECT MC FROM BM_CK WHERE BM = ?"),
+                                                    {login.DefaultWarehouse}));
     }
     const QVariant name =
         db_.scalar(QStringLiteral("SELECT MC FROM BM_YG WHERE MC = ?"), {login.OperatorName});
     if (name.isValid()) {
         header_.setValue(0, u"JBR", name);
-        header_.setValue(0, u"ZDR", name);
+        if (header_.columnIndex(u"ZDR") >= 0)
+            header_.setValue(0, u"ZDR", name);
     } else {
         plainMessage(QStringLiteral("请在“基础资料-员工资料”中输入至少一个有姓名的员工"));
     }
@@ -290,7 +292,7 @@ void GoodsDocument::recomputeTotals()
     const bool wasComputing = computing_;
     computing_ = true;
     const Decimal total = lines_.sum(spec_.totalAmount);
-    header_.setValue(0, u"ZJE", QVariant::fromValue(total));
+    header_.setValue(0, spec_.total, QVariant::fromValue(total));
     header_.setValue(0, u"ZSL", QVariant::fromValue(lines_.sum(spec_.totalQuantity)));
     if (spec_.moreTotals)
         spec_.moreTotals(header_, lines_);
@@ -356,6 +358,8 @@ bool GoodsDocument::write()
         if (lines_.text(r, u"SPBM").isEmpty())
             lines_.deleteRow(r);
     header_.setValue(0, u"ID", number_);
+    if (spec_.operatorWarehouseOnSave)
+        header_.setValue(0, u"CKBM", app().login().DefaultWarehouse);
     if (spec_.zeroPaidOnSave) {
         for (const QString& c : {spec_.paid, QStringLiteral("HK")})
             if (!c.isEmpty() && header_.value(0, c).isNull())
@@ -418,7 +422,7 @@ bool GoodsDocument::approve(PostingOperation op)
     }
     if (!r.posted()) {
         refreshApproval();
-        ui().message(r.failureText(), QStringLiteral("提示："), MsgIcon::Warning);
+        ui().message(r.failureText(), spec_.approvalCaption, MsgIcon::Warning);
         return false;
     }
     for (const QString& w : r.warnings)
@@ -430,7 +434,7 @@ bool GoodsDocument::approve(PostingOperation op)
     refreshApproval();
     unsaved_ = false;
     emit documentChanged();
-    ui().message(r.successText(), QStringLiteral("提示："));
+    ui().message(r.successText(), spec_.approvalCaption);
     if (lines_.rowCount() == 0 && spec_.warnLostLines) {
         plainMessage(QStringLiteral("当前单据存在丢失明细风险！"));
         write();

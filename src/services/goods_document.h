@@ -53,6 +53,9 @@ struct GoodsDocumentSpec {
     // whole refund out); the operator may change it afterwards.
     bool paidTakesTotal = false;
     bool zeroPaidOnSave = false;  // an empty or zero paid amount and HK are stored as 0
+    QString total = QStringLiteral("ZJE");      // header column that holds the sum of totalAmount
+    bool operatorWarehouseOnSave = false;       // CKBM := the operator's default warehouse at each save
+    QString approvalCaption = QStringLiteral("提示：");  // caption of an approval's outcome
     // QK := ZJE - paid after each line change; false: QK is left to the window (the sale's
     // checkout writes it) or the document has none.
     bool computeOwed = true;
@@ -134,7 +137,8 @@ public:
 
     // The paid box was entered: copies the total into an empty paid amount.
     void enterPaid();
-    // ZJE and ZSL from the lines, QK := ZJE - paid (paid when not empty), 0 when negative.
+    // The total (ZJE) and ZSL from the lines; with computeOwed QK := total - paid (paid
+    // when not empty), 0 when negative.
     void recomputeTotals();
 
     // The warehouse may change (open, not approved, and no lines when the kind fixes it so).

@@ -4,6 +4,7 @@
 #include "services/stock_posting.h"
 
 #include "services/cash_postings.h"
+#include "services/points_posting.h"
 #include "services/sales/sales_posting.h"
 #include "services/stock_document_kinds.h"
 
@@ -68,6 +69,7 @@ const std::map<QString, PostingKind>& kinds()
         {QStringLiteral("CZD"), rechargePostingKind()},
         {QStringLiteral("PDD"), stocktakingPostingKind()},
         {QStringLiteral("DBD"), transferPostingKind()},
+        {QStringLiteral("DJFD"), pointsRedemptionPostingKind()},
     };
     return table;
 }

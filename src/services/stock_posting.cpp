@@ -145,7 +145,7 @@ void Posting::moveStock(StockMove move)
 }
 
 void Posting::moveBalance(const QString& table, const QString& code,
-                          const std::vector<std::pair<QString, Decimal>>& amounts)
+                          const std::vector<std::pair<QString, Decimal>>& amounts, const QString& missingText)
 {
     requireColumn(table, QStringLiteral("BM"));
     QStringList sets;
@@ -159,7 +159,7 @@ void Posting::moveBalance(const QString& table, const QString& code,
     const int moved = db_.execute(
         QStringLiteral("UPDATE %1 SET %2 WHERE BM = ?").arg(table, sets.join(QStringLiteral(", "))), params);
     if (moved != 1)
-        fail(QStringLiteral("往来单位“%1”不存在！").arg(code));
+        fail((missingText.isEmpty() ? QStringLiteral("往来单位“%1”不存在！") : missingText).arg(code));
 }
 
 void Posting::requireAtLeast(const QString& table, const QString& code, const QString& column,

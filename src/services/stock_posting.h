@@ -146,9 +146,10 @@ public:
     void moveStock(StockMove move);
     // Moves a party's balances relative to their stored values: column += sign() * amount, empty
     // counting as 0, in one statement. The table and columns must be of the schema. Fails the
-    // posting unless exactly one row moved (an unknown supplier or member).
+    // posting unless exactly one row moved (an unknown supplier or member), with 'missingText'
+    // ("%1" the code) when given.
     void moveBalance(const QString& table, const QString& code,
-                     const std::vector<std::pair<QString, Decimal>>& amounts);
+                     const std::vector<std::pair<QString, Decimal>>& amounts, const QString& missingText = {});
     // Fails the posting with 'text' unless the row 'code' of 'table' holds at least 'amount' in
     // 'column' (empty counting as 0). The row stays locked until the posting ends, so two
     // workstations cannot both take the same amount.

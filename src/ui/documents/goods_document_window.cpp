@@ -122,8 +122,10 @@ void GoodsDocumentWindow::build()
     party->addWidget(khxz);
     int col = 0;
     auto addField = [&](int row, const QString& label, QWidget* w) {
-        head->addWidget(new QLabel(label, this), row, col);
+        auto* l = new QLabel(label, this);
+        head->addWidget(l, row, col);
         head->addWidget(w, row, col + 1);
+        return l;
     };
     addField(0, "单号：", Edit_id);
     col = 2;
@@ -133,17 +135,23 @@ void GoodsDocumentWindow::build()
             w->hide();
         delete party;
     } else {
-        head->addWidget(new QLabel(config_.document.partyCode == "KHBM" ? "客户：" : "供货商：", this), 0, 4);
+        const QString partyLabel = !config_.partyLabel.isEmpty()                  ? config_.partyLabel
+                                   : config_.document.partyCode == QLatin1String("KHBM") ? QStringLiteral("客户：")
+                                                                                         : QStringLiteral("供货商：");
+        head->addWidget(new QLabel(partyLabel, this), 0, 4);
         head->addLayout(party, 0, 5);
         head->addWidget(KHMC, 0, 6);
     }
     col = 0;
     addField(1, "经办人：", JBR);
     col = 2;
-    addField(1, "制单人：", zdr);
+    addField(1, "制单人：", zdr)->setVisible(config_.preparedBy);
+    zdr->setVisible(config_.preparedBy);
     col = 4;
-    addField(1, config_.warehouseLabel, DBLookupComboboxEh_CK);
+    addField(1, config_.warehouseLabel, DBLookupComboboxEh_CK)->setVisible(config_.warehouse);
     head->addWidget(DBEdit1, 1, 6);
+    DBLookupComboboxEh_CK->setVisible(config_.warehouse);
+    DBEdit1->setVisible(config_.warehouse);
     col = 0;
     addField(2, "备注：", DBMemo1);
     main->addLayout(head);
@@ -163,7 +171,10 @@ void GoodsDocumentWindow::build()
     entryRow_->addWidget(TXMXZ);
     entryRow_->addWidget(BitBtn1);
     entryRow_->addWidget(nav);
-    entryRow_->addWidget(new QLabel(config_.entryHint, this));
+    auto* entryHint = new QLabel(config_.entryHint, this);
+    entryRow_->addWidget(entryHint);
+    for (QWidget* w : std::initializer_list<QWidget*>{TXMXZ, BitBtn1, entryHint})
+        w->setVisible(config_.goodsEntry);
     entryRow_->addStretch();
     main->addLayout(entryRow_);
 
@@ -192,17 +203,22 @@ void GoodsDocumentWindow::build()
     zsl->hide();
     BitBtn_sh = button(this, "BitBtn_sh", "审核通过");
     BitBtn_fsh = button(this, "BitBtn_fsh", "取消审核");
-    if (config_.paidName.isEmpty()) {
-        for (QWidget* w : std::initializer_list<QWidget*>{paid_, YS, WF})
-            w->hide();
-    } else {
-        bottom->addWidget(new QLabel(config_.paidLabel, this));
-        bottom->addWidget(paid_);
-        bottom->addWidget(new QLabel(config_.totalLabel, this));
-        bottom->addWidget(YS);
-        bottom->addWidget(new QLabel(config_.owedLabel, this));
-        bottom->addWidget(WF);
-    }
+    // Without a paid box no paid and owed amounts; the total too unless it has a label.
+    const bool paidBox = !config_.paidName.isEmpty();
+    const bool totalBox = paidBox || !config_.totalLabel.isEmpty();
+    auto* paidLabel = new QLabel(config_.paidLabel, this);
+    auto* totalLabel = new QLabel(config_.totalLabel, this);
+    auto* owedLabel = new QLabel(config_.owedLabel, this);
+    bottom->addWidget(paidLabel);
+    bottom->addWidget(paid_);
+    bottom->addWidget(totalLabel);
+    bottom->addWidget(YS);
+    bottom->addWidget(owedLabel);
+    bottom->addWidget(WF);
+    for (QWidget* w : std::initializer_list<QWidget*>{paidLabel, paid_, owedLabel, WF})
+        w->setVisible(paidBox);
+    for (QWidget* w : std::initializer_list<QWidget*>{totalLabel, YS})
+        w->setVisible(totalBox);
     bottom->addWidget(zsl);
     bottom->addStretch();
     bottom->addWidget(BitBtn_sh);
@@ -327,7 +343,7 @@ void GoodsDocumentWindow::showHeader()
     showing_ = true;
     const bool open = doc_->isOpen();
     const db::RecordSet& h = doc_->header();
-    auto text = [&](QStringView c) { return open && !c.isEmpty() ? h.text(0, c) : QString(); };
+    auto text = [&](QStringView c) { return open && !c.isEmpty() && h.columnIndex(c) >= 0 ? h.text(0, c) : QString(); };
     if (Edit_id->text() != doc_->number())
         Edit_id->setText(doc_->number());
     DBDateTimeEditEh2->setDate(open ? h.value(0, u"RQ").toDate() : QDate());
@@ -351,7 +367,7 @@ void GoodsDocumentWindow::showTotals()
     auto number = [&](QStringView c) {
         return open && h.columnIndex(c) >= 0 ? decimalText(h.value(0, c)) : QString();
     };
-    YS->setText(number(u"ZJE"));
+    YS->setText(number(config_.document.total));
     WF->setText(number(u"QK"));
     zsl->setText(number(u"ZSL"));
     if (!paid_->hasFocus() && !config_.document.paid.isEmpty())

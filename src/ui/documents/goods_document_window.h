@@ -31,6 +31,7 @@
 class QComboBox;
 class QGridLayout;
 class QDateEdit;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -67,6 +68,10 @@ struct GoodsDocumentWindowConfig {
     bool quantityEntry = true;    // "+n" / "-n" in TXMXZ change the current line's quantity
     bool numberStepping = true;   // Ctrl+Up / Ctrl+Down
     bool reportVariables = true;  // DXJE for the print
+    QString partyLabel;    // empty: "客户：" or "供货商：" by the party column
+    bool warehouse = true;   // the warehouse box DBLookupComboboxEh_CK and its name DBEdit1
+    bool preparedBy = true;  // the prepared-by box zdr
+    bool goodsEntry = true;  // the entry box TXMXZ and "选择商品" (BitBtn1)
 };
 
 class GoodsDocumentWindow : public ChildWindow {

@@ -1,0 +1,118 @@
+#include "cash/income_expense.h"
+
+#include "base/operator_ui.h"
+#include "services/document_numbers.h"
+
+namespace lanxu::cash {
+
+namespace {
+
+const QString Hint = QStringLiteral("提示");
+
+IncomeExpenseSpec makeSpec(const char* prefix, const char* name, const char* caption, bool expense)
+{
+    const QString p = QString::fromLatin1(prefix);
+    return {QString::fromLatin1(name), QString::fromUtf8(caption), p + QStringLiteral("_ZB"),
+            p + QStringLiteral("_XM"), p + QStringLiteral("_JE"), p, p.toLower(), p, expense, p.toLower()};
+}
+
+}  // namespace
+
+const IncomeExpenseSpec& incomeSpec()
+{
+    static const IncomeExpenseSpec s = makeSpec("SRD", "TSRD", "其它收入单", false);
+    return s;
+}
+
+const IncomeExpenseSpec& expenseSpec()
+{
+    static const IncomeExpenseSpec s = makeSpec("ZCD", "TZCD", "费用支出单", true);
+    return s;
+}
+
+IncomeExpenseDocument::IncomeExpenseDocument(db::Database& db, const IncomeExpenseSpec& spec, QObject* parent)
+    : QObject(parent), db_(db), spec_(spec), record_(db)
+{
+}
+
+QString IncomeExpenseDocument::nextNumber()
+{
+    return NextDocumentNumber(db_, Numbering::current(), spec_.kind);
+}
+
+void IncomeExpenseDocument::load(const QString& number)
+{
+    if (number.isEmpty()) {
+        close();
+        return;
+    }
+    number_ = number;
+    record_.open(spec_.table, QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(spec_.table), {number});
+    new_ = record_.rowCount() == 0;
+    if (new_) {
+        record_.appendRow();
+        record_.setValue(0, u"ID", number);
+        record_.setValue(0, u"RQ", ui().today());
+    }
+    emit documentChanged();
+}
+
+void IncomeExpenseDocument::close()
+{
+    number_.clear();
+    record_.close();
+    new_ = false;
+    unsaved_ = false;
+    emit documentChanged();
+}
+
+bool IncomeExpenseDocument::set(QStringView column, const QVariant& value)
+{
+    if (!isOpen())
+        return false;
+    record_.setValue(0, column, value);
+    return true;
+}
+
+Decimal IncomeExpenseDocument::amount() const
+{
+    return isOpen() ? record_.decimal(0, u"JE") : Decimal();
+}
+
+bool IncomeExpenseDocument::save()
+{
+    if (!isOpen())
+        return false;
+    if (record_.text(0, u"XM").trimmed().isEmpty()) {
+        ui().message(NoItemText, Hint, MsgIcon::Information);
+        return false;
+    }
+    record_.setValue(0, u"ID", number_);
+    try {
+        db::Transaction tx(db_);
+        record_.applyUpdates();
+        if (new_)
+            SaveDocumentNumber(db_, Numbering::current(), spec_.kind, number_);
+        tx.commit();
+    } catch (const std::exception&) {
+        ui().message(QStringLiteral("保存失败！"), Hint);
+        return false;
+    }
+    record_.acceptUpdates();
+    new_ = false;
+    unsaved_ = false;
+    ui().message(QStringLiteral("保存成功！"), Hint);
+    return true;
+}
+
+bool IncomeExpenseDocument::deleteDocument()
+{
+    if (number_.isEmpty())
+        return false;
+    db_.execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(spec_.table), {number_});
+    ui().message(QStringLiteral("删除成功!"), Hint);
+    close();
+    return true;
+}
+
+}  // namespace lanxu::cash

@@ -1,0 +1,76 @@
+#pragma once
+// The other income ("其它收入单", SRD_ZB, kind "SRD") and expense ("费用支出单", ZCD_ZB, kind
+// "ZCD") documents without widgets: one row each (number ID, item XM, date RQ, amount JE,
+// remark BZ), no approval and no posting. The amount may be empty, zero or below zero; a
+// document can be deleted at any time.
+
+#include "db/database.h"
+#include "db/recordset.h"
+
+#include <QObject>
+#include <QString>
+
+namespace lanxu::cash {
+
+struct IncomeExpenseSpec {
+    QString name;           // window class "TSRD"
+    QString caption;        // "其它收入单"
+    QString table;          // "SRD_ZB"
+    QString itemBox;        // "SRD_XM"
+    QString amountBox;      // "SRD_JE"
+    QString kind;           // document kind "SRD"
+    QString printCode;      // "srd" (print)
+    QString designCode;     // "SRD" (design)
+    bool expenseItems;      // the item picker lists expense items (SZ true) or income items
+    QString pickerTag;      // "srd"
+};
+
+const IncomeExpenseSpec& incomeSpec();
+const IncomeExpenseSpec& expenseSpec();
+
+inline const QString NoItemText = QStringLiteral("请输入项目名称!");
+
+class IncomeExpenseDocument : public QObject {
+    Q_OBJECT
+public:
+    IncomeExpenseDocument(db::Database& db, const IncomeExpenseSpec& spec, QObject* parent = nullptr);
+
+    const IncomeExpenseSpec& spec() const { return spec_; }
+    db::RecordSet& record() { return record_; }
+    bool isOpen() const { return record_.isOpen() && record_.rowCount() == 1; }
+    QString number() const { return number_; }
+    // A number without a stored row: saving it stores the number's sequence.
+    bool isNew() const { return new_; }
+    // The unsaved mark.
+    bool isUnsaved() const { return unsaved_; }
+    void setUnsaved(bool on) { unsaved_ = on; }
+
+    // "新增": the next number of the kind (the window loads it).
+    QString nextNumber();
+    // Loads a number (bound): its stored row, or a new row dated today. An empty number closes.
+    void load(const QString& number);
+    void close();
+
+    // Edits of the open document (false when none is open).
+    bool set(QStringView column, const QVariant& value);
+    Decimal amount() const;
+
+    // "保存": the item is required ("请输入项目名称!"); the row and, for a new number, its
+    // sequence are written in one transaction. "保存成功！" or "保存失败！". True when saved.
+    bool save();
+    // "删除": the stored row goes at once, without a question; "删除成功!". True when deleted.
+    bool deleteDocument();
+
+signals:
+    void documentChanged();
+
+private:
+    db::Database& db_;
+    const IncomeExpenseSpec& spec_;
+    db::RecordSet record_;
+    QString number_;
+    bool new_ = false;
+    bool unsaved_ = false;
+};
+
+}  // namespace lanxu::cash

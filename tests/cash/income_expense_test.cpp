@@ -1,0 +1,166 @@
+// The other income and expense windows and their item picker.
+
+#include "cash/cash_window_test.h"
+#include "cash/income_expense_window.h"
+#include "services/caller_tags.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTimer>
+
+using namespace lanxu;
+using namespace lanxu::cash;
+using lanxu::test::CashWindowTest;
+
+namespace {
+
+class IncomeExpenseTest : public CashWindowTest {
+protected:
+    void SetUp() override
+    {
+        CashWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        for (const auto& [code, name, expense] : {std::tuple{"01", "房租", true}, {"02", "工资", true},
+                                                  {"03", "废品收入", false}, {"04", "房租补贴", false}})
+            db().execute("INSERT INTO BM_XM (BM, MC, SZ) VALUES (?, ?, ?)", {code, name, expense});
+        db().execute("INSERT INTO BM_XM (BM, MC) VALUES ('05', '其它')");
+    }
+    // Types a text and leaves the box with Enter.
+    static void enterInto(QLineEdit* box, const QString& text)
+    {
+        typeInto(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    int sequence(const char* kind)
+    {
+        return db().scalar("SELECT DJSL FROM GG_XZ WHERE YGBM = '001' AND DJLX = ?", {kind}).toInt();
+    }
+    QStringList shownItems(Txz_xm& picker)
+    {
+        QStringList out;
+        grid::DataGrid* g = picker.grid();
+        for (int r = 0; r < g->gridModel()->rowCount(); ++r)
+            out << g->gridModel()->index(r, g->columnOfField(u"MC")).data().toString();
+        return out;
+    }
+};
+
+TEST_P(IncomeExpenseTest, ANegativeExpenseIsStoredAndShownRedAndItsNumberCountedOnce)
+{
+    auto* w = new TZCD(nullptr);
+    QPointer<QWidget> alive(w);
+    activate(w);
+    EXPECT_EQ(w->item->objectName(), "ZCD_XM");
+    EXPECT_EQ(w->amount->objectName(), "ZCD_JE");
+    click(w, "SpeedButton1");
+    const QString first = w->Edit_ID->text();
+    EXPECT_EQ(first, "2024031500100001");
+    EXPECT_EQ(w->RQ->date(), QDate(2024, 3, 15));
+
+    // No item: refused.
+    ui.clear();
+    click(w, "SpeedButton2");
+    EXPECT_EQ(ui.texts(), QStringList{"请输入项目名称!"});
+    EXPECT_EQ(sequence("ZCD"), 0);
+
+    enterInto(w->item, "房租");
+    enterInto(w->amount, "abc");
+    EXPECT_EQ(ui.last()->kind, test::Shown::Error);
+    EXPECT_TRUE(w->amount->text().isEmpty());
+    enterInto(w->amount, "-50");
+    EXPECT_EQ(w->amount->palette().color(QPalette::Text), QColor(Qt::red));
+    enterInto(w->DBMemo1, "三月");
+    ui.clear();
+    click(w, "SpeedButton2");
+    click(w, "SpeedButton2");
+    EXPECT_EQ(ui.texts(), (QStringList{"保存成功！", "保存成功！"}));
+    EXPECT_EQ(sequence("ZCD"), 1);
+    QSqlQuery q = db().exec("SELECT XM, JE, BZ FROM ZCD_ZB WHERE ID = ?", {first});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "房租");
+    EXPECT_EQ(Decimal::fromVariant(q.value(1), 2), Decimal(-50));
+    EXPECT_EQ(q.value(2).toString(), "三月");
+
+    // Loaded again, the amount is red; a positive one is not.
+    w->Edit_ID->setText("");
+    w->openNumber(first);
+    EXPECT_EQ(w->amount->text(), "-50");
+    EXPECT_EQ(w->amount->palette().color(QPalette::Text), QColor(Qt::red));
+    enterInto(w->amount, "20");
+    EXPECT_NE(w->amount->palette().color(QPalette::Text), QColor(Qt::red));
+
+    // Delete at any time, then the next number.
+    ui.clear();
+    click(w, "SpeedButton6");
+    EXPECT_EQ(ui.texts(), QStringList{"删除成功!"});
+    EXPECT_TRUE(w->Edit_ID->text().isEmpty());
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM ZCD_ZB").toInt(), 0);
+    click(w, "SpeedButton1");
+    EXPECT_EQ(w->Edit_ID->text(), "2024031500100002");
+
+    // A number with a quote loads nothing and breaks nothing.
+    ui.clear();
+    w->Edit_ID->setText("ZCD'1");
+    EXPECT_TRUE(ui.texts().isEmpty());
+    EXPECT_TRUE(w->item->text().isEmpty());
+
+    // Unsaved: closing asks; No keeps the window.
+    enterInto(w->item, "工资");
+    ui.answers = {Answer::No, Answer::Yes};
+    w->close();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(ui.last()->text, "当前还没有保存，是否关闭当前窗口？");
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+TEST_P(IncomeExpenseTest, EachPickerListsItsKindFiltersAndWritesIntoTheWindowOfItsTag)
+{
+    TSRD income(nullptr);
+    TZCD expense(nullptr);
+    income.setAttribute(Qt::WA_DeleteOnClose, false);
+    expense.setAttribute(Qt::WA_DeleteOnClose, false);
+    income.openNumber("SRD1");
+    expense.openNumber("ZCD1");
+    callerTags("Txz_xm").set("srd", [](const PickedRow& row) { TSRD::existing()->setItem(row.text(u"MC")); });
+    callerTags("Txz_xm").set("zcd", [](const PickedRow& row) { TZCD::existing()->setItem(row.text(u"MC")); });
+
+    struct Case {
+        IncomeExpenseWindow* window;
+        QStringList items;
+        const char* filter;
+        QStringList filtered;
+    };
+    const Case cases[] = {
+        {&income, {"废品收入", "房租补贴", "其它"}, "04", {"房租补贴"}},
+        {&expense, {"房租", "工资"}, "房租", {"房租"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window->objectName().toStdString());
+        QStringList listed, filtered;
+        QTimer::singleShot(0, [&] {
+            auto* picker = qobject_cast<Txz_xm*>(QApplication::activeModalWidget());
+            ASSERT_NE(picker, nullptr);
+            EXPECT_EQ(picker->windowTitle(), "项目选择");
+            listed = shownItems(*picker);
+            picker->filterBox()->setText(QString::fromUtf8(c.filter));
+            filtered = shownItems(*picker);
+            picker->grid()->setCurrentRow(picker->list().currentRow());
+            picker->chooseCurrent();
+        });
+        click(c.window, "xmxz");
+        EXPECT_EQ(listed, c.items);
+        EXPECT_EQ(filtered, c.filtered);
+        EXPECT_EQ(c.window->item->text(), c.filtered.first());
+        EXPECT_EQ(c.window->document().record().text(0, u"XM"), c.filtered.first());
+    }
+    callerTags("Txz_xm").set("srd", {});
+    callerTags("Txz_xm").set("zcd", {});
+}
+
+LANXU_BACKENDS(IncomeExpenseTest);
+
+}  // namespace
