@@ -43,7 +43,7 @@ QPushButton* toolButton(QWidget* parent, QHBoxLayout* row, const char* name, con
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
     b->setFlat(true);
-    b->setFocusPolicy(Qt::TabFocus);
+    b->setFocusPolicy(Qt::NoFocus);
     row->addWidget(b);
     return b;
 }
@@ -112,10 +112,11 @@ void IncomeExpenseWindow::build()
     form->addWidget(RQ, 4, 1);
     main->addLayout(form);
     main->addStretch();
-    for (QWidget* w : std::initializer_list<QWidget*>{item, xmxz, amount, DBMemo1, Edit_ID, RQ})
+    for (QWidget* w : std::initializer_list<QWidget*>{item, amount, DBMemo1, Edit_ID, RQ})
         w->setFocusPolicy(Qt::StrongFocus);
-    setTabOrder(item, xmxz);
-    setTabOrder(xmxz, amount);
+    // Enter and Tab go from the item to the amount; "..." is for the mouse, like the tool buttons.
+    xmxz->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(item, amount);
     setTabOrder(amount, DBMemo1);
     setTabOrder(DBMemo1, Edit_ID);
     setTabOrder(Edit_ID, RQ);
@@ -162,6 +163,8 @@ void IncomeExpenseWindow::showDocument()
     amount->setText(open && !r.value(0, u"JE").isNull() ? doc_->amount().normalized().toString() : QString());
     amount->setModified(false);
     RQ->setDate(open ? r.value(0, u"RQ").toDate() : QDate());
+    for (QWidget* w : std::initializer_list<QWidget*>{item, xmxz, amount, DBMemo1, RQ})
+        w->setEnabled(open);
     showing_ = false;
     showAmountColour();
 }
@@ -215,6 +218,7 @@ void IncomeExpenseWindow::setItem(const QString& name)
 void IncomeExpenseWindow::SpeedButton1Click()
 {
     Edit_ID->setText(doc_->nextNumber());
+    item->setFocus();
 }
 
 bool IncomeExpenseWindow::SpeedButton2Click()
@@ -260,15 +264,8 @@ void IncomeExpenseWindow::xmxzClick()
 
 bool IncomeExpenseWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (windowKey(watched, event)) {
-    case WindowKey::NextControl:
-        focusNextChild();
+    if (windowKey(watched, event, [this] { focusNextChild(); }))
         return true;
-    case WindowKey::Used:
-        return true;
-    case WindowKey::None:
-        break;
-    }
     return ChildWindow::eventFilter(watched, event);
 }
 

@@ -134,7 +134,6 @@ bool PointsAdjustment::confirm(const PointsBoxes& typed, const QDate& date)
         return false;
     }
     old_ = now;
-    ui().message(QStringLiteral("修改成功！"), QStringLiteral("提示："));
     return true;
 }
 

@@ -63,7 +63,7 @@ public:
 
     // "确 定": the boxes as numbers (a text that is not a number: the error box), the rule
     // remaining = total - redeemed (InconsistentPointsText), then the record and the member in one
-    // transaction. Shows "修改成功！" or why nothing was written. True when written.
+    // transaction. Shows why nothing was written; true when written.
     bool confirm(const PointsBoxes& typed, const QDate& date);
 
     // Closing: a number taken is stored as used, confirmed or not.

@@ -178,6 +178,7 @@ bool TJFXG::BitBtn2Click()
         return false;
     if (changed_)
         changed_();
+    ui().message(QStringLiteral("修改成功！"), QStringLiteral("提示："), MsgIcon::None, this);
     close();
     return true;
 }
@@ -196,15 +197,8 @@ bool TJFXG::eventFilter(QObject* watched, QEvent* event)
             reason != Qt::PopupFocusReason)
             guarded(this, [&] { left(which); });
     }
-    switch (windowKey(watched, event)) {
-    case WindowKey::NextControl:
-        focusNextChild();
+    if (windowKey(watched, event, [this] { focusNextChild(); }))
         return true;
-    case WindowKey::Used:
-        return true;
-    case WindowKey::None:
-        break;
-    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -121,6 +121,11 @@ TDXJFD::TDXJFD(QWidget* owner) : GoodsDocumentWindow(owner, redemptionConfig())
 
 TDXJFD::~TDXJFD() = default;
 
+TXZJFSP* TDXJFD::picker() const
+{
+    return picker_;
+}
+
 TDXJFD* TDXJFD::existing()
 {
     return instance();

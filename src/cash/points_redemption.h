@@ -41,7 +41,7 @@ public:
     // goods of the code; a code without points goods deletes the line.
     void FillSP(const QString& text, bool append) override;
 
-    TXZJFSP* picker() const { return picker_; }
+    TXZJFSP* picker() const;
     QLineEdit* TYE = nullptr;
 
 protected:

@@ -8,10 +8,10 @@
 
 namespace lanxu::cash {
 
-WindowKey windowKey(QObject* watched, QEvent* event)
+bool windowKey(QObject* watched, QEvent* event, const std::function<void()>& nextControl)
 {
     if (event->type() != QEvent::KeyPress)
-        return WindowKey::None;
+        return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_0 && key->modifiers() == (Qt::ControlModifier | Qt::KeypadModifier)) {
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -20,12 +20,16 @@ WindowKey windowKey(QObject* watched, QEvent* event)
                 break;
             }
         }
-        return WindowKey::Used;
+        return true;
     }
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (enter && !(key->modifiers() & ~Qt::KeypadModifier) && !qobject_cast<QPushButton*>(watched))
-        return WindowKey::NextControl;
-    return WindowKey::None;
+    if (!enter || (key->modifiers() & ~Qt::KeypadModifier))
+        return false;
+    if (auto* button = qobject_cast<QPushButton*>(watched))
+        button->click();
+    else
+        nextControl();
+    return true;
 }
 
 }  // namespace lanxu::cash

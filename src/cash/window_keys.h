@@ -3,18 +3,16 @@
 // to the next control (and is swallowed), Ctrl+Numpad0 clicks the main window's stock-detail
 // button.
 
+#include <functional>
+
 class QEvent;
 class QObject;
 
 namespace lanxu::cash {
 
-enum class WindowKey {
-    None,         // not one of these keys
-    Used,         // Ctrl+Numpad0: the stock-detail button was clicked
-    NextControl,  // Enter outside a button: the window moves the focus on
-};
-
-// 'watched' is the control that got the event.
-WindowKey windowKey(QObject* watched, QEvent* event);
+// True when the key press was used: Ctrl+Numpad0 clicks the stock-detail button, Enter clicks a
+// focused button and elsewhere runs 'nextControl' (the window's focusNextChild). 'watched' is
+// the control that got the key.
+bool windowKey(QObject* watched, QEvent* event, const std::function<void()>& nextControl);
 
 }  // namespace lanxu::cash

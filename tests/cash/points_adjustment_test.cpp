@@ -117,8 +117,12 @@ TEST_P(PointsAdjustmentTest, ConfirmingWritesTheRecordAndTheMemberAndKeepsTheLev
     EXPECT_EQ(w->X_SYJF->text(), "400");
     EXPECT_TRUE(w->X_DXJF->hasFocus());
 
+    // On by keyboard: Enter through the boxes, and on "确 定" clicks it.
+    QTest::keyClick(w->X_DXJF, Qt::Key_Return);
+    QTest::keyClick(w->X_SYJF, Qt::Key_Return);
+    ASSERT_TRUE(w->BitBtn2->hasFocus());
     ui.clear();
-    w->BitBtn2->click();
+    QTest::keyClick(w->BitBtn2, Qt::Key_Return);
     EXPECT_EQ(ui.texts(), QStringList{"修改成功！"});
     EXPECT_EQ(member(), "600 200 400 银卡");
     EXPECT_EQ(records(), QStringList{"K1: 500/200/300 -> 600/200/400"});

@@ -60,8 +60,10 @@ QWidget* gridNavigator(QWidget* parent, grid::DataGrid* grid, std::function<int(
             return;
         if (insertField.isEmpty())
             grid->setCurrentRow(added);
-        else
+        else {
             grid->setCurrentCell(added, grid->columnOfField(insertField));
+            grid->focusColumn(insertField);
+        }
     });
     QObject::connect(button("nbDelete", "-"), &QPushButton::clicked, nav, [grid, remove] { remove(grid->currentRow()); });
     return nav;

@@ -415,7 +415,7 @@ void GoodsDocumentWindow::SpeedButton2Click()
 {
     fillHandlers();
     doc_->newDocument();
-    TXMXZ->setFocus();
+    (config_.goodsEntry ? TXMXZ : KHBM)->setFocus();
 }
 
 bool GoodsDocumentWindow::SpeedButton1Click()
