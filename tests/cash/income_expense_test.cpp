@@ -1,6 +1,6 @@
 // The other income and expense windows and their item picker.
 
-#include "cash/cash_window_test.h"
+#include "cash/cash_shop_test.h"
 #include "cash/income_expense_window.h"
 #include "services/caller_tags.h"
 
@@ -11,15 +11,15 @@
 
 using namespace lanxu;
 using namespace lanxu::cash;
-using lanxu::test::CashWindowTest;
+using lanxu::test::CashShopTest;
 
 namespace {
 
-class IncomeExpenseTest : public CashWindowTest {
+class IncomeExpenseTest : public CashShopTest {
 protected:
     void SetUp() override
     {
-        CashWindowTest::SetUp();
+        CashShopTest::SetUp();
         if (IsSkipped())
             return;
         for (const auto& [code, name, expense] : {std::tuple{"01", "房租", true}, {"02", "工资", true},

@@ -1,6 +1,6 @@
 // The points adjustment: its rules, its window and its writes beside other postings.
 
-#include "cash/cash_window_test.h"
+#include "cash/cash_shop_test.h"
 #include "cash/points_adjustment.h"
 #include "cash/points_adjustment_window.h"
 
@@ -11,7 +11,7 @@
 
 using namespace lanxu;
 using namespace lanxu::cash;
-using lanxu::test::CashWindowTest;
+using lanxu::test::CashShopTest;
 
 namespace {
 
@@ -48,11 +48,11 @@ TEST(PointsBoxRules, LeavingABoxKeepsRemainingEqualToTotalLessRedeemed)
     EXPECT_EQ(leaveTotal(b = {"", "1", "1"}), std::optional<QString>(""));
 }
 
-class PointsAdjustmentTest : public CashWindowTest {
+class PointsAdjustmentTest : public CashShopTest {
 protected:
     void SetUp() override
     {
-        CashWindowTest::SetUp();
+        CashShopTest::SetUp();
         if (IsSkipped())
             return;
         db().execute("INSERT INTO BM_KH (BM, MC, ZJF, DXJF, SYJF, JB, ZK, TSJ) "

@@ -1,6 +1,6 @@
 // The points goods list TJFSP and the points goods picker TXZJFSP of the redemption.
 
-#include "cash/cash_window_test.h"
+#include "cash/cash_shop_test.h"
 #include "cash/points_goods.h"
 #include "cash/points_redemption.h"
 
@@ -8,15 +8,15 @@
 
 using namespace lanxu;
 using namespace lanxu::cash;
-using lanxu::test::CashWindowTest;
+using lanxu::test::CashShopTest;
 
 namespace {
 
-class PointsGoodsTest : public CashWindowTest {
+class PointsGoodsTest : public CashShopTest {
 protected:
     void SetUp() override
     {
-        CashWindowTest::SetUp();
+        CashShopTest::SetUp();
         if (IsSkipped())
             return;
         db().execute("INSERT INTO BM_JFSP (BM, MC, JF, KCSL) VALUES ('G2', '雨伞', 30, 10)");

@@ -1,6 +1,6 @@
 // The points goods list, the points redemption window and the posting of its kind "DJFD".
 
-#include "cash/cash_window_test.h"
+#include "cash/cash_shop_test.h"
 #include "cash/points_goods.h"
 #include "cash/points_redemption.h"
 #include "services/points_posting.h"
@@ -12,15 +12,15 @@
 
 using namespace lanxu;
 using namespace lanxu::cash;
-using lanxu::test::CashWindowTest;
+using lanxu::test::CashShopTest;
 
 namespace {
 
-class PointsRedemptionTest : public CashWindowTest {
+class PointsRedemptionTest : public CashShopTest {
 protected:
     void SetUp() override
     {
-        CashWindowTest::SetUp();
+        CashShopTest::SetUp();
         if (IsSkipped())
             return;
         db().execute("UPDATE BM_GSXX SET MR_KH = 'K1', MR_KHMC = '王五'");
@@ -31,7 +31,7 @@ protected:
     void TearDown() override
     {
         windows.clear();
-        CashWindowTest::TearDown();
+        CashShopTest::TearDown();
     }
     void addMember(const char* code, const char* name, const char* total, const char* redeemed, const char* remaining)
     {

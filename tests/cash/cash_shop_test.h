@@ -17,7 +17,7 @@
 
 namespace lanxu::test {
 
-class CashWindowTest : public BackendTest {
+class CashShopTest : public BackendTest {
 protected:
     void SetUp() override
     {
