@@ -2,11 +2,13 @@
 
 #include "reports/document_lists.h"
 #include "reports/journal_window.h"
+#include "reports/label_list_window.h"
 #include "reports/line_queries.h"
 #include "reports/money_windows.h"
 #include "reports/movement_windows.h"
 #include "reports/sales_ranking_windows.h"
 #include "reports/stock_windows.h"
+#include "services/caller_tags.h"
 #include "session/app_context.h"
 #include "ui/shell/commands.h"
 
@@ -42,6 +44,15 @@ void registerReportWindows(CommandTable& table)
         const QString name = list.name;
         table.registerWindow(list.item, [name](QWidget* owner) -> QWidget* {
             return new reports::LineQueryWindow(owner, name, app().db());
+        });
+    }
+    for (const reports::LabelListKind* kind : {&reports::barcodeListKind(), &reports::shelfLabelListKind()}) {
+        table.registerWindow(kind->item, [kind](QWidget* owner) -> QWidget* {
+            return new reports::LabelListWindow(owner, *kind, app().db(), app().login().OperatorCode);
+        });
+        callerTags(QStringLiteral("TXZSP")).set(kind->callerTag, [kind](const PickedRow& row) {
+            if (reports::LabelListWindow* w = reports::LabelListWindow::existing(kind->window))
+                w->lookupCode(row.text(u"BM"));
         });
     }
 }

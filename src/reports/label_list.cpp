@@ -2,7 +2,7 @@
 
 #include "base/decimal.h"
 #include "base/operator_ui.h"
-#include "services/reports/report_query.h"
+#include "services/goods_categories.h"
 
 #include <QSqlQuery>
 
@@ -121,8 +121,7 @@ QString LabelList::categoryCondition(const QString& category, const QString& col
 {
     if (category.isEmpty() || category == u"%")
         return {};
-    params << likeLiteral(category) + QStringLiteral("%");
-    return QStringLiteral(" WHERE %1 LIKE ? ESCAPE '\\'").arg(column);
+    return QStringLiteral(" WHERE ") + lanxu::categoryCondition(column, category, params);
 }
 
 // The query's columns: goods code, name, quantity (or none), model, LSJ, SJ1, barcode.
