@@ -1,9 +1,12 @@
 #include "ui/documents/document_controls.h"
 
 #include "db/recordset.h"
+#include "session/app_context.h"
 #include "ui/grid/data_grid.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QSqlQuery>
 #include <QPushButton>
 
 namespace lanxu {
@@ -67,6 +70,16 @@ QWidget* gridNavigator(QWidget* parent, grid::DataGrid* grid, std::function<int(
     });
     QObject::connect(button("nbDelete", "-"), &QPushButton::clicked, nav, [grid, remove] { remove(grid->currentRow()); });
     return nav;
+}
+
+void listEmployeeNames(QComboBox* box)
+{
+    const QString current = box->currentText();
+    box->clear();
+    QSqlQuery q = app().db().exec(QStringLiteral("SELECT MC FROM BM_YG ORDER BY BM"));
+    while (q.next())
+        box->addItem(q.value(0).toString());
+    box->setCurrentText(current);
 }
 
 }  // namespace lanxu

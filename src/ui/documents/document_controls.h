@@ -1,12 +1,13 @@
 #pragma once
-// Controls that the document windows build alike: the tool bar of flat buttons and the grid
-// navigator.
+// Controls that the document windows build alike: the tool bar of flat buttons, the grid
+// navigator and the handled-by list.
 
 #include <QString>
 #include <functional>
 #include <initializer_list>
 #include <utility>
 
+class QComboBox;
 class QHBoxLayout;
 class QPushButton;
 class QWidget;
@@ -25,5 +26,8 @@ QHBoxLayout* documentToolBar(QWidget* window, std::initializer_list<std::pair<co
 // of 'insertField' when given); nbDelete calls 'remove' with the current row.
 QWidget* gridNavigator(QWidget* parent, grid::DataGrid* grid, std::function<int()> insert,
                        std::function<void(int row)> remove, const QString& insertField = {});
+
+// Fills the handled-by box "JBR" with the employees' names in code order, keeping its text.
+void listEmployeeNames(QComboBox* box);
 
 }  // namespace lanxu

@@ -321,12 +321,7 @@ void GoodsDocumentWindow::fillWarehouses()
 void GoodsDocumentWindow::fillHandlers()
 {
     showing_ = true;
-    const QString current = JBR->currentText();
-    JBR->clear();
-    QSqlQuery q = app().db().exec(QStringLiteral("SELECT MC FROM BM_YG ORDER BY BM"));
-    while (q.next())
-        JBR->addItem(q.value(0).toString());
-    JBR->setCurrentText(current);
+    listEmployeeNames(JBR);
     showing_ = false;
 }
 
