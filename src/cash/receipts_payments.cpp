@@ -6,7 +6,6 @@
 #include "services/document_state.h"
 #include "session/app_context.h"
 #include "session/edition.h"
-#include "session/rights.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -311,13 +310,9 @@ bool SettlementDocument::approve(PostingOperation op)
     if (!kind)
         throw std::logic_error("no posting kind " + spec_.numberKind.toStdString());
     const QString operatorCode = app().login().OperatorCode;
-    if (op == PostingOperation::Cancel) {
-        RightsService rights;
-        rights.reload(db_, operatorCode);
-        if (!rights.hasOtherRight(QStringLiteral("12"))) {
-            plainMessage(NoCancelRightText);
-            return false;
-        }
+    if (op == PostingOperation::Cancel && !mayCancel(db_, operatorCode, *kind)) {
+        plainMessage(NoCancelRightText);
+        return false;
     }
     if (!save())
         return false;

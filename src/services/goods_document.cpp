@@ -8,7 +8,6 @@
 #include "services/text_routines.h"
 #include "session/app_context.h"
 #include "session/edition.h"
-#include "session/rights.h"
 
 #include <QSqlQuery>
 
@@ -404,13 +403,9 @@ bool GoodsDocument::approve(PostingOperation op)
     if (!kind)
         throw std::logic_error("no posting kind " + spec_.numberKind.toStdString());
     const QString operatorCode = app().login().OperatorCode;
-    if (op == PostingOperation::Cancel && kind->cancelNeedsRight) {
-        RightsService rights;
-        rights.reload(db_, operatorCode);
-        if (!rights.hasOtherRight(QStringLiteral("12"))) {
-            plainMessage(NoCancelRightText);
-            return false;
-        }
+    if (op == PostingOperation::Cancel && !mayCancel(db_, operatorCode, *kind)) {
+        plainMessage(NoCancelRightText);
+        return false;
     }
     if (!check(DocumentCheck::Approve) || !write())
         return false;

@@ -378,20 +378,25 @@ QStringList Posting::run()
     return warnings_;
 }
 
+bool mayCancel(db::Database& db, const QString& operatorCode, const PostingKind& kind)
+{
+    if (!kind.cancelNeedsRight)
+        return true;
+    RightsService rights;
+    rights.reload(db, operatorCode);
+    return rights.hasOtherRight(QStringLiteral("12"));
+}
+
 PostingResult postDocument(db::Database& db, const QString& operatorCode, const PostingKind& kind,
                            const QString& id, PostingOperation op, const PostingSettings& settings)
 {
     PostingResult result;
     result.operation = op;
     try {
-        if (op == PostingOperation::Cancel && kind.cancelNeedsRight) {
-            RightsService rights;
-            rights.reload(db, operatorCode);
-            if (!rights.hasOtherRight(QStringLiteral("12"))) {
-                result.status = PostingResult::Status::NoCancelRight;
-                result.reason = NoCancelRightText;
-                return result;
-            }
+        if (op == PostingOperation::Cancel && !mayCancel(db, operatorCode, kind)) {
+            result.status = PostingResult::Status::NoCancelRight;
+            result.reason = NoCancelRightText;
+            return result;
         }
         Posting posting(db, kind, id, op, settings);
         result.warnings = posting.run();

@@ -112,6 +112,9 @@ struct PostingResult {
 
 inline const QString NoCancelRightText = QStringLiteral("您没有权限取消审核，请联系管理员！");
 
+// The operator (by code) may cancel an approval of the kind: other right "12" where the kind asks.
+bool mayCancel(db::Database& db, const QString& operatorCode, const PostingKind& kind);
+
 // Approves or cancels the document 'id' of 'kind' for the operator (rights by operator code).
 // Never throws for a failure of the posting itself: every failure rolls the whole posting back
 // and comes back as Failed with its reason.
