@@ -16,11 +16,6 @@ namespace {
 
 const QString Hint = QStringLiteral("提示");
 
-void plainMessage(const QString& text)
-{
-    ui().message(text, login::applicationTitle());
-}
-
 void hint(const QString& text)
 {
     ui().message(text, Hint, MsgIcon::Information);
@@ -39,7 +34,12 @@ QVariant dec(const Decimal& d)
 }  // namespace
 
 SettlementDocument::SettlementDocument(db::Database& db, const SettlementSpec& spec, QObject* parent)
-    : QObject(parent), db_(db), spec_(spec), header_(db), lines_(db)
+    : HeaderDocument(db,
+                     {spec.numberKind, spec.headerTable, spec.lineTable, spec.partyCode, spec.partyName,
+                      QStringLiteral("DJLX, DJ_ID"),
+                      QStringLiteral("当前单据已“收款确认”不能删除！"), MsgIcon::Question},
+                     parent),
+      spec_(spec)
 {
     connect(&lines_, &db::RecordSet::valueChanged, this, &SettlementDocument::lineValueChanged);
     connect(&lines_, &db::RecordSet::rowRemoved, this, [this] {
@@ -54,19 +54,9 @@ SettlementDocument::SettlementDocument(db::Database& db, const SettlementSpec& s
 
 SettlementDocument::~SettlementDocument() = default;
 
-bool SettlementDocument::refreshApproval()
-{
-    approved_ = !number_.isEmpty() && isApprovedFlag(storedApproval(db_, spec_.headerTable, number_, false));
-    return approved_;
-}
-
 void SettlementDocument::load(const QString& number)
 {
-    number_ = number;
-    computing_ = true;
-    lines_.open(spec_.lineTable, QStringLiteral("SELECT * FROM %1 WHERE ID = ? ORDER BY DJLX, DJ_ID").arg(spec_.lineTable),
-                {number});
-    header_.open(spec_.headerTable, QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(spec_.headerTable), {number});
+    openRows(number);
     newDocument_ = header_.rowCount() == 0;
     if (newDocument_) {
         header_.appendRow();
@@ -78,38 +68,15 @@ void SettlementDocument::load(const QString& number)
     balance_ = QVariant();
     if (spec_.storedValue && !header_.text(0, spec_.partyCode).isEmpty())
         balance_ = db_.scalar(QStringLiteral("SELECT ZHYE FROM BM_KH WHERE BM = ?"), {header_.text(0, spec_.partyCode)});
-    computing_ = false;
-    // The header is in editing after every load, as the close question expects.
-    unsaved_ = true;
-    refreshApproval();
-    emit documentChanged();
+    loaded();
     emit amountsChanged();
 }
 
 void SettlementDocument::close()
 {
-    number_.clear();
-    header_.close();
-    lines_.close();
     balance_ = QVariant();
-    newDocument_ = unsaved_ = useBalance_ = false;
-    refreshApproval();
-    emit documentChanged();
-}
-
-QString SettlementDocument::newDocument()
-{
-    const QString number = NextDocumentNumber(db_, Numbering::current(), spec_.numberKind);
-    load(number);
-    const QVariant name = db_.scalar(QStringLiteral("SELECT MC FROM BM_YG WHERE MC = ?"), {app().login().OperatorName});
-    if (name.isValid()) {
-        header_.setValue(0, u"JBR", name);
-        header_.setValue(0, u"ZDR", name);
-    } else {
-        plainMessage(QStringLiteral("请在“基础资料-员工资料”中输入至少一个有姓名的员工"));
-    }
-    emit documentChanged();
-    return number;
+    useBalance_ = false;
+    HeaderDocument::close();
 }
 
 bool SettlementDocument::enterPartyCode(const QString& code)
@@ -180,15 +147,6 @@ void SettlementDocument::FillQK()
     computing_ = false;
     unsaved_ = true;
     recomputeAmounts();
-}
-
-bool SettlementDocument::setHeader(QStringView column, const QVariant& value)
-{
-    const bool open = named(column, "RQ") || named(column, "JBR") || named(column, "BZ");
-    if (!isOpen() || (!open && approved_))
-        return false;
-    header_.setValue(0, column, value);
-    return true;
 }
 
 bool SettlementDocument::setLine(int row, QStringView column, const QVariant& value)
@@ -263,89 +221,50 @@ bool SettlementDocument::checkPartyAndLines()
     return true;
 }
 
-bool SettlementDocument::save()
+bool SettlementDocument::check(DocumentCheck)
 {
-    return checkPartyAndLines() && write();
+    return checkPartyAndLines();
 }
 
-bool SettlementDocument::write()
+void SettlementDocument::prepareWrite()
 {
-    if (!isOpen())
-        return false;
-    computing_ = true;
-    for (int r = lines_.rowCount() - 1; r >= 0; --r)
-        if (lines_.text(r, u"DJ_ID").isEmpty())
-            lines_.deleteRow(r);
-    header_.setValue(0, u"ID", number_);
+    dropLinesWithout(u"DJ_ID");
     header_.setValue(0, u"CKBM", app().login().DefaultWarehouse);
-    computing_ = false;
-    recomputeAmounts();
-
-    const DocumentWrite done =
-        writeDocument(db_, spec_.headerTable, number_, header_, &lines_,
-                      {QStringLiteral("RQ"), QStringLiteral("JBR"), QStringLiteral("BZ")},
-                      newDocument_ ? spec_.numberKind : QString(), MsgIcon::Information);
-    if (done == DocumentWrite::Failed)
-        return false;
-    // Posted: only the date, handled-by and remark were written.
-    const bool approvedElsewhere = done == DocumentWrite::OpenColumnsOnly && !approved_;
-    if (approved_ || approvedElsewhere) {
-        load(number_);
-        if (approvedElsewhere)
-            hint(QStringLiteral("当前单据已在其他工作站审核，只保存了日期、经办人和备注！"));
-    } else {
-        header_.acceptUpdates();
-        lines_.acceptUpdates();
-    }
-    unsaved_ = false;
-    newDocument_ = false;
-    return true;
 }
 
-bool SettlementDocument::approve(PostingOperation op)
+void SettlementDocument::recompute()
 {
-    if (!isOpen())
-        return false;
-    const PostingKind* kind = findPostingKind(spec_.numberKind);
-    if (!kind)
-        throw std::logic_error("no posting kind " + spec_.numberKind.toStdString());
-    const QString operatorCode = app().login().OperatorCode;
-    if (op == PostingOperation::Cancel && !mayCancel(db_, operatorCode, *kind)) {
-        plainMessage(NoCancelRightText);
-        return false;
-    }
-    if (!save())
-        return false;
-    const PostingResult r = postDocument(db_, operatorCode, *kind, number_, op, PostingSettings::current());
-    if (!r.posted()) {
-        refreshApproval();
-        emit documentChanged();
-        hint(postingOperationName(op) + QStringLiteral("失败！\n") + r.reason);
-        return false;
-    }
+    recomputeAmounts();
+}
+
+void SettlementDocument::rereadApproved()
+{
+    // Posted: only the date, handled-by and remark were written.
+    load(number_);
+}
+
+void SettlementDocument::postingFailed(const PostingResult& r)
+{
+    refreshApproval();
+    emit documentChanged();
+    hint(postingOperationName(r.operation) + QStringLiteral("失败！\n") + r.reason);
+}
+
+void SettlementDocument::posted(const PostingResult& r)
+{
     load(number_);
     unsaved_ = false;
     ui().message(r.successText(), Hint);
-    return true;
 }
 
 bool SettlementDocument::deleteDocument()
 {
-    if (number_.isEmpty())
-        return false;
-    if (!deleteUnlessApproved(db_, spec_.headerTable, spec_.lineTable, number_,
-                              QStringLiteral("当前单据已“收款确认”不能删除！"))) {
-        refreshApproval();
+    if (HeaderDocument::deleteDocument())
+        return true;
+    // Refused: the stored flag may have changed elsewhere.
+    if (!number_.isEmpty())
         emit documentChanged();
-        return false;
-    }
-    close();
-    return true;
-}
-
-bool SettlementDocument::confirmClose()
-{
-    return confirmCloseUnsaved(unsaved_, MsgIcon::Question);
+    return false;
 }
 
 }  // namespace lanxu::cash

@@ -17,6 +17,7 @@
 #include "db/database.h"
 #include "db/recordset.h"
 #include "services/cash_postings.h"
+#include "services/header_document.h"
 #include "services/stock_posting.h"
 
 #include <QObject>
@@ -24,32 +25,19 @@
 
 namespace lanxu::cash {
 
-class SettlementDocument : public QObject {
+class SettlementDocument : public HeaderDocument {
     Q_OBJECT
 public:
     SettlementDocument(db::Database& db, const SettlementSpec& spec, QObject* parent = nullptr);
     ~SettlementDocument() override;
 
     const SettlementSpec& spec() const { return spec_; }
-    db::RecordSet& header() { return header_; }
-    db::RecordSet& lines() { return lines_; }
-
-    bool isOpen() const { return header_.isOpen() && header_.rowCount() == 1; }
-    QString number() const { return number_; }
-    bool isNew() const { return newDocument_; }
-    bool hasUnsavedChanges() const { return unsaved_; }
-    // The stored approval flag as last read; an empty flag counts as "F".
-    bool isApproved() const { return approved_; }
     bool canEdit() const { return isOpen() && !approved_; }
 
-    // "新增": the next number of the operator, loaded as a new document, with handled-by and
-    // prepared-by from the operator's employee row (by name). Returns the number.
-    QString newDocument();
     // Loads a number (bound): its header and stored lines; a number without a header row starts
     // a new document (date today, SH "F").
-    void load(const QString& number);
-    void close();
-    bool refreshApproval();
+    void load(const QString& number) override;
+    void close() override;
 
     // The party code box was left with a text: the party of that exact code, else
     // "您所输入的编码不存在！" and the party cleared. True when found.
@@ -62,8 +50,6 @@ public:
     // Replaces the lines by the party's open documents.
     void FillQK();
 
-    // Date, handled-by and remark always; other header columns only while not approved.
-    bool setHeader(QStringView column, const QVariant& value);
     // BCSK or BZ of a line while not approved.
     bool setLine(int row, QStringView column, const QVariant& value);
     bool deleteLine(int row);
@@ -78,36 +64,27 @@ public:
 
     // Party code and name, at least one line; else the message and false.
     bool checkPartyAndLines();
-    // The checks, then write(). True when saved.
-    bool save();
-    // Writes header and lines in one transaction; "保存失败！" on failure.
-    bool write();
-    // "审核通过" / "取消审核": the cancel right, the checks, the save, then the posting, with
-    // every message of the outcome. True when posted.
-    bool approve(PostingOperation op);
+    // checkPartyAndLines(), whatever the purpose.
+    bool check(DocumentCheck purpose) override;
     // "删除": refused while approved; else header and lines in one transaction, "删除成功!".
-    bool deleteDocument();
-    // The close question; true when the window may close.
-    bool confirmClose();
+    bool deleteDocument() override;
 
 signals:
-    void documentChanged();
     void amountsChanged();
+
+protected:
+    void prepareWrite() override;
+    void recompute() override;
+    void rereadApproved() override;
+    void postingFailed(const PostingResult& result) override;
+    void posted(const PostingResult& result) override;
 
 private:
     void lineValueChanged(int row, int column);
 
-    db::Database& db_;
     const SettlementSpec& spec_;
-    db::RecordSet header_;
-    db::RecordSet lines_;
-    QString number_;
     QVariant balance_;
-    bool newDocument_ = false;
-    bool unsaved_ = false;
-    bool approved_ = false;
     bool useBalance_ = false;
-    bool computing_ = false;
 };
 
 }  // namespace lanxu::cash

@@ -17,11 +17,6 @@ namespace {
 
 const QString Hint = QStringLiteral("提示");
 
-void plainMessage(const QString& text)
-{
-    ui().message(text, login::applicationTitle());
-}
-
 bool isColumn(QStringView a, const char* b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
@@ -44,7 +39,12 @@ void purchaseLineAmount(db::RecordSet& lines, int row, QStringView column, int p
 }
 
 GoodsDocument::GoodsDocument(db::Database& db, GoodsDocumentSpec spec, QObject* parent)
-    : QObject(parent), db_(db), spec_(std::move(spec)), header_(db), lines_(db)
+    : HeaderDocument(db,
+                     {spec.numberKind, spec.headerTable, spec.lineTable, spec.partyCode, spec.partyName,
+                      QStringLiteral("DJXH"),
+                      QStringLiteral("当前单据已“审核”不能删除！"), MsgIcon::Information},
+                     parent),
+      spec_(std::move(spec))
 {
     for (const QString& c : {spec_.partyCode, spec_.partyName})
         if (!c.isEmpty() && !db::findColumn(spec_.headerTable, c))
@@ -62,32 +62,9 @@ GoodsDocument::GoodsDocument(db::Database& db, GoodsDocumentSpec spec, QObject* 
 
 GoodsDocument::~GoodsDocument() = default;
 
-bool GoodsDocument::headerColumnOpenWhenApproved(QStringView column) const
-{
-    return isColumn(column, "RQ") || isColumn(column, "JBR") || isColumn(column, "BZ");
-}
-
-QString GoodsDocument::storedApproval(bool lock)
-{
-    return lanxu::storedApproval(db_, spec_.headerTable, number_, lock);
-}
-
-bool GoodsDocument::refreshApproval()
-{
-    const bool was = approved_;
-    approved_ = !number_.isEmpty() && storedApproval(false).compare(u"F", Qt::CaseInsensitive) != 0;
-    if (was != approved_)
-        emit approvalChanged(approved_);
-    return approved_;
-}
-
 void GoodsDocument::load(const QString& number)
 {
-    number_ = number;
-    computing_ = true;
-    lines_.open(spec_.lineTable, QStringLiteral("SELECT * FROM %1 WHERE ID = ? ORDER BY DJXH").arg(spec_.lineTable),
-                {number});
-    header_.open(spec_.headerTable, QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(spec_.headerTable), {number});
+    openRows(number);
     newDocument_ = false;
     if (header_.rowCount() == 0) {
         header_.appendRow();
@@ -104,31 +81,17 @@ void GoodsDocument::load(const QString& number)
         header_.setValue(0, u"BZ", QVariant());
         newDocument_ = true;
     }
-    computing_ = false;
-    // The header is in editing after every load, as the close question expects.
-    unsaved_ = true;
-    refreshApproval();
-    emit documentChanged();
+    loaded();
     emit totalsChanged();
 }
 
-void GoodsDocument::close()
+QString GoodsDocument::freeNumber(const QString& next)
 {
-    number_.clear();
-    header_.close();
-    lines_.close();
-    newDocument_ = false;
-    unsaved_ = false;
-    refreshApproval();
-    emit documentChanged();
+    return spec_.freeNumber ? spec_.freeNumber(db_, next) : next;
 }
 
-QString GoodsDocument::newDocument()
+void GoodsDocument::newDocumentDefaults()
 {
-    QString number = NextDocumentNumber(db_, Numbering::current(), spec_.numberKind);
-    if (spec_.freeNumber)
-        number = spec_.freeNumber(db_, number);
-    load(number);
     if (!spec_.defaultPartyCode.isEmpty()) {
         QSqlQuery q = db_.exec(QStringLiteral("SELECT %1, %2 FROM BM_GSXX").arg(spec_.defaultPartyCode,
                                                                                 spec_.defaultPartyName));
@@ -144,17 +107,6 @@ QString GoodsDocument::newDocument()
             header_.setValue(0, u"CKMC", db_.scalar(QStringLiteral("SELECT MC FROM BM_CK WHERE BM = ?"),
                                                     {login.DefaultWarehouse}));
     }
-    const QVariant name =
-        db_.scalar(QStringLiteral("SELECT MC FROM BM_YG WHERE MC = ?"), {login.OperatorName});
-    if (name.isValid()) {
-        header_.setValue(0, u"JBR", name);
-        if (header_.columnIndex(u"ZDR") >= 0)
-            header_.setValue(0, u"ZDR", name);
-    } else {
-        plainMessage(QStringLiteral("请在“基础资料-员工资料”中输入至少一个有姓名的员工"));
-    }
-    emit documentChanged();
-    return number;
 }
 
 bool GoodsDocument::canChangeWarehouse() const
@@ -164,12 +116,9 @@ bool GoodsDocument::canChangeWarehouse() const
 
 bool GoodsDocument::setHeader(QStringView column, const QVariant& value)
 {
-    if (!isOpen() || (approved_ && !headerColumnOpenWhenApproved(column)))
-        return false;
     if ((isColumn(column, "CKBM") || isColumn(column, "CKMC")) && !canChangeWarehouse())
         return false;
-    header_.setValue(0, column, value);
-    return true;
+    return HeaderDocument::setHeader(column, value);
 }
 
 int GoodsDocument::nextLineNumber() const
@@ -343,20 +292,10 @@ bool GoodsDocument::check(DocumentCheck purpose)
     return spec_.check ? spec_.check(*this, purpose) : checkPartyAndLines();
 }
 
-bool GoodsDocument::save()
+void GoodsDocument::prepareWrite()
 {
-    return check(DocumentCheck::Save) && write();
-}
-
-bool GoodsDocument::write()
-{
-    if (!isOpen())
-        return false;
-    computing_ = true;
-    for (int r = lines_.rowCount() - 1; r >= 0 && spec_.dropLinesWithoutGoods; --r)
-        if (lines_.text(r, u"SPBM").isEmpty())
-            lines_.deleteRow(r);
-    header_.setValue(0, u"ID", number_);
+    if (spec_.dropLinesWithoutGoods)
+        dropLinesWithout(u"SPBM");
     if (spec_.operatorWarehouseOnSave)
         header_.setValue(0, u"CKBM", app().login().DefaultWarehouse);
     if (spec_.zeroPaidOnSave) {
@@ -364,69 +303,49 @@ bool GoodsDocument::write()
             if (!c.isEmpty() && header_.value(0, c).isNull())
                 header_.setValue(0, c, QVariant::fromValue(Decimal(0)));
     }
-    computing_ = false;
-    recomputeTotals();
-
-    // An approved document's ledger rows follow its date.
-    const DocumentWrite done = writeDocument(
-        db_, spec_.headerTable, number_, header_, &lines_,
-        {QStringLiteral("RQ"), QStringLiteral("JBR"), QStringLiteral("BZ")}, newDocument_ ? spec_.numberKind : QString(),
-        MsgIcon::Information, [this] { db::redateMovementLedger(db_, spec_.headerTable, number_); });
-    if (done == DocumentWrite::Failed)
-        return false;
-    // Approved: its lines and amounts are posted; only the date, handled-by and remark were written.
-    const bool approvedElsewhere = done == DocumentWrite::OpenColumnsOnly && !approved_;
-    if (approved_ || approvedElsewhere) {
-        computing_ = true;
-        header_.requery();
-        lines_.requery();
-        computing_ = false;
-        refreshApproval();
-        emit documentChanged();
-        if (approvedElsewhere)
-            ui().message(QStringLiteral("当前单据已在其他工作站审核，只保存了日期、经办人和备注！"), Hint,
-                         MsgIcon::Information);
-    } else {
-        header_.acceptUpdates();
-        lines_.acceptUpdates();
-    }
-    unsaved_ = false;
-    newDocument_ = false;
-    return true;
 }
 
-bool GoodsDocument::approve(PostingOperation op)
+void GoodsDocument::recompute()
 {
-    if (!isOpen())
-        return false;
-    const PostingKind* kind = findPostingKind(spec_.numberKind);
-    if (!kind)
-        throw std::logic_error("no posting kind " + spec_.numberKind.toStdString());
-    const QString operatorCode = app().login().OperatorCode;
-    if (op == PostingOperation::Cancel && !mayCancel(db_, operatorCode, *kind)) {
-        plainMessage(NoCancelRightText);
-        return false;
-    }
-    if (!check(DocumentCheck::Approve) || !write())
-        return false;
+    recomputeTotals();
+}
 
-    const PostingResult r = postDocument(db_, operatorCode, *kind, number_, op, PostingSettings::current());
-    if (r.status == PostingResult::Status::NoCancelRight) {
-        plainMessage(NoCancelRightText);
-        return false;
-    }
-    if (!r.posted()) {
-        refreshApproval();
-        ui().message(r.failureText(), spec_.approvalCaption, MsgIcon::Warning);
-        return false;
-    }
-    for (const QString& w : r.warnings)
-        plainMessage(w);
+void GoodsDocument::openColumnsWritten()
+{
+    // An approved document's ledger rows follow its date.
+    db::redateMovementLedger(db_, spec_.headerTable, number_);
+}
+
+void GoodsDocument::requery()
+{
     computing_ = true;
     header_.requery();
     lines_.requery();
     computing_ = false;
     refreshApproval();
+}
+
+void GoodsDocument::rereadApproved()
+{
+    requery();
+    emit documentChanged();
+}
+
+void GoodsDocument::postingFailed(const PostingResult& r)
+{
+    if (r.status == PostingResult::Status::NoCancelRight) {
+        plainMessage(NoCancelRightText);
+        return;
+    }
+    refreshApproval();
+    ui().message(r.failureText(), spec_.approvalCaption, MsgIcon::Warning);
+}
+
+void GoodsDocument::posted(const PostingResult& r)
+{
+    for (const QString& w : r.warnings)
+        plainMessage(w);
+    requery();
     unsaved_ = false;
     emit documentChanged();
     ui().message(r.successText(), spec_.approvalCaption);
@@ -434,20 +353,6 @@ bool GoodsDocument::approve(PostingOperation op)
         plainMessage(QStringLiteral("当前单据存在丢失明细风险！"));
         write();
     }
-    return true;
-}
-
-bool GoodsDocument::deleteDocument()
-{
-    if (number_.isEmpty())
-        return false;
-    if (!deleteUnlessApproved(db_, spec_.headerTable, spec_.lineTable, number_,
-                              QStringLiteral("当前单据已“审核”不能删除！"))) {
-        refreshApproval();
-        return false;
-    }
-    close();
-    return true;
 }
 
 QString GoodsDocument::stepNumber(int delta)
@@ -469,11 +374,6 @@ QString GoodsDocument::stepNumber(int delta)
     const QString next = number_.left(number_.size() - tail.size()) + digits;
     load(next);
     return next;
-}
-
-bool GoodsDocument::confirmClose()
-{
-    return confirmCloseUnsaved(unsaved_, MsgIcon::Information);
 }
 
 }  // namespace lanxu

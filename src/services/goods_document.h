@@ -1,7 +1,8 @@
 #pragma once
 // The goods document without widgets: header and lines of one document, numbering, loading by
 // number, line numbers, totals and owed amount, save, approval and its cancellation (through the
-// stock posting service), delete, the approval state and the unsaved-changes flag. The document
+// stock posting service), delete, the approval state and the unsaved-changes flag (the flow
+// shared with the other header documents is HeaderDocument, services/header_document.h). The document
 // windows (ui/documents/goods_document_window.h) hold the controls and call this class; tests
 // drive it directly.
 //
@@ -26,6 +27,7 @@
 #include "base/decimal.h"
 #include "db/database.h"
 #include "db/recordset.h"
+#include "services/header_document.h"
 #include "services/stock_posting.h"
 
 #include <QObject>
@@ -36,9 +38,6 @@
 namespace lanxu {
 
 class GoodsDocument;
-
-// What a document is checked for before it is written.
-enum class DocumentCheck { Save, Approve, Print };
 
 struct GoodsDocumentSpec {
     QString numberKind;        // "RKD"
@@ -86,43 +85,21 @@ struct GoodsDocumentSpec {
 // money-rounded to the price decimals.
 void purchaseLineAmount(db::RecordSet& lines, int row, QStringView column, int priceDecimals);
 
-class GoodsDocument : public QObject {
+class GoodsDocument : public HeaderDocument {
     Q_OBJECT
 public:
     GoodsDocument(db::Database& db, GoodsDocumentSpec spec, QObject* parent = nullptr);
     ~GoodsDocument() override;
 
     const GoodsDocumentSpec& spec() const { return spec_; }
-    db::Database& database() { return db_; }
-    db::RecordSet& header() { return header_; }
-    db::RecordSet& lines() { return lines_; }
-    const db::RecordSet& header() const { return header_; }
-    const db::RecordSet& lines() const { return lines_; }
 
-    // A document is on screen (after load or new).
-    bool isOpen() const { return header_.isOpen() && header_.rowCount() == 1; }
-    QString number() const { return number_; }
-    bool isNew() const { return newDocument_; }
-    bool hasUnsavedChanges() const { return unsaved_; }
-    void setUnsavedChanges(bool on) { unsaved_ = on; }
-    // The stored approval flag as last read ("T"); an empty flag counts as "F".
-    bool isApproved() const { return approved_; }
-
-    // "新增": the next number of the operator, loaded as a new document; the company's default
-    // party, the operator's default warehouse, handled-by and prepared-by from the operator's
-    // employee row (by name). Returns the number.
-    QString newDocument();
     // Loads a number: its header and lines; a number without lines starts a new document
     // (date today, SH "F", party name and remark cleared). The number is a bound parameter.
-    void load(const QString& number);
-    // No document on screen.
-    void close();
-    // Reads the stored approval flag again.
-    bool refreshApproval();
+    void load(const QString& number) override;
 
     // Header and line edits through the rules; false (nothing changed) when the document is
     // approved and the column is not the date, handled-by or remark, or no document is open.
-    bool setHeader(QStringView column, const QVariant& value);
+    bool setHeader(QStringView column, const QVariant& value) override;
     bool canEditLines() const { return isOpen() && !approved_; }
     // A new line at the end numbered one above the greatest line number; -1 when refused.
     int appendLine();
@@ -150,50 +127,38 @@ public:
     // The checks before save, approval and print, with their messages.
     bool checkPartyAndLines();
     // The kind's checks for 'purpose' (GoodsDocumentSpec::check), else checkPartyAndLines().
-    bool check(DocumentCheck purpose);
-    // Save: the checks, then write(). True when saved.
-    bool save();
-    // Drops lines without goods and writes header and lines in one transaction. Shows
-    // "保存失败！" on failure. True when written.
-    bool write();
-    // "审核通过" (Approve) or "取消审核" (Cancel): the cancel right, the checks, the save, then the
-    // posting; every message of the outcome. True when posted.
-    bool approve(PostingOperation op);
-    // "删除": refused while approved; otherwise header and lines go in one transaction.
-    bool deleteDocument();
+    bool check(DocumentCheck purpose) override;
     // Ctrl+Up (+1) / Ctrl+Down (-1): the last five characters of the number stepped, then loaded.
     // Returns the new number (empty when the tail is not a number: reported; the number as it is
     // when the kind stops at zero and the step would go below it).
     QString stepNumber(int delta);
-    // The close question; true when the window may close.
-    bool confirmClose();
 
     // The next line number of the document.
     int nextLineNumber() const;
 
 signals:
-    // The document on screen changed (loaded, new, closed, approved, cancelled, deleted).
-    void documentChanged();
-    void approvalChanged(bool approved);
     void totalsChanged();
+
+protected:
+    QString freeNumber(const QString& next) override;
+    // "新增": the company's default party and the operator's default warehouse.
+    void newDocumentDefaults() override;
+    void prepareWrite() override;
+    void recompute() override;
+    void openColumnsWritten() override;
+    void rereadApproved() override;
+    void postingFailed(const PostingResult& result) override;
+    void posted(const PostingResult& result) override;
 
 private:
     void headerValueChanged(int row, int column);
     void lineValueChanged(int row, int column);
     // A line was edited, added or removed: the paid amount may follow the total, then the totals.
     void linesChanged();
-    bool headerColumnOpenWhenApproved(QStringView column) const;
-    QString storedApproval(bool lock);
+    // Header and lines as stored, and the approval flag.
+    void requery();
 
-    db::Database& db_;
     GoodsDocumentSpec spec_;
-    db::RecordSet header_;
-    db::RecordSet lines_;
-    QString number_;
-    bool newDocument_ = false;
-    bool unsaved_ = false;
-    bool approved_ = false;
-    bool computing_ = false;
 };
 
 }  // namespace lanxu
