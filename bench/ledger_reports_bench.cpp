@@ -88,7 +88,7 @@ void BM_MovementSummaryLedger(benchmark::State& state)
     o.to = shop().lastDay;
     o.warehouse = warehouseOf(int(state.range(1)));
     for (auto _ : state)
-        readAll(state, reports::movementSummary(o), reports::movementSummaryColumns());
+        readAll(state, reports::movementSummary(o, shop().db->dialect()), reports::movementSummaryColumns());
     label(state);
 }
 
@@ -147,7 +147,7 @@ void BM_SalesRankingLedger(benchmark::State& state)
 {
     const reports::SalesRangeOptions o{rangeStart(int(state.range(0))), shop().lastDay, warehouseOf(int(state.range(1)))};
     for (auto _ : state)
-        readAll(state, reports::salesRanking(o), reports::salesRankingColumns());
+        readAll(state, reports::salesRanking(o, shop().db->dialect()), reports::salesRankingColumns());
     label(state);
 }
 

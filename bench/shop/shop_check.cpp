@@ -162,12 +162,20 @@ std::vector<Difference> checkShop(db::Database& db)
     stock.collect(out);
     members.collect(out);
     suppliers.collect(out);
-    // The movement ledger: a document's rows missing, extra or moved to another day or quantity.
-    for (const db::LedgerDifference& d : ledger)
-        out.push_back({db::MovementLedgerTable,
-                       QStringList{d.kind, d.id, d.warehouse, d.goods, d.date}.join(QLatin1Char('/')),
-                       QStringLiteral("KCSL"), d.ledgerRows > 0 ? std::optional<Decimal>(d.ledgerQuantity) : std::nullopt,
-                       d.documentQuantity});
+    // The movement ledger: a document's rows missing, extra or moved to another day or quantity,
+    // else counted as another move.
+    for (const db::LedgerDifference& d : ledger) {
+        const QString key = QStringList{d.kind, d.id, d.warehouse, d.goods, d.date}.join(QLatin1Char('/'));
+        if (d.ledgerRows > 0 && d.documentRows == d.ledgerRows && d.ledgerQuantity == d.documentQuantity
+            && d.ledgerMove != d.documentMove)
+            out.push_back({db::MovementLedgerTable, key, QStringLiteral("YDLX"),
+                           d.ledgerMove >= 0 ? std::optional<Decimal>(Decimal(d.ledgerMove)) : std::nullopt,
+                           Decimal(d.documentMove)});
+        else
+            out.push_back({db::MovementLedgerTable, key, QStringLiteral("KCSL"),
+                           d.ledgerRows > 0 ? std::optional<Decimal>(d.ledgerQuantity) : std::nullopt,
+                           d.documentQuantity});
+    }
     return out;
 }
 

@@ -296,6 +296,21 @@ void addStocktakingMovedValue(Database& db, const SeedOptions&)
     addColumnIfMissing(db, "PDD_MX", "TZJE");
 }
 
+// Version 7: how each ledger row counts in the reports (YDLX), filled from its kind and sales
+// mode, and the ledger's indexes by it in place of those by kind and mode.
+void addLedgerMoves(Database& db, const SeedOptions&)
+{
+    for (const char* old : {"IX_KC_JXCMX_SPBM_RQ_DJLX_CKBM_MS_KCSL_SL_JE_ML", "IX_KC_JXCMX_CKBM_SPBM_RQ_DJLX_MS_KCSL_SL_JE_ML"})
+        db.execScript({QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(old))});
+    addColumnIfMissing(db, "KC_JXCMX", "YDLX");
+    fillLedgerMoves(db);
+    QStringList indexes = createStatements(*findTable(MovementLedgerTable), db.dialect());
+    indexes.removeFirst();  // the table
+    for (QString& s : indexes)
+        s.replace(QStringLiteral("CREATE INDEX "), QStringLiteral("CREATE INDEX IF NOT EXISTS "));
+    db.execScript(indexes);
+}
+
 using Step = std::function<void(Database&, const SeedOptions&)>;
 
 // Step n brings the database from version n - 1 to version n. Append only.
@@ -313,6 +328,8 @@ const std::vector<Step>& steps()
         zeroTotals,
         // 6: PDD_MX.TZJE.
         addStocktakingMovedValue,
+        // 7: KC_JXCMX.YDLX.
+        addLedgerMoves,
     };
     return list;
 }

@@ -48,16 +48,32 @@ QString rowsOf(const LedgerSource& s)
         QStringLiteral("SELECT '%1' AS DJLX, m.ID, ROW_NUMBER() OVER (PARTITION BY m.ID ORDER BY m.DJXH, m.SPBM) AS rn, "
                        "m.DJXH, z.RQ, %2 AS CKBM, m.SPBM, "
                        "CASE WHEN m.SCPH IS NULL OR m.SCPH = '' THEN ' ' ELSE m.SCPH END AS SCPH, "
-                       "%3 AS MS, %4 AS KCSL, %5 AS SL, %6 AS JE, %7 AS ML "
+                       "%3 AS MS, %4 AS KCSL, %5 AS SL, %6 AS JE, %7 AS ML, %10 AS YDLX "
                        "FROM %8 z JOIN %9 m ON m.ID = z.ID "
                        "WHERE z.SH = 'T' AND m.SPBM IS NOT NULL AND m.SPBM <> ''")
             .arg(QLatin1String(s.kind), QLatin1String(s.warehouse), mode, QLatin1String(s.quantity),
-                 lineColumn(lines, "SL"), lineColumn(lines, "JE"), lineColumn(lines, "ML"), header, lines);
-    return QStringLiteral("SELECT DJLX, ID, %1 AS XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML FROM (%2) d")
+                 lineColumn(lines, "SL"), lineColumn(lines, "JE"), lineColumn(lines, "ML"), header, lines)
+            .arg(ledgerMoveExpression(QString::fromLatin1(s.kind), mode));
+    return QStringLiteral("SELECT DJLX, ID, %1 AS XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML, YDLX FROM (%2) d")
         .arg(QLatin1String(s.moveNumber), inner);
 }
 
-const QString LedgerColumns = QStringLiteral("DJLX, ID, XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML");
+const QString LedgerColumns = QStringLiteral("DJLX, ID, XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML, YDLX");
+
+// YDLX of the kinds whose rows count the same whatever their mode.
+const std::vector<std::pair<const char*, LedgerMove>>& fixedMoves()
+{
+    static const std::vector<std::pair<const char*, LedgerMove>> list = {
+        {"RKD", LedgerMove::Receipt},        {"XTD", LedgerMove::SalesReturn}, {"THD", LedgerMove::PurchaseReturn},
+        {"PDD", LedgerMove::Stocktaking},    {"DBD", LedgerMove::Transfer},
+    };
+    return list;
+}
+
+QString code(LedgerMove move)
+{
+    return QString::number(int(move));
+}
 
 }  // namespace
 
@@ -65,6 +81,30 @@ QString ledgerKind(QStringView headerTable)
 {
     const qsizetype cut = headerTable.indexOf(u'_');
     return (cut < 0 ? headerTable : headerTable.left(cut)).toString().toUpper();
+}
+
+QString ledgerMoveExpression(QStringView kind, const QString& mode)
+{
+    if (kind.compare(u"XSD", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("CASE WHEN %1 = 3 THEN %2 ELSE %3 END")
+            .arg(mode, code(LedgerMove::Withdrawal), code(LedgerMove::Sale));
+    for (const auto& [fixed, move] : fixedMoves())
+        if (kind.compare(QLatin1String(fixed), Qt::CaseInsensitive) == 0)
+            return code(move);
+    return code(LedgerMove::Other);
+}
+
+QString ledgerIndexName(LedgerIndex index)
+{
+    const QStringList& columns = findTable(MovementLedgerTable)->indexes.at(qsizetype(index));
+    return QStringLiteral("IX_%1_%2").arg(MovementLedgerTable, columns.join(QLatin1Char('_')));
+}
+
+QString ledgerThrough(Dialect dialect, LedgerIndex index, const QString& alias)
+{
+    if (dialect == Dialect::PostgreSQL)
+        return MovementLedgerTable + QLatin1Char(' ') + alias;
+    return QStringLiteral("%1 %2 INDEXED BY %3").arg(MovementLedgerTable, alias, ledgerIndexName(index));
 }
 
 QStringList ledgerRowsFromDocuments()
@@ -82,6 +122,16 @@ void rebuildMovementLedger(Database& db)
         db.execute(QStringLiteral("INSERT INTO %1 (%2) %3").arg(MovementLedgerTable, LedgerColumns, select));
 }
 
+void fillLedgerMoves(Database& db)
+{
+    QString cases;
+    for (const QString kind : {QStringLiteral("XSD"), QStringLiteral("RKD"), QStringLiteral("XTD"), QStringLiteral("THD"),
+                               QStringLiteral("PDD"), QStringLiteral("DBD")})
+        cases += QStringLiteral("WHEN DJLX = '%1' THEN %2 ").arg(kind, ledgerMoveExpression(kind, QStringLiteral("MS")));
+    db.execute(QStringLiteral("UPDATE %1 SET YDLX = CASE %2ELSE %3 END")
+                   .arg(MovementLedgerTable, cases, code(LedgerMove::Other)));
+}
+
 void redateMovementLedger(Database& db, QStringView headerTable, const QString& id)
 {
     const QString header = headerTable.toString();
@@ -97,25 +147,32 @@ std::vector<LedgerDifference> movementLedgerDifferences(Database& db)
     const QString keys = QStringLiteral("DJLX, ID, CKBM, SPBM, RQ");
     QStringList parts;
     for (const QString& select : ledgerRowsFromDocuments())
-        parts << QStringLiteral("SELECT %1, 1 AS N, KCSL, SL, JE, ML FROM (%2) e").arg(keys, select);
-    parts << QStringLiteral("SELECT %1, -1, -KCSL, -SL, -JE, -ML FROM %2").arg(keys, MovementLedgerTable);
+        parts << QStringLiteral("SELECT %1, 1 AS N, KCSL, SL, JE, ML, YDLX FROM (%2) e").arg(keys, select);
+    parts << QStringLiteral("SELECT %1, -1, -KCSL, -SL, -JE, -ML, COALESCE(YDLX, -1) FROM %2").arg(keys, MovementLedgerTable);
     auto differs = [](const char* column) {
         return QStringLiteral("ABS(SUM(COALESCE(%1, 0))) > 0.00005").arg(QLatin1String(column));
     };
     const QString sql =
         QStringLiteral("SELECT %1, SUM(CASE WHEN N > 0 THEN 1 ELSE 0 END), SUM(CASE WHEN N < 0 THEN 1 ELSE 0 END), "
                        "SUM(CASE WHEN N > 0 THEN COALESCE(KCSL, 0) ELSE 0 END), "
-                       "SUM(CASE WHEN N < 0 THEN -COALESCE(KCSL, 0) ELSE 0 END) FROM (%2) d GROUP BY %1 "
-                       "HAVING SUM(N) <> 0 OR %3 OR %4 OR %5 OR %6 ORDER BY %1")
+                       "SUM(CASE WHEN N < 0 THEN -COALESCE(KCSL, 0) ELSE 0 END), "
+                       "MAX(CASE WHEN N > 0 THEN YDLX END), MIN(CASE WHEN N < 0 THEN YDLX END), "
+                       "MAX(CASE WHEN N < 0 THEN YDLX END) FROM (%2) d GROUP BY %1 "
+                       "HAVING SUM(N) <> 0 OR %3 OR %4 OR %5 OR %6 OR MIN(YDLX) <> MAX(YDLX) ORDER BY %1")
             .arg(keys, parts.join(QStringLiteral(" UNION ALL ")), differs("KCSL"), differs("SL"), differs("JE"),
                  differs("ML"));
     const int scale = findColumn(MovementLedgerTable, u"KCSL")->scale;
     std::vector<LedgerDifference> out;
     QSqlQuery q = db.exec(sql);
-    while (q.next())
-        out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                       q.value(4).toString(), q.value(5).toInt(), q.value(6).toInt(),
-                       Decimal::fromVariant(q.value(7), scale), Decimal::fromVariant(q.value(8), scale)});
+    auto move = [&q](int column) { return q.value(column).isNull() ? -1 : q.value(column).toInt(); };
+    while (q.next()) {
+        LedgerDifference d{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                           q.value(4).toString(), q.value(5).toInt(), q.value(6).toInt(),
+                           Decimal::fromVariant(q.value(7), scale), Decimal::fromVariant(q.value(8), scale)};
+        d.documentMove = move(9);
+        d.ledgerMove = move(10) != d.documentMove ? move(10) : move(11);
+        out.push_back(d);
+    }
     return out;
 }
 

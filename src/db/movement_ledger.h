@@ -6,7 +6,8 @@
 // number ID, the move number XH within the document, the line DJXH, the header's date RQ, the
 // stock row moved (CKBM, SPBM, SCPH), the sales mode MS of a sale, the quantity moved in stock
 // on approval KCSL (signed; a deposit moves none, a transfer line gives one row out of CKBM and
-// one into DRCKBM) and the line's own SL, JE and ML.
+// one into DRCKBM), the line's own SL, JE and ML, and how the row counts in the movement and
+// sales reports YDLX (LedgerMove, from the kind and the sales mode).
 //
 // The posting service writes the rows in the posting transaction and removes them on
 // cancellation; the save of an approved document moves their date with the header's.
@@ -22,15 +23,43 @@ namespace lanxu::db {
 
 inline const QString MovementLedgerTable = QStringLiteral("KC_JXCMX");
 
+// YDLX of a ledger row. Receipts and sales returns bring stock in, sales (a deposit too),
+// withdrawals and purchase returns take it out; the sales reports count sales and sales returns.
+enum class LedgerMove {
+    Other = 0,
+    Receipt = 1,         // RKD
+    SalesReturn = 2,     // XTD
+    Sale = 3,            // XSD, not a withdrawal
+    Withdrawal = 4,      // XSD with MS 3
+    PurchaseReturn = 5,  // THD
+    Stocktaking = 6,     // PDD
+    Transfer = 7,        // DBD, out of CKBM (KCSL < 0) or into it
+};
+
 // The ledger kind of a document header table: "XSD_ZB" -> "XSD".
 QString ledgerKind(QStringView headerTable);
 
+// The SQL expression of YDLX for a row of the ledger kind 'kind' whose sales mode is the SQL
+// expression 'mode'.
+QString ledgerMoveExpression(QStringView kind, const QString& mode);
+
+// The covering indexes of the ledger: goods first, warehouse first, date first.
+enum class LedgerIndex { Goods, Warehouse, Date };
+QString ledgerIndexName(LedgerIndex index);
+
+// The ledger as the FROM item 'KC_JXCMX <alias>', on SQLite read through 'index' (its planner
+// takes a range on the date for few rows; PostgreSQL chooses by its statistics).
+QString ledgerThrough(Dialect dialect, LedgerIndex index, const QString& alias);
+
 // The ledger rows the approved documents of every goods kind stand for, as SELECT statements
-// giving DJLX, ID, XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML.
+// giving DJLX, ID, XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML, YDLX.
 QStringList ledgerRowsFromDocuments();
 
 // Fills the ledger anew from the approved documents (inside the caller's transaction).
 void rebuildMovementLedger(Database& db);
+
+// Sets YDLX of every row from its kind and sales mode (rows written before the column).
+void fillLedgerMoves(Database& db);
 
 // The date of the ledger rows of a document follows its header (after an approved document's
 // date was saved).
@@ -47,9 +76,11 @@ struct LedgerDifference {
     int ledgerRows = 0;       // rows in the ledger
     Decimal documentQuantity; // KCSL of those rows
     Decimal ledgerQuantity;
+    int documentMove = -1;    // YDLX the documents give (-1: no row)
+    int ledgerMove = -1;      // a YDLX of the ledger's rows, one differing from documentMove if any
 };
 
-// Every (kind, number, warehouse, goods, date) whose rows, KCSL, SL, JE or ML in the ledger
+// Every (kind, number, warehouse, goods, date) whose rows, KCSL, SL, JE, ML or YDLX in the ledger
 // differ from the approved documents; empty when the ledger matches them.
 std::vector<LedgerDifference> movementLedgerDifferences(Database& db);
 

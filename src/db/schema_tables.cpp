@@ -179,15 +179,18 @@ std::vector<TableDef> buildTables()
                  {key({"SPBM"})}});
 
     // Movement ledger: one row per stock move of an approved document, written by the posting
-    // service and removed by the cancellation. The two indexes cover the movement and ranking
-    // reports, for every warehouse and for one.
+    // service and removed by the cancellation; YDLX is how the row counts in the reports
+    // (db::LedgerMove). The indexes cover the movement and ranking reports in goods order, for
+    // every warehouse and for one, and the ranking of a short range in date order.
     t.push_back({"KC_JXCMX",
                  {text("DJLX", 10), text("ID", 50), integer("XH"), integer("DJXH"), dateTime("RQ"),
                   text("CKBM", 50), text("SPBM", 50), text("SCPH", 50), integer("MS"),
-                  decimal("KCSL", Qty), decimal("SL", Qty), decimal("JE", Amount), decimal("ML", Amount)},
+                  decimal("KCSL", Qty), decimal("SL", Qty), decimal("JE", Amount), decimal("ML", Amount),
+                  integer("YDLX")},
                  key({"DJLX", "ID", "XH"}),
-                 {key({"SPBM", "RQ", "DJLX", "CKBM", "MS", "KCSL", "SL", "JE", "ML"}),
-                  key({"CKBM", "SPBM", "RQ", "DJLX", "MS", "KCSL", "SL", "JE", "ML"})}});
+                 {key({"SPBM", "RQ", "YDLX", "CKBM", "KCSL", "SL", "JE", "ML"}),
+                  key({"CKBM", "SPBM", "RQ", "YDLX", "KCSL", "SL", "JE", "ML"}),
+                  key({"RQ", "YDLX", "CKBM", "SPBM", "SL", "JE", "ML"})}});
 
     // Sales.
     t.push_back({"XSD_ZB",

@@ -38,7 +38,8 @@ ReportWindowSpec movementSummarySpec()
 
 }  // namespace
 
-TBBKCHZ::TBBKCHZ(QWidget* owner, db::Database& db) : ReportWindow(owner, movementSummarySpec(), db)
+TBBKCHZ::TBBKCHZ(QWidget* owner, db::Database& db)
+    : ReportWindow(owner, movementSummarySpec(), db), dialect_(db.dialect())
 {
     conditionBar()->insertWidget(conditionBar()->count() - 1, new QLabel(QStringLiteral("商品类别："), this));
     DBLookupComboBox_LB = categoryBox(this, "DBLookupComboBox_LB", db);
@@ -59,7 +60,7 @@ std::optional<Statement> TBBKCHZ::computedStatement(const QDate& from, const QDa
     o.category = DBLookupComboBox_LB->currentData().toString();
     o.hideZero = CheckBox1->isChecked();
     last_ = o;
-    return movementSummary(o);
+    return movementSummary(o, dialect_);
 }
 
 void TBBKCHZ::CheckBox1Click()
@@ -67,7 +68,7 @@ void TBBKCHZ::CheckBox1Click()
     if (!last_)
         return;
     last_->hideZero = CheckBox1->isChecked();
-    guarded(this, [this] { query().runStatement(movementSummary(*last_)); });
+    guarded(this, [this] { query().runStatement(movementSummary(*last_, dialect_)); });
 }
 
 void TBBKCHZ::preparePrint(print::ReportPrint& job) const

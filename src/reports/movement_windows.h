@@ -26,6 +26,7 @@ private:
     QComboBox* DBLookupComboBox_LB = nullptr;  // category, "%" for all
     QCheckBox* CheckBox1 = nullptr;
     std::optional<MovementSummaryOptions> last_;  // of the last computation
+    db::Dialect dialect_;
 };
 
 }  // namespace lanxu::reports

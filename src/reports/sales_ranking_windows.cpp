@@ -71,7 +71,8 @@ SalesRangeOptions rangeOf(const QDate& from, const QDate& to, const QString& war
 
 }  // namespace
 
-Tbbxsdmxtj::Tbbxsdmxtj(QWidget* owner, db::Database& db) : ReportWindow(owner, rankingSpec(), db)
+Tbbxsdmxtj::Tbbxsdmxtj(QWidget* owner, db::Database& db)
+    : ReportWindow(owner, rankingSpec(), db), dialect_(db.dialect())
 {
     int at = conditionBar()->count() - 1;
     for (auto [button, name, text, column] :
@@ -92,7 +93,7 @@ Tbbxsdmxtj::Tbbxsdmxtj(QWidget* owner, db::Database& db) : ReportWindow(owner, r
 
 std::optional<Statement> Tbbxsdmxtj::computedStatement(const QDate& from, const QDate& to)
 {
-    return salesRanking(rangeOf(from, to, warehouseKey()));
+    return salesRanking(rangeOf(from, to, warehouseKey()), dialect_);
 }
 
 void Tbbxsdmxtj::rank(const QString& column)

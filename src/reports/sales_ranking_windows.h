@@ -34,6 +34,7 @@ private:
     QRadioButton* RadioButton1 = nullptr;
     QRadioButton* RadioButton2 = nullptr;
     QRadioButton* RadioButton3 = nullptr;
+    db::Dialect dialect_;
 };
 
 class TBBTCMX;

@@ -269,14 +269,15 @@ void Posting::writeLedgerRow(const PendingMove& pending)
         };
         requireColumn(kind_.headerTable, QStringLiteral("RQ"));
         requireColumn(kind_.lineTable, QStringLiteral("DJXH"));
+        const QString mode = db::findColumn(kind_.headerTable, u"MS") ? QStringLiteral("z.MS") : QStringLiteral("NULL");
         ledgerInsert_ =
-            QStringLiteral("INSERT INTO %1 (DJLX, ID, XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML) "
-                           "SELECT ?, z.ID, CAST(? AS INTEGER), CAST(? AS INTEGER), z.RQ, ?, ?, ?, %2, ?, %3, %4, %5 "
+            QStringLiteral("INSERT INTO %1 (DJLX, ID, XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML, YDLX) "
+                           "SELECT ?, z.ID, CAST(? AS INTEGER), CAST(? AS INTEGER), z.RQ, ?, ?, ?, %2, ?, %3, %4, %5, %8 "
                            "FROM %6 z LEFT JOIN %7 m ON m.ID = z.ID AND m.DJXH = CAST(? AS INTEGER) AND m.SPBM = ? "
                            "WHERE z.ID = ?")
-                .arg(db::MovementLedgerTable,
-                     db::findColumn(kind_.headerTable, u"MS") ? QStringLiteral("z.MS") : QStringLiteral("NULL"),
-                     lineColumn("SL"), lineColumn("JE"), lineColumn("ML"), kind_.headerTable, kind_.lineTable);
+                .arg(db::MovementLedgerTable, mode, lineColumn("SL"), lineColumn("JE"), lineColumn("ML"),
+                     kind_.headerTable, kind_.lineTable,
+                     db::ledgerMoveExpression(db::ledgerKind(kind_.headerTable), mode));
     }
     const StockMove& m = pending.move;
     const QVariant lineNumber = line(pending.line, u"DJXH");

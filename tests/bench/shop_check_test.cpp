@@ -107,6 +107,8 @@ TEST_P(ShopCheckTest, EachFaultIsReportedAsTheValueThatDiffers)
         {"approved without posting", "UPDATE XSD_ZB SET SH = 'T' WHERE ID = 'X3'", "KC_KCDTB", "01/G1/ ", "KCSL", "8",
          "-92", "XSD/X3/01/G1/"},
         {"ledger row lost", "DELETE FROM KC_JXCMX WHERE ID = 'X1'", "KC_JXCMX", "XSD/X1/01/G1/", "KCSL", nullptr, "-3"},
+        {"sale counted as a withdrawal", "UPDATE KC_JXCMX SET YDLX = 4 WHERE ID = 'X1'", "KC_JXCMX", "XSD/X1/01/G1/",
+         "YDLX", "4", "3"},
         {"member spending", "UPDATE BM_KH SET LJXF = 11 WHERE BM = 'M1'", "BM_KH", "M1", "LJXF", "11", "12"},
         {"member points", "UPDATE BM_KH SET ZJF = 2 WHERE BM = 'M1'", "BM_KH", "M1", "ZJF", "2", "1"},
         {"member debt emptied", "UPDATE BM_KH SET ZHQK = NULL WHERE BM = 'M1'", "BM_KH", "M1", "ZHQK", "0", "4"},

@@ -43,7 +43,102 @@ protected:
         return out;
     }
     std::vector<db::LedgerDifference> differences() { return db::movementLedgerDifferences(db()); }
+    // "DJLX ID CKBM YDLX" of every ledger row in document and move order.
+    QStringList moves()
+    {
+        QStringList out;
+        QSqlQuery q = db().exec("SELECT DJLX, ID, CKBM, YDLX FROM KC_JXCMX ORDER BY DJLX, ID, XH");
+        while (q.next())
+            out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                               q.value(3).isNull() ? "-" : q.value(3).toString()}
+                       .join(' ');
+        return out;
+    }
+    // Lower-case names of the ledger's indexes other than its key.
+    QStringList ledgerIndexes()
+    {
+        QStringList out;
+        QSqlQuery q = db().exec(GetParam() == test::Backend::PostgreSQL
+                                    ? "SELECT indexname FROM pg_indexes WHERE tablename = 'kc_jxcmx' "
+                                      "AND indexname LIKE 'ix%' ORDER BY 1"
+                                    : "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'KC_JXCMX' "
+                                      "AND name LIKE 'IX%' ORDER BY 1");
+        while (q.next())
+            out << q.value(0).toString().toLower();
+        return out;
+    }
 };
+
+// One document of every kind, each row with its move code: a deposit counts as a sale, its
+// withdrawal apart, a transfer both ways.
+const std::vector<Doc> EveryKind = {
+    {"RKD", "R1", Day, {{"G1", "10", "25"}, {"G2", "1", "3"}}},
+    {"XSD", "S1", Day, {{"G1", "3", "30", "4", "6"}}},
+    {"XSD", "D1", Day, {{"G1", "2", "20", "6", "7"}}, "01", {}, 2},
+    {"XSD", "W1", Day, {{"G1", "2", "0", "-14", "7", "D1"}}, "01", {}, 3},
+    {"XTD", "X1", Day, {{"G1", "1", "10", "1", "6"}}},
+    {"THD", "T1", Day, {{"G2", "1", "3"}}},
+    {"DBD", "B1", Day, {{"G1", "4", "10"}}, "01", "02"},
+    {"PDD", "P1", Day, {{"G1", "2"}}},
+};
+const QStringList EveryKindMoves = {"DBD B1 01 7", "DBD B1 02 7", "PDD P1 01 6", "RKD R1 01 1", "RKD R1 01 1",
+                                    "THD T1 01 5", "XSD D1 01 3", "XSD S1 01 3", "XSD W1 01 4", "XTD X1 01 2"};
+
+TEST_P(MovementLedger, EachRowCarriesItsMoveFromThePostingAndFromTheRebuild)
+{
+    test::addApproved(db(), EveryKind);
+    EXPECT_EQ(moves(), EveryKindMoves);
+    EXPECT_TRUE(differences().empty());
+
+    db::rebuildMovementLedger(db());
+    EXPECT_EQ(moves(), EveryKindMoves);
+}
+
+// A database of version 6: the ledger without YDLX, indexed by kind and mode.
+TEST_P(MovementLedger, TheMigrationFillsTheMovesOfAnOlderLedgerAndSwapsItsIndexes)
+{
+    test::addApproved(db(), EveryKind);
+    const QStringList current = ledgerIndexes();
+    ASSERT_EQ(current.size(), 3);
+    for (const QString& index : current)
+        db().execScript({"DROP INDEX " + index});
+    db().execScript({"ALTER TABLE KC_JXCMX DROP COLUMN YDLX",
+                     "CREATE INDEX IX_KC_JXCMX_SPBM_RQ_DJLX_CKBM_MS_KCSL_SL_JE_ML ON KC_JXCMX "
+                     "(SPBM,RQ,DJLX,CKBM,MS,KCSL,SL,JE,ML)",
+                     "CREATE INDEX IX_KC_JXCMX_CKBM_SPBM_RQ_DJLX_MS_KCSL_SL_JE_ML ON KC_JXCMX "
+                     "(CKBM,SPBM,RQ,DJLX,MS,KCSL,SL,JE,ML)",
+                     GetParam() == test::Backend::PostgreSQL ? QStringLiteral("UPDATE SCHEMA_VERSION SET version = 6")
+                                                             : QStringLiteral("PRAGMA user_version = 6")});
+    db::migrate(db());
+    EXPECT_EQ(db::currentSchemaVersion(db()), db::latestSchemaVersion());
+    EXPECT_EQ(moves(), EveryKindMoves);
+    EXPECT_TRUE(differences().empty());
+    EXPECT_EQ(ledgerIndexes(), current);
+
+    // Later postings write the column as well.
+    test::postDoc(db(), EveryKind[1], PostingOperation::Cancel);
+    test::postDoc(db(), EveryKind[1]);
+    EXPECT_TRUE(differences().empty());
+}
+
+// A row counted as another move, or as none, is a difference; the rebuild mends it.
+TEST_P(MovementLedger, DifferencesFindARowCountedAsAnotherMove)
+{
+    test::addApproved(db(), {EveryKind[0], EveryKind[1], EveryKind[2]});
+    db().execute("UPDATE KC_JXCMX SET YDLX = 4 WHERE ID = 'S1'");
+    db().execute("UPDATE KC_JXCMX SET YDLX = NULL WHERE ID = 'R1' AND SPBM = 'G2'");
+    QStringList found;
+    for (const db::LedgerDifference& d : differences())
+        found << QString("%1 %2 %3 rows %4/%5 YDLX %6/%7")
+                     .arg(d.kind, d.id, d.goods)
+                     .arg(d.documentRows)
+                     .arg(d.ledgerRows)
+                     .arg(d.documentMove)
+                     .arg(d.ledgerMove);
+    EXPECT_EQ(found, (QStringList{"RKD R1 G2 rows 1/1 YDLX 1/-1", "XSD S1 G1 rows 1/1 YDLX 3/4"}));
+    db::rebuildMovementLedger(db());
+    EXPECT_TRUE(differences().empty());
+}
 
 // Every posted kind: the stock quantity moved, the line's own figures, and the sales mode.
 TEST_P(MovementLedger, ApprovalWritesOneRowPerMoveAndCancellationRemovesTheDocumentsRows)

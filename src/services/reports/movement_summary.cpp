@@ -10,8 +10,10 @@ const QString All = QStringLiteral("全部");
 
 }  // namespace
 
-Statement movementSummary(const MovementSummaryOptions& o)
+Statement movementSummary(const MovementSummaryOptions& o, db::Dialect dialect)
 {
+    using db::LedgerMove;
+    auto code = [](LedgerMove m) { return QString::number(int(m)); };
     // Whole days: the range ends before the day after 'to'; the opening quantity counts every
     // day before 'from', even when 'to' lies before it.
     const QDate toNext = o.to.addDays(1);
@@ -20,12 +22,11 @@ Statement movementSummary(const MovementSummaryOptions& o)
 
     Statement st;
     st.params << DeletedGoodsRemark << o.from << o.from << toNext << o.from << toNext << o.from << toNext << until;
-    // Transfers move stock between warehouses: they count only for one warehouse. The kinds are
-    // tested in the sums, so the rows come in goods order from the covering index.
-    const QString counted = oneWarehouse ? QStringLiteral("l.DJLX IN ('RKD', 'XTD', 'XSD', 'THD', 'PDD', 'DBD')")
-                                         : QStringLiteral("l.DJLX IN ('RKD', 'XTD', 'XSD', 'THD', 'PDD')");
-    const QString inRange = QStringLiteral("l.RQ >= ? AND l.RQ < ? AND ") + counted;
-    QString where = QStringLiteral("l.RQ < ?");
+    // Transfers move stock between warehouses: they count only for one warehouse. The rows come
+    // in goods order from a covering index, each tested by its move code only.
+    QString where = QStringLiteral("l.RQ < ? AND l.YDLX BETWEEN %1 AND %2")
+                        .arg(code(LedgerMove::Receipt),
+                             code(oneWarehouse ? LedgerMove::Transfer : LedgerMove::Stocktaking));
     if (oneWarehouse) {
         where += QStringLiteral(" AND l.CKBM = ?");
         st.params << o.warehouse;
@@ -34,6 +35,12 @@ Statement movementSummary(const MovementSummaryOptions& o)
         where += QStringLiteral(" AND l.SPBM IN (SELECT BM FROM BM_SP WHERE LB LIKE ? ESCAPE '\\')");
         st.params << likeLiteral(o.category) + QLatin1Char('%');
     }
+    const QString inRange = QStringLiteral("l.RQ >= ? AND l.RQ < ? AND ");
+    const QString in = QStringLiteral("(l.YDLX <= %1 OR (l.YDLX = %2 AND l.KCSL > 0))")
+                           .arg(code(LedgerMove::SalesReturn), code(LedgerMove::Transfer));
+    const QString out = QStringLiteral("(l.YDLX BETWEEN %1 AND %2 OR (l.YDLX = %3 AND l.KCSL < 0))")
+                            .arg(code(LedgerMove::Sale), code(LedgerMove::PurchaseReturn), code(LedgerMove::Transfer));
+    const QString stocktaking = QStringLiteral("l.YDLX = ") + code(LedgerMove::Stocktaking);
     st.sql =
         QStringLiteral(
             "SELECT g.SPBM, s.MC AS SPMC, s.XH, s.SCCJ, g.QCSL, "
@@ -42,16 +49,17 @@ Statement movementSummary(const MovementSummaryOptions& o)
             "g.QCSL + g.RK - g.CK + g.PD AS JCSL, "
             "CASE WHEN s.BM IS NULL THEN ? ELSE s.BZ END AS BZ "
             "FROM (SELECT l.SPBM, "
-            "SUM(CASE WHEN l.RQ < ? AND %5 THEN l.KCSL ELSE 0 END) AS QCSL, "
-            "SUM(CASE WHEN %1 AND (l.DJLX IN ('RKD', 'XTD') OR (l.DJLX = 'DBD' AND l.KCSL > 0)) "
-            "THEN l.KCSL ELSE 0 END) AS RK, "
-            "SUM(CASE WHEN %1 AND (l.DJLX IN ('XSD', 'THD') OR (l.DJLX = 'DBD' AND l.KCSL < 0)) "
-            "THEN -l.KCSL ELSE 0 END) AS CK, "
-            "SUM(CASE WHEN %1 AND l.DJLX = 'PDD' THEN l.KCSL ELSE 0 END) AS PD "
-            "FROM %2 l WHERE %3 GROUP BY l.SPBM HAVING SUM(CASE WHEN %5 THEN 1 ELSE 0 END) > 0) g "
+            "SUM(CASE WHEN l.RQ < ? THEN l.KCSL ELSE 0 END) AS QCSL, "
+            "SUM(CASE WHEN %1%5 THEN l.KCSL ELSE 0 END) AS RK, "
+            "SUM(CASE WHEN %1%6 THEN -l.KCSL ELSE 0 END) AS CK, "
+            "SUM(CASE WHEN %1%7 THEN l.KCSL ELSE 0 END) AS PD "
+            "FROM %2 WHERE %3 GROUP BY l.SPBM) g "
             "LEFT JOIN BM_SP s ON s.BM = g.SPBM%4 ORDER BY g.SPBM")
-            .arg(inRange, db::MovementLedgerTable, where,
-                 o.hideZero ? QStringLiteral(" WHERE g.QCSL + g.RK - g.CK + g.PD <> 0") : QString(), counted);
+            .arg(inRange,
+                 db::ledgerThrough(dialect, oneWarehouse ? db::LedgerIndex::Warehouse : db::LedgerIndex::Goods,
+                                   QStringLiteral("l")),
+                 where, o.hideZero ? QStringLiteral(" WHERE g.QCSL + g.RK - g.CK + g.PD <> 0") : QString(), in, out,
+                 stocktaking);
     return st;
 }
 

@@ -24,7 +24,7 @@ struct MovementSummaryOptions {
 // purchase returns remove (CKSL; a deposit moves no stock, its withdrawal does), the net
 // stocktaking of the range adds when positive and removes otherwise; with a warehouse chosen its
 // transfers count in and out. Goods no longer in BM_SP keep their row with BZ DeletedGoodsRemark.
-Statement movementSummary(const MovementSummaryOptions& options);
+Statement movementSummary(const MovementSummaryOptions& options, db::Dialect dialect);
 
 // Types of the computed columns (QCSL, RKSL, CKSL, JCSL).
 std::vector<db::ColumnDef> movementSummaryColumns();

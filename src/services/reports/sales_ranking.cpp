@@ -7,8 +7,8 @@ namespace lanxu::reports {
 namespace {
 
 const QString All = QStringLiteral("全部");
-// A ledger row of a sale that counts: withdrawals do not (their deposit sold the goods).
-const QString Sale = QStringLiteral("(l.DJLX = 'XSD' AND COALESCE(l.MS, 1) <> 3)");
+// Ranges of fewer days are ranked from the ledger in date order.
+constexpr qint64 DateOrderDays = 62;
 
 bool oneWarehouse(const SalesRangeOptions& o)
 {
@@ -46,24 +46,30 @@ QString goodsText(const char* goodsColumn, const char* lineColumn)
 
 }  // namespace
 
-Statement salesRanking(const SalesRangeOptions& o)
+Statement salesRanking(const SalesRangeOptions& o, db::Dialect dialect)
 {
+    using db::LedgerMove;
     Statement st;
-    const QString where = rangeConditions(o, QStringLiteral("l"), st.params);
-    // The kinds are tested in the sums, so the rows come in goods order from the covering index.
-    auto net = [](const char* column) {
-        return QStringLiteral("COALESCE(SUM(CASE WHEN %2 THEN l.%1 WHEN l.DJLX = 'XTD' THEN -l.%1 ELSE 0 END), 0)")
-            .arg(QLatin1String(column), Sale);
+    const QString sale = QString::number(int(LedgerMove::Sale));
+    const QString salesReturn = QString::number(int(LedgerMove::SalesReturn));
+    const QString where = rangeConditions(o, QStringLiteral("l"), st.params) +
+        QStringLiteral(" AND l.YDLX IN (%1, %2)").arg(salesReturn, sale);
+    // A short range reads its days in date order; a longer one every row in goods order, which
+    // spares the sort.
+    const db::LedgerIndex index = o.from.daysTo(o.to) < DateOrderDays ? db::LedgerIndex::Date
+        : oneWarehouse(o)                                             ? db::LedgerIndex::Warehouse
+                                                                      : db::LedgerIndex::Goods;
+    auto net = [&sale](const char* column) {
+        return QStringLiteral("COALESCE(SUM(CASE WHEN l.YDLX = %2 THEN l.%1 ELSE -l.%1 END), 0)")
+            .arg(QLatin1String(column), sale);
     };
     st.sql = QStringLiteral("SELECT g.SPBM, %1, %2, %3, %4, NULL AS SCCJ, g.SXSL, g.SXJE, g.SXML, "
                             "CAST(NULL AS INTEGER) AS MC "
-                            "FROM (SELECT l.SPBM, %5 AS SXSL, %6 AS SXJE, %7 AS SXML FROM %8 l "
-                            "WHERE %9 GROUP BY l.SPBM "
-                            "HAVING SUM(CASE WHEN l.DJLX = 'XTD' OR %10 THEN 1 ELSE 0 END) > 0) g "
+                            "FROM (SELECT l.SPBM, %5 AS SXSL, %6 AS SXJE, %7 AS SXML FROM %8 "
+                            "WHERE %9 GROUP BY l.SPBM) g "
                             "LEFT JOIN BM_SP s ON s.BM = g.SPBM ORDER BY g.SPBM")
                  .arg(goodsText("MC", "SPMC"), goodsText("TXM", "TXM"), goodsText("XH", "XH"), goodsText("DW", "DW"),
-                      net("SL"), net("JE"), net("ML"), db::MovementLedgerTable, where)
-                 .arg(Sale);
+                      net("SL"), net("JE"), net("ML"), db::ledgerThrough(dialect, index, QStringLiteral("l")), where);
     return st;
 }
 

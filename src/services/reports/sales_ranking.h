@@ -20,8 +20,8 @@ struct SalesRangeOptions {
 
 // From the movement ledger, one row per goods code in code order: SPBM, SPMC, TXM, XH, DW, SCCJ
 // (empty), SXSL, SXJE, SXML (sales less returns) and MC (empty). Texts are the goods', else
-// those of a sales or return line of that code.
-Statement salesRanking(const SalesRangeOptions& options);
+// those of a sales or return line of that code; withdrawals do not count.
+Statement salesRanking(const SalesRangeOptions& options, db::Dialect dialect);
 std::vector<db::ColumnDef> salesRankingColumns();
 
 // One row per handler JBR in name order: MC (the handler), XSSL, XSJE, THSL, THJE, SJSL, SJJE,
