@@ -8,24 +8,10 @@
 // (the payment has no TYE, CheckBox3 and CS).
 
 #include "cash/receipts_payments.h"
-#include "ui/shell/child_window.h"
-
-#include <memory>
+#include "ui/documents/header_document_window.h"
 
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QLineEdit;
-class QPushButton;
-
-namespace lanxu {
-namespace db {
-class RecordSetModel;
-}
-namespace grid {
-class DataGrid;
-}
-}  // namespace lanxu
 
 namespace lanxu::cash {
 
@@ -39,7 +25,7 @@ struct SettlementWindowConfig {
     const SettlementSpec* spec = nullptr;
 };
 
-class SettlementWindow : public ChildWindow {
+class SettlementWindow : public HeaderDocumentWindow {
     Q_OBJECT
 public:
     SettlementWindow(QWidget* owner, SettlementWindowConfig config);
@@ -47,56 +33,31 @@ public:
 
     SettlementDocument& document() { return *doc_; }
 
-    // Puts a number into Edit_id, which loads it (the query windows open documents so).
-    void openNumber(const QString& number);
-
-    void SpeedButton2Click();  // 新增
-    bool SpeedButton1Click();  // 保存
-    void SpeedButton3Click();  // 删除
-    void SpeedButton4Click();  // 设计
-    void SpeedButton6Click();  // 打印
-    void BitBtn_shClick();     // 审核通过
-    void BitBtn_fshClick();    // 取消审核
-    void ShowSHState();
+    void SpeedButton6Click() override;  // 打印
+    void ShowSHState() override;
 
 protected:
     // The party picker "...".
-    virtual void khxzClicked() = 0;
+    void khxzClicked() override = 0;
+    // The party code box was left with a text: the party of that code, else back to the box.
+    void partyCodeEntered(const QString& code) override;
     // The print guard of the party; false when it refused.
     virtual bool printGuard();
     // Writes party code and name (the pickers' hand-back), which lists the party's documents.
     void partyChosen(const QString& code, const QString& name);
+    void showHeader() override;
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* e) override;
-
-    QLineEdit* Edit_id = nullptr;
-    QDateEdit* DBDateTimeEditEh2 = nullptr;
-    QLineEdit* KHBM = nullptr;
-    QPushButton* khxz = nullptr;
-    QLineEdit* KHMC = nullptr;
     QLineEdit* TYE = nullptr;
-    QComboBox* JBR = nullptr;
-    QLineEdit* zdr = nullptr;
-    QLineEdit* DBMemo1 = nullptr;
     QCheckBox* CheckBox3 = nullptr;
-    grid::DataGrid* DBGridEh1 = nullptr;
     QLineEdit* SS = nullptr;
     QLineEdit* CS = nullptr;
-    QPushButton* BitBtn_sh = nullptr;
-    QPushButton* BitBtn_fsh = nullptr;
 
 private:
     void build();
-    void showHeader();
     void showAmounts();
-    void fillHandlers();
-    void headerEdited(const char* column, const QVariant& value);
 
     SettlementWindowConfig config_;
-    std::unique_ptr<SettlementDocument> doc_;
-    db::RecordSetModel* model_ = nullptr;
-    bool showing_ = false;
+    SettlementDocument* doc_ = nullptr;
 };
 
 class Tskd : public SettlementWindow {

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QPushButton>
 
@@ -15,9 +16,7 @@ namespace {
 
 QPushButton* addButton(QWidget* parent, QHBoxLayout* row, const char* name, const QString& text)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setFocusPolicy(Qt::TabFocus);
+    QPushButton* b = namedButton(parent, QString::fromLatin1(name), text);
     row->addWidget(b);
     return b;
 }
@@ -28,6 +27,22 @@ int lastRow(grid::DataGrid* grid)
 }
 
 }  // namespace
+
+QPushButton* namedButton(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+QLineEdit* namedEdit(QWidget* parent, const QString& name, bool readOnly)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(readOnly);
+    return e;
+}
 
 QHBoxLayout* documentToolBar(QWidget* window, std::initializer_list<std::pair<const char*, const char*>> buttons)
 {

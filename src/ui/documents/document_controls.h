@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QHBoxLayout;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -17,6 +18,10 @@ namespace lanxu {
 namespace grid {
 class DataGrid;
 }
+
+// A button reached by Tab, and a text box, by their objectName.
+QPushButton* namedButton(QWidget* parent, const QString& name, const QString& text);
+QLineEdit* namedEdit(QWidget* parent, const QString& name, bool readOnly = false);
 
 // A row of flat tool buttons (objectName, caption), reached by Tab, ended by a stretch.
 QHBoxLayout* documentToolBar(QWidget* window, std::initializer_list<std::pair<const char*, const char*>> buttons);

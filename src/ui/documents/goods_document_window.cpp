@@ -26,22 +26,6 @@ namespace lanxu {
 
 namespace {
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
-
-QLineEdit* edit(QWidget* parent, const QString& name, bool readOnly = false)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(readOnly);
-    return e;
-}
-
 QString decimalText(const QVariant& v)
 {
     return v.isNull() ? QString() : Decimal::fromVariant(v).normalized().toString();
@@ -50,15 +34,17 @@ QString decimalText(const QVariant& v)
 }  // namespace
 
 GoodsDocumentWindow::GoodsDocumentWindow(QWidget* owner, GoodsDocumentWindowConfig config)
-    : ChildWindow(owner, config.name, config.caption), config_(std::move(config))
+    : HeaderDocumentWindow(owner, config.name, config.caption, config.printCode,
+                           std::make_unique<GoodsDocument>(app().db(), config.document), MsgIcon::None),
+      config_(std::move(config))
 {
-    doc_ = std::make_unique<GoodsDocument>(app().db(), config_.document, this);
+    doc_ = static_cast<GoodsDocument*>(&headerDocument());
     build();
-    connect(doc_.get(), &GoodsDocument::documentChanged, this, [this] {
+    connect(doc_, &GoodsDocument::documentChanged, this, [this] {
         showHeader();
         ShowSHState();
     });
-    connect(doc_.get(), &GoodsDocument::totalsChanged, this, &GoodsDocumentWindow::showTotals);
+    connect(doc_, &GoodsDocument::totalsChanged, this, &GoodsDocumentWindow::showTotals);
     fillWarehouses();
     ShowSHState();
 }
@@ -71,51 +57,17 @@ void GoodsDocumentWindow::build()
     main->setContentsMargins(4, 4, 4, 4);
     main->setSpacing(4);
 
-    main->addLayout(documentToolBar(this, {{"SpeedButton2", "新增[&A]"},
-                                           {"SpeedButton1", "保存[&S]"},
-                                           {"SpeedButton3", "删除[&D]"},
-                                           {"SpeedButton4", "设计[&J]"},
-                                           {"SpeedButton6", "打印[&P]"},
-                                           {"SpeedButton5", "退出[&E]"}}));
-    connect(findChild<QPushButton*>("SpeedButton2"), &QPushButton::clicked, this, [this] {
-        guarded(this, [this] { SpeedButton2Click(); });
-    });
-    connect(findChild<QPushButton*>("SpeedButton1"), &QPushButton::clicked, this, [this] {
-        guarded(this, [this] { SpeedButton1Click(); });
-    });
-    connect(findChild<QPushButton*>("SpeedButton3"), &QPushButton::clicked, this, [this] {
-        guarded(this, [this] { SpeedButton3Click(); });
-    });
-    connect(findChild<QPushButton*>("SpeedButton4"), &QPushButton::clicked, this, [this] {
-        guarded(this, [this] { SpeedButton4Click(); });
-    });
-    connect(findChild<QPushButton*>("SpeedButton6"), &QPushButton::clicked, this, [this] {
-        guarded(this, [this] { SpeedButton6Click(); });
-    });
-    connect(findChild<QPushButton*>("SpeedButton5"), &QPushButton::clicked, this, &QWidget::close);
+    addToolBar(main);
 
     // Header panel.
     head_ = new QGridLayout;
     auto* head = head_;
-    Edit_id = edit(this, "Edit_id");
-    Edit_id->setMaxLength(16);
-    DBDateTimeEditEh2 = new QDateEdit(this);
-    DBDateTimeEditEh2->setObjectName("DBDateTimeEditEh2");
-    DBDateTimeEditEh2->setCalendarPopup(true);
-    DBDateTimeEditEh2->setDisplayFormat("yyyy-MM-dd");
-    KHBM = edit(this, "KHBM");
-    khxz = button(this, "khxz", "...");
-    khxz->setFixedWidth(28);
-    KHMC = edit(this, "KHMC", true);
-    JBR = new QComboBox(this);
-    JBR->setObjectName("JBR");
-    zdr = edit(this, "zdr", true);
+    createHeaderBoxes();
     DBLookupComboboxEh_CK = new QComboBox(this);
     DBLookupComboboxEh_CK->setObjectName(config_.warehouseBox);
     DBLookupComboboxEh_CK->setMaxVisibleItems(12);
-    DBEdit1 = edit(this, "DBEdit1", true);
-    DBMemo1 = edit(this, "DBMemo1");
-    DBMemo1->setMaxLength(100);
+    DBEdit1 = namedEdit(this, "DBEdit1", true);
+    createRemarkBox(100);
     auto* party = new QHBoxLayout;
     party->setSpacing(0);
     party->addWidget(KHBM);
@@ -158,11 +110,10 @@ void GoodsDocumentWindow::build()
 
     // Goods entry row.
     entryRow_ = new QHBoxLayout;
-    TXMXZ = edit(this, "TXMXZ");
+    TXMXZ = namedEdit(this, "TXMXZ");
     TXMXZ->setToolTip(config_.entryHint);
-    BitBtn1 = button(this, "BitBtn1", config_.chooseText);
-    DBGridEh1 = new grid::DataGrid(this);
-    DBGridEh1->setObjectName("DBGridEh1");
+    BitBtn1 = namedButton(this, "BitBtn1", config_.chooseText);
+    createGrid();
     QWidget* nav = gridNavigator(
         this, DBGridEh1, [this] { return doc_->appendLine(); }, [this](int row) { doc_->deleteLine(row); },
         QStringLiteral("SPBM"));
@@ -179,8 +130,6 @@ void GoodsDocumentWindow::build()
     main->addLayout(entryRow_);
 
     // Line grid.
-    model_ = new db::RecordSetModel(&doc_->lines(), this);
-    DBGridEh1->setModel(model_);
     std::vector<grid::GridColumn> columns = config_.columns;
     for (grid::GridColumn& c : columns) {
         if (c.field.compare("SPBM", Qt::CaseInsensitive) == 0) {
@@ -194,15 +143,14 @@ void GoodsDocumentWindow::build()
 
     // Bottom panel.
     auto* bottom = new QHBoxLayout;
-    paid_ = edit(this, config_.paidName);
-    YS = edit(this, config_.totalName);
+    paid_ = namedEdit(this, config_.paidName);
+    YS = namedEdit(this, config_.totalName);
     YS->setEnabled(false);
-    WF = edit(this, "WF");
+    WF = namedEdit(this, "WF");
     WF->setEnabled(false);
-    zsl = edit(this, "zsl");
+    zsl = namedEdit(this, "zsl");
     zsl->hide();
-    BitBtn_sh = button(this, "BitBtn_sh", "审核通过");
-    BitBtn_fsh = button(this, "BitBtn_fsh", "取消审核");
+    createApprovalButtons();
     // Without a paid box no paid and owed amounts; the total too unless it has a label.
     const bool paidBox = !config_.paidName.isEmpty();
     const bool totalBox = paidBox || !config_.totalLabel.isEmpty();
@@ -226,19 +174,7 @@ void GoodsDocumentWindow::build()
     main->addLayout(bottom);
 
     // Wiring.
-    connect(Edit_id, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { Edit_idChange(); }); });
-    connect(DBDateTimeEditEh2, &QDateEdit::dateChanged, this, [this](const QDate& d) { headerEdited("RQ", d); });
-    connect(JBR, &QComboBox::currentTextChanged, this, [this](const QString& t) { headerEdited("JBR", t); });
-    connect(DBMemo1, &QLineEdit::textEdited, this, [this](const QString& t) { headerEdited("BZ", t); });
-    connect(KHBM, &QLineEdit::editingFinished, this, [this] {
-        if (showing_ || !KHBM->isModified())
-            return;
-        KHBM->setModified(false);
-        const QString code = KHBM->text().trimmed();
-        if (!code.isEmpty())
-            guarded(this, [&] { partyCodeEntered(code); });
-    });
-    connect(khxz, &QPushButton::clicked, this, [this] { guarded(this, [this] { khxzClicked(); }); });
+    wireControls();
     connect(DBLookupComboboxEh_CK, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (showing_ || index < 0 || !doc_->isOpen() || doc_->isApproved())
             return;
@@ -253,8 +189,6 @@ void GoodsDocumentWindow::build()
         headerEdited(config_.document.paid.toLatin1().constData(),
                      t.trimmed().isEmpty() ? QVariant() : (v ? QVariant::fromValue(*v) : QVariant()));
     });
-    connect(BitBtn_sh, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn_shClick(); }); });
-    connect(BitBtn_fsh, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn_fshClick(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn1Click(); }); });
     connect(&doc_->lines(), &db::RecordSet::rowInserted, this, &GoodsDocumentWindow::updateWarehouseBox);
     connect(&doc_->lines(), &db::RecordSet::rowRemoved, this, &GoodsDocumentWindow::updateWarehouseBox);
@@ -294,10 +228,7 @@ void GoodsDocumentWindow::build()
     // dialog closes without the window being activated again).
     connect(TXMXZ, &QLineEdit::textEdited, this, [this] { entryBoxActive_ = true; });
     TXMXZ->installEventFilter(this);
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        if (w != DBGridEh1 && !DBGridEh1->isAncestorOf(w))
-            w->installEventFilter(this);
+    filterKeys();
 }
 
 void GoodsDocumentWindow::listWarehouses(QComboBox* box)
@@ -318,39 +249,15 @@ void GoodsDocumentWindow::fillWarehouses()
     showing_ = false;
 }
 
-void GoodsDocumentWindow::fillHandlers()
-{
-    showing_ = true;
-    listEmployeeNames(JBR);
-    showing_ = false;
-}
-
-void GoodsDocumentWindow::headerEdited(const char* column, const QVariant& value)
-{
-    if (showing_ || !doc_->isOpen())
-        return;
-    if (!doc_->setHeader(QString::fromLatin1(column), value))
-        showHeader();  // refused: show what the document holds
-}
-
 void GoodsDocumentWindow::showHeader()
 {
     showing_ = true;
+    showHeaderBoxes();
     const bool open = doc_->isOpen();
     const db::RecordSet& h = doc_->header();
-    auto text = [&](QStringView c) { return open && !c.isEmpty() && h.columnIndex(c) >= 0 ? h.text(0, c) : QString(); };
-    if (Edit_id->text() != doc_->number())
-        Edit_id->setText(doc_->number());
-    DBDateTimeEditEh2->setDate(open ? h.value(0, u"RQ").toDate() : QDate());
-    KHBM->setText(text(config_.document.partyCode));
-    KHMC->setText(text(config_.document.partyName));
-    if (JBR->findText(text(u"JBR")) < 0 && !text(u"JBR").isEmpty())
-        JBR->addItem(text(u"JBR"));
-    JBR->setCurrentText(text(u"JBR"));
-    zdr->setText(text(u"ZDR"));
+    auto text = [&](QStringView c) { return open && h.columnIndex(c) >= 0 ? h.text(0, c) : QString(); };
     DBLookupComboboxEh_CK->setCurrentIndex(DBLookupComboboxEh_CK->findData(text(u"CKBM")));
     DBEdit1->setText(text(u"CKMC"));
-    DBMemo1->setText(text(u"BZ"));
     showing_ = false;
     showTotals();
 }
@@ -390,46 +297,9 @@ void GoodsDocumentWindow::updateWarehouseBox()
         RightsService::parseOtherRights(app().login().OtherRights).contains(QStringLiteral("16")));
 }
 
-void GoodsDocumentWindow::Edit_idChange()
+QWidget* GoodsDocumentWindow::newDocumentFocus()
 {
-    if (showing_)
-        return;
-    const QString number = Edit_id->text();
-    if (number.isEmpty() || number == doc_->number())
-        return;
-    fillHandlers();
-    doc_->load(number);
-}
-
-void GoodsDocumentWindow::openNumber(const QString& number)
-{
-    Edit_id->setText(number);
-}
-
-void GoodsDocumentWindow::SpeedButton2Click()
-{
-    fillHandlers();
-    doc_->newDocument();
-    (config_.goodsEntry ? TXMXZ : KHBM)->setFocus();
-}
-
-bool GoodsDocumentWindow::SpeedButton1Click()
-{
-    DBGridEh1->commitEdit();
-    if (!doc_->save())
-        return false;
-    ui().message(QStringLiteral("保存成功！"), QStringLiteral("提示"));
-    return true;
-}
-
-void GoodsDocumentWindow::SpeedButton3Click()
-{
-    doc_->deleteDocument();
-}
-
-void GoodsDocumentWindow::SpeedButton4Click()
-{
-    print::designPrintFormat(config_.printCode, this);
+    return config_.goodsEntry ? TXMXZ : KHBM;
 }
 
 void GoodsDocumentWindow::SpeedButton6Click()
@@ -437,30 +307,7 @@ void GoodsDocumentWindow::SpeedButton6Click()
     if (!doc_->isOpen())
         return;
     DBGridEh1->commitEdit();
-    print::DocumentPrint job;
-    job.code = config_.printCode;
-    job.title = config_.caption;
-    job.save = [this] { return doc_->check(DocumentCheck::Print) && doc_->write(); };
-    print::RecordSetData header(doc_->header());
-    print::RecordSetData lines(doc_->lines());
-    job.data.addDataSet(config_.document.headerTable, header);
-    job.data.addDataSet(config_.document.lineTable, lines);
-    if (config_.reportVariables)
-        job.data.setVariables(print::documentVariables(header));
-    job.table = &lines;
-    job.parent = this;
-    print::printDocument(app().db(), job);
-}
-
-void GoodsDocumentWindow::BitBtn_shClick()
-{
-    DBGridEh1->commitEdit();
-    doc_->approve(PostingOperation::Approve);
-}
-
-void GoodsDocumentWindow::BitBtn_fshClick()
-{
-    doc_->approve(PostingOperation::Cancel);
+    printDocument([this] { return doc_->check(DocumentCheck::Print) && doc_->write(); }, config_.reportVariables);
 }
 
 void GoodsDocumentWindow::BitBtn1Click()
@@ -511,10 +358,6 @@ bool GoodsDocumentWindow::requireWarehouse()
     return false;
 }
 
-void GoodsDocumentWindow::partyCodeEntered(const QString&) {}
-
-void GoodsDocumentWindow::khxzClicked() {}
-
 bool GoodsDocumentWindow::functionKey(int)
 {
     return false;
@@ -532,7 +375,7 @@ bool GoodsDocumentWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == TXMXZ && event->type() == QEvent::FocusOut)
         entryBoxActive_ = false;
     if (event->type() != QEvent::KeyPress)
-        return ChildWindow::eventFilter(watched, event);
+        return HeaderDocumentWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (config_.numberStepping && key->modifiers() & Qt::ControlModifier &&
         (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
@@ -546,33 +389,18 @@ bool GoodsDocumentWindow::eventFilter(QObject* watched, QEvent* event)
     }
     if (functionKey(key->key()))
         return true;
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
-        if (watched == TXMXZ && entryBoxActive_) {
-            guarded(this, [this] { BitBtn1Click(); });
-            return true;
-        }
-        if (auto* w = qobject_cast<QWidget*>(watched); w && !qobject_cast<QPushButton*>(w)) {
-            focusNextChild();
-            return true;
-        }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&
+        watched == TXMXZ && entryBoxActive_) {
+        guarded(this, [this] { BitBtn1Click(); });
+        return true;
     }
-    return ChildWindow::eventFilter(watched, event);
+    return HeaderDocumentWindow::eventFilter(watched, event);
 }
 
 void GoodsDocumentWindow::showEvent(QShowEvent* e)
 {
     entryBoxActive_ = false;
     ChildWindow::showEvent(e);
-}
-
-void GoodsDocumentWindow::closeEvent(QCloseEvent* e)
-{
-    DBGridEh1->commitEdit();
-    if (!doc_->confirmClose()) {
-        e->ignore();
-        return;
-    }
-    ChildWindow::closeEvent(e);
 }
 
 void GoodsDocumentWindow::placeInFrame()

@@ -1,7 +1,8 @@
 #pragma once
 // The goods document window: tool bar, header panel, goods entry row, line grid with footer sums
 // and the bottom panel with the paid, total and owed boxes and the two approval buttons. The
-// rules live in GoodsDocument (services/goods_document.h); this class wires the controls to it.
+// rules live in GoodsDocument (services/goods_document.h); this class wires the controls to it
+// (what all document windows share is HeaderDocumentWindow, header_document_window.h).
 //
 // A concrete window (Trkd, Tthd, Txtd, ...) passes its configuration and overrides the goods
 // look-up and the pickers:
@@ -21,8 +22,8 @@
 // DBGridEh1, the paid box (config.paidName), YS, WF, zsl, BitBtn_sh, BitBtn_fsh.
 
 #include "services/goods_document.h"
+#include "ui/documents/header_document_window.h"
 #include "ui/grid/grid_column.h"
-#include "ui/shell/child_window.h"
 
 #include <QString>
 #include <memory>
@@ -74,7 +75,7 @@ struct GoodsDocumentWindowConfig {
     bool goodsEntry = true;  // the entry box TXMXZ and "选择商品" (BitBtn1)
 };
 
-class GoodsDocumentWindow : public ChildWindow {
+class GoodsDocumentWindow : public HeaderDocumentWindow {
     Q_OBJECT
 public:
     GoodsDocumentWindow(QWidget* owner, GoodsDocumentWindowConfig config);
@@ -84,20 +85,9 @@ public:
     const GoodsDocument& document() const { return *doc_; }
     const GoodsDocumentWindowConfig& config() const { return config_; }
 
-    // Puts a number into Edit_id, which loads it (the query windows open documents so).
-    void openNumber(const QString& number);
-
-    // The operations of the tool bar and the bottom panel.
-    virtual void SpeedButton2Click();  // 新增
-    virtual bool SpeedButton1Click();  // 保存
-    void SpeedButton3Click();          // 删除
-    void SpeedButton4Click();          // 设计
-    virtual void SpeedButton6Click();  // 打印
-    virtual void BitBtn_shClick();     // 审核通过
-    virtual void BitBtn_fshClick();    // 取消审核
-    void BitBtn1Click();               // 选择商品
-    // Enables the controls from the stored approval flag.
-    virtual void ShowSHState();
+    void SpeedButton6Click() override;  // 打印
+    void BitBtn1Click();                // 选择商品
+    void ShowSHState() override;
 
     void placeInFrame() override;
 
@@ -106,10 +96,6 @@ protected:
     virtual void FillSP(const QString& text, bool append) = 0;
     // The goods picker of the window for the current line.
     virtual void ShowSP() = 0;
-    // KHBM was left with a non-empty text.
-    virtual void partyCodeEntered(const QString& code);
-    // The party picker button "...".
-    virtual void khxzClicked();
     // Function keys of the window; true when handled.
     virtual bool functionKey(int key);
     // A value typed into a line cell other than the goods code; false keeps it out of the line
@@ -135,45 +121,29 @@ protected:
     QGridLayout* headerLayout() const { return head_; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void showHeader() override;
+    QWidget* newDocumentFocus() override;
 
-    QLineEdit* Edit_id = nullptr;
-    QDateEdit* DBDateTimeEditEh2 = nullptr;
-    QLineEdit* KHBM = nullptr;
-    QPushButton* khxz = nullptr;
-    QLineEdit* KHMC = nullptr;
-    QComboBox* JBR = nullptr;
-    QLineEdit* zdr = nullptr;
     QComboBox* DBLookupComboboxEh_CK = nullptr;
     QLineEdit* DBEdit1 = nullptr;
-    QLineEdit* DBMemo1 = nullptr;
     QLineEdit* TXMXZ = nullptr;
     QPushButton* BitBtn1 = nullptr;
-    grid::DataGrid* DBGridEh1 = nullptr;
     QLineEdit* paid_ = nullptr;
     QLineEdit* YS = nullptr;
     QLineEdit* WF = nullptr;
     QLineEdit* zsl = nullptr;
-    QPushButton* BitBtn_sh = nullptr;
-    QPushButton* BitBtn_fsh = nullptr;
 
 private:
     void build();
-    void showHeader();
     void showTotals();
-    void headerEdited(const char* column, const QVariant& value);
     void fillWarehouses();
-    void fillHandlers();
-    void Edit_idChange();
     void updateWarehouseBox();
 
     GoodsDocumentWindowConfig config_;
-    std::unique_ptr<GoodsDocument> doc_;
-    db::RecordSetModel* model_ = nullptr;
+    GoodsDocument* doc_ = nullptr;
     QHBoxLayout* entryRow_ = nullptr;
     QGridLayout* head_ = nullptr;
-    bool showing_ = false;
     bool entryBoxActive_ = false;
 };
 

@@ -1,0 +1,249 @@
+#include "ui/documents/header_document_window.h"
+
+#include "db/recordset_model.h"
+#include "print/print_route.h"
+#include "print/recordset_data.h"
+#include "session/app_context.h"
+#include "ui/documents/document_controls.h"
+#include "ui/grid/data_grid.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace lanxu {
+
+HeaderDocumentWindow::HeaderDocumentWindow(QWidget* owner, const QString& name, const QString& caption,
+                                           const QString& printCode, std::unique_ptr<HeaderDocument> document,
+                                           MsgIcon savedIcon)
+    : ChildWindow(owner, name, caption), caption_(caption), printCode_(printCode), document_(std::move(document)), savedIcon_(savedIcon)
+{
+    document_->setParent(this);
+}
+
+HeaderDocumentWindow::~HeaderDocumentWindow() = default;
+
+void HeaderDocumentWindow::addToolBar(QVBoxLayout* main)
+{
+    main->addLayout(documentToolBar(this, {{"SpeedButton2", "新增[&A]"},
+                                           {"SpeedButton1", "保存[&S]"},
+                                           {"SpeedButton3", "删除[&D]"},
+                                           {"SpeedButton4", "设计[&J]"},
+                                           {"SpeedButton6", "打印[&P]"},
+                                           {"SpeedButton5", "退出[&E]"}}));
+    auto onClick = [this](const char* name, auto handler) {
+        connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this,
+                [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
+    };
+    onClick("SpeedButton2", &HeaderDocumentWindow::SpeedButton2Click);
+    onClick("SpeedButton1", &HeaderDocumentWindow::SpeedButton1Click);
+    onClick("SpeedButton3", &HeaderDocumentWindow::SpeedButton3Click);
+    onClick("SpeedButton4", &HeaderDocumentWindow::SpeedButton4Click);
+    onClick("SpeedButton6", &HeaderDocumentWindow::SpeedButton6Click);
+    connect(findChild<QPushButton*>("SpeedButton5"), &QPushButton::clicked, this, &QWidget::close);
+}
+
+void HeaderDocumentWindow::createHeaderBoxes()
+{
+    Edit_id = namedEdit(this, "Edit_id");
+    Edit_id->setMaxLength(16);
+    DBDateTimeEditEh2 = new QDateEdit(this);
+    DBDateTimeEditEh2->setObjectName("DBDateTimeEditEh2");
+    DBDateTimeEditEh2->setCalendarPopup(true);
+    DBDateTimeEditEh2->setDisplayFormat("yyyy-MM-dd");
+    KHBM = namedEdit(this, "KHBM");
+    khxz = namedButton(this, "khxz", "...");
+    khxz->setFixedWidth(28);
+    KHMC = namedEdit(this, "KHMC", true);
+    JBR = new QComboBox(this);
+    JBR->setObjectName("JBR");
+    zdr = namedEdit(this, "zdr", true);
+}
+
+void HeaderDocumentWindow::createRemarkBox(int maxLength)
+{
+    DBMemo1 = namedEdit(this, "DBMemo1");
+    DBMemo1->setMaxLength(maxLength);
+}
+
+void HeaderDocumentWindow::createGrid()
+{
+    DBGridEh1 = new grid::DataGrid(this);
+    DBGridEh1->setObjectName("DBGridEh1");
+    model_ = new db::RecordSetModel(&document_->lines(), this);
+    DBGridEh1->setModel(model_);
+}
+
+void HeaderDocumentWindow::createApprovalButtons()
+{
+    BitBtn_sh = namedButton(this, "BitBtn_sh", QStringLiteral("审核通过"));
+    BitBtn_fsh = namedButton(this, "BitBtn_fsh", QStringLiteral("取消审核"));
+}
+
+void HeaderDocumentWindow::wireControls()
+{
+    connect(Edit_id, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { Edit_idChange(); }); });
+    connect(DBDateTimeEditEh2, &QDateEdit::dateChanged, this, [this](const QDate& d) { headerEdited("RQ", d); });
+    connect(JBR, &QComboBox::currentTextChanged, this, [this](const QString& t) { headerEdited("JBR", t); });
+    connect(DBMemo1, &QLineEdit::textEdited, this, [this](const QString& t) { headerEdited("BZ", t); });
+    connect(KHBM, &QLineEdit::editingFinished, this, [this] {
+        if (showing_ || !KHBM->isModified())
+            return;
+        KHBM->setModified(false);
+        const QString code = KHBM->text().trimmed();
+        if (!code.isEmpty())
+            guarded(this, [&] { partyCodeEntered(code); });
+    });
+    connect(khxz, &QPushButton::clicked, this, [this] { guarded(this, [this] { khxzClicked(); }); });
+    connect(BitBtn_sh, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn_shClick(); }); });
+    connect(BitBtn_fsh, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn_fshClick(); }); });
+}
+
+void HeaderDocumentWindow::filterKeys()
+{
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w != DBGridEh1 && !DBGridEh1->isAncestorOf(w))
+            w->installEventFilter(this);
+}
+
+void HeaderDocumentWindow::fillHandlers()
+{
+    showing_ = true;
+    listEmployeeNames(JBR);
+    showing_ = false;
+}
+
+void HeaderDocumentWindow::headerEdited(const char* column, const QVariant& value)
+{
+    if (showing_ || !document_->isOpen())
+        return;
+    if (!document_->setHeader(QString::fromLatin1(column), value))
+        showHeader();  // refused: show what the document holds
+}
+
+void HeaderDocumentWindow::showHeaderBoxes()
+{
+    const bool open = document_->isOpen();
+    const db::RecordSet& h = document_->header();
+    auto text = [&](QStringView c) { return open && !c.isEmpty() && h.columnIndex(c) >= 0 ? h.text(0, c) : QString(); };
+    if (Edit_id->text() != document_->number())
+        Edit_id->setText(document_->number());
+    DBDateTimeEditEh2->setDate(open ? h.value(0, u"RQ").toDate() : QDate());
+    KHBM->setText(text(document_->kind().partyCode));
+    KHMC->setText(text(document_->kind().partyName));
+    if (JBR->findText(text(u"JBR")) < 0 && !text(u"JBR").isEmpty())
+        JBR->addItem(text(u"JBR"));
+    JBR->setCurrentText(text(u"JBR"));
+    zdr->setText(text(u"ZDR"));
+    DBMemo1->setText(text(u"BZ"));
+}
+
+void HeaderDocumentWindow::Edit_idChange()
+{
+    if (showing_)
+        return;
+    const QString number = Edit_id->text();
+    if (number.isEmpty() || number == document_->number())
+        return;
+    fillHandlers();
+    document_->load(number);
+}
+
+void HeaderDocumentWindow::openNumber(const QString& number)
+{
+    Edit_id->setText(number);
+}
+
+QWidget* HeaderDocumentWindow::newDocumentFocus()
+{
+    return KHBM;
+}
+
+void HeaderDocumentWindow::SpeedButton2Click()
+{
+    fillHandlers();
+    document_->newDocument();
+    newDocumentFocus()->setFocus();
+}
+
+bool HeaderDocumentWindow::SpeedButton1Click()
+{
+    DBGridEh1->commitEdit();
+    if (!document_->save())
+        return false;
+    ui().message(QStringLiteral("保存成功！"), QStringLiteral("提示"), savedIcon_);
+    return true;
+}
+
+void HeaderDocumentWindow::SpeedButton3Click()
+{
+    document_->deleteDocument();
+}
+
+void HeaderDocumentWindow::SpeedButton4Click()
+{
+    print::designPrintFormat(printCode_, this);
+}
+
+void HeaderDocumentWindow::printDocument(std::function<bool()> save, bool variables)
+{
+    print::DocumentPrint job;
+    job.code = printCode_;
+    job.title = caption_;
+    job.save = std::move(save);
+    print::RecordSetData header(document_->header());
+    print::RecordSetData lines(document_->lines());
+    job.data.addDataSet(document_->kind().headerTable, header);
+    job.data.addDataSet(document_->kind().lineTable, lines);
+    if (variables)
+        job.data.setVariables(print::documentVariables(header));
+    job.table = &lines;
+    job.parent = this;
+    print::printDocument(app().db(), job);
+}
+
+void HeaderDocumentWindow::BitBtn_shClick()
+{
+    DBGridEh1->commitEdit();
+    document_->approve(PostingOperation::Approve);
+}
+
+void HeaderDocumentWindow::BitBtn_fshClick()
+{
+    document_->approve(PostingOperation::Cancel);
+}
+
+void HeaderDocumentWindow::partyCodeEntered(const QString&) {}
+
+void HeaderDocumentWindow::khxzClicked() {}
+
+bool HeaderDocumentWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            if (auto* w = qobject_cast<QWidget*>(watched); w && !qobject_cast<QPushButton*>(w)) {
+                focusNextChild();
+                return true;
+            }
+        }
+    }
+    return ChildWindow::eventFilter(watched, event);
+}
+
+void HeaderDocumentWindow::closeEvent(QCloseEvent* e)
+{
+    DBGridEh1->commitEdit();
+    if (!document_->confirmClose()) {
+        e->ignore();
+        return;
+    }
+    ChildWindow::closeEvent(e);
+}
+
+}  // namespace lanxu

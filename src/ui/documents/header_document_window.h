@@ -1,0 +1,120 @@
+#pragma once
+// What the document windows share (the goods documents' GoodsDocumentWindow and the settlement
+// documents' window): the tool bar and its operations, the header boxes with the party, the line
+// grid, the two approval buttons, loading by the number box, Enter to the next box and the close
+// question. The rules live in the HeaderDocument (services/header_document.h) handed in; the
+// window that derives lays the controls out and adds its own.
+//
+// Controls carry their component names: SpeedButton1..6, Edit_id, DBDateTimeEditEh2, KHBM, khxz,
+// KHMC, JBR, zdr, DBMemo1, DBGridEh1, BitBtn_sh, BitBtn_fsh.
+
+#include "base/operator_ui.h"
+#include "services/header_document.h"
+#include "ui/shell/child_window.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace lanxu {
+
+namespace db {
+class RecordSetModel;
+}
+namespace grid {
+class DataGrid;
+}
+
+class HeaderDocumentWindow : public ChildWindow {
+    Q_OBJECT
+public:
+    ~HeaderDocumentWindow() override;
+
+    // Puts a number into Edit_id, which loads it (the query windows open documents so).
+    void openNumber(const QString& number);
+
+    // The operations of the tool bar and the bottom panel.
+    virtual void SpeedButton2Click();      // 新增
+    virtual bool SpeedButton1Click();      // 保存
+    void SpeedButton3Click();              // 删除
+    void SpeedButton4Click();              // 设计
+    virtual void SpeedButton6Click() = 0;  // 打印
+    virtual void BitBtn_shClick();         // 审核通过
+    virtual void BitBtn_fshClick();        // 取消审核
+    // Enables the controls from the stored approval flag.
+    virtual void ShowSHState() = 0;
+
+protected:
+    // 'savedIcon': the icon of "保存成功！".
+    HeaderDocumentWindow(QWidget* owner, const QString& name, const QString& caption, const QString& printCode,
+                         std::unique_ptr<HeaderDocument> document, MsgIcon savedIcon);
+
+    HeaderDocument& headerDocument() { return *document_; }
+    const QString& printCode() const { return printCode_; }
+
+    // The tool bar of the window, wired to the operations, added to 'main'.
+    void addToolBar(QVBoxLayout* main);
+    // The shared controls, created where the caller's Tab order wants them and laid out by it:
+    // Edit_id, DBDateTimeEditEh2, KHBM, khxz, KHMC, JBR and zdr; the remark box DBMemo1; the
+    // line grid DBGridEh1 with the document's lines; BitBtn_sh and BitBtn_fsh.
+    void createHeaderBoxes();
+    void createRemarkBox(int maxLength);
+    void createGrid();
+    void createApprovalButtons();
+    // Wires the shared controls to the document and the operations.
+    void wireControls();
+    // Enter moves to the next box: installs the key filter on every control but the grid.
+    void filterKeys();
+
+    // KHBM was left with a non-empty text.
+    virtual void partyCodeEntered(const QString& code);
+    // The party picker button "...".
+    virtual void khxzClicked();
+    // Shows the document's header: showHeaderBoxes(), then the kind's boxes.
+    virtual void showHeader() = 0;
+    // The shared header boxes from the document; the caller holds showing_.
+    void showHeaderBoxes();
+    // The box that takes the focus after "新增".
+    virtual QWidget* newDocumentFocus();
+    // The handled-by list filled again, without its edits reaching the document.
+    void fillHandlers();
+    // A header box was edited: the document takes the value, else the header is shown again.
+    void headerEdited(const char* column, const QVariant& value);
+    // Prints the document through its template: header and lines as data sets, 'save' before a
+    // print, the document variables (DXJE) when 'variables'.
+    void printDocument(std::function<bool()> save, bool variables);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* e) override;
+
+    QLineEdit* Edit_id = nullptr;
+    QDateEdit* DBDateTimeEditEh2 = nullptr;
+    QLineEdit* KHBM = nullptr;
+    QPushButton* khxz = nullptr;
+    QLineEdit* KHMC = nullptr;
+    QComboBox* JBR = nullptr;
+    QLineEdit* zdr = nullptr;
+    QLineEdit* DBMemo1 = nullptr;
+    grid::DataGrid* DBGridEh1 = nullptr;
+    QPushButton* BitBtn_sh = nullptr;
+    QPushButton* BitBtn_fsh = nullptr;
+    db::RecordSetModel* model_ = nullptr;
+    // Set while the window fills its boxes: their change signals reach no document.
+    bool showing_ = false;
+
+private:
+    void Edit_idChange();
+
+    QString caption_;
+    QString printCode_;
+    std::unique_ptr<HeaderDocument> document_;
+    MsgIcon savedIcon_;
+};
+
+}  // namespace lanxu
