@@ -130,11 +130,6 @@ QString money(const Decimal& d)
     return d.toString(2);
 }
 
-bool hasRight(const char* right)
-{
-    return RightsService::parseOtherRights(app().login().OtherRights).contains(QString::fromLatin1(right));
-}
-
 // A goods row of the stock picker (goods and stock columns) as a look-up row.
 GoodsHit goodsOfPickedRow(const PickedRow& row)
 {
@@ -197,7 +192,7 @@ std::vector<MatchColumn> chooserColumns(bool withCost)
 
 }  // namespace
 
-Txsd::Txsd(QWidget* owner) : GoodsDocumentWindow(owner, salesConfig(this))
+Txsd::Txsd(QWidget* owner) : MemberGoodsWindow(owner, salesConfig(this))
 {
     current() = this;
 
@@ -434,17 +429,10 @@ void Txsd::showOnDisplay()
 
 void Txsd::applyRights()
 {
-    const bool costs = hasRight("10");
-    DBGridEh1->setColumnVisible(u"JJ", costs);
-    DBGridEh1->setColumnVisible(u"ML", costs);
+    applyLineRights();
     DBGridEh1->setColumnVisible(u"TJFJE", false);
-    findChild<QPushButton*>(QStringLiteral("SpeedButton6"))->setEnabled(hasRight("17"));
-    Edit_id->setReadOnly(!hasRight("18"));
-    const bool prices = hasRight("14");
-    for (const char16_t* c : {u"DJ", u"ZK", u"JE", u"ZQDJ"}) {
-        DBGridEh1->setColumnReadOnly(QStringView(c), !prices);
-        DBGridEh1->setColumnBackground(QStringView(c), prices ? QColor() : palette().color(QPalette::Light));
-    }
+    findChild<QPushButton*>(QStringLiteral("SpeedButton6"))->setEnabled(hasOtherRight("17"));
+    Edit_id->setReadOnly(!hasOtherRight("18"));
 }
 
 void Txsd::showEvent(QShowEvent* e)
@@ -465,7 +453,7 @@ void Txsd::openDisplayPort(bool reportFailure)
 {
     // With right "14" the pole display's port is opened while the window is shown.
     const LoginState& login = app().login();
-    if (!hasRight("14") || login.DisplayPortNo <= 0)
+    if (!hasOtherRight("14") || login.DisplayPortNo <= 0)
         return;
     if (login.DisplayModel != QStringLiteral("DIY PD-LED8") && login.DisplayModel != QStringLiteral("LANPOS IC-851"))
         return;
@@ -480,18 +468,10 @@ void Txsd::FindKH()
     if (!document().isOpen())
         return;
     const QString code = document().header().text(0, u"KHBM");
-    const LoginState& login = app().login();
-    const bool exact = MemberSearchMode == QStringLiteral("F");
-    const QList<sales::MemberRow> rows =
-        sales::findMembers(app().db(), code, exact, login.MembersByWarehouse == QStringLiteral("T"),
-                           login.DefaultWarehouse);
+    const QList<sales::MemberRow> rows = searchMembers(code);
     std::optional<sales::MemberRow> member;
-    if (rows.isEmpty()) {
-        ui().message(QStringLiteral("您所输入的编码不存在！"), login::applicationTitle(), MsgIcon::None, this);
-        setParty(QString(), QString());
-        KHBM->setFocus();
+    if (rows.isEmpty())
         return;
-    }
     if (rows.size() > 1) {
         setParty(QString(), document().header().text(0, u"KHMC"));
         showPicker(QStringLiteral("Txzkh"),
@@ -534,7 +514,7 @@ void Txsd::memberFound(const std::optional<sales::MemberRow>& member)
 
 void Txsd::memberHandedBack(const QString& code, const QString& name)
 {
-    if (!document().isOpen() || document().isApproved())
+    if (!memberEditable())
         return;
     setParty(code, name);
 }
@@ -571,7 +551,7 @@ void Txsd::repriceLines(bool capOnly)
 
 void Txsd::partyCodeEntered(const QString& code)
 {
-    if (!document().isOpen() || document().isApproved())
+    if (!memberEditable())
         return;
     document().setHeader(u"KHBM", code);
     MemberSearchMode = QStringLiteral("T");
@@ -581,7 +561,7 @@ void Txsd::partyCodeEntered(const QString& code)
 
 void Txsd::khxzClicked()
 {
-    if (!document().isOpen() || document().isApproved())
+    if (!memberEditable())
         return;
     showPicker(QStringLiteral("Txzkh"), {QStringLiteral("TXSD"), document().header().text(0, u"CKBM"), QString(), this});
     MemberSearchMode = QStringLiteral("F");
@@ -591,7 +571,7 @@ void Txsd::khxzClicked()
 
 void Txsd::TTJKHClick()
 {
-    if (!document().isOpen() || document().isApproved())
+    if (!memberEditable())
         return;
     if (showPicker(QStringLiteral("TTJKH"), {QStringLiteral("TXSD"), QString(), QString(), this}))
         FindKH();
@@ -711,7 +691,7 @@ void Txsd::FillSP(const QString& text, bool append)
         std::vector<QVariantMap> rows;
         for (const GoodsHit& g : hits)
             rows.push_back(chooserRow(g));
-        chosen = ChooseMatchingGoods(rows, chooserColumns(hasRight("10")), this);
+        chosen = ChooseMatchingGoods(rows, chooserColumns(hasOtherRight("10")), this);
         if (chosen < 0 || chosen >= hits.size())
             return;
     }
@@ -968,15 +948,6 @@ void Txsd::Button4Click()
     TXSDCZ::openFor(this, this, QStringLiteral("XSD"));
 }
 
-QString Txsd::weighedGoodsName() const
-{
-    auto* self = const_cast<Txsd*>(this);
-    const int row = self->currentLine();
-    if (row < 0 || row >= self->document().lines().rowCount())
-        return QString();
-    return self->document().lines().text(row, u"SPMC");
-}
-
 QString Txsd::takeWeight(const QString& goodsName, const Decimal& weight)
 {
     GoodsDocument& doc = document();
@@ -1051,13 +1022,6 @@ bool Txsd::functionKey(int key)
 {
     auto enabled = [](QWidget* w) { return w->isEnabled() && w->isVisible(); };
     switch (key) {
-    case Qt::Key_F1:
-        guarded(this, [this] { SpeedButton2Click(); });
-        return true;
-    case Qt::Key_F2:
-        if (khxz->isEnabled())
-            guarded(this, [this] { khxzClicked(); });
-        return true;
     case Qt::Key_F3:
     case Qt::Key_Home:
         if (enabled(TXMXZ))
@@ -1067,9 +1031,6 @@ bool Txsd::functionKey(int key)
     case Qt::Key_Slash:
         if (BitBtn2->isEnabled())
             guarded(this, [this] { BitBtn2Click(); });
-        return true;
-    case Qt::Key_F6:
-        guarded(this, [this] { openCounterDrawer(this); });
         return true;
     case Qt::Key_F10:
         if (TJEML->isEnabled())
@@ -1085,7 +1046,7 @@ bool Txsd::functionKey(int key)
         DBGridEh1->setFocus();
         return true;
     default:
-        return false;
+        return memberKey(key);
     }
 }
 

@@ -8,10 +8,9 @@
 // (caller tag "TXSD", wired in app/).
 
 #include "documents/checkout_dialog.h"
-#include "documents/weighing_dialog.h"
+#include "documents/member_goods_window.h"
 #include "services/sales/sales_line.h"
 #include "services/sales/sales_lookup.h"
-#include "ui/documents/goods_document_window.h"
 
 #include <QPointer>
 #include <functional>
@@ -22,7 +21,7 @@ class QTableWidget;
 
 namespace lanxu::documents {
 
-class Txsd : public GoodsDocumentWindow, public CheckoutTarget, public WeighingTarget {
+class Txsd : public MemberGoodsWindow, public CheckoutTarget {
     Q_OBJECT
 public:
     explicit Txsd(QWidget* owner);
@@ -76,7 +75,6 @@ public:
     Decimal memberBalance() const override;
     void confirmPayments(const sales::Payments& payments) override;
     // WeighingTarget
-    QString weighedGoodsName() const override;
     QString takeWeight(const QString& goodsName, const Decimal& weight) override;
 
 protected:
@@ -134,8 +132,6 @@ private:
     QTableWidget* DBGridEh2 = nullptr;
     QList<QWidget*> entryWidgets_;
 
-    Decimal MemberDiscount = Decimal(1);
-    QString MemberSearchMode = QStringLiteral("T");
     Decimal pointsUnit_;
     Decimal pointsFactor_ = Decimal(1);
     QList<sales::OpenDeposit> deposits_;

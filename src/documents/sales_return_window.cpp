@@ -8,8 +8,6 @@
 #include "services/sales/sales_lookup.h"
 #include "services/sales/sales_return.h"
 #include "session/app_context.h"
-#include "session/edition.h"
-#include "session/rights.h"
 #include "ui/documents/goods_match_dialog.h"
 #include "ui/documents/document_columns.h"
 #include "ui/grid/data_grid.h"
@@ -36,8 +34,6 @@ QPointer<Txtd>& instance()
 }
 
 const QString Hint = QStringLiteral("提示：");
-// The columns whose editing needs right "14".
-const char* const PriceColumns[] = {"ZQDJ", "ZK", "DJ", "JE"};
 
 GoodsDocumentWindowConfig returnConfig(const std::shared_ptr<Decimal>& pointsUnit)
 {
@@ -117,7 +113,7 @@ Txtd* Txtd::existing()
 Txtd::Txtd(QWidget* owner) : Txtd(owner, std::make_shared<Decimal>()) {}
 
 Txtd::Txtd(QWidget* owner, std::shared_ptr<Decimal> pointsUnit)
-    : GoodsDocumentWindow(owner, returnConfig(pointsUnit)), pointsUnit_(std::move(pointsUnit))
+    : MemberGoodsWindow(owner, returnConfig(pointsUnit)), pointsUnit_(std::move(pointsUnit))
 {
     instance() = this;
 
@@ -201,16 +197,8 @@ void Txtd::showEvent(QShowEvent* e)
 
 void Txtd::applyRights()
 {
-    const QSet<QString> rights = RightsService::parseOtherRights(app().login().OtherRights);
-    seesCosts_ = rights.contains(QStringLiteral("10"));
-    DBGridEh1->setColumnVisible(u"JJ", seesCosts_);
-    DBGridEh1->setColumnVisible(u"ML", seesCosts_);
-    const bool changesPrices = rights.contains(QStringLiteral("14"));
-    for (const char* field : PriceColumns) {
-        DBGridEh1->setColumnReadOnly(QString::fromLatin1(field), !changesPrices);
-        DBGridEh1->setColumnBackground(QString::fromLatin1(field),
-                                       changesPrices ? QColor() : palette().color(QPalette::Light));
-    }
+    seesCosts_ = hasOtherRight("10");
+    applyLineRights();
 }
 
 // ---- member
@@ -228,7 +216,7 @@ void Txtd::SpeedButton2Click()
 
 void Txtd::partyCodeEntered(const QString& code)
 {
-    if (!document().isOpen() || document().isApproved())
+    if (!memberEditable())
         return;
     MemberSearchMode = QStringLiteral("T");
     FindKH(code);
@@ -236,7 +224,7 @@ void Txtd::partyCodeEntered(const QString& code)
 
 void Txtd::khxzClicked()
 {
-    if (!document().isOpen() || document().isApproved())
+    if (!memberEditable())
         return;
     showPicker(QStringLiteral("Txzkh"),
                {QStringLiteral("TXTD"), document().header().text(0, u"CKBM"), QString(), this});
@@ -246,28 +234,21 @@ void Txtd::khxzClicked()
 
 void Txtd::takeMember(const QString& code, const QString& name)
 {
-    if (document().isOpen() && !document().isApproved())
+    if (memberEditable())
         setParty(code, name);
 }
 
 void Txtd::FindKH(const QString& code)
 {
-    if (!document().isOpen() || document().isApproved())
+    if (!memberEditable())
         return;
-    const LoginState& login = app().login();
-    const QList<sales::MemberRow> members =
-        sales::findMembers(app().db(), code, MemberSearchMode == QLatin1String("F"),
-                           login.MembersByWarehouse == QLatin1String("T"), login.DefaultWarehouse);
-    if (members.isEmpty()) {
-        ui().message(QStringLiteral("您所输入的编码不存在！"), login::applicationTitle(), MsgIcon::None, this);
-        setParty(QString(), QString());
-        KHBM->setFocus();
-    } else if (members.size() > 1) {
+    const QList<sales::MemberRow> members = searchMembers(code);
+    if (members.size() > 1) {
         // The code box is cleared; the member chosen in the picker is handed back into it.
         document().setHeader(u"KHBM", QString());
         KHBM->clear();
-        showPicker(QStringLiteral("Txzkh"), {QStringLiteral("TXTD"), login.DefaultWarehouse, code, this});
-    } else {
+        showPicker(QStringLiteral("Txzkh"), {QStringLiteral("TXTD"), app().login().DefaultWarehouse, code, this});
+    } else if (members.size() == 1) {
         setParty(members.front().code, members.front().name);
     }
 
@@ -390,13 +371,6 @@ bool Txtd::lineEditAllowed(int row, const QString& column, const QVariant& value
 bool Txtd::functionKey(int key)
 {
     switch (key) {
-    case Qt::Key_F1:
-        guarded(this, [this] { SpeedButton2Click(); });
-        return true;
-    case Qt::Key_F2:
-        if (khxz->isEnabled())
-            guarded(this, [this] { khxzClicked(); });
-        return true;
     case Qt::Key_F3:
     case Qt::Key_Home:
         if (TXMXZ->isEnabled())
@@ -406,14 +380,11 @@ bool Txtd::functionKey(int key)
         if (BitBtn_sh->isEnabled())
             guarded(this, [this] { BitBtn_shClick(); });
         return true;
-    case Qt::Key_F6:
-        guarded(this, [this] { openDrawer(); });
-        return true;
     case Qt::Key_End:
         DBGridEh1->view()->setFocus();
         return true;
     default:
-        return false;
+        return memberKey(key);
     }
 }
 
@@ -440,14 +411,6 @@ void Txtd::openDrawer()
 void Txtd::Button4Click()
 {
     TXSDCZ::openFor(this, this, QStringLiteral("XTD"));
-}
-
-QString Txtd::weighedGoodsName() const
-{
-    const int row = currentLine();
-    if (!document().isOpen() || row < 0 || row >= document().lines().rowCount())
-        return {};
-    return document().lines().text(row, u"SPMC");
 }
 
 QString Txtd::takeWeight(const QString& goodsName, const Decimal& weight)

@@ -5,9 +5,8 @@
 // serial weighing of the current line.
 
 #include "base/decimal.h"
-#include "documents/weighing_dialog.h"
+#include "documents/member_goods_window.h"
 #include "services/sales/sales_line.h"
-#include "ui/documents/goods_document_window.h"
 
 #include <memory>
 #include <optional>
@@ -18,7 +17,7 @@ class QPushButton;
 
 namespace lanxu::documents {
 
-class Txtd : public GoodsDocumentWindow, public WeighingTarget {
+class Txtd : public MemberGoodsWindow {
     Q_OBJECT
 public:
     explicit Txtd(QWidget* owner);
@@ -40,13 +39,8 @@ public:
     // F6.
     void openDrawer();
 
-    QString weighedGoodsName() const override;
     QString takeWeight(const QString& goodsName, const Decimal& weight) override;
 
-    // The discount given to discountable goods, and the search mode of the member look-up
-    // ("T" partial, "F" exact).
-    Decimal MemberDiscount = Decimal(1);
-    QString MemberSearchMode = QStringLiteral("T");
     // The company's money per point, read when the window is shown.
     Decimal pointsUnit() const { return *pointsUnit_; }
 

@@ -1,0 +1,82 @@
+#include "documents/member_goods_window.h"
+
+#include "base/operator_ui.h"
+#include "documents/counter_drawer.h"
+#include "session/app_context.h"
+#include "session/edition.h"
+#include "session/rights.h"
+#include "ui/grid/data_grid.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace lanxu::documents {
+
+MemberGoodsWindow::MemberGoodsWindow(QWidget* owner, GoodsDocumentWindowConfig config)
+    : GoodsDocumentWindow(owner, std::move(config))
+{
+}
+
+bool MemberGoodsWindow::hasOtherRight(const char* right)
+{
+    return RightsService::parseOtherRights(app().login().OtherRights).contains(QString::fromLatin1(right));
+}
+
+bool MemberGoodsWindow::memberEditable() const
+{
+    return document().isOpen() && !document().isApproved();
+}
+
+QList<sales::MemberRow> MemberGoodsWindow::searchMembers(const QString& code)
+{
+    const LoginState& login = app().login();
+    const QList<sales::MemberRow> members =
+        sales::findMembers(app().db(), code, MemberSearchMode == QLatin1String("F"),
+                           login.MembersByWarehouse == QLatin1String("T"), login.DefaultWarehouse);
+    if (members.isEmpty()) {
+        ui().message(QStringLiteral("您所输入的编码不存在！"), login::applicationTitle(), MsgIcon::None, this);
+        setParty(QString(), QString());
+        KHBM->setFocus();
+    }
+    return members;
+}
+
+bool MemberGoodsWindow::memberKey(int key)
+{
+    switch (key) {
+    case Qt::Key_F1:
+        guarded(this, [this] { SpeedButton2Click(); });
+        return true;
+    case Qt::Key_F2:
+        if (khxz->isEnabled())
+            guarded(this, [this] { khxzClicked(); });
+        return true;
+    case Qt::Key_F6:
+        guarded(this, [this] { openCounterDrawer(this); });
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MemberGoodsWindow::applyLineRights()
+{
+    const bool costs = hasOtherRight("10");
+    DBGridEh1->setColumnVisible(u"JJ", costs);
+    DBGridEh1->setColumnVisible(u"ML", costs);
+    const bool prices = hasOtherRight("14");
+    for (const char16_t* c : {u"ZQDJ", u"ZK", u"DJ", u"JE"}) {
+        DBGridEh1->setColumnReadOnly(QStringView(c), !prices);
+        DBGridEh1->setColumnBackground(QStringView(c), prices ? QColor() : palette().color(QPalette::Light));
+    }
+}
+
+QString MemberGoodsWindow::weighedGoodsName() const
+{
+    const int row = currentLine();
+    if (row < 0 || row >= document().lines().rowCount())
+        return QString();
+    return document().lines().text(row, u"SPMC");
+}
+
+}  // namespace lanxu::documents
