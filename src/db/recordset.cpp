@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QDateTime>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -23,6 +24,28 @@ bool sameValue(const QVariant& a, const QVariant& b)
     if (a.metaType() != b.metaType())
         return a.toString() == b.toString();
     return a == b;
+}
+
+// A stored value compared with the one the list read, both converted by the column's definition:
+// an empty text is no change from NULL, nor 0 from NULL in a total that starts at 0, and times
+// count to the second (SQLite keeps no fractions of a second).
+bool sameStored(const ColumnDef& def, const QVariant& stored, const QVariant& read)
+{
+    auto blank = [&def](const QVariant& v) {
+        if (v.isNull())
+            return true;
+        if (def.type == ColumnType::Text)
+            return v.toString().isEmpty();
+        return def.zeroDefault && Decimal::fromVariant(v).isZero();
+    };
+    if (blank(stored) && blank(read))
+        return true;
+    if (def.type == ColumnType::DateTime && !stored.isNull() && !read.isNull()) {
+        const QDateTime a = stored.toDateTime(), b = read.toDateTime();
+        return a.date() == b.date() && a.time().hour() == b.time().hour() &&
+               a.time().minute() == b.time().minute() && a.time().second() == b.time().second();
+    }
+    return sameValue(stored, read);
 }
 
 }  // namespace
@@ -371,19 +394,41 @@ void RecordSet::writeRow(const Row& r)
         return;
     QStringList sets;
     QVariantList params;
+    std::vector<int> written;
     for (int c = 0; c < columns_.size(); ++c) {
         if (!isChanged(r, c) || !defs_[c] || fromJoined_.testBit(c))
             continue;
         sets << defs_[c]->name + QStringLiteral(" = ?");
         params << r.values[c];
+        written.push_back(c);
     }
     if (sets.isEmpty())
         return;
+    requireStoredAsRead(r, written);
     const QString where = keyCondition(r, params);
     const int n = db_.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table_, sets.join(QLatin1Char(',')), where),
                               params);
     if (n == 0)
         throw DbError(QStringLiteral("记录已被其他用户删除或修改了编码，无法保存"));
+}
+
+void RecordSet::requireStoredAsRead(const Row& r, const std::vector<int>& columns) const
+{
+    QStringList names;
+    for (int c : columns)
+        names << defs_[c]->name;
+    QVariantList params;
+    const QString where = keyCondition(r, params);
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(names.join(QLatin1Char(',')), table_, where) +
+                               (db_.isPostgres() ? QStringLiteral(" FOR UPDATE") : QString()),
+                           params);
+    if (!q.next())
+        throw DbError(QStringLiteral("记录已被其他用户删除或修改了编码，无法保存"));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const ColumnDef& def = *defs_[columns[i]];
+        if (!sameStored(def, fromDatabase(def, q.value(int(i))), r.original[columns[i]]))
+            throw ChangedElsewhereError();
+    }
 }
 
 void RecordSet::applyUpdates()
@@ -397,6 +442,19 @@ void RecordSet::applyUpdates()
     for (const Row& r : rows_)
         if (r.state == RowState::New)
             writeRow(r);
+}
+
+void RecordSet::applyColumns(int row, const QStringList& columns)
+{
+    checkRow(row, rows_.size());
+    requireKnownTable();
+    Row limited = rows_[row];
+    if (limited.state != RowState::Changed)
+        return;
+    for (int c = 0; c < limited.changed.size(); ++c)
+        if (limited.changed.testBit(c) && !columns.contains(columns_[c], Qt::CaseInsensitive))
+            limited.changed.clearBit(c);
+    writeRow(limited);
 }
 
 void RecordSet::save()
@@ -424,7 +482,10 @@ void RecordSet::postRow(int row)
     if (r.state == RowState::Unchanged)
         return;
     requireKnownTable();
+    // The check and the write in one transaction (joining the caller's), so the row stays locked.
+    Transaction tx(db_);
     writeRow(r);
+    tx.commit();
     r.original = r.values;
     r.changed.fill(false);
     r.state = RowState::Unchanged;

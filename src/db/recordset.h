@@ -20,6 +20,13 @@ namespace lanxu::db {
 
 enum class RowState { Unchanged, New, Changed };
 
+// A save refused because a column this list changed was changed in the table since the list read it.
+inline const QString ChangedElsewhereText = QStringLiteral("记录已被其他用户修改，请重新打开后再修改");
+class ChangedElsewhereError : public DbError {
+public:
+    ChangedElsewhereError() : DbError(ChangedElsewhereText) {}
+};
+
 class RecordSet : public QObject {
     Q_OBJECT
 public:
@@ -87,14 +94,20 @@ public:
 
     // Writes pending deletes, updates (only the changed columns, by the original key) and inserts,
     // in that order. Run inside the caller's transaction; throws DbError and leaves every row
-    // pending, so a rolled-back save can be corrected and saved again.
+    // pending, so a rolled-back save can be corrected and saved again. A changed column whose
+    // stored value is no longer the one read (another workstation wrote it) refuses the row with
+    // ChangedElsewhereError; columns this list did not change keep what others wrote.
     void applyUpdates();
+    // Writes the pending changes of only these columns of one stored row, checked as
+    // applyUpdates() does, inside the caller's transaction; the row stays pending.
+    void applyColumns(int row, const QStringList& columns);
     // After the caller's commit: the written rows become unchanged.
     void acceptUpdates();
     // A save: applyUpdates() in a transaction of its own, then acceptUpdates(). On failure the
     // transaction is rolled back, DbError is thrown and every row stays pending.
     void save();
-    // Writes the pending change of one row in its own statement and accepts it (immediate posting).
+    // Writes the pending change of one row, checked as applyUpdates() does, and accepts it
+    // (immediate posting).
     void postRow(int row);
     // Deletes the rows removed since the last write from the table at once (immediate posting),
     // in one transaction (joining the caller's): on DbError no row is deleted and all stay pending.
@@ -130,6 +143,8 @@ private:
     // "K1 = ? AND K2 = ?" over the key columns, with the row's key values as read.
     QString keyCondition(const Row& r, QVariantList& params) const;
     void writeRow(const Row& r);
+    // Locks the stored row and throws unless its values of 'columns' are still those read.
+    void requireStoredAsRead(const Row& r, const std::vector<int>& columns) const;
     void deleteStored(const Row& r);
 
     Database& db_;

@@ -61,6 +61,9 @@ void PartyPicker::BitBtn_saveClick()
     try {
         if (list_)
             list_->save();
+    } catch (const db::ChangedElsewhereError& e) {
+        ui().message(e.message(), QStringLiteral("提示"), MsgIcon::Warning, this);
+        return;  // rolled back, the rows stay pending
     } catch (const std::exception&) {
         return;  // rolled back
     }

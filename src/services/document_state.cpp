@@ -30,20 +30,14 @@ bool isApprovedFlag(const QString& flag)
     return flag.compare(u"F", Qt::CaseInsensitive) != 0;
 }
 
-void writeOpenColumns(db::Database& db, const QString& headerTable, const QString& id, const db::RecordSet& header,
-                      const QStringList& columns)
+void writeOpenColumns(const QString& headerTable, db::RecordSet& header, const QStringList& columns)
 {
-    QStringList sets;
-    QVariantList params;
-    for (const QString& c : columns) {
+    for (const QString& c : columns)
         if (!db::findColumn(headerTable, c))
             throw std::invalid_argument("unknown column " + c.toStdString());
-        sets << c + QStringLiteral(" = ?");
-        params << header.value(0, c);
-    }
-    params << id;
-    db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?").arg(headerTable, sets.join(QStringLiteral(", "))),
-               params);
+    if (header.table().compare(headerTable, Qt::CaseInsensitive) != 0)
+        throw std::invalid_argument("header of another table " + header.table().toStdString());
+    header.applyColumns(0, columns);
 }
 
 DocumentWrite writeDocument(db::Database& db, const QString& headerTable, const QString& id, db::RecordSet& header,
@@ -54,7 +48,7 @@ DocumentWrite writeDocument(db::Database& db, const QString& headerTable, const 
         db::Transaction tx(db);
         DocumentWrite done = DocumentWrite::Written;
         if (header.state(0) != db::RowState::New && isApprovedFlag(storedApproval(db, headerTable, id, true))) {
-            writeOpenColumns(db, headerTable, id, header, openColumns);
+            writeOpenColumns(headerTable, header, openColumns);
             if (afterOpenColumns)
                 afterOpenColumns();
             done = DocumentWrite::OpenColumnsOnly;
@@ -67,6 +61,9 @@ DocumentWrite writeDocument(db::Database& db, const QString& headerTable, const 
         }
         tx.commit();
         return done;
+    } catch (const db::ChangedElsewhereError& e) {
+        ui().message(QStringLiteral("保存失败！\n") + e.message(), QStringLiteral("提示"), failureIcon);
+        return DocumentWrite::Failed;
     } catch (const std::exception&) {
         ui().message(QStringLiteral("保存失败！"), QStringLiteral("提示"), failureIcon);
         return DocumentWrite::Failed;

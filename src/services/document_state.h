@@ -19,9 +19,9 @@ QString storedApproval(db::Database& db, const QString& headerTable, const QStri
 // Any flag but "F" counts as approved for editing.
 bool isApprovedFlag(const QString& flag);
 
-// An approved document writes only these header columns of 'header' (row 0), by its number.
-void writeOpenColumns(db::Database& db, const QString& headerTable, const QString& id, const db::RecordSet& header,
-                      const QStringList& columns);
+// An approved document writes only these header columns of 'header' (row 0), those changed
+// since it was read, refused as a record-set save is when another workstation changed them.
+void writeOpenColumns(const QString& headerTable, db::RecordSet& header, const QStringList& columns);
 
 // What writeDocument() did.
 enum class DocumentWrite {

@@ -123,6 +123,104 @@ TEST_P(RecordSetTest, ChangedKeyUpdatesTheRowFoundByItsOldKey)
     EXPECT_EQ(codes(), (QStringList{"002", "003", "009"}));
 }
 
+// Two workstations hold the same list; the second one to save a column the first one changed
+// meanwhile is refused, whether it saves in batch or posts the row at once.
+TEST_P(RecordSetTest, SameColumnChangedElsewhereIsRefusedAndStaysPending)
+{
+    auto otherDb = env.connectAgain();
+    RecordSet other(*otherDb);
+    other.open("BM_GHS", "select * from bm_ghs order by bm");
+    other.setValue(1, u"MC", "first");
+    other.save();
+
+    rs->setValue(0, u"DH", "123");  // written before the refused row, rolled back with it
+    rs->setValue(1, u"MC", "second");
+    try {
+        rs->save();
+        ADD_FAILURE() << "a stale change was saved";
+    } catch (const ChangedElsewhereError& e) {
+        EXPECT_EQ(e.message(), ChangedElsewhereText);
+    }
+    EXPECT_FALSE(env.db->inTransaction());
+    EXPECT_EQ(env.db->scalar("SELECT MC FROM BM_GHS WHERE BM = '002'").toString(), "first");
+    EXPECT_TRUE(env.db->scalar("SELECT DH FROM BM_GHS WHERE BM = '001'").isNull());
+    EXPECT_EQ(rs->state(0), RowState::Changed);
+    EXPECT_EQ(rs->state(1), RowState::Changed);
+    EXPECT_EQ(rs->text(1, u"MC"), "second");
+
+    EXPECT_THROW(rs->postRow(1), ChangedElsewhereError);
+    EXPECT_FALSE(env.db->inTransaction());
+    EXPECT_EQ(rs->state(1), RowState::Changed);
+    EXPECT_EQ(env.db->scalar("SELECT MC FROM BM_GHS WHERE BM = '002'").toString(), "first");
+
+    // Opened again, the same edit is saved.
+    rs->requery();
+    rs->setValue(1, u"MC", "second");
+    rs->save();
+    EXPECT_EQ(env.db->scalar("SELECT MC FROM BM_GHS WHERE BM = '002'").toString(), "second");
+}
+
+TEST_P(RecordSetTest, EditsOfDifferentColumnsMerge)
+{
+    auto otherDb = env.connectAgain();
+    RecordSet other(*otherDb);
+    other.open("BM_GHS", "select * from bm_ghs order by bm");
+
+    other.setValue(0, u"MC", QString::fromUtf8("甲商行"));
+    other.save();
+    otherDb->execute("UPDATE BM_GHS SET ZHQK = ZHQK + ? WHERE BM = '001'", {dec("12.5")});  // a posting
+    rs->setValue(0, u"DH", "88886666");
+    rs->save();
+    other.setValue(0, u"LXR", QString::fromUtf8("王"));  // stale since the save above, other column
+    other.save();
+
+    auto q = env.db->exec("SELECT MC, DH, LXR, ZHQK FROM BM_GHS WHERE BM = '001'");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QString::fromUtf8("甲商行"));
+    EXPECT_EQ(q.value(1).toString(), "88886666");
+    EXPECT_EQ(q.value(2).toString(), QString::fromUtf8("王"));
+    EXPECT_EQ(Decimal::fromVariant(q.value(3), 2), Decimal::fromString(u"12.5"));
+}
+
+// What this list wrote itself reads back as equal, so its next change of the same column is
+// never taken for someone else's: a total left empty that the table starts at 0, a number with
+// more decimals than its column, an empty text, a time with milliseconds.
+TEST_P(RecordSetTest, OwnSavedValuesDoNotBlockTheNextChange)
+{
+    env.db->execScript(createStatements(*findTable(u"BM_YG"), env.db->dialect()));
+    const QDateTime withMs(QDate(2026, 3, 4), QTime(10, 11, 12, 345));
+    struct Case {
+        const char* table;
+        const char* column;
+        QVariant first;  // null: left empty on insert
+        QVariant second;
+    } cases[] = {
+        {"BM_GHS", "LJJE", QVariant(), dec("5")},
+        {"BM_GHS", "ZHQK", dec("1.23456"), dec("2")},
+        {"BM_GHS", "DZ", QString(""), QString("x")},
+        {"BM_YG", "SR", withMs, QDateTime(QDate(2026, 3, 5), QTime(8, 0))},
+        {"BM_YG", "SRBZ", QDate(2026, 3, 4), QDate(2026, 3, 6)},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        const QString code = QStringLiteral("N%1").arg(++n);
+        RecordSet list(*env.db);
+        list.open(c.table, QStringLiteral("select * from %1 where bm = ?").arg(c.table), {code});
+        const int row = list.appendRow();
+        list.setValue(row, u"BM", code);
+        if (!c.first.isNull())
+            list.setValue(row, QString::fromLatin1(c.column), c.first);
+        list.save();
+        list.setValue(row, QString::fromLatin1(c.column), c.second);
+        EXPECT_NO_THROW(list.save());
+        RecordSet stored(*env.db);
+        stored.open(c.table, QStringLiteral("select * from %1 where bm = ?").arg(c.table), {code});
+        ASSERT_EQ(stored.rowCount(), 1);
+        EXPECT_EQ(stored.text(0, QString::fromLatin1(c.column)), list.text(row, QString::fromLatin1(c.column)));
+    }
+}
+
 TEST_P(RecordSetTest, SettingTheSameValueBackLeavesRowUnchanged)
 {
     rs->setValue(1, u"MC", "x");

@@ -1,5 +1,6 @@
 // The purchase receipt and return windows through their controls.
 
+#include "db/recordset.h"
 #include "documents/purchase_documents.h"
 #include "services/goods_chooser.h"
 #include "services/goods_windows.h"
@@ -292,6 +293,40 @@ TEST_P(PurchaseWindowTest, TheReturnsPickerIsTheStockPickerOfTheWarehouse)
     EXPECT_EQ(ui.texts(), QStringList{"请先选择仓库！"});
     EXPECT_EQ(asked.size(), 2);
     setStockGoodsChooser(previous);
+}
+
+// Postings write the receipt through their own statements; the window's next saves are the
+// clerk's own and go through. A note another workstation wrote meanwhile is not overwritten.
+TEST_P(PurchaseWindowTest, SavesAfterApprovalAndCancelAreTheClerksOwn)
+{
+    Trkd* w = open<Trkd>();
+    click(w, "SpeedButton2");
+    enter(w, "G1");
+    const QString number = w->document().number();
+    auto note = [w](const char* text) { test::retype(w, "DBMemo1", text); };
+    auto storedNote = [&] { return db().scalar("SELECT BZ FROM RKD_ZB WHERE ID = ?", {number}).toString(); };
+
+    ui.clear();
+    note("arrived");
+    click(w, "BitBtn_sh");
+    note("paid");
+    click(w, "SpeedButton1");
+    click(w, "BitBtn_fsh");
+    note("back");
+    ASSERT_TRUE(w->document().setLine(0, u"SL", dec("2")));
+    click(w, "SpeedButton1");
+    click(w, "BitBtn_sh");
+    EXPECT_EQ(ui.texts(), (QStringList{"审核通过成功！", "保存成功！", "取消审核成功！", "保存成功！", "审核通过成功！"}));
+    EXPECT_EQ(storedNote(), "back");
+    EXPECT_EQ(stock("G1"), "2 5");
+
+    connect()->execute("UPDATE RKD_ZB SET BZ = '别处' WHERE ID = ?", {number});
+    ui.clear();
+    note("here");
+    click(w, "SpeedButton1");
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("保存失败！\n") + db::ChangedElsewhereText});
+    EXPECT_EQ(storedNote(), "别处");
+    EXPECT_EQ(edit(w, "DBMemo1")->text(), "here") << "the refused edit stays in the window";
 }
 
 LANXU_BACKENDS(PurchaseWindowTest);

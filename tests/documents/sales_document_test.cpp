@@ -394,6 +394,41 @@ TEST_P(SalesWindowTest, RightsAndKeys)
     EXPECT_EQ(edit(w, "Edit_id")->text(), "2024031500100002");
 }
 
+// The checkout and the approval write the sale through their own statements; the clerk's later
+// saves of the same sale are never taken for another workstation's.
+TEST_P(SalesWindowTest, SavesAfterCheckoutAndCancelAreTheClerksOwn)
+{
+    Txsd* w = open();
+    click(w, "SpeedButton2");
+    enter(w, "G1");
+    const QString number = w->document().number();
+    auto note = [w](const char* text) { test::retype(w, "DBMemo1", text); };
+    ui.clear();
+    checkout(w, [](TXSDJZ* dialog) {
+        dialog->RadioButton1->setChecked(true);
+        dialog->Edit1->setText("10");
+        dialog->Edit1->textEdited("10");
+    });
+    note("delivered");
+    click(w, "SpeedButton1");
+    click(w, "BitBtn_fsh");
+    note("again");
+    ASSERT_TRUE(w->document().setLine(0, u"SL", dec("2")));
+    click(w, "SpeedButton1");
+    checkout(w, [](TXSDJZ* dialog) {
+        dialog->RadioButton1->setChecked(true);
+        dialog->Edit1->setText("20");
+        dialog->Edit1->textEdited("20");
+    });
+    EXPECT_EQ(ui.texts(), (QStringList{"审核通过成功！", "保存成功！", "取消审核成功！", "保存成功！", "审核通过成功！"}));
+    QSqlQuery h = db().exec("SELECT BZ, SS, SH FROM XSD_ZB WHERE ID = ?", {number});
+    ASSERT_TRUE(h.next());
+    EXPECT_EQ(h.value(0).toString(), "again");
+    EXPECT_EQ(Decimal::fromVariant(h.value(1), 2), d("20"));
+    EXPECT_EQ(h.value(2).toString(), "T");
+    EXPECT_EQ(stock("G1"), "8 16 0");
+}
+
 LANXU_BACKENDS(SalesWindowTest);
 
 }  // namespace

@@ -39,6 +39,16 @@ inline QLineEdit* lineEdit(QWidget* w, const char* name)
     return w->findChild<QLineEdit*>(QLatin1String(name));
 }
 
+// Replaces the text of an edit box by typing (ASCII) into it, as the clerk does.
+inline void retype(QWidget* w, const char* name, const char* text)
+{
+    QLineEdit* box = lineEdit(w, name);
+    ASSERT_NE(box, nullptr) << name;
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QString::fromLatin1(text));
+}
+
 // Types a text into the entry box TXMXZ and presses Enter.
 inline void enterGoods(QWidget* w, const char* text)
 {

@@ -1,0 +1,111 @@
+// Lists of master data shared by several workstations.
+
+#include "db/recordset.h"
+#include "masterdata/code_table_windows.h"
+#include "masterdata/members_window.h"
+#include "support/backend_fixture.h"
+#include "support/document_windows.h"
+#include "ui/code_table/code_table.h"
+#include "ui/grid/data_grid.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace lanxu;
+using namespace lanxu::masterdata;
+using lanxu::test::BackendTest;
+
+namespace {
+
+class SharedListsTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        login().ClientAreaWidth = 994;
+        login().ClientAreaHeight = 570;
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        BackendTest::TearDown();
+    }
+    static void click(QWidget* w, const char* name) { test::clickButton(w, name); }
+    // Types a value into a cell of the window's grid, as the clerk would.
+    static void type(QWidget* w, int row, const char* field, const QString& value)
+    {
+        auto* g = w->findChild<grid::DataGrid*>(QStringLiteral("DBGridEh1"));
+        ASSERT_NE(g, nullptr);
+        auto* m = g->gridModel();
+        ASSERT_TRUE(m->setData(m->index(m->gridRow(row), g->columnOfField(QString::fromLatin1(field))), value));
+    }
+    QString stored(const char* column)
+    {
+        return db().scalar(QStringLiteral("select %1 from bm_ghs where bm = '001'").arg(QLatin1String(column))).toString();
+    }
+};
+
+// Two workstations with the supplier list open on their own connections.
+TEST_P(SharedListsTest, TheSecondChangeOfTheSameFieldIsRefusedAndDifferentFieldsMerge)
+{
+    std::unique_ptr<db::Database> other = connect();
+    struct Case {
+        const char* firstField;
+        const char* secondField;
+        bool refused;
+    } cases[] = {
+        {"MC", "MC", true},
+        {"MC", "DH", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.firstField) + "/" + c.secondField);
+        db().execute("update bm_ghs set mc = 'old', dh = null where bm = '001'");
+        TBM_GHS first(nullptr, db());
+        TBM_GHS second(nullptr, *other);
+        ASSERT_EQ(first.table().list().text(0, u"BM"), "001");
+        type(&first, 0, c.firstField, QStringLiteral("一号"));
+        type(&second, 0, c.secondField, QStringLiteral("二号"));
+
+        ui.clear();
+        click(&first, "BitBtn_save");
+        click(&second, "BitBtn_save");
+        if (c.refused) {
+            EXPECT_EQ(ui.texts(), (QStringList{QStringLiteral("保存成功！"),
+                                               codetable::saveFailureMessage(db::ChangedElsewhereError())}));
+            EXPECT_TRUE(ui.texts().value(1).contains(QStringLiteral("记录已被其他用户修改，请重新打开后再修改")));
+            EXPECT_EQ(stored("MC"), QStringLiteral("一号"));
+            // The refused row stays pending: the clerk can still see and keep the edit.
+            EXPECT_EQ(second.table().list().state(0), db::RowState::Changed);
+            EXPECT_EQ(second.table().list().text(0, u"MC"), QStringLiteral("二号"));
+            EXPECT_TRUE(second.table().isUnsaved());
+        } else {
+            EXPECT_EQ(ui.texts(), (QStringList{QStringLiteral("保存成功！"), QStringLiteral("保存成功！")}));
+            EXPECT_EQ(stored("MC"), QStringLiteral("一号"));
+            EXPECT_EQ(stored("DH"), QStringLiteral("二号"));
+        }
+    }
+}
+
+// A recharge (a relative posting of the balance) while the members window is open: the clerk's
+// change of the member's phone is saved and the credited balance stays.
+TEST_P(SharedListsTest, ABalancePostedWhileTheMembersWindowIsOpenSurvivesItsSave)
+{
+    login().DefaultWarehouse = "01";
+    db().execute("insert into bm_kh (bm, mc, ckbm, zhye) values ('0008', '王五', '01', 50)");
+    TBM_KH w(nullptr);
+    const int row = w.table().list().locate(u"BM", "0008");
+    ASSERT_GE(row, 0);
+    db().execute("update bm_kh set zhye = zhye + ? where bm = '0008'", {dec("100")});
+    type(&w, row, "DH", "13800000001");
+    ui.clear();
+    click(&w, "BitBtn_save");
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(db().scalar("select dh from bm_kh where bm = '0008'").toString(), "13800000001");
+    EXPECT_EQ(Decimal::fromVariant(db().scalar("select zhye from bm_kh where bm = '0008'"), 2), Decimal(150));
+}
+
+LANXU_BACKENDS(SharedListsTest);
+
+}  // namespace
