@@ -20,10 +20,8 @@ TEST_F(MaintenanceCommandsTest, EachItemOpensItsWindow)
         bool child;
     } items[] = {{"CD_QXSZ", "TGGQX", true}, {"CD_MM", "Tggmm", false}, {"CD_GY", "TGY", true}, {"CD_XTSZ", "TBMSZ", true}};
     for (const auto& i : items) {
-        ASSERT_TRUE(form.clickItem(QLatin1String(i.item))) << i.item;
-        QWidget* w = form.openWindow(QLatin1String(i.item));
+        QWidget* w = openItemWindow(form, i.item, i.window);
         ASSERT_NE(w, nullptr) << i.item;
-        EXPECT_EQ(w->objectName(), QLatin1String(i.window));
         EXPECT_EQ(qobject_cast<ChildWindow*>(w) != nullptr, i.child) << i.item;
         EXPECT_TRUE(w->isVisible()) << i.item;
     }

@@ -28,10 +28,8 @@ TEST_F(MasterDataCommandsTest, EachItemOpensItsCodeTable)
         {"CD_SZXM", "TBMXM", "收支项目资料"}, {"CD_SP", "TFormSP", "商品资料"},
     };
     for (const auto& i : items) {
-        ASSERT_TRUE(form.clickItem(QLatin1String(i.item))) << i.item;
-        QWidget* w = form.openWindow(QLatin1String(i.item));
+        QWidget* w = openItemWindow(form, i.item, i.window);
         ASSERT_NE(w, nullptr) << i.item;
-        EXPECT_EQ(w->objectName(), QLatin1String(i.window));
         EXPECT_EQ(w->windowTitle(), QString::fromUtf8(i.caption));
         EXPECT_EQ(frameOf(w)->pos(), QPoint(0, 0)) << i.item;
         const int tab = form.Pc()->currentIndex();

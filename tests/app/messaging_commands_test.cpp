@@ -26,10 +26,8 @@ TEST_F(MessagingCommandsTest, EachItemOpensItsWindow)
         {"CD_KHLS", "TXFTX", "客户流失提醒"},
     };
     for (const auto& i : items) {
-        ASSERT_TRUE(form.clickItem(QLatin1String(i.item))) << i.item;
-        QWidget* w = form.openWindow(QLatin1String(i.item));
+        QWidget* w = openItemWindow(form, i.item, i.window);
         ASSERT_NE(w, nullptr) << i.item;
-        EXPECT_EQ(w->objectName(), QLatin1String(i.window));
         EXPECT_EQ(w->windowTitle(), QString::fromUtf8(i.caption));
         EXPECT_TRUE(w->isVisible());
     }

@@ -6,9 +6,7 @@
 #include "services/goods_windows.h"
 #include "services/supplier_chooser.h"
 #include "base/settings.h"
-#include "support/backend_fixture.h"
-#include "support/document_windows.h"
-#include "support/purchase_shop.h"
+#include "support/document_window_test.h"
 #include "ui/documents/goods_match_dialog.h"
 #include "ui/grid/data_grid.h"
 
@@ -20,51 +18,26 @@
 
 using namespace lanxu;
 using namespace lanxu::documents;
-using lanxu::test::BackendTest;
+using lanxu::test::DocumentWindowTest;
 
 namespace {
 
-Decimal d(const char* t)
-{
-    return Decimal::fromString(QString::fromLatin1(t));
-}
-
-class PurchaseWindowTest : public BackendTest {
+class PurchaseWindowTest : public DocumentWindowTest {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
-        if (IsSkipped())
+        if (!setUpShop("QX-12,16,", false))
             return;
-        test::addPurchaseShop(db(), login(), "QX-12,16,");
         db().execute("INSERT INTO BM_GHS (BM, MC, LJJE, ZHQK) VALUES ('S2', '二号供货商', 0, 0)");
         addGoods("G1", "苹果", "2.5", "0");
         addGoods("G2", "香蕉", "1.2", "5");
         addGoods("G3", "梨", "3", "-2");
-        previousMatch = setMatchChooser([this](const std::vector<QVariantMap>& rows) {
-            offered = int(rows.size());
-            return matchAnswer;
-        });
-    }
-    void TearDown() override
-    {
-        setMatchChooser(previousMatch);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        BackendTest::TearDown();
     }
     void addGoods(const char* code, const char* name, const char* price, const char* opening)
     {
         db().execute("INSERT INTO BM_SP (BM, MC, JJ, QCKC, LB) VALUES (?, ?, ?, ?, '01')",
                      {code, name, dec(price), dec(opening)});
     }
-    template <typename W>
-    W* open()
-    {
-        return test::openDocumentWindow<W>(windows);
-    }
-    static void click(QWidget* w, const char* name) { test::clickButton(w, name); }
-    static QLineEdit* edit(QWidget* w, const char* name) { return test::lineEdit(w, name); }
-    static void enter(QWidget* w, const char* text) { test::enterGoods(w, text); }
     QString stock(const char* goods, const char* batch = " ")
     {
         QSqlQuery q = db().exec("SELECT KCSL, KCJE FROM KC_KCDTB WHERE SPBM = ? AND SCPH = ?", {goods, batch});
@@ -73,12 +46,6 @@ protected:
         return Decimal::fromVariant(q.value(0), 4).normalized().toString() + " " +
                Decimal::fromVariant(q.value(1), 4).normalized().toString();
     }
-
-    test::TempProgramFolder folder;
-    std::vector<std::unique_ptr<QWidget>> windows;
-    MatchChooser previousMatch;
-    int offered = 0;
-    int matchAnswer = -1;
 };
 
 TEST_P(PurchaseWindowTest, AClerkEntersAReceiptAndApprovesIt)

@@ -4,14 +4,12 @@
 #include "base/settings.h"
 #include "documents/sales_document_window.h"
 #include "services/caller_tags.h"
-#include "support/backend_fixture.h"
-#include "support/document_windows.h"
+#include "support/document_window_test.h"
 #include "support/pseudo_terminal.h"
 #include "support/recording_print_output.h"
 #include "devices/customer_display.h"
 #include "devices/serial_ports.h"
 #include "devices/counter_devices.h"
-#include "support/purchase_shop.h"
 #include "ui/documents/goods_match_dialog.h"
 #include "ui/grid/data_grid.h"
 
@@ -30,24 +28,16 @@
 
 using namespace lanxu;
 using namespace lanxu::documents;
-using lanxu::test::BackendTest;
+using lanxu::test::DocumentWindowTest;
 
 namespace {
 
-Decimal d(const char* t)
-{
-    return Decimal::fromString(QString::fromLatin1(t));
-}
-
-class SalesWindowTest : public BackendTest {
+class SalesWindowTest : public DocumentWindowTest {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
-        if (IsSkipped())
+        if (!setUpShop("QX-10,12,14,16,17,18,", true))
             return;
-        test::addPurchaseShop(db(), login(), "QX-10,12,14,16,17,18,");
-        login().OtherRights = QStringLiteral("QX-10,12,14,16,17,18,");
         db().execute("UPDATE BM_GSXX SET MR_KH = '0001', XJF = 10");
         db().execute("DELETE FROM BM_KH");
         //         code    name     phone          grade     discount balance
@@ -61,10 +51,6 @@ protected:
         addGoods("12345", "散称苹果", "10", "10", "6", true, "");
         db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G1', ' ', 10, 20, 2)");
         db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G2', ' ', 5, 300, 60)");
-        previousMatch = setMatchChooser([this](const std::vector<QVariantMap>& rows) {
-            offered = int(rows.size());
-            return matchAnswer;
-        });
         previousPicker = setPickerShow(QStringLiteral("Txzkh"), [this](const PickerCall& call) {
             pickerCalls << call.tag + "|" + call.filterText;
             if (pickerAnswer.isEmpty())
@@ -76,13 +62,9 @@ protected:
     }
     void TearDown() override
     {
-        if (!IsSkipped()) {
-            setMatchChooser(previousMatch);
+        if (!IsSkipped())
             setPickerShow(QStringLiteral("Txzkh"), previousPicker);
-        }
-        windows.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        BackendTest::TearDown();
+        DocumentWindowTest::TearDown();
     }
     void addMember(const char* code, const char* name, const char* phone, const char* grade, const char* discount,
                    const char* balance)
@@ -97,10 +79,7 @@ protected:
         db().execute("INSERT INTO BM_SP (BM, MC, LSJ, SJ3, JJ, TDZ, TJF, JFGZ, LB) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '01')",
                      {code, name, dec(lsj), dec(sj3), dec(jj), discountable, QString(rule).size() > 0, rule});
     }
-    Txsd* open() { return test::openDocumentWindow<Txsd>(windows); }
-    static void click(QWidget* w, const char* name) { test::clickButton(w, name); }
-    static QLineEdit* edit(QWidget* w, const char* name) { return test::lineEdit(w, name); }
-    static void enter(QWidget* w, const char* text) { test::enterGoods(w, text); }
+    Txsd* open() { return DocumentWindowTest::open<Txsd>(); }
     static void leaveMemberBox(QWidget* w, const char* text)
     {
         QLineEdit* code = edit(w, "KHBM");
@@ -138,14 +117,9 @@ protected:
                Decimal::fromVariant(q.value(2), 4).normalized().toString();
     }
 
-    test::TempProgramFolder folder;
-    std::vector<std::unique_ptr<QWidget>> windows;
-    MatchChooser previousMatch;
     PickerShow previousPicker;
     QStringList pickerCalls;
     QString pickerAnswer;
-    int offered = 0;
-    int matchAnswer = -1;
 };
 
 TEST_P(SalesWindowTest, AClerkSellsToTheDefaultMemberAndChecksOutInCash)

@@ -4,9 +4,7 @@
 #include "documents/weighing_dialog.h"
 #include "base/settings.h"
 #include "services/caller_tags.h"
-#include "support/backend_fixture.h"
-#include "support/document_windows.h"
-#include "support/purchase_shop.h"
+#include "support/document_window_test.h"
 #include "ui/documents/goods_match_dialog.h"
 #include "ui/grid/data_grid.h"
 
@@ -20,27 +18,19 @@
 
 using namespace lanxu;
 using namespace lanxu::documents;
-using lanxu::test::BackendTest;
+using lanxu::test::DocumentWindowTest;
 using lanxu::test::clickButton;
 using lanxu::test::enterGoods;
 using lanxu::test::lineEdit;
 
 namespace {
 
-Decimal d(const char* t)
-{
-    return Decimal::fromString(QString::fromLatin1(t));
-}
-
-class SalesReturnWindowTest : public BackendTest {
+class SalesReturnWindowTest : public DocumentWindowTest {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
-        if (IsSkipped())
+        if (!setUpShop("QX-10,12,14,16,", true))
             return;
-        test::addPurchaseShop(db(), login(), "QX-10,12,14,16,");
-        login().OtherRights = "QX-10,12,14,16,";
         login().PriceDecimals = 2;
         login().MoneyFormat = "#0.00";
         db().execute("UPDATE BM_GSXX SET MR_KH = 'M1', XJF = 2, TZK = 0.9");
@@ -51,10 +41,6 @@ protected:
         db().execute("INSERT INTO BM_SP (BM, MC, LB, LSJ, SJ2, JJ, TDZ, TJF, JFGZ) VALUES "
                      "('G1', '苹果', '01', 10, 8, 6, ?, ?, ''), ('G2', '香蕉', '01', 5, 4, 3, ?, ?, '')",
                      {true, true, false, false});
-        previousMatch = setMatchChooser([this](const std::vector<QVariantMap>& rows) {
-            offered = int(rows.size());
-            return matchAnswer;
-        });
         previousPicker = setPickerShow("Txzkh", [this](const PickerCall& call) {
             calls.push_back(call);
             if (pickedCode.isEmpty())
@@ -66,12 +52,10 @@ protected:
     }
     void TearDown() override
     {
-        setMatchChooser(previousMatch);
-        setPickerShow("Txzkh", previousPicker);
+        if (!IsSkipped())
+            setPickerShow("Txzkh", previousPicker);
         delete TXSDCZ::existing();
-        windows.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        BackendTest::TearDown();
+        DocumentWindowTest::TearDown();
     }
     static void typeMember(QWidget* w, const char* text)
     {
@@ -99,14 +83,9 @@ protected:
         return out.join(' ');
     }
 
-    test::TempProgramFolder folder;
-    std::vector<std::unique_ptr<QWidget>> windows;
-    MatchChooser previousMatch;
     PickerShow previousPicker;
     std::vector<PickerCall> calls;
     QString pickedCode, pickedName;
-    int offered = 0;
-    int matchAnswer = -1;
 };
 
 TEST_P(SalesReturnWindowTest, AClerkReturnsGoodsOfTheDefaultMemberAndApprovesWithF5)

@@ -2,9 +2,7 @@
 
 #include "documents/stock_document_windows.h"
 #include "services/goods_chooser.h"
-#include "support/backend_fixture.h"
-#include "support/document_windows.h"
-#include "support/purchase_shop.h"
+#include "support/document_window_test.h"
 #include "ui/documents/goods_match_dialog.h"
 #include "ui/grid/data_grid.h"
 
@@ -15,31 +13,19 @@
 
 using namespace lanxu;
 using namespace lanxu::documents;
-using lanxu::test::BackendTest;
+using lanxu::test::DocumentWindowTest;
 
 namespace {
 
-Decimal d(const char* t)
-{
-    return Decimal::fromString(QString::fromLatin1(t));
-}
-
-class StockWindowTest : public BackendTest {
+class StockWindowTest : public DocumentWindowTest {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
-        if (IsSkipped())
+        if (!setUpShop("QX-12,16,", true))
             return;
-        test::addPurchaseShop(db(), login(), "QX-12,16,");
-        login().OtherRights = QStringLiteral("QX-12,16,");
         db().execute("INSERT INTO BM_CK (BM, MC) VALUES ('02', '分店')");
         for (const char* goods : {"G1", "G2", "G3"})
             db().execute("INSERT INTO BM_SP (BM, MC, LB) VALUES (?, ?, '01')", {goods, QString("商品") + goods});
-        previousMatch = setMatchChooser([this](const std::vector<QVariantMap>& rows) {
-            offered = int(rows.size());
-            return matchAnswer;
-        });
         previousPicker = setStockGoodsChooser([this](const QString& warehouse, QWidget*) -> std::optional<PickedRow> {
             pickerWarehouse = warehouse;
             return picked;
@@ -47,19 +33,10 @@ protected:
     }
     void TearDown() override
     {
-        setMatchChooser(previousMatch);
-        setStockGoodsChooser(previousPicker);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        BackendTest::TearDown();
+        if (!IsSkipped())
+            setStockGoodsChooser(previousPicker);
+        DocumentWindowTest::TearDown();
     }
-    template <typename W>
-    W* open()
-    {
-        return test::openDocumentWindow<W>(windows);
-    }
-    static void click(QWidget* w, const char* name) { test::clickButton(w, name); }
-    static QLineEdit* edit(QWidget* w, const char* name) { return test::lineEdit(w, name); }
-    static void enter(QWidget* w, const char* text) { test::enterGoods(w, text); }
     void addStock(const char* warehouse, const char* goods, const char* quantity, const char* value, const char* cost)
     {
         db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES (?, ?, ' ', ?, ?, ?)",
@@ -99,12 +76,7 @@ protected:
         QTest::keyClick(number, key, Qt::ControlModifier);
     }
 
-    test::TempProgramFolder folder;
-    std::vector<std::unique_ptr<QWidget>> windows;
-    MatchChooser previousMatch;
     StockGoodsChooser previousPicker;
-    int offered = 0;
-    int matchAnswer = -1;
     std::optional<PickedRow> picked;
     QString pickerWarehouse;
 };

@@ -20,12 +20,6 @@ using namespace lanxu::masterdata;
 
 namespace {
 
-void setOtherRights(const QString& qxqt)
-{
-    const QString qx[4];
-    rights().setFromRow(QStringLiteral("001"), true, qx, qxqt);
-}
-
 class GoodsPickersTest : public test::BackendTest {
 protected:
     void SetUp() override
@@ -33,7 +27,7 @@ protected:
         BackendTest::SetUp();
         if (IsSkipped())
             return;
-        setOtherRights(QStringLiteral("QX-10,"));
+        test::grantOtherRights(QStringLiteral("QX-10,"));
         for (const auto& [bm, mc] : {std::pair{"01", "食品"}, std::pair{"011", "糖果"}, std::pair{"02", "饮料"}})
             db().execute("insert into bm_splb (bm, mc) values (?, ?)", {bm, QString::fromUtf8(mc)});
         addGoods("010001", "面包", "01", "mb");
@@ -43,7 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        setOtherRights(QString());
+        test::grantOtherRights(QString());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         BackendTest::TearDown();
     }
@@ -177,7 +171,7 @@ TEST_P(GoodsPickersTest, ARowWithoutCodeIsNeverChosen)
 TEST_P(GoodsPickersTest, CostColumnsNeedRight10)
 {
     for (const bool withRight : {true, false}) {
-        setOtherRights(withRight ? QStringLiteral("QX-10,") : QStringLiteral("QX-21,"));
+        test::grantOtherRights(withRight ? QStringLiteral("QX-10,") : QStringLiteral("QX-21,"));
         TFormChoiceKcSP stock(nullptr);
         TFormChoiceSP all(nullptr);
         TXZSP tree(nullptr);

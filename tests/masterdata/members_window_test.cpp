@@ -15,12 +15,6 @@ using namespace lanxu::masterdata;
 
 namespace {
 
-void setOtherRights(const QString& qxqt)
-{
-    const QString qx[4];
-    rights().setFromRow(QStringLiteral("001"), true, qx, qxqt);
-}
-
 class MembersWindowTest : public test::BackendTest {
 protected:
     void SetUp() override
@@ -28,7 +22,7 @@ protected:
         BackendTest::SetUp();
         if (IsSkipped())
             return;
-        setOtherRights(QStringLiteral("QX-16,"));
+        test::grantOtherRights(QStringLiteral("QX-16,"));
         login().DefaultWarehouse = "01";
         login().ClientAreaWidth = 994;
         login().ClientAreaHeight = 570;
@@ -41,7 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        setOtherRights(QString());
+        test::grantOtherRights(QString());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         BackendTest::TearDown();
     }
@@ -109,7 +103,7 @@ TEST_P(MembersWindowTest, RecentCardsAreListedByDaysInTheChosenWarehouse)
         EXPECT_EQ(codes(*w), c.codes) << c.days;
     }
     // Without right "16" the box stays on the operator's warehouse.
-    setOtherRights(QStringLiteral("QX-10,"));
+    test::grantOtherRights(QStringLiteral("QX-10,"));
     auto* locked = new TBM_KH(nullptr);
     EXPECT_FALSE(locked->DBLookupComboboxEh_CK->isEnabled());
     ui.clear();

@@ -3,6 +3,7 @@
 
 #include "services/cash_postings.h"
 #include "support/backend_fixture.h"
+#include "support/posting_checks.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -79,20 +80,8 @@ protected:
     }
     PostingResult post(const char* kind, const char* id, PostingOperation op) { return post(db(), kind, id, op); }
 
-    static QString num(const QVariant& v)
-    {
-        return v.isNull() ? QStringLiteral("null") : Decimal::fromVariant(v, 6).normalized().toString();
-    }
-    std::string row(const QString& sql, const QVariantList& params)
-    {
-        QSqlQuery q = db().exec(sql, params);
-        if (!q.next())
-            return "missing";
-        QStringList out;
-        for (int i = 0; i < q.record().count(); ++i)
-            out << num(q.value(i));
-        return out.join(' ').toStdString();
-    }
+    static QString num(const QVariant& v) { return test::numberText(v); }
+    std::string row(const QString& sql, const QVariantList& params) { return test::numbersOfRow(db(), sql, params); }
     // "QK HK"
     std::string owed(const char* table, const char* id)
     {

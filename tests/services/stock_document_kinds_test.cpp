@@ -2,10 +2,10 @@
 
 #include "services/stock_document_kinds.h"
 #include "support/backend_fixture.h"
+#include "support/posting_checks.h"
 
 #include <QSqlQuery>
 #include <QThread>
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -95,10 +95,7 @@ protected:
         return post(db(), kind, id, op, s);
     }
 
-    static QString num(const QVariant& v)
-    {
-        return v.isNull() ? QStringLiteral("null") : Decimal::fromVariant(v, 6).normalized().toString();
-    }
+    static QString num(const QVariant& v) { return test::numberText(v); }
     // "KCSL KCJE CBJJ" of a stock row, or "missing".
     std::string stock(const char* warehouse, const char* goods, const char* batch = " ")
     {
@@ -300,27 +297,13 @@ TEST_P(StockDocumentPosting, TwoConnectionsApprovingOneStockDocumentPostItOnce)
     for (const char* kind : {"PDD", "DBD"}) {
         SCOPED_TRACE(kind);
         const char* id = QString(kind) == "PDD" ? "P1" : "D1";
-        std::atomic<int> posted{0}, refused{0};
-        std::mutex m;
-        QStringList other;
-        auto worker = [&] {
+        const test::PostingRace race = test::raceTwoPostings([&] {
             auto conn = connect();
-            const PostingResult r = post(*conn, kind, id, PostingOperation::Approve, {});
-            if (r.posted())
-                ++posted;
-            else if (r.reason == "该单据已被其他工作站审核！")
-                ++refused;
-            else {
-                std::lock_guard lock(m);
-                other << r.reason;
-            }
-        };
-        std::thread a(worker), b(worker);
-        a.join();
-        b.join();
-        ASSERT_TRUE(other.isEmpty()) << other.join('\n').toStdString();
-        EXPECT_EQ(posted.load(), 1);
-        EXPECT_EQ(refused.load(), 1);
+            return post(*conn, kind, id, PostingOperation::Approve, {});
+        });
+        ASSERT_TRUE(race.other.isEmpty()) << race.other.join('\n').toStdString();
+        EXPECT_EQ(race.posted, 1);
+        EXPECT_EQ(race.refused, 1);
     }
     EXPECT_EQ(stock("01", "G1"), "3 9 3") << "8 / 24 counted, then 5 / 15 moved out";
     EXPECT_EQ(stock("02", "G1"), "5 15 3");

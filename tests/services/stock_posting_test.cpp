@@ -1,8 +1,8 @@
 #include "services/stock_posting.h"
 #include "support/backend_fixture.h"
+#include "support/posting_checks.h"
 
 #include <QSqlQuery>
-#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -70,10 +70,7 @@ protected:
         return postDocument(db(), operatorCode, *findPostingKind(QString(kind)), id, op, s);
     }
 
-    static QString num(const QVariant& v, int scale = 6)
-    {
-        return v.isNull() ? QStringLiteral("null") : Decimal::fromVariant(v, scale).normalized().toString();
-    }
+    static QString num(const QVariant& v, int scale = 6) { return test::numberText(v, scale); }
     // "KCSL KCJE CBJJ" of a stock row, or "missing".
     std::string stock(const char* warehouse, const char* goods, const char* batch = " ")
     {
@@ -286,29 +283,13 @@ TEST_P(StockPosting, CancellingNeedsRight12ByOperatorCodeEvenForTheAdministrator
 TEST_P(StockPosting, TwoConnectionsApprovingOneDocumentPostItOnce)
 {
     addDocument("RKD", "R1", "S1", "25", "25", {{"G1", " ", "10", "25"}, {"G2", " ", "1", "1"}});
-    std::atomic<int> posted{0};
-    std::atomic<int> refused{0};
-    std::mutex m;
-    QStringList other;
-    auto worker = [&] {
+    const test::PostingRace race = test::raceTwoPostings([&] {
         auto conn = connect();
-        const PostingResult r =
-            postDocument(*conn, "001", *findPostingKind(u"RKD"), "R1", PostingOperation::Approve, {});
-        if (r.posted())
-            ++posted;
-        else if (r.reason == "该单据已被其他工作站审核！")
-            ++refused;
-        else {
-            std::lock_guard lock(m);
-            other << r.reason;
-        }
-    };
-    std::thread a(worker), b(worker);
-    a.join();
-    b.join();
-    ASSERT_TRUE(other.isEmpty()) << other.join('\n').toStdString();
-    EXPECT_EQ(posted.load(), 1);
-    EXPECT_EQ(refused.load(), 1);
+        return postDocument(*conn, "001", *findPostingKind(u"RKD"), "R1", PostingOperation::Approve, {});
+    });
+    ASSERT_TRUE(race.other.isEmpty()) << race.other.join('\n').toStdString();
+    EXPECT_EQ(race.posted, 1);
+    EXPECT_EQ(race.refused, 1);
     EXPECT_EQ(stock("01", "G1"), "10 25 2.5");
     EXPECT_EQ(supplier("S1"), "125 65");
 }

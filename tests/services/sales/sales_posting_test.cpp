@@ -1,5 +1,6 @@
 #include "services/sales/sales_posting.h"
 #include "support/backend_fixture.h"
+#include "support/posting_checks.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -76,20 +77,8 @@ protected:
         return postDocument(db(), "001", *findPostingKind(QString(kind)), id, op, s);
     }
 
-    static QString num(const QVariant& v)
-    {
-        return v.isNull() ? QStringLiteral("null") : Decimal::fromVariant(v, 6).normalized().toString();
-    }
-    std::string row(const QString& sql, const QVariantList& params)
-    {
-        QSqlQuery q = db().exec(sql, params);
-        if (!q.next())
-            return "missing";
-        QStringList out;
-        for (int i = 0; i < q.record().count(); ++i)
-            out << num(q.value(i));
-        return out.join(' ').toStdString();
-    }
+    static QString num(const QVariant& v) { return test::numberText(v); }
+    std::string row(const QString& sql, const QVariantList& params) { return test::numbersOfRow(db(), sql, params); }
     // "KCSL KCJE CBJJ JCSL"
     std::string stock(const char* goods = "G1")
     {

@@ -1,6 +1,7 @@
 #include "ui/grid/column_setup.h"
 #include "session/rights.h"
 #include "grid_fixture.h"
+#include "support/backend_fixture.h"
 
 #include <QPushButton>
 #include <QSqlQuery>
@@ -12,12 +13,6 @@ using grid::GridColumn;
 using grid::TGGBD;
 
 namespace {
-
-void setOtherRights(const QString& qxqt)
-{
-    const QString qx[4];
-    rights().setFromRow(QStringLiteral("001"), true, qx, qxqt);
-}
 
 struct StoredRow {
     int xh;
@@ -36,7 +31,7 @@ protected:
         GridFixture::SetUp();
         if (IsSkipped())
             return;
-        setOtherRights(QString());
+        test::grantOtherRights(QString());
         addLine(1, "A01", "苹果", "2", "10", "6");
         GridColumn spmc = col("SPMC", QStringLiteral("商品名称"), 120);
         GridColumn jj = col("JJ", QStringLiteral("进价"), 70);
@@ -46,7 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        setOtherRights(QString());
+        test::grantOtherRights(QString());
         GridFixture::TearDown();
     }
 
@@ -293,7 +288,7 @@ TEST_P(ColumnSetupTest, CostColumnsStayHiddenWithoutRightTen)
     EXPECT_TRUE(grid->isColumnVisible(1));
     EXPECT_FALSE(grid->isColumnVisible(3));
 
-    setOtherRights(QStringLiteral("QX-10,"));
+    test::grantOtherRights(QStringLiteral("QX-10,"));
     grid::ApplyColumnSetup(grid.get(), QStringLiteral("XSD"));
     EXPECT_TRUE(grid->isColumnVisible(3));
 }
@@ -321,7 +316,7 @@ TEST_P(ColumnSetupTest, TheDialogCannotTickACostColumnWithoutRightTen)
     dlg.close();
     EXPECT_FALSE(grid->isColumnVisible(2));
 
-    setOtherRights(QStringLiteral("QX-10,"));
+    test::grantOtherRights(QStringLiteral("QX-10,"));
     TGGBD withRight(grid.get(), QStringLiteral("XSD"), QString());
     withRight.resize(520, 345);
     withRight.show();

@@ -101,6 +101,23 @@ protected:
         return *form_;
     }
 
+    // Clicks the menu item and returns the window it opened, checking its objectName; nullptr
+    // (the failure recorded) when the item or its window is missing.
+    static QWidget* openItemWindow(Tform1& form, const char* item, const char* window)
+    {
+        if (!form.clickItem(QLatin1String(item))) {
+            ADD_FAILURE() << "no menu item " << item;
+            return nullptr;
+        }
+        QWidget* w = form.openWindow(QLatin1String(item));
+        if (!w) {
+            ADD_FAILURE() << "no window opened by " << item;
+            return nullptr;
+        }
+        EXPECT_EQ(w->objectName(), QLatin1String(window)) << item;
+        return w;
+    }
+
     bool enabled(const QString& item) const
     {
         QAction* a = form_->menuItem(item);
