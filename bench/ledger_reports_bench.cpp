@@ -3,12 +3,15 @@
 // windows read them) beside the original shapes (one grouped statement per document kind and
 // pass over the joined headers and lines, merged row by row in the client).
 //
-// The shop: the SQLite file that LANXU_BENCH_SHOP names (made by lanxu_generate), else a shop
-// generated for this run at LANXU_BENCH_SCALE of the full size (default 0.05: 50,000 sales lines).
+// The shop: the SQLite file that LANXU_BENCH_SHOP names (made by lanxu_generate), or the
+// PostgreSQL database that LANXU_BENCH_SHOP_PG names ("host=...;port=...;user=...;database=...",
+// made by lanxu_generate --pg), else a shop generated for this run at LANXU_BENCH_SCALE of the
+// full size (default 0.05: 50,000 sales lines).
 // The year is the shop's last, the month its last month.
 
 #include "db/database.h"
 #include "db/migrations.h"
+#include "db/pg_params.h"
 #include "db/recordset.h"
 #include "services/reports/movement_summary.h"
 #include "services/reports/sales_ranking.h"
@@ -35,8 +38,12 @@ BenchShop& shop()
     static BenchShop s = [] {
         BenchShop b;
         const QString file = qEnvironmentVariable("LANXU_BENCH_SHOP");
+        const QString server = qEnvironmentVariable("LANXU_BENCH_SHOP_PG");
         const shop::ShopSize full;
-        if (!file.isEmpty()) {
+        if (!server.isEmpty()) {
+            b.db = db::Database::openPostgres(db::parsePgParams(server));
+            db::migrate(*b.db);
+        } else if (!file.isEmpty()) {
             b.db = db::Database::openSqlite(file);
             db::migrate(*b.db);
         } else {

@@ -163,14 +163,16 @@ std::vector<Difference> checkShop(db::Database& db)
     members.collect(out);
     suppliers.collect(out);
     // The movement ledger: a document's rows missing, extra or moved to another day or quantity,
-    // else counted as another move.
+    // else counted as another move or on another day number.
     for (const db::LedgerDifference& d : ledger) {
         const QString key = QStringList{d.kind, d.id, d.warehouse, d.goods, d.date}.join(QLatin1Char('/'));
-        if (d.ledgerRows > 0 && d.documentRows == d.ledgerRows && d.ledgerQuantity == d.documentQuantity
-            && d.ledgerMove != d.documentMove)
-            out.push_back({db::MovementLedgerTable, key, QStringLiteral("YDLX"),
-                           d.ledgerMove >= 0 ? std::optional<Decimal>(Decimal(d.ledgerMove)) : std::nullopt,
-                           Decimal(d.documentMove)});
+        auto code = [](int value) { return value >= 0 ? std::optional<Decimal>(Decimal(value)) : std::nullopt; };
+        const bool sameRows =
+            d.ledgerRows > 0 && d.documentRows == d.ledgerRows && d.ledgerQuantity == d.documentQuantity;
+        if (sameRows && d.ledgerMove != d.documentMove)
+            out.push_back({db::MovementLedgerTable, key, QStringLiteral("YDLX"), code(d.ledgerMove), d.documentMove});
+        else if (sameRows && d.ledgerDay != d.documentDay)
+            out.push_back({db::MovementLedgerTable, key, QStringLiteral("RQBM"), code(d.ledgerDay), d.documentDay});
         else
             out.push_back({db::MovementLedgerTable, key, QStringLiteral("KCSL"),
                            d.ledgerRows > 0 ? std::optional<Decimal>(d.ledgerQuantity) : std::nullopt,

@@ -10,7 +10,7 @@
 //   member ZJF        + whole points of each sale; - those of each sales return;
 //   supplier LJJE, ZHQK  + receipt ZJE, QK; - purchase return ZJE, QK;
 //   movement ledger   the rows of every approved document (db::movementLedgerDifferences), keyed
-//                     "kind/number/warehouse/goods/date": KCSL, else YDLX when only it differs.
+//                     "kind/number/warehouse/goods/date": KCSL, else YDLX or RQBM when only it differs.
 //
 // Empty numbers count as 0; codes compare without case, as the database does. Documents of
 // other kinds (payments, recharges, stocktaking, transfers) are not counted.

@@ -296,14 +296,30 @@ void addStocktakingMovedValue(Database& db, const SeedOptions&)
     addColumnIfMissing(db, "PDD_MX", "TZJE");
 }
 
+void dropIndexes(Database& db, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        db.execScript({QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(name))});
+}
+
 // Version 7: how each ledger row counts in the reports (YDLX), filled from its kind and sales
-// mode, and the ledger's indexes by it in place of those by kind and mode.
+// mode; the ledger's indexes by kind and mode go (version 8 gives the new ones).
 void addLedgerMoves(Database& db, const SeedOptions&)
 {
-    for (const char* old : {"IX_KC_JXCMX_SPBM_RQ_DJLX_CKBM_MS_KCSL_SL_JE_ML", "IX_KC_JXCMX_CKBM_SPBM_RQ_DJLX_MS_KCSL_SL_JE_ML"})
-        db.execScript({QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(old))});
+    dropIndexes(db, {"IX_KC_JXCMX_SPBM_RQ_DJLX_CKBM_MS_KCSL_SL_JE_ML", "IX_KC_JXCMX_CKBM_SPBM_RQ_DJLX_MS_KCSL_SL_JE_ML"});
     addColumnIfMissing(db, "KC_JXCMX", "YDLX");
     fillLedgerMoves(db);
+}
+
+// Version 8: the ledger's day as a number (RQBM), transfers' moves by direction, and the indexes
+// by move, warehouse and day.
+void addLedgerDays(Database& db, const SeedOptions&)
+{
+    dropIndexes(db, {"IX_KC_JXCMX_SPBM_RQ_YDLX_CKBM_KCSL_SL_JE_ML", "IX_KC_JXCMX_CKBM_SPBM_RQ_YDLX_KCSL_SL_JE_ML",
+                     "IX_KC_JXCMX_RQ_YDLX_CKBM_SPBM_SL_JE_ML"});
+    addColumnIfMissing(db, "KC_JXCMX", "RQBM");
+    fillLedgerMoves(db);
+    fillLedgerDays(db);
     QStringList indexes = createStatements(*findTable(MovementLedgerTable), db.dialect());
     indexes.removeFirst();  // the table
     for (QString& s : indexes)
@@ -330,6 +346,8 @@ const std::vector<Step>& steps()
         addStocktakingMovedValue,
         // 7: KC_JXCMX.YDLX.
         addLedgerMoves,
+        // 8: KC_JXCMX.RQBM.
+        addLedgerDays,
     };
     return list;
 }

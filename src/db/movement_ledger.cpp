@@ -38,7 +38,7 @@ QString lineColumn(const QString& lineTable, const char* column)
                                                          : QStringLiteral("CAST(NULL AS NUMERIC)");
 }
 
-QString rowsOf(const LedgerSource& s)
+QString rowsOf(const LedgerSource& s, Dialect dialect)
 {
     const QString header = QLatin1String(s.kind) + QStringLiteral("_ZB");
     const QString lines = QLatin1String(s.kind) + QStringLiteral("_MX");
@@ -48,24 +48,26 @@ QString rowsOf(const LedgerSource& s)
         QStringLiteral("SELECT '%1' AS DJLX, m.ID, ROW_NUMBER() OVER (PARTITION BY m.ID ORDER BY m.DJXH, m.SPBM) AS rn, "
                        "m.DJXH, z.RQ, %2 AS CKBM, m.SPBM, "
                        "CASE WHEN m.SCPH IS NULL OR m.SCPH = '' THEN ' ' ELSE m.SCPH END AS SCPH, "
-                       "%3 AS MS, %4 AS KCSL, %5 AS SL, %6 AS JE, %7 AS ML, %10 AS YDLX "
+                       "%3 AS MS, %4 AS KCSL, %5 AS SL, %6 AS JE, %7 AS ML, %10 AS YDLX, %11 AS RQBM "
                        "FROM %8 z JOIN %9 m ON m.ID = z.ID "
                        "WHERE z.SH = 'T' AND m.SPBM IS NOT NULL AND m.SPBM <> ''")
             .arg(QLatin1String(s.kind), QLatin1String(s.warehouse), mode, QLatin1String(s.quantity),
                  lineColumn(lines, "SL"), lineColumn(lines, "JE"), lineColumn(lines, "ML"), header, lines)
-            .arg(ledgerMoveExpression(QString::fromLatin1(s.kind), mode));
-    return QStringLiteral("SELECT DJLX, ID, %1 AS XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML, YDLX FROM (%2) d")
+            .arg(ledgerMoveExpression(QString::fromLatin1(s.kind), mode, QLatin1String(s.quantity)),
+                 ledgerDayExpression(dialect, QStringLiteral("z.RQ")));
+    return QStringLiteral("SELECT DJLX, ID, %1 AS XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML, YDLX, RQBM "
+                          "FROM (%2) d")
         .arg(QLatin1String(s.moveNumber), inner);
 }
 
-const QString LedgerColumns = QStringLiteral("DJLX, ID, XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML, YDLX");
+const QString LedgerColumns = QStringLiteral("DJLX, ID, XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML, YDLX, RQBM");
 
 // YDLX of the kinds whose rows count the same whatever their mode.
 const std::vector<std::pair<const char*, LedgerMove>>& fixedMoves()
 {
     static const std::vector<std::pair<const char*, LedgerMove>> list = {
         {"RKD", LedgerMove::Receipt},        {"XTD", LedgerMove::SalesReturn}, {"THD", LedgerMove::PurchaseReturn},
-        {"PDD", LedgerMove::Stocktaking},    {"DBD", LedgerMove::Transfer},
+        {"PDD", LedgerMove::Stocktaking},
     };
     return list;
 }
@@ -83,15 +85,29 @@ QString ledgerKind(QStringView headerTable)
     return (cut < 0 ? headerTable : headerTable.left(cut)).toString().toUpper();
 }
 
-QString ledgerMoveExpression(QStringView kind, const QString& mode)
+QString ledgerMoveExpression(QStringView kind, const QString& mode, const QString& quantity)
 {
     if (kind.compare(u"XSD", Qt::CaseInsensitive) == 0)
         return QStringLiteral("CASE WHEN %1 = 3 THEN %2 ELSE %3 END")
             .arg(mode, code(LedgerMove::Withdrawal), code(LedgerMove::Sale));
+    if (kind.compare(u"DBD", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("CASE WHEN %1 < 0 THEN %2 ELSE %3 END")
+            .arg(quantity, code(LedgerMove::TransferOut), code(LedgerMove::TransferIn));
     for (const auto& [fixed, move] : fixedMoves())
         if (kind.compare(QLatin1String(fixed), Qt::CaseInsensitive) == 0)
             return code(move);
     return code(LedgerMove::Other);
+}
+
+QString ledgerDayExpression(Dialect dialect, const QString& dateTime)
+{
+    return dialect == Dialect::PostgreSQL ? QStringLiteral("CAST(to_char(%1, 'YYYYMMDD') AS INTEGER)").arg(dateTime)
+                                          : QStringLiteral("CAST(strftime('%Y%m%d', %1) AS INTEGER)").arg(dateTime);
+}
+
+int ledgerDay(const QDate& day)
+{
+    return day.year() * 10000 + day.month() * 100 + day.day();
 }
 
 QString ledgerIndexName(LedgerIndex index)
@@ -107,18 +123,18 @@ QString ledgerThrough(Dialect dialect, LedgerIndex index, const QString& alias)
     return QStringLiteral("%1 %2 INDEXED BY %3").arg(MovementLedgerTable, alias, ledgerIndexName(index));
 }
 
-QStringList ledgerRowsFromDocuments()
+QStringList ledgerRowsFromDocuments(Dialect dialect)
 {
     QStringList out;
     for (const LedgerSource& s : sources())
-        out << rowsOf(s);
+        out << rowsOf(s, dialect);
     return out;
 }
 
 void rebuildMovementLedger(Database& db)
 {
     db.execute(QStringLiteral("DELETE FROM %1").arg(MovementLedgerTable));
-    for (const QString& select : ledgerRowsFromDocuments())
+    for (const QString& select : ledgerRowsFromDocuments(db.dialect()))
         db.execute(QStringLiteral("INSERT INTO %1 (%2) %3").arg(MovementLedgerTable, LedgerColumns, select));
 }
 
@@ -127,9 +143,16 @@ void fillLedgerMoves(Database& db)
     QString cases;
     for (const QString kind : {QStringLiteral("XSD"), QStringLiteral("RKD"), QStringLiteral("XTD"), QStringLiteral("THD"),
                                QStringLiteral("PDD"), QStringLiteral("DBD")})
-        cases += QStringLiteral("WHEN DJLX = '%1' THEN %2 ").arg(kind, ledgerMoveExpression(kind, QStringLiteral("MS")));
+        cases += QStringLiteral("WHEN DJLX = '%1' THEN %2 ")
+                     .arg(kind, ledgerMoveExpression(kind, QStringLiteral("MS"), QStringLiteral("KCSL")));
     db.execute(QStringLiteral("UPDATE %1 SET YDLX = CASE %2ELSE %3 END")
                    .arg(MovementLedgerTable, cases, code(LedgerMove::Other)));
+}
+
+void fillLedgerDays(Database& db)
+{
+    db.execute(QStringLiteral("UPDATE %1 SET RQBM = %2")
+                   .arg(MovementLedgerTable, ledgerDayExpression(db.dialect(), QStringLiteral("RQ"))));
 }
 
 void redateMovementLedger(Database& db, QStringView headerTable, const QString& id)
@@ -140,15 +163,20 @@ void redateMovementLedger(Database& db, QStringView headerTable, const QString& 
     db.execute(QStringLiteral("UPDATE %1 SET RQ = (SELECT RQ FROM %2 WHERE ID = ?) WHERE DJLX = ? AND ID = ?")
                    .arg(MovementLedgerTable, header),
                {id, ledgerKind(header), id});
+    db.execute(QStringLiteral("UPDATE %1 SET RQBM = %2 WHERE DJLX = ? AND ID = ?")
+                   .arg(MovementLedgerTable, ledgerDayExpression(db.dialect(), QStringLiteral("RQ"))),
+               {ledgerKind(header), id});
 }
 
 std::vector<LedgerDifference> movementLedgerDifferences(Database& db)
 {
     const QString keys = QStringLiteral("DJLX, ID, CKBM, SPBM, RQ");
     QStringList parts;
-    for (const QString& select : ledgerRowsFromDocuments())
-        parts << QStringLiteral("SELECT %1, 1 AS N, KCSL, SL, JE, ML, YDLX FROM (%2) e").arg(keys, select);
-    parts << QStringLiteral("SELECT %1, -1, -KCSL, -SL, -JE, -ML, COALESCE(YDLX, -1) FROM %2").arg(keys, MovementLedgerTable);
+    for (const QString& select : ledgerRowsFromDocuments(db.dialect()))
+        parts << QStringLiteral("SELECT %1, 1 AS N, KCSL, SL, JE, ML, YDLX, COALESCE(RQBM, -1) AS RQBM FROM (%2) e")
+                     .arg(keys, select);
+    parts << QStringLiteral("SELECT %1, -1, -KCSL, -SL, -JE, -ML, COALESCE(YDLX, -1), COALESCE(RQBM, -1) FROM %2")
+                 .arg(keys, MovementLedgerTable);
     auto differs = [](const char* column) {
         return QStringLiteral("ABS(SUM(COALESCE(%1, 0))) > 0.00005").arg(QLatin1String(column));
     };
@@ -157,8 +185,10 @@ std::vector<LedgerDifference> movementLedgerDifferences(Database& db)
                        "SUM(CASE WHEN N > 0 THEN COALESCE(KCSL, 0) ELSE 0 END), "
                        "SUM(CASE WHEN N < 0 THEN -COALESCE(KCSL, 0) ELSE 0 END), "
                        "MAX(CASE WHEN N > 0 THEN YDLX END), MIN(CASE WHEN N < 0 THEN YDLX END), "
-                       "MAX(CASE WHEN N < 0 THEN YDLX END) FROM (%2) d GROUP BY %1 "
-                       "HAVING SUM(N) <> 0 OR %3 OR %4 OR %5 OR %6 OR MIN(YDLX) <> MAX(YDLX) ORDER BY %1")
+                       "MAX(CASE WHEN N < 0 THEN YDLX END), MAX(CASE WHEN N > 0 THEN RQBM END), "
+                       "MIN(CASE WHEN N < 0 THEN RQBM END), MAX(CASE WHEN N < 0 THEN RQBM END) FROM (%2) d GROUP BY %1 "
+                       "HAVING SUM(N) <> 0 OR %3 OR %4 OR %5 OR %6 OR MIN(YDLX) <> MAX(YDLX) OR MIN(RQBM) <> MAX(RQBM) "
+                       "ORDER BY %1")
             .arg(keys, parts.join(QStringLiteral(" UNION ALL ")), differs("KCSL"), differs("SL"), differs("JE"),
                  differs("ML"));
     const int scale = findColumn(MovementLedgerTable, u"KCSL")->scale;
@@ -171,6 +201,8 @@ std::vector<LedgerDifference> movementLedgerDifferences(Database& db)
                            Decimal::fromVariant(q.value(7), scale), Decimal::fromVariant(q.value(8), scale)};
         d.documentMove = move(9);
         d.ledgerMove = move(10) != d.documentMove ? move(10) : move(11);
+        d.documentDay = move(12);
+        d.ledgerDay = move(13) != d.documentDay ? move(13) : move(14);
         out.push_back(d);
     }
     return out;

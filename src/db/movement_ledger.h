@@ -7,7 +7,8 @@
 // stock row moved (CKBM, SPBM, SCPH), the sales mode MS of a sale, the quantity moved in stock
 // on approval KCSL (signed; a deposit moves none, a transfer line gives one row out of CKBM and
 // one into DRCKBM), the line's own SL, JE and ML, and how the row counts in the movement and
-// sales reports YDLX (LedgerMove, from the kind and the sales mode).
+// sales reports YDLX (LedgerMove, from the kind, the sales mode and the direction of a transfer)
+// and the day RQBM as the number yyyymmdd, which the reports compare row by row.
 //
 // The posting service writes the rows in the posting transaction and removes them on
 // cancellation; the save of an approved document moves their date with the header's.
@@ -15,6 +16,7 @@
 #include "base/decimal.h"
 #include "db/database.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -33,18 +35,23 @@ enum class LedgerMove {
     Withdrawal = 4,      // XSD with MS 3
     PurchaseReturn = 5,  // THD
     Stocktaking = 6,     // PDD
-    Transfer = 7,        // DBD, out of CKBM (KCSL < 0) or into it
+    TransferOut = 7,     // DBD, out of CKBM (KCSL < 0)
+    TransferIn = 8,      // DBD, into CKBM
 };
 
 // The ledger kind of a document header table: "XSD_ZB" -> "XSD".
 QString ledgerKind(QStringView headerTable);
 
-// The SQL expression of YDLX for a row of the ledger kind 'kind' whose sales mode is the SQL
-// expression 'mode'.
-QString ledgerMoveExpression(QStringView kind, const QString& mode);
+// The SQL expression of YDLX for a row of the ledger kind 'kind' whose sales mode and stock
+// quantity moved are the SQL expressions 'mode' and 'quantity'.
+QString ledgerMoveExpression(QStringView kind, const QString& mode, const QString& quantity);
 
-// The covering indexes of the ledger: goods first, warehouse first, date first.
-enum class LedgerIndex { Goods, Warehouse, Date };
+// RQBM of a date: the SQL expression of the day of 'dateTime' as yyyymmdd, and the value for a day.
+QString ledgerDayExpression(Dialect dialect, const QString& dateTime);
+int ledgerDay(const QDate& day);
+
+// The covering indexes of the ledger: move and goods first, warehouse first, day first.
+enum class LedgerIndex { Moves, Warehouse, Days };
 QString ledgerIndexName(LedgerIndex index);
 
 // The ledger as the FROM item 'KC_JXCMX <alias>', on SQLite read through 'index' (its planner
@@ -52,14 +59,16 @@ QString ledgerIndexName(LedgerIndex index);
 QString ledgerThrough(Dialect dialect, LedgerIndex index, const QString& alias);
 
 // The ledger rows the approved documents of every goods kind stand for, as SELECT statements
-// giving DJLX, ID, XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML, YDLX.
-QStringList ledgerRowsFromDocuments();
+// giving DJLX, ID, XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML, YDLX, RQBM.
+QStringList ledgerRowsFromDocuments(Dialect dialect);
 
 // Fills the ledger anew from the approved documents (inside the caller's transaction).
 void rebuildMovementLedger(Database& db);
 
-// Sets YDLX of every row from its kind and sales mode (rows written before the column).
+// Set YDLX of every row from its kind, sales mode and quantity, RQBM from its date (rows written
+// before the columns).
 void fillLedgerMoves(Database& db);
+void fillLedgerDays(Database& db);
 
 // The date of the ledger rows of a document follows its header (after an approved document's
 // date was saved).
@@ -78,9 +87,11 @@ struct LedgerDifference {
     Decimal ledgerQuantity;
     int documentMove = -1;    // YDLX the documents give (-1: no row)
     int ledgerMove = -1;      // a YDLX of the ledger's rows, one differing from documentMove if any
+    int documentDay = -1;     // RQBM, the same way (-1: none)
+    int ledgerDay = -1;
 };
 
-// Every (kind, number, warehouse, goods, date) whose rows, KCSL, SL, JE, ML or YDLX in the ledger
+// Every (kind, number, warehouse, goods, date) whose rows, KCSL, SL, JE, ML, YDLX or RQBM in the ledger
 // differ from the approved documents; empty when the ledger matches them.
 std::vector<LedgerDifference> movementLedgerDifferences(Database& db);
 

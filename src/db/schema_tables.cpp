@@ -180,17 +180,18 @@ std::vector<TableDef> buildTables()
 
     // Movement ledger: one row per stock move of an approved document, written by the posting
     // service and removed by the cancellation; YDLX is how the row counts in the reports
-    // (db::LedgerMove). The indexes cover the movement and ranking reports in goods order, for
-    // every warehouse and for one, and the ranking of a short range in date order.
+    // (db::LedgerMove), RQBM its day as the number yyyymmdd. The indexes cover the movement and
+    // ranking reports by move and goods, for every warehouse and for one, and the ranking of a
+    // short range by day.
     t.push_back({"KC_JXCMX",
                  {text("DJLX", 10), text("ID", 50), integer("XH"), integer("DJXH"), dateTime("RQ"),
                   text("CKBM", 50), text("SPBM", 50), text("SCPH", 50), integer("MS"),
                   decimal("KCSL", Qty), decimal("SL", Qty), decimal("JE", Amount), decimal("ML", Amount),
-                  integer("YDLX")},
+                  integer("YDLX"), integer("RQBM")},
                  key({"DJLX", "ID", "XH"}),
-                 {key({"SPBM", "RQ", "YDLX", "CKBM", "KCSL", "SL", "JE", "ML"}),
-                  key({"CKBM", "SPBM", "RQ", "YDLX", "KCSL", "SL", "JE", "ML"}),
-                  key({"RQ", "YDLX", "CKBM", "SPBM", "SL", "JE", "ML"})}});
+                 {key({"YDLX", "SPBM", "RQBM", "KCSL", "SL", "JE", "ML"}),
+                  key({"CKBM", "YDLX", "SPBM", "RQBM", "KCSL", "SL", "JE", "ML"}),
+                  key({"RQBM", "YDLX", "CKBM", "SPBM", "SL", "JE", "ML"})}});
 
     // Sales.
     t.push_back({"XSD_ZB",

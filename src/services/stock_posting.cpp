@@ -270,19 +270,28 @@ void Posting::writeLedgerRow(const PendingMove& pending)
         requireColumn(kind_.headerTable, QStringLiteral("RQ"));
         requireColumn(kind_.lineTable, QStringLiteral("DJXH"));
         const QString mode = db::findColumn(kind_.headerTable, u"MS") ? QStringLiteral("z.MS") : QStringLiteral("NULL");
+        // A transfer's move code tests the sign of the quantity, bound once more.
+        const QString move = db::ledgerMoveExpression(db::ledgerKind(kind_.headerTable), mode,
+                                                      QStringLiteral("CAST(? AS NUMERIC)"));
+        ledgerBindsQuantity_ = move.contains(QLatin1Char('?'));
         ledgerInsert_ =
-            QStringLiteral("INSERT INTO %1 (DJLX, ID, XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML, YDLX) "
-                           "SELECT ?, z.ID, CAST(? AS INTEGER), CAST(? AS INTEGER), z.RQ, ?, ?, ?, %2, ?, %3, %4, %5, %8 "
+            QStringLiteral("INSERT INTO %1 (DJLX, ID, XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML, YDLX, RQBM) "
+                           "SELECT ?, z.ID, CAST(? AS INTEGER), CAST(? AS INTEGER), z.RQ, ?, ?, ?, %2, ?, %3, %4, %5, "
+                           "%8, %9 "
                            "FROM %6 z LEFT JOIN %7 m ON m.ID = z.ID AND m.DJXH = CAST(? AS INTEGER) AND m.SPBM = ? "
                            "WHERE z.ID = ?")
                 .arg(db::MovementLedgerTable, mode, lineColumn("SL"), lineColumn("JE"), lineColumn("ML"),
                      kind_.headerTable, kind_.lineTable,
-                     db::ledgerMoveExpression(db::ledgerKind(kind_.headerTable), mode));
+                     move, db::ledgerDayExpression(db_.dialect(), QStringLiteral("z.RQ")));
     }
     const StockMove& m = pending.move;
     const QVariant lineNumber = line(pending.line, u"DJXH");
-    db_.execute(ledgerInsert_, {db::ledgerKind(kind_.headerTable), pending.number, lineNumber, m.warehouse, m.goods,
-                                m.batch, dec(m.quantity), lineNumber, lineText(pending.line, u"SPBM"), id_});
+    QVariantList values{db::ledgerKind(kind_.headerTable), pending.number, lineNumber, m.warehouse, m.goods,
+                        m.batch, dec(m.quantity)};
+    if (ledgerBindsQuantity_)
+        values << dec(m.quantity);
+    values << lineNumber << lineText(pending.line, u"SPBM") << id_;
+    db_.execute(ledgerInsert_, values);
 }
 
 // Every posted line passes here, in line order, with its row locked.

@@ -196,6 +196,7 @@ private:
     int currentLine_ = -1;
     QStringList warnings_;
     QString ledgerInsert_;
+    bool ledgerBindsQuantity_ = false;
 };
 
 // The reason a posting stopped.

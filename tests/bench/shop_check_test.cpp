@@ -109,6 +109,8 @@ TEST_P(ShopCheckTest, EachFaultIsReportedAsTheValueThatDiffers)
         {"ledger row lost", "DELETE FROM KC_JXCMX WHERE ID = 'X1'", "KC_JXCMX", "XSD/X1/01/G1/", "KCSL", nullptr, "-3"},
         {"sale counted as a withdrawal", "UPDATE KC_JXCMX SET YDLX = 4 WHERE ID = 'X1'", "KC_JXCMX", "XSD/X1/01/G1/",
          "YDLX", "4", "3"},
+        {"sale given a day its document lacks", "UPDATE KC_JXCMX SET RQBM = 20240101 WHERE ID = 'X1'", "KC_JXCMX",
+         "XSD/X1/01/G1/", "RQBM", "20240101", "-1"},
         {"member spending", "UPDATE BM_KH SET LJXF = 11 WHERE BM = 'M1'", "BM_KH", "M1", "LJXF", "11", "12"},
         {"member points", "UPDATE BM_KH SET ZJF = 2 WHERE BM = 'M1'", "BM_KH", "M1", "ZJF", "2", "1"},
         {"member debt emptied", "UPDATE BM_KH SET ZHQK = NULL WHERE BM = 'M1'", "BM_KH", "M1", "ZHQK", "0", "4"},

@@ -43,14 +43,15 @@ protected:
         return out;
     }
     std::vector<db::LedgerDifference> differences() { return db::movementLedgerDifferences(db()); }
-    // "DJLX ID CKBM YDLX" of every ledger row in document and move order.
+    // "DJLX ID CKBM YDLX RQBM" of every ledger row in document and move order.
     QStringList moves()
     {
         QStringList out;
-        QSqlQuery q = db().exec("SELECT DJLX, ID, CKBM, YDLX FROM KC_JXCMX ORDER BY DJLX, ID, XH");
+        QSqlQuery q = db().exec("SELECT DJLX, ID, CKBM, YDLX, RQBM FROM KC_JXCMX ORDER BY DJLX, ID, XH");
         while (q.next())
             out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                               q.value(3).isNull() ? "-" : q.value(3).toString()}
+                               q.value(3).isNull() ? "-" : q.value(3).toString(),
+                               q.value(4).isNull() ? "-" : q.value(4).toString()}
                        .join(' ');
         return out;
     }
@@ -69,8 +70,8 @@ protected:
     }
 };
 
-// One document of every kind, each row with its move code: a deposit counts as a sale, its
-// withdrawal apart, a transfer both ways.
+// One document of every kind, each row with its move code and day: a deposit counts as a sale,
+// its withdrawal apart, a transfer out and in.
 const std::vector<Doc> EveryKind = {
     {"RKD", "R1", Day, {{"G1", "10", "25"}, {"G2", "1", "3"}}},
     {"XSD", "S1", Day, {{"G1", "3", "30", "4", "6"}}},
@@ -81,8 +82,10 @@ const std::vector<Doc> EveryKind = {
     {"DBD", "B1", Day, {{"G1", "4", "10"}}, "01", "02"},
     {"PDD", "P1", Day, {{"G1", "2"}}},
 };
-const QStringList EveryKindMoves = {"DBD B1 01 7", "DBD B1 02 7", "PDD P1 01 6", "RKD R1 01 1", "RKD R1 01 1",
-                                    "THD T1 01 5", "XSD D1 01 3", "XSD S1 01 3", "XSD W1 01 4", "XTD X1 01 2"};
+const QStringList EveryKindMoves = {"DBD B1 01 7 20240506", "DBD B1 02 8 20240506", "PDD P1 01 6 20240506",
+                                    "RKD R1 01 1 20240506", "RKD R1 01 1 20240506", "THD T1 01 5 20240506",
+                                    "XSD D1 01 3 20240506", "XSD S1 01 3 20240506", "XSD W1 01 4 20240506",
+                                    "XTD X1 01 2 20240506"};
 
 TEST_P(MovementLedger, EachRowCarriesItsMoveFromThePostingAndFromTheRebuild)
 {
@@ -94,26 +97,39 @@ TEST_P(MovementLedger, EachRowCarriesItsMoveFromThePostingAndFromTheRebuild)
     EXPECT_EQ(moves(), EveryKindMoves);
 }
 
-// A database of version 6: the ledger without YDLX, indexed by kind and mode.
-TEST_P(MovementLedger, TheMigrationFillsTheMovesOfAnOlderLedgerAndSwapsItsIndexes)
+// Databases of version 6 (the ledger without YDLX and RQBM, indexed by kind and mode) and of
+// version 7 (with YDLX, both transfer rows 7, indexed by goods, warehouse and date).
+TEST_P(MovementLedger, TheMigrationFillsTheMovesAndDaysOfAnOlderLedgerAndSwapsItsIndexes)
 {
     test::addApproved(db(), EveryKind);
     const QStringList current = ledgerIndexes();
     ASSERT_EQ(current.size(), 3);
-    for (const QString& index : current)
-        db().execScript({"DROP INDEX " + index});
-    db().execScript({"ALTER TABLE KC_JXCMX DROP COLUMN YDLX",
-                     "CREATE INDEX IX_KC_JXCMX_SPBM_RQ_DJLX_CKBM_MS_KCSL_SL_JE_ML ON KC_JXCMX "
-                     "(SPBM,RQ,DJLX,CKBM,MS,KCSL,SL,JE,ML)",
-                     "CREATE INDEX IX_KC_JXCMX_CKBM_SPBM_RQ_DJLX_MS_KCSL_SL_JE_ML ON KC_JXCMX "
-                     "(CKBM,SPBM,RQ,DJLX,MS,KCSL,SL,JE,ML)",
-                     GetParam() == test::Backend::PostgreSQL ? QStringLiteral("UPDATE SCHEMA_VERSION SET version = 6")
-                                                             : QStringLiteral("PRAGMA user_version = 6")});
-    db::migrate(db());
-    EXPECT_EQ(db::currentSchemaVersion(db()), db::latestSchemaVersion());
-    EXPECT_EQ(moves(), EveryKindMoves);
-    EXPECT_TRUE(differences().empty());
-    EXPECT_EQ(ledgerIndexes(), current);
+    const std::vector<std::pair<int, QStringList>> older = {
+        {6,
+         {"ALTER TABLE KC_JXCMX DROP COLUMN YDLX",
+          "CREATE INDEX IX_KC_JXCMX_SPBM_RQ_DJLX_CKBM_MS_KCSL_SL_JE_ML ON KC_JXCMX (SPBM,RQ,DJLX,CKBM,MS,KCSL,SL,JE,ML)",
+          "CREATE INDEX IX_KC_JXCMX_CKBM_SPBM_RQ_DJLX_MS_KCSL_SL_JE_ML ON KC_JXCMX (CKBM,SPBM,RQ,DJLX,MS,KCSL,SL,JE,ML)"}},
+        {7,
+         {"UPDATE KC_JXCMX SET YDLX = 7 WHERE DJLX = 'DBD'",
+          "CREATE INDEX IX_KC_JXCMX_SPBM_RQ_YDLX_CKBM_KCSL_SL_JE_ML ON KC_JXCMX (SPBM,RQ,YDLX,CKBM,KCSL,SL,JE,ML)",
+          "CREATE INDEX IX_KC_JXCMX_CKBM_SPBM_RQ_YDLX_KCSL_SL_JE_ML ON KC_JXCMX (CKBM,SPBM,RQ,YDLX,KCSL,SL,JE,ML)",
+          "CREATE INDEX IX_KC_JXCMX_RQ_YDLX_CKBM_SPBM_SL_JE_ML ON KC_JXCMX (RQ,YDLX,CKBM,SPBM,SL,JE,ML)"}},
+    };
+    for (const auto& [version, shape] : older) {
+        SCOPED_TRACE(version);
+        for (const QString& index : ledgerIndexes())
+            db().execScript({"DROP INDEX " + index});
+        db().execScript({"ALTER TABLE KC_JXCMX DROP COLUMN RQBM"});
+        db().execScript(shape);
+        db().execScript({GetParam() == test::Backend::PostgreSQL
+                             ? QString("UPDATE SCHEMA_VERSION SET version = %1").arg(version)
+                             : QString("PRAGMA user_version = %1").arg(version)});
+        db::migrate(db());
+        EXPECT_EQ(db::currentSchemaVersion(db()), db::latestSchemaVersion());
+        EXPECT_EQ(moves(), EveryKindMoves);
+        EXPECT_TRUE(differences().empty());
+        EXPECT_EQ(ledgerIndexes(), current);
+    }
 
     // Later postings write the column as well.
     test::postDoc(db(), EveryKind[1], PostingOperation::Cancel);
@@ -121,21 +137,29 @@ TEST_P(MovementLedger, TheMigrationFillsTheMovesOfAnOlderLedgerAndSwapsItsIndexe
     EXPECT_TRUE(differences().empty());
 }
 
-// A row counted as another move, or as none, is a difference; the rebuild mends it.
-TEST_P(MovementLedger, DifferencesFindARowCountedAsAnotherMove)
+// A row counted as another move or on another day, or as none, is a difference; the rebuild
+// mends it.
+TEST_P(MovementLedger, DifferencesFindARowCountedAsAnotherMoveOrDay)
 {
-    test::addApproved(db(), {EveryKind[0], EveryKind[1], EveryKind[2]});
+    test::addApproved(db(), {EveryKind[0], EveryKind[1], EveryKind[2], EveryKind[6]});
     db().execute("UPDATE KC_JXCMX SET YDLX = 4 WHERE ID = 'S1'");
     db().execute("UPDATE KC_JXCMX SET YDLX = NULL WHERE ID = 'R1' AND SPBM = 'G2'");
+    db().execute("UPDATE KC_JXCMX SET YDLX = 7 WHERE ID = 'B1' AND CKBM = '02'");
+    db().execute("UPDATE KC_JXCMX SET RQBM = 20240507 WHERE ID = 'D1'");
     QStringList found;
     for (const db::LedgerDifference& d : differences())
-        found << QString("%1 %2 %3 rows %4/%5 YDLX %6/%7")
-                     .arg(d.kind, d.id, d.goods)
+        found << QString("%1 %2 %3 %4 rows %5/%6 YDLX %7/%8 RQBM %9/%10")
+                     .arg(d.kind, d.id, d.warehouse, d.goods)
                      .arg(d.documentRows)
                      .arg(d.ledgerRows)
                      .arg(d.documentMove)
-                     .arg(d.ledgerMove);
-    EXPECT_EQ(found, (QStringList{"RKD R1 G2 rows 1/1 YDLX 1/-1", "XSD S1 G1 rows 1/1 YDLX 3/4"}));
+                     .arg(d.ledgerMove)
+                     .arg(d.documentDay)
+                     .arg(d.ledgerDay);
+    EXPECT_EQ(found, (QStringList{"DBD B1 02 G1 rows 1/1 YDLX 8/7 RQBM 20240506/20240506",
+                                  "RKD R1 01 G2 rows 1/1 YDLX 1/-1 RQBM 20240506/20240506",
+                                  "XSD D1 01 G1 rows 1/1 YDLX 3/3 RQBM 20240506/20240507",
+                                  "XSD S1 01 G1 rows 1/1 YDLX 3/4 RQBM 20240506/20240506"}));
     db::rebuildMovementLedger(db());
     EXPECT_TRUE(differences().empty());
 }

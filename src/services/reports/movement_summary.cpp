@@ -16,17 +16,17 @@ Statement movementSummary(const MovementSummaryOptions& o, db::Dialect dialect)
     auto code = [](LedgerMove m) { return QString::number(int(m)); };
     // Whole days: the range ends before the day after 'to'; the opening quantity counts every
     // day before 'from', even when 'to' lies before it.
-    const QDate toNext = o.to.addDays(1);
-    const QDate until = std::max(o.from, toNext);
+    const int from = db::ledgerDay(o.from);
+    const int toNext = db::ledgerDay(o.to.addDays(1));
+    const int until = std::max(from, toNext);
     const bool oneWarehouse = !o.warehouse.isEmpty() && o.warehouse != All;
 
     Statement st;
-    st.params << DeletedGoodsRemark << o.from << o.from << toNext << o.from << toNext << o.from << toNext << until;
-    // Transfers move stock between warehouses: they count only for one warehouse. The rows come
-    // in goods order from a covering index, each tested by its move code only.
-    QString where = QStringLiteral("l.RQ < ? AND l.YDLX BETWEEN %1 AND %2")
+    st.params << DeletedGoodsRemark << from << from << toNext << until;
+    // Transfers move stock between warehouses: they count only for one warehouse.
+    QString where = QStringLiteral("l.RQBM < ? AND l.YDLX BETWEEN %1 AND %2")
                         .arg(code(LedgerMove::Receipt),
-                             code(oneWarehouse ? LedgerMove::Transfer : LedgerMove::Stocktaking));
+                             code(oneWarehouse ? LedgerMove::TransferIn : LedgerMove::Stocktaking));
     if (oneWarehouse) {
         where += QStringLiteral(" AND l.CKBM = ?");
         st.params << o.warehouse;
@@ -35,12 +35,14 @@ Statement movementSummary(const MovementSummaryOptions& o, db::Dialect dialect)
         where += QStringLiteral(" AND l.SPBM IN (SELECT BM FROM BM_SP WHERE LB LIKE ? ESCAPE '\\')");
         st.params << likeLiteral(o.category) + QLatin1Char('%');
     }
-    const QString inRange = QStringLiteral("l.RQ >= ? AND l.RQ < ? AND ");
-    const QString in = QStringLiteral("(l.YDLX <= %1 OR (l.YDLX = %2 AND l.KCSL > 0))")
-                           .arg(code(LedgerMove::SalesReturn), code(LedgerMove::Transfer));
-    const QString out = QStringLiteral("(l.YDLX BETWEEN %1 AND %2 OR (l.YDLX = %3 AND l.KCSL < 0))")
-                            .arg(code(LedgerMove::Sale), code(LedgerMove::PurchaseReturn), code(LedgerMove::Transfer));
-    const QString stocktaking = QStringLiteral("l.YDLX = ") + code(LedgerMove::Stocktaking);
+    // Rows come by move and goods from a covering index, each tested only by its day; the moves
+    // of a goods are then added up by direction.
+    auto moves = [&code](std::initializer_list<LedgerMove> list) {
+        QStringList codes;
+        for (LedgerMove m : list)
+            codes << code(m);
+        return QStringLiteral("k.YDLX IN (%1)").arg(codes.join(QStringLiteral(", ")));
+    };
     st.sql =
         QStringLiteral(
             "SELECT g.SPBM, s.MC AS SPMC, s.XH, s.SCCJ, g.QCSL, "
@@ -48,18 +50,20 @@ Statement movementSummary(const MovementSummaryOptions& o, db::Dialect dialect)
             "g.CK + CASE WHEN g.PD < 0 THEN -g.PD ELSE 0 END AS CKSL, "
             "g.QCSL + g.RK - g.CK + g.PD AS JCSL, "
             "CASE WHEN s.BM IS NULL THEN ? ELSE s.BZ END AS BZ "
-            "FROM (SELECT l.SPBM, "
-            "SUM(CASE WHEN l.RQ < ? THEN l.KCSL ELSE 0 END) AS QCSL, "
-            "SUM(CASE WHEN %1%5 THEN l.KCSL ELSE 0 END) AS RK, "
-            "SUM(CASE WHEN %1%6 THEN -l.KCSL ELSE 0 END) AS CK, "
-            "SUM(CASE WHEN %1%7 THEN l.KCSL ELSE 0 END) AS PD "
-            "FROM %2 WHERE %3 GROUP BY l.SPBM) g "
-            "LEFT JOIN BM_SP s ON s.BM = g.SPBM%4 ORDER BY g.SPBM")
-            .arg(inRange,
-                 db::ledgerThrough(dialect, oneWarehouse ? db::LedgerIndex::Warehouse : db::LedgerIndex::Goods,
+            "FROM (SELECT k.SPBM, SUM(k.QC) AS QCSL, "
+            "SUM(CASE WHEN %1 THEN k.FW ELSE 0 END) AS RK, "
+            "SUM(CASE WHEN %2 THEN -k.FW ELSE 0 END) AS CK, "
+            "SUM(CASE WHEN %3 THEN k.FW ELSE 0 END) AS PD "
+            "FROM (SELECT l.YDLX, l.SPBM, SUM(CASE WHEN l.RQBM < ? THEN l.KCSL ELSE 0 END) AS QC, "
+            "SUM(CASE WHEN l.RQBM >= ? AND l.RQBM < ? THEN l.KCSL ELSE 0 END) AS FW "
+            "FROM %4 WHERE %5 GROUP BY l.YDLX, l.SPBM) k GROUP BY k.SPBM) g "
+            "LEFT JOIN BM_SP s ON s.BM = g.SPBM%6 ORDER BY g.SPBM")
+            .arg(moves({LedgerMove::Receipt, LedgerMove::SalesReturn, LedgerMove::TransferIn}),
+                 moves({LedgerMove::Sale, LedgerMove::Withdrawal, LedgerMove::PurchaseReturn, LedgerMove::TransferOut}),
+                 moves({LedgerMove::Stocktaking}),
+                 db::ledgerThrough(dialect, oneWarehouse ? db::LedgerIndex::Warehouse : db::LedgerIndex::Moves,
                                    QStringLiteral("l")),
-                 where, o.hideZero ? QStringLiteral(" WHERE g.QCSL + g.RK - g.CK + g.PD <> 0") : QString(), in, out,
-                 stocktaking);
+                 where, o.hideZero ? QStringLiteral(" WHERE g.QCSL + g.RK - g.CK + g.PD <> 0") : QString());
     return st;
 }
 

@@ -52,21 +52,26 @@ Statement salesRanking(const SalesRangeOptions& o, db::Dialect dialect)
     Statement st;
     const QString sale = QString::number(int(LedgerMove::Sale));
     const QString salesReturn = QString::number(int(LedgerMove::SalesReturn));
-    const QString where = rangeConditions(o, QStringLiteral("l"), st.params) +
-        QStringLiteral(" AND l.YDLX IN (%1, %2)").arg(salesReturn, sale);
-    // A short range reads its days in date order; a longer one every row in goods order, which
-    // spares the sort.
-    const db::LedgerIndex index = o.from.daysTo(o.to) < DateOrderDays ? db::LedgerIndex::Date
+    QString where = QStringLiteral("l.RQBM >= ? AND l.RQBM < ? AND l.YDLX IN (%1, %2)").arg(salesReturn, sale);
+    st.params << db::ledgerDay(o.from) << db::ledgerDay(o.to.addDays(1));
+    if (oneWarehouse(o)) {
+        where += QStringLiteral(" AND l.CKBM = ?");
+        st.params << o.warehouse;
+    }
+    // A short range reads its days; a longer one every sale and return by goods, which spares
+    // the sort. Sales and returns of a goods are summed apart, then netted.
+    const db::LedgerIndex index = o.from.daysTo(o.to) < DateOrderDays ? db::LedgerIndex::Days
         : oneWarehouse(o)                                             ? db::LedgerIndex::Warehouse
-                                                                      : db::LedgerIndex::Goods;
+                                                                      : db::LedgerIndex::Moves;
     auto net = [&sale](const char* column) {
-        return QStringLiteral("COALESCE(SUM(CASE WHEN l.YDLX = %2 THEN l.%1 ELSE -l.%1 END), 0)")
+        return QStringLiteral("COALESCE(SUM(CASE WHEN k.YDLX = %2 THEN k.%1 ELSE -k.%1 END), 0)")
             .arg(QLatin1String(column), sale);
     };
     st.sql = QStringLiteral("SELECT g.SPBM, %1, %2, %3, %4, NULL AS SCCJ, g.SXSL, g.SXJE, g.SXML, "
                             "CAST(NULL AS INTEGER) AS MC "
-                            "FROM (SELECT l.SPBM, %5 AS SXSL, %6 AS SXJE, %7 AS SXML FROM %8 "
-                            "WHERE %9 GROUP BY l.SPBM) g "
+                            "FROM (SELECT k.SPBM, %5 AS SXSL, %6 AS SXJE, %7 AS SXML "
+                            "FROM (SELECT l.YDLX, l.SPBM, SUM(l.SL) AS SL, SUM(l.JE) AS JE, SUM(l.ML) AS ML FROM %8 "
+                            "WHERE %9 GROUP BY l.YDLX, l.SPBM) k GROUP BY k.SPBM) g "
                             "LEFT JOIN BM_SP s ON s.BM = g.SPBM ORDER BY g.SPBM")
                  .arg(goodsText("MC", "SPMC"), goodsText("TXM", "TXM"), goodsText("XH", "XH"), goodsText("DW", "DW"),
                       net("SL"), net("JE"), net("ML"), db::ledgerThrough(dialect, index, QStringLiteral("l")), where);
