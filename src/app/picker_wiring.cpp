@@ -85,8 +85,8 @@ void installPickers()
     setStockGoodsChooser([](const QString& warehouse, QWidget* parent) -> std::optional<PickedRow> {
         masterdata::TFormChoiceKcSP picker(parent ? parent : QApplication::activeWindow());
         picker.CKBM = warehouse;
-        picker.ShowMsg(0);
-        if (picker.exec() != QDialog::Accepted)
+        // A list that cannot be read is reported, never shown empty.
+        if (!picker.ShowMsg(0) || picker.exec() != QDialog::Accepted)
             return std::nullopt;
         return picker.chosen();
     });

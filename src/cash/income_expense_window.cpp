@@ -332,7 +332,7 @@ Txz_xm::Txz_xm(QWidget* parent, db::Database& db)
 
 void Txz_xm::showEvent(QShowEvent* e)
 {
-    guarded(this, [this] {
+    readListOrClose([this] {
         QVariantList params;
         const QString sql = itemListSql(ItemKind, params);
         list_->open(QStringLiteral("BM_XM"), sql, params);

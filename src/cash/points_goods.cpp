@@ -60,7 +60,7 @@ TXZJFSP::TXZJFSP(QWidget* owner, std::function<void(const QString&)> chosen, db:
 
 void TXZJFSP::showEvent(QShowEvent* e)
 {
-    guarded(this, [this] { list_->open(QStringLiteral("BM_JFSP"), ListSql); });
+    readListOrClose([this] { list_->open(QStringLiteral("BM_JFSP"), ListSql); });
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     PickerWindow::showEvent(e);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 
 namespace lanxu::masterdata {
 
@@ -83,12 +84,14 @@ TFormChoiceKcSP::TFormChoiceKcSP(QWidget* parent, StockGoodsList* list)
         list_->LB = code;
         ShowMsg(0);
     });
+    // The list is read by the caller's first ShowMsg.
+    const QSignalBlocker quiet(tree());
     guarded(this, [this, list] { tree()->rebuild(list->database()); });
 }
 
-void TFormChoiceKcSP::ShowMsg(int inStockOnly)
+bool TFormChoiceKcSP::ShowMsg(int inStockOnly)
 {
-    guarded(this, [&] {
+    return guarded(this, [&] {
         const WaitCursor wait;
         list_->ShowMsg(inStockOnly);
     });
@@ -128,7 +131,11 @@ TFormChoiceSP::TFormChoiceSP(QWidget* parent, CategoryGoodsList* list)
 
     connect(tree(), &CategoryTree::categoryChosen, this,
             [this](const QString& code) { guarded(this, [&] { list_->chooseCategory(code); }); });
-    guarded(this, [this, list] { tree()->rebuild(list->database()); });
+    {
+        const QSignalBlocker quiet(tree());
+        guarded(this, [this, list] { tree()->rebuild(list->database()); });
+    }
+    readListOrClose([this] { list_->chooseCategory(QString()); });
 }
 
 void TFormChoiceSP::takeChoice()
@@ -189,7 +196,11 @@ void TXZSP::showEvent(QShowEvent* e)
     for (const char* field : {"JJ", "LSJ", "SJ1", "SJ2", "SJ3", "SJ4", "SJ5"})
         grid()->setColumnDecimals(QString::fromLatin1(field), money);
     grid()->setColumnVisible(u"JJ", seesCosts());
-    guarded(this, [this] { tree()->rebuild(list_->database()); });
+    {
+        const QSignalBlocker quiet(tree());
+        guarded(this, [this] { tree()->rebuild(list_->database()); });
+    }
+    readListOrClose([this] { list_->chooseCategory(QString()); });
     PickerWindow::showEvent(e);
 }
 

@@ -21,7 +21,8 @@ public:
     StockGoodsList& goods() { return *list_; }
     QString& CKBM;
     // The list of the warehouse; errors are shown.
-    void ShowMsg(int inStockOnly);
+    // Reads the list; false (reported) when it cannot be read.
+    bool ShowMsg(int inStockOnly);
     // The row the operator chose (the row under the cursor).
     std::optional<PickedRow> chosen() const { return list_->choice(); }
 

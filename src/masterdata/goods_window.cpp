@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace lanxu::masterdata {
@@ -146,8 +147,13 @@ TFormSP::TFormSP(QWidget* owner, GoodsMaster* master) : CodeTableWindow(owner, &
     connect(model, &QAbstractItemModel::rowsInserted, this, &TFormSP::showCount);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &TFormSP::showCount);
 
-    // Building the tree chooses the root, which fills the list.
-    guarded(this, [this] { TV_LB->rebuild(master_->database()); });
+    // The tree chooses the root; the list of all goods is read here, so a list that cannot be
+    // read opens no window (the opener shows the reason) instead of an empty one.
+    {
+        const QSignalBlocker quiet(TV_LB);
+        guarded(this, [this] { TV_LB->rebuild(master_->database()); });
+    }
+    master_->chooseCategory(QString());
     showCount();
 }
 

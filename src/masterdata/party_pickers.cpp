@@ -32,7 +32,7 @@ void PartyPicker::showEvent(QShowEvent* e)
     delete list_;
     list_ = new PickerController(app().db(), filterColumns_, this);
     attach(list_);
-    guarded(this, [this] { openList(*list_); });
+    readListOrClose([this] { openList(*list_); });
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     PickerWindow::showEvent(e);

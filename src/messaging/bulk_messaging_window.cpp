@@ -110,7 +110,8 @@ TDX_QF::TDX_QF(QWidget* owner, db::Database& db)
     Edit7->setText(settings::read(settings::dxqf::T_SRTS, QStringLiteral("7")));
     Memo2->setPlainText(settings::read(settings::dxqf::T_SRLR, QStringLiteral("生日快乐")));
     CheckBox2->setChecked(settings::flag(settings::dxqf::T_ZD, false));
-    guarded(this, [this] { openMembers(); });
+    // A member list that cannot be read opens no window; the opener shows the reason.
+    openMembers();
 }
 
 TDX_QF::~TDX_QF() = default;

@@ -1,5 +1,6 @@
 #include "ui/picker_window.h"
 
+#include "base/operator_ui.h"
 #include "ui/category_tree.h"
 #include "ui/filter_box.h"
 #include "ui/grid/data_grid.h"
@@ -116,6 +117,12 @@ void PickerWindow::attach(PickerController* picker)
     });
     if (Edit_filter)
         picker->setFilterText(Edit_filter->text());
+}
+
+void PickerWindow::readListOrClose(const std::function<void()>& read)
+{
+    if (!guarded(this, read))
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 
 QPushButton* PickerWindow::addButton(const char* name, const QString& text)

@@ -8,6 +8,7 @@
 #include "services/picker.h"
 
 #include <QDialog>
+#include <functional>
 
 class QHBoxLayout;
 class QLineEdit;
@@ -58,6 +59,9 @@ protected:
 
     // Shows another list (nullptr: none); the window does not own it.
     void attach(PickerController* picker);
+    // Reads the list of a showing. One that cannot be read is reported and the window closes
+    // without a choice, instead of showing an empty list as if the rows were gone.
+    void readListOrClose(const std::function<void()>& read);
 
     QHBoxLayout* buttonRow() const { return buttonRow_; }
     // A button added to the button row before the filter box.

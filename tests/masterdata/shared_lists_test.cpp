@@ -2,13 +2,17 @@
 
 #include "db/recordset.h"
 #include "masterdata/code_table_windows.h"
+#include "masterdata/goods_picker_windows.h"
+#include "masterdata/goods_window.h"
 #include "masterdata/members_window.h"
+#include "masterdata/party_pickers.h"
 #include "support/backend_fixture.h"
 #include "support/document_windows.h"
 #include "ui/code_table/code_table.h"
 #include "ui/grid/data_grid.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace lanxu;
@@ -40,6 +44,10 @@ protected:
         ASSERT_NE(g, nullptr);
         auto* m = g->gridModel();
         ASSERT_TRUE(m->setData(m->index(m->gridRow(row), g->columnOfField(QString::fromLatin1(field))), value));
+    }
+    void takeAway(const char* table)
+    {
+        db().execScript({QStringLiteral("ALTER TABLE %1 RENAME TO %1_AWAY").arg(QLatin1String(table))});
     }
     QString stored(const char* column)
     {
@@ -104,6 +112,54 @@ TEST_P(SharedListsTest, ABalancePostedWhileTheMembersWindowIsOpenSurvivesItsSave
     EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("保存成功！")});
     EXPECT_EQ(db().scalar("select dh from bm_kh where bm = '0008'").toString(), "13800000001");
     EXPECT_EQ(Decimal::fromVariant(db().scalar("select zhye from bm_kh where bm = '0008'"), 2), Decimal(150));
+}
+
+// A list that cannot be read: the window is not made; the main window, which opened it, shows
+// the reason.
+TEST_P(SharedListsTest, ListWindowsWhoseListCannotBeReadAreNotMade)
+{
+    struct Case {
+        const char* table;
+        std::function<void()> open;
+    } cases[] = {
+        {"BM_SP", [] { TFormSP w(nullptr); }},
+        {"BM_KH", [] { TBM_KH w(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        takeAway(c.table);
+        ui.clear();
+        EXPECT_THROW(c.open(), db::DbError);
+        EXPECT_TRUE(ui.shown.empty()) << "the opener shows the reason once";
+    }
+}
+
+// A picker whose list cannot be read shows the reason and closes without a choice.
+TEST_P(SharedListsTest, PickersWhoseListCannotBeReadSayWhyAndClose)
+{
+    struct Case {
+        const char* table;
+        std::function<std::unique_ptr<QDialog>()> make;
+    } cases[] = {
+        {"BM_GHS", [] { return std::make_unique<Txzghs>(nullptr); }},
+        {"BM_SP", [] { return std::make_unique<TXZSP>(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        takeAway(c.table);
+        ui.clear();
+        std::unique_ptr<QDialog> picker = c.make();
+        EXPECT_EQ(picker->exec(), QDialog::Rejected);
+        EXPECT_FALSE(picker->isVisible());
+        ASSERT_EQ(ui.shown.size(), 1u) << ui.texts().join('|').toStdString();
+        EXPECT_TRUE(ui.texts().first().contains(QLatin1String(c.table), Qt::CaseInsensitive))
+            << ui.texts().first().toStdString();
+    }
+    // The goods picker made for one choice reports while it is made and closes at once.
+    ui.clear();
+    TFormChoiceSP goods(nullptr, db());
+    EXPECT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(goods.exec(), QDialog::Rejected);
 }
 
 LANXU_BACKENDS(SharedListsTest);

@@ -224,7 +224,9 @@ void TGG_DJ::reject()
 void TGG_DJ::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    guarded(this, [&] { openRows(); });
+    // Formats that cannot be read are reported and the window closes instead of listing none.
+    if (!guarded(this, [&] { openRows(); }))
+        QMetaObject::invokeMethod(this, [this] { QDialog::reject(); }, Qt::QueuedConnection);
 }
 
 void TGG_DJ::hideEvent(QHideEvent* event)
