@@ -2,7 +2,7 @@
 
 #include "base/decimal.h"
 #include "db/recordset_model.h"
-#include "export/xlsx_library.h"
+#include <xlsxwriter.h>
 #include "base/operator_ui.h"
 #include "session/rights.h"
 
@@ -50,7 +50,7 @@ struct WorkbookGuard {
     ~WorkbookGuard()
     {
         if (wb)
-            xlsx::library().lxw_workbook_free(wb);
+            lxw_workbook_free(wb);
     }
 };
 
@@ -63,7 +63,7 @@ void check(lxw_error err, const QString& what)
 {
     if (err != LXW_NO_ERROR)
         fail(QStringLiteral("导出Excel失败：%1（%2）")
-                 .arg(what, QString::fromUtf8(xlsx::library().lxw_strerror(err))));
+                 .arg(what, QString::fromUtf8(lxw_strerror(err))));
 }
 
 const char* numberFormat(ExportFieldType type)
@@ -252,34 +252,33 @@ void TCovExcel::Execute()
     const int n = int(fields.size());
     const int rows = DataSet->rowCount();
 
-    const xlsx::Library& x = xlsx::library();
     WorkbookGuard guard;
     const QByteArray path = FileName.toUtf8();
-    guard.wb = x.workbook_new(path.constData());
+    guard.wb = workbook_new(path.constData());
     if (!guard.wb)
         fail(QStringLiteral("打开Excel失败！"));
-    lxw_worksheet* ws = x.workbook_add_worksheet(guard.wb, nullptr);
+    lxw_worksheet* ws = workbook_add_worksheet(guard.wb, nullptr);
     if (!ws)
         fail(QStringLiteral("打开Excel失败！"));
 
     // Row 1: the title, merged across the exported columns, centred, in the title font.
     const QByteArray fontName = TitleFontName.toUtf8();
-    lxw_format* titleFormat = x.workbook_add_format(guard.wb);
-    x.format_set_font_name(titleFormat, fontName.constData());
-    x.format_set_font_size(titleFormat, TitleFontSize);
-    x.format_set_align(titleFormat, LXW_ALIGN_CENTER);
-    x.format_set_align(titleFormat, LXW_ALIGN_VERTICAL_CENTER);
-    check(x.worksheet_set_row(ws, 0, std::ceil(TitleFontSize * 1.4), titleFormat), QStringLiteral("标题行"));
+    lxw_format* titleFormat = workbook_add_format(guard.wb);
+    format_set_font_name(titleFormat, fontName.constData());
+    format_set_font_size(titleFormat, TitleFontSize);
+    format_set_align(titleFormat, LXW_ALIGN_CENTER);
+    format_set_align(titleFormat, LXW_ALIGN_VERTICAL_CENTER);
+    check(worksheet_set_row(ws, 0, std::ceil(TitleFontSize * 1.4), titleFormat), QStringLiteral("标题行"));
     const QByteArray title = Title.toUtf8();
     if (n > 1)
-        check(x.worksheet_merge_range(ws, 0, 0, 0, lxw_col_t(n - 1), title.constData(), titleFormat),
+        check(worksheet_merge_range(ws, 0, 0, 0, lxw_col_t(n - 1), title.constData(), titleFormat),
               QStringLiteral("标题行"));
     else
-        check(x.worksheet_write_string(ws, 0, 0, title.constData(), titleFormat), QStringLiteral("标题行"));
+        check(worksheet_write_string(ws, 0, 0, title.constData(), titleFormat), QStringLiteral("标题行"));
 
     // Row 2: the labels; thin borders from here to the last row.
-    lxw_format* labelFormat = x.workbook_add_format(guard.wb);
-    x.format_set_border(labelFormat, LXW_BORDER_THIN);
+    lxw_format* labelFormat = workbook_add_format(guard.wb);
+    format_set_border(labelFormat, LXW_BORDER_THIN);
     std::vector<lxw_format*> cellFormats;
     std::vector<int> widths(size_t(n), 0);
     for (int c = 0; c < n; ++c) {
@@ -287,14 +286,14 @@ void TCovExcel::Execute()
         const QString label = f.label.isEmpty()
             ? DataSet->headerData(f.column, Qt::Horizontal, Qt::DisplayRole).toString()
             : f.label;
-        check(x.worksheet_write_string(ws, 1, lxw_col_t(c), label.toUtf8().constData(), labelFormat),
+        check(worksheet_write_string(ws, 1, lxw_col_t(c), label.toUtf8().constData(), labelFormat),
               QStringLiteral("第2行"));
         widths[size_t(c)] = widestLine(label);
 
-        lxw_format* cellFormat = x.workbook_add_format(guard.wb);
-        x.format_set_border(cellFormat, LXW_BORDER_THIN);
+        lxw_format* cellFormat = workbook_add_format(guard.wb);
+        format_set_border(cellFormat, LXW_BORDER_THIN);
         if (const char* numFmt = numberFormat(f.type))
-            x.format_set_num_format(cellFormat, numFmt);
+            format_set_num_format(cellFormat, numFmt);
         cellFormats.push_back(cellFormat);
     }
 
@@ -312,7 +311,7 @@ void TCovExcel::Execute()
             const QString where = QStringLiteral("第%1行第%2列").arg(r + 3).arg(c + 1);
 
             if (v.isNull() || (v.metaType().id() == QMetaType::QString && v.toString().isEmpty())) {
-                check(x.worksheet_write_blank(ws, row, col, fmt), where);
+                check(worksheet_write_blank(ws, row, col, fmt), where);
                 continue;
             }
             QString shown;
@@ -324,14 +323,14 @@ void TCovExcel::Execute()
                     if (f.type == ExportFieldType::Date)
                         dt->setTime(QTime(0, 0));
                     lxw_datetime when = toLxw(*dt);
-                    check(x.worksheet_write_datetime(ws, row, col, &when, fmt), where);
+                    check(worksheet_write_datetime(ws, row, col, &when, fmt), where);
                     shown = dt->toString(QStringLiteral("yyyy.MM.dd"));
                     written = true;
                 }
                 break;
             case ExportFieldType::Time:
                 if (auto t = timeOf(v)) {
-                    check(x.worksheet_write_number(ws, row, col, t->msecsSinceStartOfDay() / 86400000.0, fmt), where);
+                    check(worksheet_write_number(ws, row, col, t->msecsSinceStartOfDay() / 86400000.0, fmt), where);
                     shown = t->toString(QStringLiteral("HH:mm:ss"));
                     written = true;
                 }
@@ -339,7 +338,7 @@ void TCovExcel::Execute()
             case ExportFieldType::Float:
             case ExportFieldType::Integer:
                 if (auto d = numberOf(v); d && std::isfinite(*d)) {
-                    check(x.worksheet_write_number(ws, row, col, *d, fmt), where);
+                    check(worksheet_write_number(ws, row, col, *d, fmt), where);
                     shown = shownNumber(*d, f.type);
                     written = true;
                 }
@@ -349,7 +348,7 @@ void TCovExcel::Execute()
             }
             if (!written) {
                 shown = valueText(v);
-                check(x.worksheet_write_string(ws, row, col, shown.toUtf8().constData(), fmt), where);
+                check(worksheet_write_string(ws, row, col, shown.toUtf8().constData(), fmt), where);
             }
             widths[size_t(c)] = std::max(widths[size_t(c)], widestLine(shown));
         }
@@ -358,16 +357,16 @@ void TCovExcel::Execute()
     // Columns as wide as their widest label or value.
     for (int c = 0; c < n; ++c)
         if (widths[size_t(c)] > 0)
-            check(x.worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c),
+            check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c),
                                        std::min(255.0, widths[size_t(c)] + 1.0), nullptr),
                   QStringLiteral("列宽"));
-    x.worksheet_set_selection(ws, 0, 0, 0, 0);
+    worksheet_set_selection(ws, 0, 0, 0, 0);
 
     lxw_workbook* wb = guard.wb;
     guard.wb = nullptr;  // closed (and freed) below, also when saving fails
-    const lxw_error err = x.workbook_close(wb);
+    const lxw_error err = workbook_close(wb);
     if (err != LXW_NO_ERROR)
-        fail(QStringLiteral("无法保存文件“%1”：%2").arg(FileName, QString::fromUtf8(x.lxw_strerror(err))));
+        fail(QStringLiteral("无法保存文件“%1”：%2").arg(FileName, QString::fromUtf8(lxw_strerror(err))));
 }
 
 QList<ExportField> exportFields(const db::RecordSetModel& model, const QList<int>& hiddenColumns)

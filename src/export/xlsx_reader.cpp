@@ -1,29 +1,55 @@
 #include "export/xlsx_reader.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <functional>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 #include <stdexcept>
+#include <unzip.h>
 #include <vector>
 
 namespace lanxu::xlsx {
 
 namespace {
 
-QByteArray entry(QuaZip& zip, const QString& name, bool required)
-{
-    if (!zip.setCurrentFile(name)) {
-        if (required)
-            throw std::runtime_error("missing entry " + name.toStdString());
-        return {};
+// The workbook's zip container.
+class Zip {
+public:
+    explicit Zip(const QString& path) : file_(unzOpen64(QFile::encodeName(path).constData())) {}
+    ~Zip()
+    {
+        if (file_)
+            unzClose(file_);
     }
-    QuaZipFile f(&zip);
-    if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read entry " + name.toStdString());
-    return f.readAll();
-}
+    Zip(const Zip&) = delete;
+    Zip& operator=(const Zip&) = delete;
+
+    bool isOpen() const { return file_ != nullptr; }
+
+    // The entry's bytes; a missing entry that is not required gives none. A damaged entry (bad
+    // data or checksum) throws.
+    QByteArray entry(const QString& name, bool required)
+    {
+        if (unzLocateFile(file_, name.toUtf8().constData(), 1) != UNZ_OK) {
+            if (required)
+                throw std::runtime_error("missing entry " + name.toStdString());
+            return {};
+        }
+        if (unzOpenCurrentFile(file_) != UNZ_OK)
+            throw std::runtime_error("cannot read entry " + name.toStdString());
+        QByteArray bytes;
+        char buffer[1 << 16];
+        int got = 0;
+        while ((got = unzReadCurrentFile(file_, buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, got);
+        if (unzCloseCurrentFile(file_) != UNZ_OK || got < 0)
+            throw std::runtime_error("cannot read entry " + name.toStdString());
+        return bytes;
+    }
+
+private:
+    unzFile file_;
+};
 
 QString builtinFormat(int id)
 {
@@ -83,11 +109,11 @@ QString unescaped(const QString& text)
 }
 
 // The sheets of the workbook in their order: name and the entry that holds the sheet.
-QList<QPair<QString, QString>> sheetEntries(QuaZip& zip)
+QList<QPair<QString, QString>> sheetEntries(Zip& zip)
 {
     QMap<QString, QString> targets;
     {
-        QXmlStreamReader x(entry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), true));
+        QXmlStreamReader x(zip.entry(QStringLiteral("xl/_rels/workbook.xml.rels"), true));
         while (!x.atEnd()) {
             x.readNext();
             if (x.isStartElement() && x.name() == u"Relationship")
@@ -96,7 +122,7 @@ QList<QPair<QString, QString>> sheetEntries(QuaZip& zip)
         }
     }
     QList<QPair<QString, QString>> sheets;
-    QXmlStreamReader x(entry(zip, QStringLiteral("xl/workbook.xml"), true));
+    QXmlStreamReader x(zip.entry(QStringLiteral("xl/workbook.xml"), true));
     while (!x.atEnd()) {
         x.readNext();
         if (!x.isStartElement() || x.name() != u"sheet")
@@ -114,12 +140,12 @@ QList<QPair<QString, QString>> sheetEntries(QuaZip& zip)
     return sheets;
 }
 
-XlsxSheet readEntry(QuaZip& zip, const QString& sheetEntry);
+XlsxSheet readEntry(Zip& zip, const QString& sheetEntry);
 
 XlsxSheet openAndRead(const QString& path, const std::function<QString(const QList<QPair<QString, QString>>&)>& pick)
 {
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdUnzip))
+    Zip zip(path);
+    if (!zip.isOpen())
         throw std::runtime_error(QStringLiteral("“%1”不是Excel工作簿").arg(path).toStdString());
     return readEntry(zip, pick(sheetEntries(zip)));
 }
@@ -194,12 +220,12 @@ int XlsxSheet::lastColumn() const
 
 namespace {
 
-XlsxSheet readEntry(QuaZip& zip, const QString& sheetEntry)
+XlsxSheet readEntry(Zip& zip, const QString& sheetEntry)
 {
     // Shared strings.
     std::vector<QString> strings;
     {
-        QXmlStreamReader x(entry(zip, QStringLiteral("xl/sharedStrings.xml"), false));
+        QXmlStreamReader x(zip.entry(QStringLiteral("xl/sharedStrings.xml"), false));
         QString current;
         bool inSi = false;
         while (!x.atEnd()) {
@@ -222,7 +248,7 @@ XlsxSheet readEntry(QuaZip& zip, const QString& sheetEntry)
     std::vector<bool> thinBorders;
     std::vector<Xf> xfs;
     {
-        QXmlStreamReader x(entry(zip, QStringLiteral("xl/styles.xml"), true));
+        QXmlStreamReader x(zip.entry(QStringLiteral("xl/styles.xml"), true));
         QString section;
         int sidesThin = 0;
         while (!x.atEnd()) {
@@ -278,7 +304,7 @@ XlsxSheet readEntry(QuaZip& zip, const QString& sheetEntry)
         c.vAlign = xf.vAlign;
     };
 
-    QXmlStreamReader x(entry(zip, sheetEntry, true));
+    QXmlStreamReader x(zip.entry(sheetEntry, true));
     XlsxCell* current = nullptr;
     while (!x.atEnd()) {
         x.readNext();

@@ -2,7 +2,7 @@
 
 #include "base/date_text.h"
 #include "base/decimal.h"
-#include "export/xlsx_library.h"
+#include <xlsxwriter.h>
 #include "export/xlsx_reader.h"
 
 #include <QFile>
@@ -292,23 +292,22 @@ FileTable readDatFile(const QString& path)
 
 void writeXlsxFile(const QString& path, const std::vector<const db::ColumnDef*>& columns, const RowSource& rows)
 {
-    const xlsx::Library& x = xlsx::library();
-    lxw_workbook* book = x.workbook_new(QFile::encodeName(path).constData());
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
     if (!book)
         fail(QStringLiteral("无法建立工作簿“%1”").arg(path));
     bool closed = false;
     try {
-        lxw_worksheet* sheet = x.workbook_add_worksheet(book, "sheet1");
-        lxw_format* dateFormat = x.workbook_add_format(book);
-        x.format_set_num_format(dateFormat, "yyyy-mm-dd");
-        lxw_format* timeFormat = x.workbook_add_format(book);
-        x.format_set_num_format(timeFormat, "yyyy-mm-dd hh:mm:ss");
+        lxw_worksheet* sheet = workbook_add_worksheet(book, "sheet1");
+        lxw_format* dateFormat = workbook_add_format(book);
+        format_set_num_format(dateFormat, "yyyy-mm-dd");
+        lxw_format* timeFormat = workbook_add_format(book);
+        format_set_num_format(timeFormat, "yyyy-mm-dd hh:mm:ss");
         const auto check = [&](lxw_error e) {
             if (e != LXW_NO_ERROR)
-                fail(QStringLiteral("写入工作簿失败：%1").arg(QString::fromUtf8(x.lxw_strerror(e))));
+                fail(QStringLiteral("写入工作簿失败：%1").arg(QString::fromUtf8(lxw_strerror(e))));
         };
         for (std::size_t c = 0; c < columns.size(); ++c)
-            check(x.worksheet_write_string(sheet, 0, lxw_col_t(c), columns[c]->name.toUtf8().constData(), nullptr));
+            check(worksheet_write_string(sheet, 0, lxw_col_t(c), columns[c]->name.toUtf8().constData(), nullptr));
         int row = 0;
         rows([&](const ProgramRow& values) {
             if (++row >= SheetRowLimit)
@@ -323,31 +322,31 @@ void writeXlsxFile(const QString& path, const std::vector<const db::ColumnDef*>&
                 case db::ColumnType::Text: {
                     const QString text = v.toString();
                     if (!text.isEmpty())
-                        check(x.worksheet_write_string(sheet, lxw_row_t(row), col, text.toUtf8().constData(), nullptr));
+                        check(worksheet_write_string(sheet, lxw_row_t(row), col, text.toUtf8().constData(), nullptr));
                     break;
                 }
                 case db::ColumnType::Decimal: {
                     const Decimal d = v.value<Decimal>();
                     if (significantDigits(d) > 15)
-                        check(x.worksheet_write_string(sheet, lxw_row_t(row), col,
+                        check(worksheet_write_string(sheet, lxw_row_t(row), col,
                                                        d.toString(def.scale).toUtf8().constData(), nullptr));
                     else
-                        check(x.worksheet_write_number(sheet, lxw_row_t(row), col, d.toDouble(), nullptr));
+                        check(worksheet_write_number(sheet, lxw_row_t(row), col, d.toDouble(), nullptr));
                     break;
                 }
                 case db::ColumnType::Integer:
                 case db::ColumnType::SmallInt:
-                    check(x.worksheet_write_number(sheet, lxw_row_t(row), col, double(v.toLongLong()), nullptr));
+                    check(worksheet_write_number(sheet, lxw_row_t(row), col, double(v.toLongLong()), nullptr));
                     break;
                 case db::ColumnType::Boolean:
-                    check(x.worksheet_write_boolean(sheet, lxw_row_t(row), col, v.toBool() ? 1 : 0, nullptr));
+                    check(worksheet_write_boolean(sheet, lxw_row_t(row), col, v.toBool() ? 1 : 0, nullptr));
                     break;
                 case db::ColumnType::DateTime: {
                     const QDateTime dt = v.toDateTime();
                     const QTime t = dt.time();
                     lxw_datetime when{dt.date().year(), dt.date().month(), dt.date().day(), t.hour(), t.minute(),
                                       t.second() + t.msec() / 1000.0};
-                    check(x.worksheet_write_datetime(sheet, lxw_row_t(row), col, &when,
+                    check(worksheet_write_datetime(sheet, lxw_row_t(row), col, &when,
                                                      t == QTime(0, 0) ? dateFormat : timeFormat));
                     break;
                 }
@@ -355,12 +354,12 @@ void writeXlsxFile(const QString& path, const std::vector<const db::ColumnDef*>&
             }
         });
         closed = true;
-        const lxw_error e = x.workbook_close(book);
+        const lxw_error e = workbook_close(book);
         if (e != LXW_NO_ERROR)
-            fail(QStringLiteral("无法保存工作簿“%1”：%2").arg(path, QString::fromUtf8(x.lxw_strerror(e))));
+            fail(QStringLiteral("无法保存工作簿“%1”：%2").arg(path, QString::fromUtf8(lxw_strerror(e))));
     } catch (...) {
         if (!closed)
-            x.lxw_workbook_free(book);
+            lxw_workbook_free(book);
         throw;
     }
 }

@@ -129,6 +129,43 @@ TEST_F(ExportTest, HiddenFieldsAndNoRows)
     EXPECT_EQ(sheet.lastRow(), 2);  // borders on row 2 only
 }
 
+TEST_F(ExportTest, DamagedWorkbooksAreRefusedWhenRead)
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.append({QStringLiteral("商品%1").arg(i), i});
+    auto* model = makeModel({"名称", "数量"}, rows, &owner);
+    ui.fileNames.push_back(target(QStringLiteral("good.xlsx")));
+    ExportToExcel(*model, {{0, ExportFieldType::Text}, {1, ExportFieldType::Integer}}, QStringLiteral("商品"),
+                  QStringLiteral("黑体"), 18);
+    QFile good(target(QStringLiteral("good.xlsx")));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    const XlsxSheet sheet = readFirstSheet(good.fileName());
+    ASSERT_EQ(sheet.cell(sheet.lastRow(), 1)->value, QStringLiteral("商品299"));
+
+    QByteArray scrambled = bytes;
+    for (qsizetype i = scrambled.size() / 4; i < scrambled.size() / 2; ++i)
+        scrambled[i] = char(scrambled[i] ^ 0x5A);
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"cut in half", bytes.left(bytes.size() / 2)},
+        {"scrambled inside", scrambled},
+        {"text file", QByteArray("编码,名称\n001,x\n")},
+        {"empty", QByteArray()},
+    };
+    for (const auto& c : cases) {
+        const QString path = target(QStringLiteral("damaged.xlsx"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.content);
+        f.close();
+        EXPECT_THROW(readFirstSheet(path), std::runtime_error) << c.name;
+    }
+}
+
 TEST_F(ExportTest, DatesNumbersAndChineseTextReadBack)
 {
     const QVariant none;
