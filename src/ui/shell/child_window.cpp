@@ -60,6 +60,12 @@ ChildWindow::ChildWindow(QWidget* owner, const QString& name, const QString& cap
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
+ChildWindow::~ChildWindow()
+{
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
+
 QWidget* ChildWindow::frame()
 {
     return frameOf(this);

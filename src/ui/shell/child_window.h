@@ -35,6 +35,9 @@ public:
     // 'name' is the window's objectName (its class name, "Txsd"), 'caption' its title and the
     // caption of its tab. The window frees itself when closed.
     ChildWindow(QWidget* owner, const QString& name, const QString& caption, bool withTab = true);
+    // Cuts the children's signals to the window before they are destroyed: a focused box would
+    // otherwise report editingFinished to a window whose members are already gone.
+    ~ChildWindow() override;
 
     bool hasTab() const { return withTab_; }
 

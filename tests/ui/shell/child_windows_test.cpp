@@ -3,12 +3,14 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 namespace lanxu::test {
 namespace {
@@ -138,6 +140,30 @@ TEST_F(ChildWindowsTest, ClosingRemovesTheTabFreesTheWindowAndTheNextOpenCreates
     EXPECT_EQ(created_.value(QStringLiteral("CD_XSD")), 2);
     EXPECT_NE(form.openWindow(QStringLiteral("CD_XSD")), nullptr);
     EXPECT_EQ(tabNames(), (QStringList{"TabSheet1", "ts_Trkd", "ts_Txsd"}));
+}
+
+// A focused box loses its focus while the window's children are being destroyed; the window's
+// handlers must not run then (they would reach members already gone).
+TEST(ChildWindowLifetimeTest, FocusLeavingABoxWhileTheWindowIsFreedRunsNoHandler)
+{
+    struct Probe : ChildWindow {
+        explicit Probe(int* finished) : ChildWindow(nullptr, QStringLiteral("Probe"), QStringLiteral("probe"), false)
+        {
+            box = new QLineEdit(this);
+            connect(box, &QLineEdit::editingFinished, this, [this, finished] { *finished += int(codes.size()); });
+        }
+        QLineEdit* box;
+        std::vector<QString> codes{QStringLiteral("001")};
+    };
+    int finished = 0;
+    auto* window = new Probe(&finished);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->box->setFocus();
+    QTest::keyClicks(window->box, QStringLiteral("002"));
+    ASSERT_TRUE(window->box->isModified());
+    delete window;
+    EXPECT_EQ(finished, 0);
 }
 
 TEST_F(ChildWindowsTest, AWindowClosingItselfTakesItsFrameAndTab)
