@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include "db/migrations.h"
 #include "shop/shop_connection.h"
 
 #include <QCoreApplication>
@@ -62,6 +63,27 @@ void PgBenchDatabase::drop()
     } catch (const db::DbError&) {
         // Left for the server's owner to drop; the benchmark's figures stand.
     }
+}
+
+db::Database* filledPgDatabase(const std::function<void(db::Database&)>& fill)
+{
+    const auto params = PgBenchDatabase::server();
+    if (!params)
+        return nullptr;
+    struct Pg {
+        std::unique_ptr<PgBenchDatabase> server;
+        std::unique_ptr<db::Database> db;
+    };
+    auto* pg = new Pg{std::make_unique<PgBenchDatabase>(*params), nullptr};
+    pg->db = pg->server->connect();
+    db::migrate(*pg->db);
+    fill(*pg->db);
+    atExit([pg] {
+        pg->db.reset();
+        pg->server.reset();
+        delete pg;
+    });
+    return pg->db.get();
 }
 
 }  // namespace lanxu::bench

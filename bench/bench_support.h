@@ -35,6 +35,11 @@ private:
     bool dropped_ = false;
 };
 
+// A database of its own on the benchmark server, migrated and filled by 'fill', kept until the
+// benchmarks end; nullptr without a server. Keep the result in a function-local static, so the
+// data is made once.
+db::Database* filledPgDatabase(const std::function<void(db::Database&)>& fill);
+
 // The text given when a benchmark lacks its server or shop.
 inline const char* NoServerText = "LANXU_BENCH_PG not set (\"host=...;port=...;user=...;database=postgres\")";
 

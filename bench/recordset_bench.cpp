@@ -72,26 +72,8 @@ SalesLines& salesLines(int rows)
 // The same lines in a database of the PostgreSQL benchmark server; nullptr without a server.
 Database* pgSalesLines(int rows)
 {
-    struct Pg {
-        std::unique_ptr<lanxu::bench::PgBenchDatabase> server;
-        std::unique_ptr<Database> db;
-    };
-    static Pg* data = [rows]() -> Pg* {
-        const auto params = lanxu::bench::PgBenchDatabase::server();
-        if (!params)
-            return nullptr;
-        auto* pg = new Pg{std::make_unique<lanxu::bench::PgBenchDatabase>(*params), nullptr};
-        pg->db = pg->server->connect();
-        migrate(*pg->db);
-        fillSalesLines(*pg->db, rows);
-        lanxu::bench::atExit([pg] {
-            pg->db.reset();
-            pg->server.reset();
-            delete pg;
-        });
-        return pg;
-    }();
-    return data ? data->db.get() : nullptr;
+    static Database* db = lanxu::bench::filledPgDatabase([rows](Database& d) { fillSalesLines(d, rows); });
+    return db;
 }
 
 // The floor: stepping the statement with the SQLite C interface, every value read as text.
