@@ -20,12 +20,24 @@ namespace {
 
 using u128 = unsigned __int128;
 
+// 10^0 .. 10^38, and the largest magnitudes that 10^k times stay below 10^38 (38 digits).
+struct Powers {
+    u128 pow10[39] = {};
+    u128 scalable[39] = {};
+    constexpr Powers()
+    {
+        pow10[0] = 1;
+        for (int k = 1; k <= 38; ++k)
+            pow10[k] = pow10[k - 1] * 10;
+        for (int k = 0; k <= 38; ++k)
+            scalable[k] = pow10[38] / pow10[k];
+    }
+};
+constexpr Powers kPowers;
+
 constexpr u128 pow10u(int k)
 {
-    u128 p = 1;
-    for (int i = 0; i < k; ++i)
-        p *= 10;
-    return p;
+    return kPowers.pow10[k];
 }
 
 // Mantissas stay below 10^38 (38 digits).
@@ -369,6 +381,20 @@ Decimal Decimal::fromDouble(double v, int scale)
         throw std::invalid_argument("Decimal from NaN");
     if (std::isinf(v))
         throwOverflow();
+    // Most stored amounts have no more decimals than 'scale': v * 10^scale rounds to a whole
+    // number that reads back as v. Below 10^9 with at most 6 decimals no other number of so few
+    // decimals reads back as v, so it is the shortest text's value, taken without the text.
+    static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    if (scale <= 6 && std::fabs(v) < 1e9) {
+        const double whole = std::nearbyint(v * kScale[scale]);
+        if (whole / kScale[scale] == v) {
+            auto units = static_cast<long long>(whole);
+            int places = scale;
+            for (; places > 0 && units % 10 == 0; --places)
+                units /= 10;
+            return fromUnits(units, places);
+        }
+    }
     const ShortestDigits s = shortestDigits(v);
     if (s.decimals <= 0) {  // a whole number: the digits followed by zeros
         if (s.count - s.decimals > 38)
@@ -482,7 +508,7 @@ Decimal Decimal::rounded(int places, Rounding mode) const
     checkPlaces(places, "places");
     if (places >= scale_) {
         const u128 factor = pow10u(places - scale_);
-        if (magnitude(m_) >= kLimit / factor)
+        if (magnitude(m_) >= kPowers.scalable[places - scale_])
             return *this;  // same value; the wider scale would not fit
         return fromUnits(m_ * __int128(factor), places);
     }

@@ -2,6 +2,7 @@
 
 #include "base/date_text.h"
 #include "base/decimal.h"
+#include "db/sqlite_statement.h"
 
 #include <QAtomicInt>
 #include <QDate>
@@ -572,14 +573,16 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
 {
     checkNotAborted(sql);
     ensureOpen(sql);
-    struct BusyEnd {
-        Database* db;
-        ~BusyEnd() { db->endBusyWait(); }
-    } busyEnd{this};
+    const BusyWaitEnd busyEnd{this};
     QSqlQuery q;
     if (runQuery(q, sql, params))
         return q;
-    const QSqlError error = q.lastError();
+    afterFailure(q.lastError(), sql, [&] { return runQuery(q, sql, params) ? QSqlError() : q.lastError(); });
+    return q;
+}
+
+void Database::afterFailure(const QSqlError& error, const QString& sql, const std::function<QSqlError()>& runAgain)
+{
     if (!isLost(error))
         throw errorOf(error, sql);
     // A read outside a transaction is run again on the new connection; anything else may have
@@ -588,9 +591,33 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
     recover(error, sql);
     if (!again)
         throw restoredError(error, sql);
-    if (!runQuery(q, sql, params))
-        throw errorOf(q.lastError(), sql);
-    return q;
+    const QSqlError second = runAgain();
+    if (second.isValid())
+        throw errorOf(second, sql);
+}
+
+void Database::readSqlite(const QString& sql, const QVariantList& params,
+                          const std::function<void(SqliteStatement&)>& read)
+{
+    if (dialect_ != Dialect::SQLite)
+        throw std::logic_error("readSqlite on a server connection");
+    checkNotAborted(sql);
+    ensureOpen(sql);
+    const BusyWaitEnd busyEnd{this};
+    QVariantList values;
+    values.reserve(params.size());
+    for (const QVariant& p : params)
+        values << bindValue(p);
+    const QString statement = withNumericMarks(sql, params);
+    const auto run = [&]() -> QSqlError {
+        SqliteStatement st(sqliteHandle(handle()), statement, values);
+        if (!st.error().isValid())
+            read(st);
+        return st.error();
+    };
+    const QSqlError error = run();
+    if (error.isValid())
+        afterFailure(error, sql, run);
 }
 
 int Database::execute(const QString& sql, const QVariantList& params)

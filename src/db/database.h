@@ -15,6 +15,8 @@
 
 namespace lanxu::db {
 
+class SqliteStatement;
+
 enum class Dialect { SQLite, PostgreSQL };
 
 class DbError : public std::runtime_error {
@@ -102,6 +104,12 @@ public:
     // dialect (dates as ISO text in SQLite, clock time in PostgreSQL; a Decimal as its exact text
     // cast to NUMERIC, so it is a number wherever it stands). Throws DbError.
     QSqlQuery exec(const QString& sql, const QVariantList& params = {});
+    // SQLite: runs a query as exec() does, on this connection's own handle with the C interface,
+    // and hands the statement to 'read', which steps it through its rows. The same rules hold
+    // (values bound as exec() binds them, the same errors, the busy wait, a lost file opened
+    // again and a read outside a transaction run again: 'read' is then called once more, from
+    // the first row). A row that cannot be read throws DbError, as a failed statement does.
+    void readSqlite(const QString& sql, const QVariantList& params, const std::function<void(SqliteStatement&)>& read);
     // Rows changed by the statement.
     int execute(const QString& sql, const QVariantList& params = {});
     // First column of the first row, or an invalid QVariant when there is no row.
@@ -135,6 +143,11 @@ private:
     void installBusyHandler();
     static int onBusy(void* self, int count);
     void endBusyWait();
+    // Ends the busy wait of a statement when it goes out of scope.
+    struct BusyWaitEnd {
+        Database* db;
+        ~BusyWaitEnd() { db->endBusyWait(); }
+    };
     void begin(bool readOnly);
     void commit();
     void rollback();
@@ -150,6 +163,9 @@ private:
     void recover(const QSqlError& error, const QString& sql);
     // "… 已重新连接，请再试一次" with the driver's text.
     DbError restoredError(const QSqlError& error, const QString& sql) const;
+    // After a failed statement: throws its DbError; after a lost connection opens it again and
+    // runs a read outside a transaction again by 'runAgain' (its error, invalid on success).
+    void afterFailure(const QSqlError& error, const QString& sql, const std::function<QSqlError()>& runAgain);
     bool runQuery(QSqlQuery& q, const QString& sql, const QVariantList& params);
     // BEGIN (BEGIN IMMEDIATE for SQLite writers); the driver's error, invalid on success.
     QSqlError startTransaction(bool readOnly);

@@ -1,5 +1,7 @@
 #include "db/recordset.h"
 
+#include "db/sqlite_statement.h"
+
 #include <algorithm>
 
 #include <QDateTime>
@@ -48,38 +50,82 @@ bool sameStored(const ColumnDef& def, const QVariant& stored, const QVariant& re
     return sameValue(stored, read);
 }
 
+// A value of the current row as fromDatabase() converts the driver's value, read without it for
+// the forms a column of its type stores (numbers and dates as SQLite keeps them).
+QVariant sqliteValue(const SqliteStatement& st, int column, const ColumnDef* cd)
+{
+    if (!cd)
+        return st.value(column);
+    const SqliteStatement::Type type = st.type(column);
+    if (type == SqliteStatement::Null)
+        return {};
+    switch (cd->type) {
+    case ColumnType::Text:
+        if (type == SqliteStatement::Text)
+            return st.text(column);
+        break;
+    case ColumnType::Decimal:
+        if (type == SqliteStatement::Real)
+            return Decimal::fromDouble(st.real(column), cd->scale).rounded(cd->scale).toVariant();
+        if (type == SqliteStatement::Integer)
+            return Decimal(st.integer(column)).rounded(cd->scale).toVariant();
+        break;
+    case ColumnType::Integer:
+    case ColumnType::SmallInt:
+        if (type == SqliteStatement::Integer)
+            return QVariant(st.integer(column)).toInt();
+        break;
+    case ColumnType::Boolean:
+        if (type == SqliteStatement::Integer)
+            return st.integer(column) != 0;
+        break;
+    case ColumnType::DateTime:
+        if (type == SqliteStatement::Text) {
+            char16_t buffer[32];
+            const QStringView text = st.asciiText(column, buffer, std::size(buffer));
+            if (!text.isNull())
+                return storedDateTime(text);
+        }
+        break;
+    }
+    return fromDatabase(*cd, st.value(column));
+}
+
 }  // namespace
 
 RecordSet::RecordSet(Database& db, QObject* parent) : QObject(parent), db_(db) {}
 
 void RecordSet::open(const QString& table, const QString& sql, const QVariantList& params, const QStringList& key)
 {
-    QSqlQuery q = db_.exec(sql, params);
     const TableDef* def = findTable(table);
 
     // Everything is read and converted before anything changes, so a failure (a value that is
     // not of its column's type) leaves the rows as they were.
     QStringList columns;
     std::vector<const ColumnDef*> defs;
-    const QSqlRecord rec = q.record();
-    QBitArray fromJoined(rec.count());
-    for (int i = 0; i < rec.count(); ++i) {
-        const QString name = rec.fieldName(i);
-        const ColumnDef* cd = def ? def->column(name) : nullptr;
-        for (int t = 0; !cd && t < extraTables_.size(); ++t) {
-            cd = findColumn(extraTables_[t], name);
-            fromJoined.setBit(i, cd != nullptr);
-        }
-        for (std::size_t r = 0; !cd && r < resultColumns_.size(); ++r) {
-            if (resultColumns_[r].name.compare(name, Qt::CaseInsensitive) == 0) {
-                cd = &resultColumns_[r];
-                fromJoined.setBit(i);
+    QBitArray fromJoined;
+    std::vector<Row> rows = query(sql, params, [&](const QStringList& names) {
+        columns.clear();
+        defs.clear();
+        fromJoined = QBitArray(names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            const QString& name = names[i];
+            const ColumnDef* cd = def ? def->column(name) : nullptr;
+            for (int t = 0; !cd && t < extraTables_.size(); ++t) {
+                cd = findColumn(extraTables_[t], name);
+                fromJoined.setBit(i, cd != nullptr);
             }
+            for (std::size_t r = 0; !cd && r < resultColumns_.size(); ++r) {
+                if (resultColumns_[r].name.compare(name, Qt::CaseInsensitive) == 0) {
+                    cd = &resultColumns_[r];
+                    fromJoined.setBit(i);
+                }
+            }
+            columns << (cd ? cd->name : name.toUpper());
+            defs.push_back(cd);
         }
-        columns << (cd ? cd->name : name.toUpper());
-        defs.push_back(cd);
-    }
-    std::vector<Row> rows = readRows(q, defs);
+        return defs;
+    });
 
     emit aboutToReset();
     table_ = def ? def->name : table;
@@ -95,22 +141,43 @@ void RecordSet::open(const QString& table, const QString& sql, const QVariantLis
     emit reset();
 }
 
-std::vector<RecordSet::Row> RecordSet::readRows(QSqlQuery& q, const std::vector<const ColumnDef*>& defs)
+template <class ValueOf>
+void RecordSet::addRow(std::vector<Row>& rows, const std::vector<const ColumnDef*>& defs, ValueOf valueOf)
 {
     const int n = int(defs.size());
+    Row r;
+    r.values.resize(n);
+    QVariant* values = r.values.data();
+    for (int i = 0; i < n; ++i)
+        values[i] = valueOf(i, defs[size_t(i)]);
+    // Shared until the first edit; the changed bits are made by the first edit too.
+    r.original = r.values;
+    rows.push_back(std::move(r));
+}
+
+std::vector<RecordSet::Row> RecordSet::query(const QString& sql, const QVariantList& params, const ColumnTyping& typesOf)
+{
     std::vector<Row> rows;
-    while (q.next()) {
-        Row r;
-        r.values.resize(n);
-        QVariant* values = r.values.data();
-        for (int i = 0; i < n; ++i) {
-            const ColumnDef* cd = defs[size_t(i)];
-            values[i] = cd ? fromDatabase(*cd, q.value(i)) : q.value(i);
-        }
-        // Shared until the first edit; the changed bits are made by the first edit too.
-        r.original = r.values;
-        rows.push_back(std::move(r));
+    if (db_.dialect() == Dialect::SQLite) {
+        db_.readSqlite(sql, params, [&](SqliteStatement& st) {
+            rows.clear();  // a read run again after a lost connection starts over
+            QStringList names;
+            for (int i = 0; i < st.columnCount(); ++i)
+                names << st.columnName(i);
+            const std::vector<const ColumnDef*> defs = typesOf(names);
+            while (st.next())
+                addRow(rows, defs, [&st](int i, const ColumnDef* cd) { return sqliteValue(st, i, cd); });
+        });
+        return rows;
     }
+    QSqlQuery q = db_.exec(sql, params);
+    const QSqlRecord rec = q.record();
+    QStringList names;
+    for (int i = 0; i < rec.count(); ++i)
+        names << rec.fieldName(i);
+    const std::vector<const ColumnDef*> defs = typesOf(names);
+    while (q.next())
+        addRow(rows, defs, [&q](int i, const ColumnDef* cd) { return cd ? fromDatabase(*cd, q.value(i)) : q.value(i); });
     return rows;
 }
 
@@ -118,12 +185,11 @@ void RecordSet::appendQuery(const QString& sql, const QVariantList& params)
 {
     if (!open_)
         throw std::logic_error("appendQuery on a record set that is not open");
-    QSqlQuery q = db_.exec(sql, params);
-    const QSqlRecord rec = q.record();
-    const int n = int(columns_.size());
-    if (rec.count() != n)
-        throw std::logic_error("appendQuery with other columns than the open query");
-    std::vector<Row> rows = readRows(q, defs_);
+    std::vector<Row> rows = query(sql, params, [this](const QStringList& names) {
+        if (names.size() != columns_.size())
+            throw std::logic_error("appendQuery with other columns than the open query");
+        return defs_;
+    });
     if (rows.empty())
         return;
     const int first = int(rows_.size());

@@ -11,10 +11,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <optional>
 #include <vector>
-
-class QSqlQuery;
 
 namespace lanxu::db {
 
@@ -131,8 +130,15 @@ private:
         QBitArray changed;  // empty until the first edit
         RowState state = RowState::Unchanged;
     };
-    // The rows of a query, converted by the column definitions.
-    static std::vector<Row> readRows(QSqlQuery& q, const std::vector<const ColumnDef*>& defs);
+    // The definitions that convert the columns of a result, given their names; may throw to refuse them.
+    using ColumnTyping = std::function<std::vector<const ColumnDef*>(const QStringList& names)>;
+    // Runs a query and returns its rows converted by the definitions 'typesOf' gives. On SQLite
+    // the rows are read with the C interface, each value converted once without the driver's
+    // QVariant where its stored form allows.
+    std::vector<Row> query(const QString& sql, const QVariantList& params, const ColumnTyping& typesOf);
+    // Appends a row of the values valueOf(column, definition) gives.
+    template <class ValueOf>
+    static void addRow(std::vector<Row>& rows, const std::vector<const ColumnDef*>& defs, ValueOf valueOf);
     // Rows as read carry no changed bits until their first edit.
     static bool isChanged(const Row& r, int column) { return column < r.changed.size() && r.changed.testBit(column); }
     QVariant convert(int column, const QVariant& v) const;

@@ -131,12 +131,17 @@ QVariant toDateTime(const QVariant& raw)
         return raw.toDateTime();
     if (raw.typeId() == QMetaType::QDate)
         return QDateTime(raw.toDate(), QTime(0, 0));
-    const QDateTime dt = raw.typeId() == QMetaType::QString ? parseStoredDateTime(*static_cast<const QString*>(raw.constData()))
-                                                             : parseStoredDateTime(raw.toString());
-    return dt.isValid() ? QVariant(dt) : QVariant();
+    return raw.typeId() == QMetaType::QString ? storedDateTime(*static_cast<const QString*>(raw.constData()))
+                                              : storedDateTime(raw.toString());
 }
 
 }  // namespace
+
+QVariant storedDateTime(QStringView text)
+{
+    const QDateTime dt = parseStoredDateTime(text);
+    return dt.isValid() ? QVariant(dt) : QVariant();
+}
 
 QVariant fromDatabase(const ColumnDef& column, const QVariant& raw)
 {

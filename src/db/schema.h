@@ -61,5 +61,7 @@ QString addColumnStatement(const TableDef& table, QStringView column, Dialect di
 // Text -> QString, Decimal -> lanxu::Decimal rounded to the column's scale, Integer/SmallInt -> int,
 // Boolean -> bool, DateTime -> QDateTime (QDate-only text gives midnight). NULL stays a null QVariant.
 QVariant fromDatabase(const ColumnDef& column, const QVariant& raw);
+// A stored date text as fromDatabase() reads it for a DateTime column: the QDateTime, or null.
+QVariant storedDateTime(QStringView text);
 
 }  // namespace lanxu::db

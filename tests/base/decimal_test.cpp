@@ -4,10 +4,14 @@
 #include <QDate>
 #include <QDebug>
 #include <QVariant>
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace lanxu {
 namespace {
@@ -256,6 +260,58 @@ TEST(Decimal, FromDoubleReadsTheShortestText)
     EXPECT_THROW(Decimal::fromDouble(std::numeric_limits<double>::infinity(), 2),
                  std::overflow_error);
     EXPECT_THROW(Decimal::fromDouble(1e300, 2), std::overflow_error);
+}
+
+// Every double, whatever path reads it, gives the value and scale of its shortest round-trip text
+// rounded half away from zero to the wanted decimals: amounts as stored, their neighbours one
+// unit in the last place away, halves at the last kept place, and values too large or too fine
+// for a direct reading.
+TEST(Decimal, FromDoubleAgreesWithTheShortestTextForStoredAmounts)
+{
+    const auto expected = [](double v, int scale) {
+        char text[512];
+        const auto res = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed);
+        EXPECT_EQ(res.ec, std::errc());
+        // Half away from zero depends on the first dropped digit alone: the rest is cut off.
+        QString digits = QString::fromLatin1(text, res.ptr - text);
+        if (const qsizetype point = digits.indexOf(u'.'); point >= 0)
+            digits.truncate(point + 1 + scale + 1);
+        const Decimal d = Decimal::fromString(digits);
+        return d.scale() > scale ? d.rounded(scale) : d;
+    };
+    std::uint64_t seed = 12345;
+    const auto random = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 11;
+    };
+    std::vector<double> values;
+    for (int scale = 0; scale <= 7; ++scale) {
+        const double unit = std::pow(10.0, -scale);
+        for (int i = -2000; i <= 2000; ++i) {
+            const double v = double(i) * unit + double(i % 7) * 997.0;
+            values.insert(values.end(), {v, std::nextafter(v, 1e300), std::nextafter(v, -1e300), v + unit / 2});
+        }
+    }
+    for (int i = 0; i < 20000; ++i) {
+        const double magnitude = std::pow(10.0, int(random() % 24) - 8);
+        values.push_back((double(random() % 2000001) - 1000000.0) / 1000000.0 * magnitude);
+    }
+    values.insert(values.end(), {999999999.99995, 1e9 - 0.5, -999999999.9999995, 4503599627370495.5, 0.0, -0.0});
+    for (const double v : values) {
+        for (const int scale : {0, 1, 2, 4, 6, 10}) {
+            const Decimal want = expected(v, scale);
+            const Decimal got = Decimal::fromDouble(v, scale);
+            // A value rounding to zero from far below the kept places is a plain 0.
+            const bool sameScale = got.scale() == want.scale() || (want.isZero() && got.scale() == 0);
+            if (got != want || !sameScale) {
+                ADD_FAILURE() << "fromDouble(" << QString::number(v, 'g', 17).toStdString() << ", " << scale
+                              << ") gave " << got.toString(got.scale(), Rounding::TowardZero).toStdString()
+                              << ", the shortest text gives "
+                              << want.toString(want.scale(), Rounding::TowardZero).toStdString();
+                return;
+            }
+        }
+    }
 }
 
 TEST(Decimal, FromVariantAcceptsWhatTheDriversDeliver)
