@@ -7,6 +7,7 @@
 #include "services/sales/sales_lookup.h"
 #include "session/app_context.h"
 #include "session/edition.h"
+#include "ui/documents/document_columns.h"
 #include "ui/grid/data_grid.h"
 
 #include <QGridLayout>
@@ -28,14 +29,7 @@ QPointer<TDXJFD>& instance()
 
 grid::GridColumn col(const char* field, const char* title, int width, bool readOnly = false, bool sum = false)
 {
-    grid::GridColumn c;
-    c.field = QLatin1String(field);
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.readOnly = readOnly;
-    if (sum)
-        c.footer = grid::FooterKind::Sum;
-    return c;
+    return documentColumn(field, title, width, readOnly, -1, sum);
 }
 
 GoodsDocumentWindowConfig redemptionConfig()

@@ -22,11 +22,6 @@ namespace {
 
 using lanxu::test::BackendTest;
 
-Decimal d(const char* t)
-{
-    return Decimal::fromString(QString::fromLatin1(t));
-}
-
 class SettlementTest : public BackendTest {
 protected:
     void SetUp() override

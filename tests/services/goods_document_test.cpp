@@ -27,11 +27,6 @@ GoodsDocumentSpec receiptSpec()
     return s;
 }
 
-Decimal d(const char* t)
-{
-    return Decimal::fromString(QString::fromLatin1(t));
-}
-
 class GoodsDocumentTest : public BackendTest {
 protected:
     void SetUp() override

@@ -43,6 +43,7 @@ protected:
     std::unique_ptr<db::Database> connect() const { return env.connectAgain(); }
 
     static QVariant dec(const char* text) { return lanxu::test::dec(text); }
+    static Decimal d(const char* text) { return Decimal::fromString(QString::fromLatin1(text)); }
 
     RecordingUi ui;
     BackendDb env;

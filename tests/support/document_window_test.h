@@ -54,7 +54,6 @@ protected:
     static void click(QWidget* w, const char* name) { clickButton(w, name); }
     static QLineEdit* edit(QWidget* w, const char* name) { return lineEdit(w, name); }
     static void enter(QWidget* w, const char* text) { enterGoods(w, text); }
-    static Decimal d(const char* text) { return Decimal::fromString(QString::fromLatin1(text)); }
 
     TempProgramFolder folder;
     std::vector<std::unique_ptr<QWidget>> windows;

@@ -6,11 +6,6 @@ namespace {
 
 using lanxu::test::BackendTest;
 
-Decimal d(const char* t)
-{
-    return Decimal::fromString(QString::fromLatin1(t));
-}
-
 class SalesLineRows : public BackendTest {
 protected:
     void SetUp() override
