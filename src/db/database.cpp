@@ -333,6 +333,10 @@ void Database::setUpConnection()
 {
     if (dialect_ == Dialect::PostgreSQL) {
         exec(QStringLiteral("SET client_min_messages TO warning"));
+        // The reports' statements run in milliseconds; compiling one (JIT, from version 11)
+        // would take longer than running it.
+        if (scalar(QStringLiteral("SHOW server_version_num")).toInt() >= 110000)
+            exec(QStringLiteral("SET jit = off"));
         return;
     }
     installBusyHandler();

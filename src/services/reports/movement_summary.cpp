@@ -22,7 +22,7 @@ Statement movementSummary(const MovementSummaryOptions& o, db::Dialect dialect)
     const bool oneWarehouse = !o.warehouse.isEmpty() && o.warehouse != All;
 
     Statement st;
-    st.params << DeletedGoodsRemark << from << from << toNext << until;
+    st.params << DeletedGoodsRemark << from << toNext << until;
     // Transfers move stock between warehouses: they count only for one warehouse.
     QString where = QStringLiteral("l.RQBM < ? AND l.YDLX BETWEEN %1 AND %2")
                         .arg(code(LedgerMove::Receipt),
@@ -36,7 +36,8 @@ Statement movementSummary(const MovementSummaryOptions& o, db::Dialect dialect)
         st.params << likeLiteral(o.category) + QLatin1Char('%');
     }
     // Rows come by move and goods from a covering index, each tested only by its day; the moves
-    // of a goods are then added up by direction.
+    // of a goods are then added up by direction. Every row read lies before the range or in it,
+    // so the opening quantity is the whole less the range.
     auto moves = [&code](std::initializer_list<LedgerMove> list) {
         QStringList codes;
         for (LedgerMove m : list)
@@ -50,11 +51,11 @@ Statement movementSummary(const MovementSummaryOptions& o, db::Dialect dialect)
             "g.CK + CASE WHEN g.PD < 0 THEN -g.PD ELSE 0 END AS CKSL, "
             "g.QCSL + g.RK - g.CK + g.PD AS JCSL, "
             "CASE WHEN s.BM IS NULL THEN ? ELSE s.BZ END AS BZ "
-            "FROM (SELECT k.SPBM, SUM(k.QC) AS QCSL, "
+            "FROM (SELECT k.SPBM, SUM(k.ZS - k.FW) AS QCSL, "
             "SUM(CASE WHEN %1 THEN k.FW ELSE 0 END) AS RK, "
             "SUM(CASE WHEN %2 THEN -k.FW ELSE 0 END) AS CK, "
             "SUM(CASE WHEN %3 THEN k.FW ELSE 0 END) AS PD "
-            "FROM (SELECT l.YDLX, l.SPBM, SUM(CASE WHEN l.RQBM < ? THEN l.KCSL ELSE 0 END) AS QC, "
+            "FROM (SELECT l.YDLX, l.SPBM, SUM(l.KCSL) AS ZS, "
             "SUM(CASE WHEN l.RQBM >= ? AND l.RQBM < ? THEN l.KCSL ELSE 0 END) AS FW "
             "FROM %4 WHERE %5 GROUP BY l.YDLX, l.SPBM) k GROUP BY k.SPBM) g "
             "LEFT JOIN BM_SP s ON s.BM = g.SPBM%6 ORDER BY g.SPBM")
