@@ -64,15 +64,11 @@ void TCZD::build()
                                            {"SpeedButton4", "设计[&J]"},
                                            {"SpeedButton5", "打印[&P]"},
                                            {"SpeedButton3", "退出[&E]"}}));
-    auto onClick = [this](const char* name, auto handler) {
-        connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this,
-                [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
-    };
-    onClick("SpeedButton1", &TCZD::SpeedButton1Click);
-    onClick("SpeedButton2", &TCZD::SpeedButton2Click);
-    onClick("SpeedButton6", &TCZD::SpeedButton6Click);
-    onClick("SpeedButton4", &TCZD::SpeedButton4Click);
-    onClick("SpeedButton5", &TCZD::SpeedButton5Click);
+    onButton(this, "SpeedButton1", &TCZD::SpeedButton1Click);
+    onButton(this, "SpeedButton2", &TCZD::SpeedButton2Click);
+    onButton(this, "SpeedButton6", &TCZD::SpeedButton6Click);
+    onButton(this, "SpeedButton4", &TCZD::SpeedButton4Click);
+    onButton(this, "SpeedButton5", &TCZD::SpeedButton5Click);
     connect(findChild<QPushButton*>("SpeedButton3"), &QPushButton::clicked, this, &QWidget::close);
 
     auto box = [this](const char* name, bool enabled = true) {

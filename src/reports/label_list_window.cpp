@@ -112,16 +112,12 @@ LabelListWindow::LabelListWindow(QWidget* owner, const LabelListKind& kind, db::
     main->addLayout(categories);
     main->addWidget(DBGridEh1, 1);
 
-    auto on = [this](const char* name, auto handler) {
-        if (auto* b = findChild<QPushButton*>(QString::fromLatin1(name)))
-            connect(b, &QPushButton::clicked, this, [this, handler] { guarded(this, [this, handler] { (this->*handler)(); }); });
-    };
-    on("SpeedButton1", &LabelListWindow::SpeedButton1Click);
-    on("SpeedButton3", &LabelListWindow::SpeedButton3Click);
-    on("SpeedButton4", &LabelListWindow::SpeedButton4Click);
-    on("SpeedButton6", &LabelListWindow::SpeedButton6Click);
-    on("Button1", &LabelListWindow::Button1Click);
-    on("btGenerate", &LabelListWindow::btGenerateClick);
+    onButton(this, "SpeedButton1", &LabelListWindow::SpeedButton1Click);
+    onButton(this, "SpeedButton3", &LabelListWindow::SpeedButton3Click);
+    onButton(this, "SpeedButton4", &LabelListWindow::SpeedButton4Click);
+    onButton(this, "SpeedButton6", &LabelListWindow::SpeedButton6Click);
+    onButton(this, "Button1", &LabelListWindow::Button1Click);
+    onButton(this, "btGenerate", &LabelListWindow::btGenerateClick);
     if (auto* exit = findChild<QPushButton*>(QStringLiteral("SpeedButton5")))
         connect(exit, &QPushButton::clicked, this, [this] { close(); });
     connect(DBGridEh1, &grid::DataGrid::enterAtLastCell, this, [this] {

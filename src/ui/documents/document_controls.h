@@ -2,6 +2,9 @@
 // Controls that the document windows build alike: the tool bar of flat buttons, the grid
 // navigator and the handled-by list.
 
+#include "base/operator_ui.h"
+
+#include <QPushButton>
 #include <QString>
 #include <functional>
 #include <initializer_list>
@@ -10,7 +13,6 @@
 class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
-class QPushButton;
 class QWidget;
 
 namespace lanxu {
@@ -22,6 +24,15 @@ class DataGrid;
 // A button reached by Tab, and a text box, by their objectName.
 QPushButton* namedButton(QWidget* parent, const QString& name, const QString& text);
 QLineEdit* namedEdit(QWidget* parent, const QString& name, bool readOnly = false);
+
+// A click on the button 'name' of 'window' runs its member 'handler' through guarded().
+template <typename W, typename C, typename R>
+void onButton(W* window, const char* name, R (C::*handler)())
+{
+    if (auto* b = window->template findChild<QPushButton*>(QString::fromLatin1(name)))
+        QObject::connect(b, &QPushButton::clicked, window,
+                         [window, handler] { guarded(window, [&] { (window->*handler)(); }); });
+}
 
 // A row of flat tool buttons (objectName, caption), reached by Tab, ended by a stretch.
 QHBoxLayout* documentToolBar(QWidget* window, std::initializer_list<std::pair<const char*, const char*>> buttons);

@@ -35,15 +35,11 @@ void HeaderDocumentWindow::addToolBar(QVBoxLayout* main)
                                            {"SpeedButton4", "设计[&J]"},
                                            {"SpeedButton6", "打印[&P]"},
                                            {"SpeedButton5", "退出[&E]"}}));
-    auto onClick = [this](const char* name, auto handler) {
-        connect(findChild<QPushButton*>(QLatin1String(name)), &QPushButton::clicked, this,
-                [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
-    };
-    onClick("SpeedButton2", &HeaderDocumentWindow::SpeedButton2Click);
-    onClick("SpeedButton1", &HeaderDocumentWindow::SpeedButton1Click);
-    onClick("SpeedButton3", &HeaderDocumentWindow::SpeedButton3Click);
-    onClick("SpeedButton4", &HeaderDocumentWindow::SpeedButton4Click);
-    onClick("SpeedButton6", &HeaderDocumentWindow::SpeedButton6Click);
+    onButton(this, "SpeedButton2", &HeaderDocumentWindow::SpeedButton2Click);
+    onButton(this, "SpeedButton1", &HeaderDocumentWindow::SpeedButton1Click);
+    onButton(this, "SpeedButton3", &HeaderDocumentWindow::SpeedButton3Click);
+    onButton(this, "SpeedButton4", &HeaderDocumentWindow::SpeedButton4Click);
+    onButton(this, "SpeedButton6", &HeaderDocumentWindow::SpeedButton6Click);
     connect(findChild<QPushButton*>("SpeedButton5"), &QPushButton::clicked, this, &QWidget::close);
 }
 
