@@ -365,6 +365,12 @@ std::optional<Decimal> Decimal::parse(QStringView text)
     return parseNumber(text, MaxScale);
 }
 
+std::optional<Decimal> Decimal::parse(QStringView text, int scale)
+{
+    checkPlaces(scale, "scale");
+    return parseNumber(text, scale);
+}
+
 Decimal Decimal::fromString(QStringView text)
 {
     if (auto d = parse(text))

@@ -50,6 +50,9 @@ public:
     // 38 digits hold) are rounded half away from zero; a whole part too large throws
     // std::overflow_error.
     static std::optional<Decimal> parse(QStringView text);
+    // The same keeping at most 'scale' decimals (0..MaxScale), rounded half away from zero: the
+    // reading of a stored text that fromVariant() gives for that scale.
+    static std::optional<Decimal> parse(QStringView text, int scale);
     // Parses or throws std::invalid_argument.
     static Decimal fromString(QStringView text);
     // A double read back from SQLite: rounded half away from zero to 'scale' decimals

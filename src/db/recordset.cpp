@@ -1,5 +1,7 @@
 #include "db/recordset.h"
 
+#include "base/date_text.h"
+#include "db/pg_result.h"
 #include "db/sqlite_statement.h"
 
 #include <algorithm>
@@ -7,7 +9,9 @@
 #include <QDateTime>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlError>
 #include <QSqlRecord>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace lanxu::db {
@@ -89,6 +93,72 @@ QVariant sqliteValue(const SqliteStatement& st, int column, const ColumnDef* cd)
         break;
     }
     return fromDatabase(*cd, st.value(column));
+}
+
+// ASCII bytes widened into 'buffer' (at least 'size' characters); a null view for longer or
+// other text.
+QStringView asciiView(const char* bytes, int n, char16_t* buffer, qsizetype size)
+{
+    if (n > size)
+        return {};
+    for (int i = 0; i < n; ++i) {
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+            return {};
+        buffer[i] = char16_t(bytes[i]);
+    }
+    return QStringView(buffer, n);
+}
+
+// 'yyyy-MM-dd HH:mm:ss' or 'yyyy-MM-dd HH:mm:ss.zzz'.
+bool isPlainTimestamp(const char* s, int n)
+{
+    return (n == 19 || (n == 23 && s[19] == '.')) && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':'
+           && s[16] == ':';
+}
+
+// A value of the current row as fromDatabase() converts the driver's value, read from the
+// server's text without it for the built-in types of the columns.
+QVariant pgValue(const PgResultRow& row, int column, const ColumnDef* cd)
+{
+    const unsigned type = row.type(column);
+    if (!cd || type == 0)
+        return cd ? fromDatabase(*cd, row.value(column)) : row.value(column);
+    if (row.isNull(column))
+        return {};
+    char16_t buffer[64];
+    switch (cd->type) {
+    case ColumnType::Text:
+        if (row.isDriverText(column))
+            return row.text(column);
+        break;
+    case ColumnType::Decimal:
+        if (type == PgResultRow::Numeric) {
+            const QStringView text = asciiView(row.bytes(column), row.size(column), buffer, std::size(buffer));
+            if (!text.trimmed().isEmpty())
+                if (const auto d = Decimal::parse(text, cd->scale))
+                    return d->rounded(cd->scale).toVariant();
+        }
+        break;
+    case ColumnType::Integer:
+    case ColumnType::SmallInt:
+        if (type == PgResultRow::Int4 || type == PgResultRow::Int2)
+            return std::atoi(row.bytes(column));
+        break;
+    case ColumnType::Boolean:
+        if (type == PgResultRow::Bool)
+            return row.bytes(column)[0] == 't';
+        break;
+    case ColumnType::DateTime:
+        // 'yyyy-MM-dd HH:mm:ss' and with milliseconds, as the driver reads them: local clock time.
+        if (type == PgResultRow::Timestamp && isPlainTimestamp(row.bytes(column), row.size(column))) {
+            const QStringView text = asciiView(row.bytes(column), row.size(column), buffer, std::size(buffer));
+            if (!text.isNull())
+                if (const QDateTime dt = parseStoredDateTime(text); dt.isValid())
+                    return dt;
+        }
+        break;
+    }
+    return fromDatabase(*cd, row.value(column));
 }
 
 }  // namespace
@@ -176,8 +246,12 @@ std::vector<RecordSet::Row> RecordSet::query(const QString& sql, const QVariantL
     for (int i = 0; i < rec.count(); ++i)
         names << rec.fieldName(i);
     const std::vector<const ColumnDef*> defs = typesOf(names);
-    while (q.next())
-        addRow(rows, defs, [&q](int i, const ColumnDef* cd) { return cd ? fromDatabase(*cd, q.value(i)) : q.value(i); });
+    PgResultRow row(q);
+    while (row.next())
+        addRow(rows, defs, [&row](int i, const ColumnDef* cd) { return pgValue(row, i, cd); });
+    // A row the server fails to give ends the driver's rows as if there were no more.
+    if (q.lastError().isValid())
+        throw db_.errorOf(q.lastError(), sql);
     return rows;
 }
 

@@ -345,6 +345,29 @@ TEST(Decimal, FromVariantAcceptsWhatTheDriversDeliver)
     EXPECT_THROW(Decimal::fromVariant(QVariant(QDate(2023, 1, 1))), std::invalid_argument);
 }
 
+// A stored text read at a column's scale gives what fromVariant() gives that text, scale included.
+TEST(Decimal, ParseAtAScaleReadsAsFromVariant)
+{
+    for (const char* text : {"1234.5678", "-2.675", "0.005", "7", " 3.10 ", "99999999999999999999.995", "1e5", "12元", ""}) {
+        for (const int scale : {0, 2, 4}) {
+            SCOPED_TRACE(std::string(text) + " at " + std::to_string(scale));
+            const QString t = QString::fromUtf8(text);
+            const auto parsed = Decimal::parse(t, scale);
+            if (!parsed) {
+                EXPECT_TRUE(t.isEmpty() || t == "1e5" || t == QString::fromUtf8("12元"));
+                continue;
+            }
+            const Decimal read = Decimal::fromVariant(QVariant(t), scale);
+            EXPECT_EQ(*parsed, read);
+            EXPECT_EQ(parsed->scale(), read.scale());
+            EXPECT_LE(parsed->scale(), scale);
+        }
+    }
+    EXPECT_EQ(Decimal::parse(u"-2.675", 2)->toString(), "-2.68");
+    EXPECT_EQ(Decimal::parse(u"0.005", 2)->scale(), 2);
+    EXPECT_THROW(Decimal::parse(u"1.5", -1), std::invalid_argument);
+}
+
 TEST(Decimal, FromValueReadsStoredAndTypedNumbersAndNothingElse)
 {
     struct Case {

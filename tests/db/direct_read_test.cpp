@@ -1,4 +1,5 @@
-// Record sets on SQLite read their rows with the C interface. Each value must come out exactly
+// Record sets read their rows without the driver's per-value QVariants: on SQLite with the C
+// interface, on PostgreSQL from the driver's result with libpq. Each value must come out exactly
 // as the driver's QSqlQuery value converted by fromDatabase(): the same type, the same null, the
 // same text, the same decimal scale, the same refusal of a bad value, the same error for a bad
 // statement.
@@ -81,9 +82,30 @@ Outcome outcomeOf(Read read)
     return out;
 }
 
-class SqliteRead : public ::testing::Test {
+ColumnDef column(ColumnType type, int scale = 0)
+{
+    ColumnDef c;
+    c.name = QStringLiteral("V");
+    c.type = type;
+    c.scale = scale;
+    return c;
+}
+
+// A value stored in one column kind, read by "SELECT <stored> AS V".
+struct StoredCase {
+    const char* what;
+    std::optional<ColumnDef> def;
+    const char* stored;  // an SQL expression
+};
+const std::optional<ColumnDef> raw;
+const ColumnDef text = column(ColumnType::Text), money = column(ColumnType::Decimal, 2),
+                price = column(ColumnType::Decimal, 4), whole = column(ColumnType::Integer),
+                small = column(ColumnType::SmallInt), flag = column(ColumnType::Boolean),
+                when = column(ColumnType::DateTime);
+
+// Reads a statement both ways on a database the derived fixture opens.
+class ReadComparison : public ::testing::Test {
 protected:
-    void SetUp() override { db = Database::openSqlite(dir.filePath(QStringLiteral("data.db"))); }
 
     // The statement's first column through the driver's QSqlQuery, converted as fromDatabase()
     // does when a definition is given.
@@ -124,32 +146,38 @@ protected:
                 << show(want.values[i]);
     }
 
-    QTemporaryDir dir;
+    template <std::size_t N>
+    void expectSameForEach(const StoredCase (&cases)[N])
+    {
+        for (const StoredCase& c : cases)
+            expectSame(c.what, QStringLiteral("SELECT %1 AS V").arg(QString::fromUtf8(c.stored)), {}, c.def);
+    }
+
     std::unique_ptr<Database> db;
 };
 
-ColumnDef column(ColumnType type, int scale = 0)
-{
-    ColumnDef c;
-    c.name = QStringLiteral("V");
-    c.type = type;
-    c.scale = scale;
-    return c;
-}
+class SqliteRead : public ReadComparison {
+protected:
+    void SetUp() override { db = Database::openSqlite(dir.filePath(QStringLiteral("data.db"))); }
+    QTemporaryDir dir;
+};
+
+class PgRead : public ReadComparison {
+protected:
+    void SetUp() override
+    {
+        LANXU_REQUIRE_SERVER();
+        pg = std::make_unique<test::PgTestDatabase>(*test::testServer());
+        db = pg->connect();
+    }
+    std::unique_ptr<test::PgTestDatabase> pg;
+};
+
+
 
 TEST_F(SqliteRead, EveryStoredFormGivesTheDriversValueInEveryColumnKind)
 {
-    struct Case {
-        const char* what;
-        std::optional<ColumnDef> def;
-        const char* stored;  // an SQL expression
-    };
-    const std::optional<ColumnDef> raw;
-    const ColumnDef text = column(ColumnType::Text), money = column(ColumnType::Decimal, 2),
-                    price = column(ColumnType::Decimal, 4), whole = column(ColumnType::Integer),
-                    small = column(ColumnType::SmallInt), flag = column(ColumnType::Boolean),
-                    when = column(ColumnType::DateTime);
-    const Case cases[] = {
+    const StoredCase cases[] = {
         {"untyped null", raw, "NULL"},
         {"untyped integer", raw, "-9223372036854775808"},
         {"untyped real", raw, "1.5"},
@@ -214,8 +242,7 @@ TEST_F(SqliteRead, EveryStoredFormGivesTheDriversValueInEveryColumnKind)
         {"date as integer", when, "20240305"},
         {"null date", when, "NULL"},
     };
-    for (const Case& c : cases)
-        expectSame(c.what, QStringLiteral("SELECT %1 AS V").arg(QString::fromUtf8(c.stored)), {}, c.def);
+    expectSameForEach(cases);
 }
 
 TEST_F(SqliteRead, RepeatedTextsOfAColumnKeepTheirOwnValues)
@@ -359,6 +386,83 @@ TEST_F(SqliteRead, AClosedConnectionIsOpenedAgainForTheRead)
     ASSERT_EQ(rs.rowCount(), 1);
     EXPECT_EQ(rs.value(0, 0).toString(), "abc");
     EXPECT_TRUE(db->isOpen());
+}
+
+TEST_F(PgRead, EveryStoredFormGivesTheDriversValueInEveryColumnKind)
+{
+    db->execute("CREATE EXTENSION IF NOT EXISTS citext");
+    const StoredCase cases[] = {
+        {"untyped null", raw, "NULL"},
+        {"untyped integer", raw, "42"},
+        {"untyped numeric", raw, "12.340::numeric"},
+        {"untyped timestamp", raw, "TIMESTAMP '2024-03-05 10:30:00'"},
+        {"untyped text", raw, "'商品甲'::text"},
+        {"untyped bytes", raw, "'\\x00ff'::bytea"},
+        {"citext", text, "'SP001'::citext"},
+        {"text in Chinese", text, "'江西兰旭 商品'::text"},
+        {"empty varchar", text, "''::varchar"},
+        {"blank citext", text, "' '::citext"},
+        {"null text", text, "NULL::text"},
+        {"integer in a text column", text, "12"},
+        {"numeric in a text column", text, "1.50::numeric"},
+        {"numeric", money, "12.345::numeric(18,3)"},
+        {"numeric at a half", money, "1.005::numeric"},
+        {"negative numeric", money, "-2.675::numeric"},
+        {"whole numeric", price, "7::numeric(18,4)"},
+        {"numeric with fewer decimals", price, "1.5::numeric"},
+        {"integer in a decimal column", price, "7"},
+        {"double in a decimal column", price, "0.1::float8 + 0.2::float8"},
+        {"large numeric", price, "123456789012.34567::numeric"},
+        {"numeric longer than its reading buffer",
+         price, "0.12345678901234567890123456789012345678901234567890123456789012345678::numeric"},
+        {"numeric too large", money, "1e40::numeric"},
+        {"numeric not a number", money, "'NaN'::numeric"},
+        {"null numeric", money, "NULL::numeric"},
+        {"integer", whole, "-7::int4"},
+        {"small integer", small, "300::int2"},
+        {"bigint beyond 32 bits", whole, "4294967297::int8"},
+        {"integer as text", whole, "'12'::text"},
+        {"true", flag, "true"},
+        {"false", flag, "false"},
+        {"null flag", flag, "NULL::boolean"},
+        {"flag as integer", flag, "1"},
+        {"timestamp", when, "TIMESTAMP '2024-03-05 10:30:00'"},
+        {"midnight", when, "TIMESTAMP '2024-03-05 00:00:00'"},
+        {"milliseconds", when, "TIMESTAMP '2024-03-05 10:30:00.123'"},
+        {"a tenth of a second", when, "TIMESTAMP '2024-03-05 10:30:00.5'"},
+        {"microseconds", when, "TIMESTAMP '2024-03-05 10:30:00.123456'"},
+        {"an early year", when, "TIMESTAMP '0099-01-01 08:00:00'"},
+        {"before Christ", when, "TIMESTAMP '0044-03-15 12:00:00 BC'"},
+        {"infinity", when, "'infinity'::timestamp"},
+        {"date", when, "DATE '2024-03-05'"},
+        {"timestamp as text", when, "'2024-03-05 10:30:00'::text"},
+        {"null timestamp", when, "NULL::timestamp"},
+    };
+    expectSameForEach(cases);
+    expectSame("repeated texts",
+               QStringLiteral("SELECT v::citext AS V FROM unnest(ARRAY['a', 'a', 'b', NULL, '', '', '中', '中', 'a']) v"),
+               {}, text);
+    expectSame("bound values", QStringLiteral("SELECT ? AS V"), {test::dec("-1.25")}, money);
+}
+
+// As on SQLite: a row the server fails to give after the first fails the read.
+TEST_F(PgRead, ARowThatFailsAfterTheFirstFailsTheWholeRead)
+{
+    const QString failing = QStringLiteral("SELECT 10 / (3 - x) AS V FROM generate_series(1, 5) x");
+    RecordSet rs(*db);
+    rs.open(QString(), QStringLiteral("SELECT 5 AS V"));
+    try {
+        rs.open(QString(), failing);
+        FAIL() << "read " << rs.rowCount() << " rows of a failing statement";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.nativeCode(), "22012") << e.message().toStdString();
+        EXPECT_EQ(e.sql(), failing);
+    }
+    ASSERT_EQ(rs.rowCount(), 1);
+    EXPECT_EQ(rs.value(0, 0).toInt(), 5);
+    // The connection goes on.
+    rs.open(QString(), QStringLiteral("SELECT x AS V FROM generate_series(1, 3) x"));
+    EXPECT_EQ(rs.rowCount(), 3);
 }
 
 }  // namespace
