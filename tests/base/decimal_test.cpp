@@ -429,6 +429,9 @@ TEST(Decimal, LivesInQVariant)
     const QVariant b = D("1.5").toVariant();
     EXPECT_EQ(a.metaType(), QMetaType::fromType<Decimal>());
     EXPECT_EQ(a.value<Decimal>().scale(), 2);
+    // Held in the variant itself: a record set's amounts need no heap block each.
+    EXPECT_FALSE(a.data_ptr().is_shared);
+    EXPECT_FALSE(b.data_ptr().is_shared);
     EXPECT_TRUE(a == b);
     EXPECT_FALSE(a == QVariant::fromValue(D("1.51")));
     EXPECT_EQ(QVariant::compare(a, QVariant::fromValue(D("-2"))), QPartialOrdering::Greater);
