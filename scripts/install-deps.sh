@@ -8,7 +8,7 @@ PKGS=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-serialport-dev libqt6serialport6-dev
-  libzint-dev libxlsxwriter-dev libminizip-dev libsodium-dev libsqlite3-dev
+  libzint-dev libxlsxwriter-dev libminizip-dev libsodium-dev libsqlite3-dev libpq-dev
   fonts-noto-cjk unicode-data locales qt6-translations-l10n
   postgresql postgresql-contrib
   googletest libgtest-dev libgmock-dev libbenchmark-dev
