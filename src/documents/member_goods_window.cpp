@@ -79,4 +79,27 @@ QString MemberGoodsWindow::weighedGoodsName() const
     return document().lines().text(row, u"SPMC");
 }
 
+QVariantMap MemberGoodsWindow::goodsChooserRow(const sales::GoodsHit& g)
+{
+    QVariantMap m;
+    m.insert("BM", g.BM);
+    m.insert("MC", g.MC);
+    m.insert("XH", g.XH);
+    m.insert("DW", g.DW);
+    m.insert("TXM", g.TXM);
+    m.insert("SCCJ", g.SCCJ);
+    m.insert("KCSL", g.KCSL ? QVariant::fromValue(*g.KCSL) : QVariant());
+    m.insert("CBJJ", QVariant::fromValue(g.CBJJ));
+    const char* prices[] = {"LSJ", "SJ1", "SJ2", "SJ3", "SJ4", "SJ5"};
+    for (int i = 0; i < 6; ++i)
+        m.insert(QString::fromLatin1(prices[i]), QVariant::fromValue(g.prices[i]));
+    m.insert("TDZ", g.TDZ ? QStringLiteral("是") : QStringLiteral("否"));
+    m.insert("TJF", g.TJF ? QStringLiteral("是") : QStringLiteral("否"));
+    m.insert("JFGZ", g.JFGZ);
+    m.insert("SCPH", g.SCPH);
+    m.insert("YXQZ", g.YXQZ);
+    m.insert("JJ", QVariant::fromValue(g.JJ));
+    return m;
+}
+
 }  // namespace lanxu::documents

@@ -10,6 +10,7 @@
 #include "ui/documents/goods_document_window.h"
 
 #include <QList>
+#include <QVariantMap>
 #include <QString>
 
 namespace lanxu::documents {
@@ -36,6 +37,8 @@ protected:
     QList<sales::MemberRow> searchMembers(const QString& code);
     // F1 new, F2 the member picker, F6 the cash drawer; true when handled.
     bool memberKey(int key);
+    // A look-up hit as a row of the goods chooser (the columns either window shows).
+    static QVariantMap goodsChooserRow(const sales::GoodsHit& g);
     // The cost columns JJ and ML by right "10"; the price columns editable by right "14".
     void applyLineRights();
     // The operator holds the other right 'right'.

@@ -153,29 +153,6 @@ GoodsHit goodsOfPickedRow(const PickedRow& row)
     return g;
 }
 
-QVariantMap chooserRow(const GoodsHit& g)
-{
-    QVariantMap m;
-    m.insert("BM", g.BM);
-    m.insert("MC", g.MC);
-    m.insert("XH", g.XH);
-    m.insert("DW", g.DW);
-    m.insert("TXM", g.TXM);
-    m.insert("SCCJ", g.SCCJ);
-    m.insert("KCSL", g.KCSL ? dec(*g.KCSL) : QVariant());
-    m.insert("CBJJ", dec(g.CBJJ));
-    const char* prices[] = {"LSJ", "SJ1", "SJ2", "SJ3", "SJ4", "SJ5"};
-    for (int i = 0; i < 6; ++i)
-        m.insert(QString::fromLatin1(prices[i]), dec(g.prices[i]));
-    m.insert("TDZ", g.TDZ ? QStringLiteral("是") : QStringLiteral("否"));
-    m.insert("TJF", g.TJF ? QStringLiteral("是") : QStringLiteral("否"));
-    m.insert("JFGZ", g.JFGZ);
-    m.insert("SCPH", g.SCPH);
-    m.insert("YXQZ", g.YXQZ);
-    m.insert("JJ", dec(g.JJ));
-    return m;
-}
-
 std::vector<MatchColumn> chooserColumns(bool withCost)
 {
     std::vector<MatchColumn> c = {{"BM", "商品编码"}, {"MC", "商品名称"}, {"XH", "型号"}, {"DW", "单位"},
@@ -690,7 +667,7 @@ void Txsd::FillSP(const QString& text, bool append)
     if (hits.size() > 1) {
         std::vector<QVariantMap> rows;
         for (const GoodsHit& g : hits)
-            rows.push_back(chooserRow(g));
+            rows.push_back(goodsChooserRow(g));
         chosen = ChooseMatchingGoods(rows, chooserColumns(hasOtherRight("10")), this);
         if (chosen < 0 || chosen >= hits.size())
             return;

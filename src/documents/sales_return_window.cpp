@@ -70,25 +70,6 @@ QVariant dec(const Decimal& d)
     return QVariant::fromValue(d);
 }
 
-QVariantMap chooserRow(const sales::GoodsHit& g)
-{
-    QVariantMap m;
-    m.insert("BM", g.BM);
-    m.insert("MC", g.MC);
-    m.insert("XH", g.XH);
-    m.insert("DW", g.DW);
-    m.insert("TXM", g.TXM);
-    m.insert("SCCJ", g.SCCJ);
-    m.insert("JJ", dec(g.JJ));
-    m.insert("LSJ", dec(g.prices[0]));
-    for (int i = 1; i <= 5; ++i)
-        m.insert(QStringLiteral("SJ%1").arg(i), dec(g.prices[i]));
-    m.insert("TJF", g.TJF ? QStringLiteral("是") : QStringLiteral("否"));
-    m.insert("TDZ", g.TDZ ? QStringLiteral("是") : QStringLiteral("否"));
-    m.insert("JFGZ", g.JFGZ);
-    return m;
-}
-
 // The row of the window's layout that holds 'w'.
 QBoxLayout* rowOf(QLayout* layout, QWidget* w)
 {
@@ -310,7 +291,7 @@ void Txtd::FillSP(const QString& text, bool append)
     if (hits.size() > 1) {
         std::vector<QVariantMap> rows;
         for (const sales::GoodsHit& g : hits)
-            rows.push_back(chooserRow(g));
+            rows.push_back(goodsChooserRow(g));
         std::vector<MatchColumn> columns = {{"BM", "商品编码"}, {"MC", "商品名称"}, {"XH", "型号"},
                                             {"DW", "单位"},     {"TXM", "条形码"},   {"SCCJ", "其它属性"}};
         if (seesCosts_)
