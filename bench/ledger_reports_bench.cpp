@@ -75,6 +75,25 @@ QString warehouseOf(int w)
     return w == 0 ? QStringLiteral("全部") : QStringLiteral("01");
 }
 
+// The range and warehouse of a benchmark as the per-kind statements filter their headers.
+struct PerKindRange {
+    QDate from, to;
+    QString warehouse;
+    QString where;          // " AND Z.CKBM = ?" for one warehouse
+    QVariantList params;    // from, to[, warehouse]
+};
+
+PerKindRange perKindRange(const benchmark::State& state)
+{
+    PerKindRange r{rangeStart(int(state.range(0))), shop().lastDay, warehouseOf(int(state.range(1))), {}, {}};
+    r.params = {r.from, r.to};
+    if (r.warehouse != QStringLiteral("全部")) {
+        r.where = QStringLiteral(" AND Z.CKBM = ?");
+        r.params << r.warehouse;
+    }
+    return r;
+}
+
 void label(benchmark::State& state)
 {
     state.SetLabel(std::string(state.range(0) == 0 ? "year" : "month") + (state.range(1) == 0 ? " all" : " 01"));
@@ -104,8 +123,8 @@ void BM_MovementSummaryLedger(benchmark::State& state)
 void BM_MovementSummaryPerKind(benchmark::State& state)
 {
     db::Database& db = *shop().db;
-    const QDate from = rangeStart(int(state.range(0))), to = shop().lastDay;
-    const QString warehouse = warehouseOf(int(state.range(1)));
+    const PerKindRange range = perKindRange(state);
+    const QDate& from = range.from;
     // The goods table is held open by the window; only its look-ups count.
     QHash<QString, QString> names;
     for (QSqlQuery q = db.exec(QStringLiteral("SELECT BM, MC FROM BM_SP ORDER BY BM")); q.next();)
@@ -118,16 +137,15 @@ void BM_MovementSummaryPerKind(benchmark::State& state)
         {"RKD", 1}, {"XTD", 1}, {"XSD", -1}, {"THD", -1}, {"PDD", 0}};
     for (auto _ : state) {
         QHash<QString, Row> result;
-        for (const auto& [first, last] : {std::pair{QDate(1905, 1, 1), from.addDays(-1)}, std::pair{from, to}}) {
+        for (const auto& [first, last] : {std::pair{QDate(1905, 1, 1), from.addDays(-1)}, std::pair{from, range.to}}) {
             for (const auto& [kind, direction] : kinds) {
                 QString sql = QStringLiteral("SELECT M.SPBM, SUM(M.%3) FROM %1_ZB Z, %1_MX M WHERE Z.ID = M.ID "
                                              "AND Z.SH = 'T' AND Z.RQ BETWEEN ? AND ?%2 GROUP BY M.SPBM")
-                                  .arg(QLatin1String(kind),
-                                       warehouse == QStringLiteral("全部") ? QString() : QStringLiteral(" AND Z.CKBM = ?"),
+                                  .arg(QLatin1String(kind), range.where,
                                        direction == 0 ? QStringLiteral("YKSL") : QStringLiteral("SL"));
                 QVariantList params{first, last};
-                if (warehouse != QStringLiteral("全部"))
-                    params << warehouse;
+                if (!range.where.isEmpty())
+                    params << range.warehouse;
                 for (QSqlQuery q = db.exec(sql, params); q.next();) {
                     Row& r = result[q.value(0).toString()];
                     const double v = q.value(1).toDouble();
@@ -163,12 +181,7 @@ void BM_SalesRankingLedger(benchmark::State& state)
 void BM_SalesRankingPerKind(benchmark::State& state)
 {
     db::Database& db = *shop().db;
-    const QDate from = rangeStart(int(state.range(0))), to = shop().lastDay;
-    const QString warehouse = warehouseOf(int(state.range(1)));
-    const QString where = warehouse == QStringLiteral("全部") ? QString() : QStringLiteral(" AND Z.CKBM = ?");
-    QVariantList params{from, to};
-    if (!where.isEmpty())
-        params << warehouse;
+    const auto [from, to, warehouse, where, params] = perKindRange(state);
     struct Row {
         QString code, name, barcode, model, unit;
         double quantity = 0, amount = 0, margin = 0;
@@ -222,12 +235,7 @@ void BM_PerformanceSummary(benchmark::State& state)
 void BM_PerformanceSummaryPerKind(benchmark::State& state)
 {
     db::Database& db = *shop().db;
-    const QDate from = rangeStart(int(state.range(0))), to = shop().lastDay;
-    const QString warehouse = warehouseOf(int(state.range(1)));
-    const QString where = warehouse == QStringLiteral("全部") ? QString() : QStringLiteral(" AND Z.CKBM = ?");
-    QVariantList params{from, to};
-    if (!where.isEmpty())
-        params << warehouse;
+    const auto [from, to, warehouse, where, params] = perKindRange(state);
     for (auto _ : state) {
         QHash<QString, std::array<double, 6>> rows;
         int sign = 1;
