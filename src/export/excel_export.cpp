@@ -1,9 +1,8 @@
 #include "export/excel_export.h"
 
 #include "base/decimal.h"
-#include "db/recordset_model.h"
-#include <xlsxwriter.h>
 #include "base/operator_ui.h"
+#include "db/recordset_model.h"
 #include "session/rights.h"
 
 #include <QAbstractItemModel>
@@ -17,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <vector>
+#include <xlsxwriter.h>
 
 namespace lanxu {
 

@@ -2,13 +2,13 @@
 
 #include "base/date_text.h"
 #include "base/decimal.h"
-#include <xlsxwriter.h>
 #include "export/xlsx_reader.h"
 
 #include <QFile>
 #include <QTime>
 #include <optional>
 #include <stdexcept>
+#include <xlsxwriter.h>
 
 namespace lanxu::maintenance {
 
