@@ -1,5 +1,6 @@
 #include "ui/grid/data_grid.h"
 
+#include "ui/child_signals.h"
 #include "ui/grid/grid_delegate.h"
 #include "ui/grid/grid_header.h"
 #include "ui/grid/grid_view.h"
@@ -250,11 +251,8 @@ DataGrid::DataGrid(QWidget* parent)
 
 DataGrid::~DataGrid()
 {
-    // The children outlive this body: their signals (header geometry, scroll range, model
-    // resets) must not reach handlers that read members already gone.
     view_->viewport()->removeEventFilter(this);
-    for (QObject* child : findChildren<QObject*>())
-        disconnect(child, nullptr, this, nullptr);
+    disconnectChildren(this);
     // The views go first, while the model and the grid they call back into are whole.
     delete view_;  // the frozen part and the header are its children
     view_ = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/shell/child_window.h"
 
 #include "session/app_context.h"
+#include "ui/child_signals.h"
 
 #include <QEvent>
 #include <QMdiSubWindow>
@@ -62,8 +63,7 @@ ChildWindow::ChildWindow(QWidget* owner, const QString& name, const QString& cap
 
 ChildWindow::~ChildWindow()
 {
-    for (QObject* child : findChildren<QObject*>())
-        QObject::disconnect(child, nullptr, this, nullptr);
+    disconnectChildren(this);
 }
 
 QWidget* ChildWindow::frame()
