@@ -156,6 +156,7 @@ std::vector<Difference> checkShop(db::Database& db)
     addPartyTotals(db, suppliers, QStringLiteral("RKD_ZB"), QStringLiteral("GHSBM"), supplierColumns, +1);
     addPartyTotals(db, suppliers, QStringLiteral("THD_ZB"), QStringLiteral("GHSBM"), supplierColumns, -1);
     const std::vector<db::LedgerDifference> ledger = db::movementLedgerDifferences(db);
+    const std::vector<db::LedgerTotalsDifference> totals = db::ledgerTotalsDifferences(db);
     tx.commit();
 
     std::vector<Difference> out;
@@ -177,6 +178,17 @@ std::vector<Difference> checkShop(db::Database& db)
             out.push_back({db::MovementLedgerTable, key, QStringLiteral("KCSL"),
                            d.ledgerRows > 0 ? std::optional<Decimal>(d.ledgerQuantity) : std::nullopt,
                            d.documentQuantity});
+    }
+    // The ledger's totals: a row missing, extra, or summing another quantity or row count.
+    for (const db::LedgerTotalsDifference& d : totals) {
+        const QString key =
+            QStringList{QString::number(d.year), d.warehouse, QString::number(d.move), d.goods}.join(QLatin1Char('/'));
+        if (d.storedQuantity == d.ledgerQuantity && d.storedRows > 0)
+            out.push_back({db::LedgerTotalsTable, key, QStringLiteral("HS"), Decimal(d.storedRows), Decimal(d.ledgerRows)});
+        else
+            out.push_back({db::LedgerTotalsTable, key, QStringLiteral("KCSL"),
+                           d.storedRows > 0 ? std::optional<Decimal>(d.storedQuantity) : std::nullopt,
+                           d.ledgerQuantity});
     }
     return out;
 }

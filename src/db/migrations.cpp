@@ -232,16 +232,23 @@ void indexApprovedByDate(Database& db, const SeedOptions&)
         db.execScript({QStringLiteral("CREATE INDEX IF NOT EXISTS IX_%1_SH_RQ_ID ON %1 (SH,RQ,ID)").arg(table)});
 }
 
-// Version 4: the movement ledger, filled from the approved documents. A new database has the
-// table from version 1 already.
-void createMovementLedger(Database& db, const SeedOptions&)
+// A table of the schema and its indexes, where missing.
+void createIfMissing(Database& db, const QString& table)
 {
-    QStringList statements = createStatements(*findTable(MovementLedgerTable), db.dialect());
+    QStringList statements = createStatements(*findTable(table), db.dialect());
     for (QString& s : statements) {
         s.replace(QStringLiteral("CREATE TABLE "), QStringLiteral("CREATE TABLE IF NOT EXISTS "));
         s.replace(QStringLiteral("CREATE INDEX "), QStringLiteral("CREATE INDEX IF NOT EXISTS "));
     }
     db.execScript(statements);
+}
+
+// Version 4: the movement ledger, filled from the approved documents. A new database has the
+// table from version 1 already.
+void createMovementLedger(Database& db, const SeedOptions&)
+{
+    createIfMissing(db, MovementLedgerTable);
+    createIfMissing(db, LedgerTotalsTable);
     rebuildMovementLedger(db);
 }
 
@@ -311,8 +318,8 @@ void addLedgerMoves(Database& db, const SeedOptions&)
     fillLedgerMoves(db);
 }
 
-// Version 8: the ledger's day as a number (RQBM), transfers' moves by direction, and the indexes
-// by move, warehouse and day.
+// Version 8: the ledger's day as a number (RQBM), transfers' moves by direction, and the
+// ledger's indexes.
 void addLedgerDays(Database& db, const SeedOptions&)
 {
     dropIndexes(db, {"IX_KC_JXCMX_SPBM_RQ_YDLX_CKBM_KCSL_SL_JE_ML", "IX_KC_JXCMX_CKBM_SPBM_RQ_YDLX_KCSL_SL_JE_ML",
@@ -325,6 +332,16 @@ void addLedgerDays(Database& db, const SeedOptions&)
     for (QString& s : indexes)
         s.replace(QStringLiteral("CREATE INDEX "), QStringLiteral("CREATE INDEX IF NOT EXISTS "));
     db.execScript(indexes);
+}
+
+// Version 9: the ledger's totals by year (KC_JXCHZ); the ledger keeps one index, by day.
+void addLedgerTotals(Database& db, const SeedOptions&)
+{
+    dropIndexes(db, {"IX_KC_JXCMX_YDLX_SPBM_RQBM_KCSL_SL_JE_ML", "IX_KC_JXCMX_CKBM_YDLX_SPBM_RQBM_KCSL_SL_JE_ML",
+                     "IX_KC_JXCMX_RQBM_YDLX_CKBM_SPBM_SL_JE_ML"});
+    createIfMissing(db, MovementLedgerTable);
+    createIfMissing(db, LedgerTotalsTable);
+    rebuildLedgerTotals(db);
 }
 
 using Step = std::function<void(Database&, const SeedOptions&)>;
@@ -348,6 +365,8 @@ const std::vector<Step>& steps()
         addLedgerMoves,
         // 8: KC_JXCMX.RQBM.
         addLedgerDays,
+        // 9: KC_JXCHZ.
+        addLedgerTotals,
     };
     return list;
 }

@@ -110,17 +110,17 @@ int ledgerDay(const QDate& day)
     return day.year() * 10000 + day.month() * 100 + day.day();
 }
 
-QString ledgerIndexName(LedgerIndex index)
+QString ledgerIndexName()
 {
-    const QStringList& columns = findTable(MovementLedgerTable)->indexes.at(qsizetype(index));
+    const QStringList& columns = findTable(MovementLedgerTable)->indexes.front();
     return QStringLiteral("IX_%1_%2").arg(MovementLedgerTable, columns.join(QLatin1Char('_')));
 }
 
-QString ledgerThrough(Dialect dialect, LedgerIndex index, const QString& alias)
+QString ledgerThrough(Dialect dialect, const QString& alias)
 {
     if (dialect == Dialect::PostgreSQL)
         return MovementLedgerTable + QLatin1Char(' ') + alias;
-    return QStringLiteral("%1 %2 INDEXED BY %3").arg(MovementLedgerTable, alias, ledgerIndexName(index));
+    return QStringLiteral("%1 %2 INDEXED BY %3").arg(MovementLedgerTable, alias, ledgerIndexName());
 }
 
 QStringList ledgerRowsFromDocuments(Dialect dialect)
@@ -136,6 +136,123 @@ void rebuildMovementLedger(Database& db)
     db.execute(QStringLiteral("DELETE FROM %1").arg(MovementLedgerTable));
     for (const QString& select : ledgerRowsFromDocuments(db.dialect()))
         db.execute(QStringLiteral("INSERT INTO %1 (%2) %3").arg(MovementLedgerTable, LedgerColumns, select));
+    rebuildLedgerTotals(db);
+}
+
+namespace {
+
+const QString TotalsKey = QStringLiteral("ND, CKBM, YDLX, SPBM");
+const char* const TotalsSums[] = {"KCSL", "SL", "JE", "ML", "HS"};
+
+// The totals of the ledger rows meeting 'where' (on l), each value times 'sign': one row per
+// year and every year, per warehouse and every warehouse. A row without a warehouse counts for
+// every warehouse only.
+QString totalsOf(const QString& where, int sign)
+{
+    const QString times = sign < 0 ? QStringLiteral("-1 * ") : QString();
+    QStringList parts;
+    for (const char* year : {"0", "l.RQBM / 10000"})
+        for (const bool perWarehouse : {false, true})
+            parts << QStringLiteral("SELECT %1 AS ND, %2 AS CKBM, l.YDLX, l.SPBM, %3COALESCE(l.KCSL, 0) AS KCSL, "
+                                    "%3COALESCE(l.SL, 0) AS SL, %3COALESCE(l.JE, 0) AS JE, %3COALESCE(l.ML, 0) AS ML, "
+                                    "%3 1 AS HS FROM %4 l WHERE %5 AND l.RQBM IS NOT NULL AND l.YDLX IS NOT NULL%6")
+                         .arg(QLatin1String(year), perWarehouse ? QStringLiteral("l.CKBM") : QStringLiteral("''"),
+                              times, MovementLedgerTable, where,
+                              perWarehouse ? QStringLiteral(" AND l.CKBM IS NOT NULL AND l.CKBM <> ''") : QString());
+    QStringList sums;
+    for (const char* c : TotalsSums)
+        sums << QStringLiteral("SUM(p.%1) AS %1").arg(QLatin1String(c));
+    return QStringLiteral("SELECT p.ND, p.CKBM, p.YDLX, p.SPBM, %1 FROM (%2) p WHERE 1 = 1 "
+                          "GROUP BY p.ND, p.CKBM, p.YDLX, p.SPBM")
+        .arg(sums.join(QStringLiteral(", ")), parts.join(QStringLiteral(" UNION ALL ")));
+}
+
+// Adds (sign 1) or takes away (-1) the ledger rows of one document. Rows are taken in key order,
+// so two workstations posting the same goods wait for each other instead of deadlocking.
+void postTotals(Database& db, QStringView kind, const QString& id, int sign)
+{
+    const QString where = QStringLiteral("l.DJLX = ? AND l.ID = ?");
+    QVariantList params;
+    for (int i = 0; i < 4; ++i)
+        params << kind.toString() << id;
+    QStringList set;
+    for (const char* c : TotalsSums)
+        set << (QLatin1String(c) == QLatin1String("HS")
+                    ? QStringLiteral("HS = %1.HS + excluded.HS").arg(LedgerTotalsTable)
+                    : QStringLiteral("%2 = ROUND(%1.%2 + excluded.%2, 4)").arg(LedgerTotalsTable, QLatin1String(c)));
+    db.execute(QStringLiteral("INSERT INTO %1 (%2, KCSL, SL, JE, ML, HS) %3 ORDER BY 1, 2, 3, 4 "
+                              "ON CONFLICT (%2) DO UPDATE SET %4")
+                   .arg(LedgerTotalsTable, TotalsKey, totalsOf(where, sign), set.join(QStringLiteral(", "))),
+               params);
+    if (sign > 0)
+        return;
+    // Totals left without rows go, key by key (a few per line).
+    std::vector<QVariantList> emptied;
+    for (QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM (%2) d").arg(TotalsKey, totalsOf(where, sign)), params);
+         q.next();)
+        emptied.push_back({q.value(0), q.value(1), q.value(2), q.value(3)});
+    for (const QVariantList& key : emptied)
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE ND = ? AND CKBM = ? AND YDLX = ? AND SPBM = ? AND HS = 0")
+                       .arg(LedgerTotalsTable),
+                   key);
+}
+
+}  // namespace
+
+void addToLedgerTotals(Database& db, QStringView kind, const QString& id)
+{
+    postTotals(db, kind, id, 1);
+}
+
+void removeFromLedgerTotals(Database& db, QStringView kind, const QString& id)
+{
+    postTotals(db, kind, id, -1);
+}
+
+void rebuildLedgerTotals(Database& db)
+{
+    db.execute(QStringLiteral("DELETE FROM %1").arg(LedgerTotalsTable));
+    db.execute(QStringLiteral("INSERT INTO %1 (%2, KCSL, SL, JE, ML, HS) %3")
+                   .arg(LedgerTotalsTable, TotalsKey, totalsOf(QStringLiteral("1 = 1"), 1)));
+}
+
+std::vector<LedgerTotalsDifference> ledgerTotalsDifferences(Database& db)
+{
+    auto differs = [](const char* column) {
+        return QStringLiteral("ABS(SUM(N * %1)) > 0.00005").arg(QLatin1String(column));
+    };
+    const QString sql =
+        QStringLiteral("SELECT %1, SUM(CASE WHEN N > 0 THEN HS ELSE 0 END), SUM(CASE WHEN N < 0 THEN HS ELSE 0 END), "
+                       "SUM(CASE WHEN N > 0 THEN KCSL ELSE 0 END), SUM(CASE WHEN N < 0 THEN KCSL ELSE 0 END) "
+                       "FROM (SELECT %1, 1 AS N, KCSL, SL, JE, ML, HS FROM %2 "
+                       "UNION ALL SELECT %1, -1, KCSL, SL, JE, ML, HS FROM (%3) e) d GROUP BY %1 "
+                       "HAVING SUM(N * HS) <> 0 OR %4 OR %5 OR %6 OR %7 ORDER BY %1")
+            .arg(TotalsKey, LedgerTotalsTable, totalsOf(QStringLiteral("1 = 1"), 1), differs("KCSL"), differs("SL"),
+                 differs("JE"), differs("ML"));
+    const int scale = findColumn(LedgerTotalsTable, u"KCSL")->scale;
+    std::vector<LedgerTotalsDifference> out;
+    for (QSqlQuery q = db.exec(sql); q.next();)
+        out.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toString(),
+                       q.value(4).toInt(), q.value(5).toInt(), Decimal::fromVariant(q.value(6), scale),
+                       Decimal::fromVariant(q.value(7), scale)});
+    return out;
+}
+
+LedgerSpan ledgerSpan(const QDate& from, const QDate& until)
+{
+    auto startsYear = [](const QDate& d) { return d.month() == 1 && d.day() == 1; };
+    LedgerSpan s;
+    s.from = ledgerDay(from);
+    s.until = ledgerDay(until);
+    s.firstYear = startsYear(from) ? from.year() : from.year() + 1;
+    s.untilYear = until.year();
+    s.headEnd = ledgerDay(QDate(s.firstYear, 1, 1));
+    if (!startsYear(until) && until.year() >= s.firstYear) {
+        s.partialYear = until.year();
+        s.tailFrom = ledgerDay(QDate(until.year(), 1, 1));
+        s.tailEnd = ledgerDay(QDate(until.year() + 1, 1, 1));
+    }
+    return s;
 }
 
 void fillLedgerMoves(Database& db)
@@ -160,12 +277,14 @@ void redateMovementLedger(Database& db, QStringView headerTable, const QString& 
     const QString header = headerTable.toString();
     if (!findColumn(header, u"RQ"))
         throw std::invalid_argument("ledger: no date in " + header.toStdString());
+    removeFromLedgerTotals(db, ledgerKind(header), id);
     db.execute(QStringLiteral("UPDATE %1 SET RQ = (SELECT RQ FROM %2 WHERE ID = ?) WHERE DJLX = ? AND ID = ?")
                    .arg(MovementLedgerTable, header),
                {id, ledgerKind(header), id});
     db.execute(QStringLiteral("UPDATE %1 SET RQBM = %2 WHERE DJLX = ? AND ID = ?")
                    .arg(MovementLedgerTable, ledgerDayExpression(db.dialect(), QStringLiteral("RQ"))),
                {ledgerKind(header), id});
+    addToLedgerTotals(db, ledgerKind(header), id);
 }
 
 std::vector<LedgerDifference> movementLedgerDifferences(Database& db)
@@ -206,6 +325,14 @@ std::vector<LedgerDifference> movementLedgerDifferences(Database& db)
         out.push_back(d);
     }
     return out;
+}
+
+QString wholeYearList(const LedgerSpan& span)
+{
+    QStringList years;
+    for (int year = span.firstYear; year < span.untilYear; ++year)
+        years << QString::number(year);
+    return years.isEmpty() ? QStringLiteral("-1") : years.join(QStringLiteral(", "));
 }
 
 }  // namespace lanxu::db

@@ -50,20 +50,61 @@ QString ledgerMoveExpression(QStringView kind, const QString& mode, const QStrin
 QString ledgerDayExpression(Dialect dialect, const QString& dateTime);
 int ledgerDay(const QDate& day);
 
-// The covering indexes of the ledger: move and goods first, warehouse first, day first.
-enum class LedgerIndex { Moves, Warehouse, Days };
-QString ledgerIndexName(LedgerIndex index);
+// The ledger's covering index, led by the day.
+QString ledgerIndexName();
 
-// The ledger as the FROM item 'KC_JXCMX <alias>', on SQLite read through 'index' (its planner
-// takes a range on the date for few rows; PostgreSQL chooses by its statistics).
-QString ledgerThrough(Dialect dialect, LedgerIndex index, const QString& alias);
+// The ledger as the FROM item 'KC_JXCMX <alias>', on SQLite read through its index by day (its
+// planner would take the key for a range of a few days); PostgreSQL chooses by its statistics.
+QString ledgerThrough(Dialect dialect, const QString& alias);
 
 // The ledger rows the approved documents of every goods kind stand for, as SELECT statements
 // giving DJLX, ID, XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML, YDLX, RQBM.
 QStringList ledgerRowsFromDocuments(Dialect dialect);
 
-// Fills the ledger anew from the approved documents (inside the caller's transaction).
+// Fills the ledger and its totals anew from the approved documents (inside the caller's
+// transaction).
 void rebuildMovementLedger(Database& db);
+
+// The ledger's totals KC_JXCHZ: KCSL, SL, JE, ML and the row count HS of the ledger rows by year
+// ND (0: every year), warehouse CKBM ('': every warehouse), move YDLX and goods SPBM, so the
+// reports read a year's sums, or everything before a range, as one row per goods. Rows without
+// a day or move stay out, as the reports leave them out. Each document's rows are added once
+// written and taken away before they go (inside the posting's transaction).
+inline const QString LedgerTotalsTable = QStringLiteral("KC_JXCHZ");
+inline const QString EveryWarehouse = QStringLiteral("");  // CKBM of the totals of every warehouse
+void addToLedgerTotals(Database& db, QStringView kind, const QString& id);
+void removeFromLedgerTotals(Database& db, QStringView kind, const QString& id);
+void rebuildLedgerTotals(Database& db);
+
+// A totals row that differs from the ledger's rows (absent on one side: 0 rows).
+struct LedgerTotalsDifference {
+    int year = 0;
+    QString warehouse;
+    int move = 0;
+    QString goods;
+    int storedRows = 0, ledgerRows = 0;
+    Decimal storedQuantity, ledgerQuantity;
+};
+std::vector<LedgerTotalsDifference> ledgerTotalsDifferences(Database& db);
+
+// How a report reads the days [from, until) and those after: the whole years from the totals,
+// the other days from the ledger. Days are RQBM numbers, years ND.
+struct LedgerSpan {
+    int from = 0;
+    int until = 0;
+    int firstYear = 0;      // the first whole year on or after 'from'
+    int untilYear = 0;      // the whole years firstYear .. untilYear - 1 lie in the range
+    int partialYear = -1;   // the year holding 'until' when 'until' does not start it (read by days)
+    int headEnd = 0;        // the days [from, headEnd) before firstYear
+    int tailFrom = 0;       // the days [tailFrom, tailEnd) of partialYear, when not in the head
+    int tailEnd = 0;
+};
+LedgerSpan ledgerSpan(const QDate& from, const QDate& until);
+
+// The whole years of a span's range as an SQL list of numbers ("-1" when none), so the totals
+// are read by their key.
+QString wholeYearList(const LedgerSpan& span);
+
 
 // Set YDLX of every row from its kind, sales mode and quantity, RQBM from its date (rows written
 // before the columns).

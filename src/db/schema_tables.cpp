@@ -180,18 +180,22 @@ std::vector<TableDef> buildTables()
 
     // Movement ledger: one row per stock move of an approved document, written by the posting
     // service and removed by the cancellation; YDLX is how the row counts in the reports
-    // (db::LedgerMove), RQBM its day as the number yyyymmdd. The indexes cover the movement and
-    // ranking reports by move and goods, for every warehouse and for one, and the ranking of a
-    // short range by day.
+    // (db::LedgerMove), RQBM its day as the number yyyymmdd. The index covers the reports'
+    // reading of the days outside whole years.
     t.push_back({"KC_JXCMX",
                  {text("DJLX", 10), text("ID", 50), integer("XH"), integer("DJXH"), dateTime("RQ"),
                   text("CKBM", 50), text("SPBM", 50), text("SCPH", 50), integer("MS"),
                   decimal("KCSL", Qty), decimal("SL", Qty), decimal("JE", Amount), decimal("ML", Amount),
                   integer("YDLX"), integer("RQBM")},
                  key({"DJLX", "ID", "XH"}),
-                 {key({"YDLX", "SPBM", "RQBM", "KCSL", "SL", "JE", "ML"}),
-                  key({"CKBM", "YDLX", "SPBM", "RQBM", "KCSL", "SL", "JE", "ML"}),
-                  key({"RQBM", "YDLX", "CKBM", "SPBM", "SL", "JE", "ML"})}});
+                 {key({"RQBM", "YDLX", "CKBM", "SPBM", "KCSL", "SL", "JE", "ML"})}});
+    // The ledger summed by year ND (0: every year), warehouse CKBM ('': every warehouse), move
+    // and goods, HS rows; kept with the ledger by db::addToLedgerTotals and its kin.
+    t.push_back({"KC_JXCHZ",
+                 {integer("ND"), text("CKBM", 50), integer("YDLX"), text("SPBM", 50), decimal("KCSL", Qty),
+                  decimal("SL", Qty), decimal("JE", Amount), decimal("ML", Amount), integer("HS")},
+                 key({"ND", "CKBM", "YDLX", "SPBM"}),
+                 {}});
 
     // Sales.
     t.push_back({"XSD_ZB",

@@ -51,7 +51,7 @@ const QStringList& documentTables()
     static const QStringList tables =
         checkedTables({"RKD_ZB", "RKD_MX", "SKD_ZB", "SKD_MX", "FKD_ZB", "FKD_MX", "THD_ZB", "THD_MX", "XSD_ZB",
                        "XSD_MX", "XTD_ZB", "XTD_MX", "ZCD_ZB", "SRD_ZB", "PDD_ZB", "PDD_MX", "KC_KCDTB", "CZD_ZB",
-                       "DJF_MX", "DJF_ZB", "KC_JXCMX"});
+                       "DJF_MX", "DJF_ZB", "KC_JXCMX", "KC_JXCHZ"});
     return tables;
 }
 

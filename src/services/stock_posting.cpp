@@ -254,6 +254,7 @@ void Posting::lockStockRows()
 // writes one per move.
 void Posting::clearLedger()
 {
+    db::removeFromLedgerTotals(db_, db::ledgerKind(kind_.headerTable), id_);
     db_.execute(QStringLiteral("DELETE FROM %1 WHERE DJLX = ? AND ID = ?").arg(db::MovementLedgerTable),
                 {db::ledgerKind(kind_.headerTable), id_});
 }
@@ -380,6 +381,8 @@ QStringList Posting::run()
         clearLedger();
     for (PendingMove& p : moves_)
         applyStockMove(p);
+    if (kind_.lineMoves)
+        db::addToLedgerTotals(db_, db::ledgerKind(kind_.headerTable), id_);
     writeStockRows();
     writeKeptValues();
     if (kind_.afterLines)

@@ -5,6 +5,8 @@
 #include "services/stock_posting.h"
 #include "support/backend_fixture.h"
 
+#include <algorithm>
+
 namespace lanxu::test {
 namespace {
 
@@ -97,6 +99,7 @@ TEST_P(ShopCheckTest, EachFaultIsReportedAsTheValueThatDiffers)
         const char* stored;  // nullptr: no such row
         const char* expected;
         const char* ledger = nullptr;  // the movement ledger's difference too: its key's start
+        int totals = 0;                // the ledger's totals rows that differ too
     };
     const Case cases[] = {
         {"stock row moved by hand", "UPDATE KC_KCDTB SET KCSL = KCSL + 1 WHERE SPBM = 'G1'", "KC_KCDTB", "01/G1/ ",
@@ -110,7 +113,10 @@ TEST_P(ShopCheckTest, EachFaultIsReportedAsTheValueThatDiffers)
         {"sale counted as a withdrawal", "UPDATE KC_JXCMX SET YDLX = 4 WHERE ID = 'X1'", "KC_JXCMX", "XSD/X1/01/G1/",
          "YDLX", "4", "3"},
         {"sale given a day its document lacks", "UPDATE KC_JXCMX SET RQBM = 20240101 WHERE ID = 'X1'", "KC_JXCMX",
-         "XSD/X1/01/G1/", "RQBM", "20240101", "-1"},
+         "XSD/X1/01/G1/", "RQBM", "20240101", "-1", nullptr, 4},
+        {"totals row added by hand",
+         "INSERT INTO KC_JXCHZ (ND, CKBM, YDLX, SPBM, KCSL, SL, JE, ML, HS) VALUES (2024, '01', 1, 'G1', 5, 5, 0, 0, 1)",
+         "KC_JXCHZ", "2024/01/1/G1", "KCSL", "5", "0"},
         {"member spending", "UPDATE BM_KH SET LJXF = 11 WHERE BM = 'M1'", "BM_KH", "M1", "LJXF", "11", "12"},
         {"member points", "UPDATE BM_KH SET ZJF = 2 WHERE BM = 'M1'", "BM_KH", "M1", "ZJF", "2", "1"},
         {"member debt emptied", "UPDATE BM_KH SET ZHQK = NULL WHERE BM = 'M1'", "BM_KH", "M1", "ZHQK", "0", "4"},
@@ -123,7 +129,11 @@ TEST_P(ShopCheckTest, EachFaultIsReportedAsTheValueThatDiffers)
         db().execute(QString::fromLatin1(c.fault));
         const auto differences = shop::checkShop(db());
         tx.rollback();
-        ASSERT_EQ(differences.size(), c.ledger ? 2u : 1u);
+        const bool totalsFault = QString::fromLatin1(c.table) == "KC_JXCHZ";
+        const auto totals = std::count_if(differences.begin(), differences.end(),
+                                          [](const shop::Difference& d) { return d.table == "KC_JXCHZ"; });
+        EXPECT_EQ(totals, totalsFault ? 1 : c.totals);
+        ASSERT_EQ(differences.size() - totals, totalsFault ? 0u : c.ledger ? 2u : 1u);
         if (c.ledger) {
             EXPECT_EQ(differences.back().table, "KC_JXCMX");
             EXPECT_TRUE(differences.back().key.startsWith(QString::fromLatin1(c.ledger))) << differences.back().key.toStdString();

@@ -107,8 +107,9 @@ TEST_P(DataInitialisationTest, TheDocumentRunEmptiesDocumentsAndStockAndZeroesTh
 
     QStringList emptied = maintenance::documentTables();
     emptied.sort();
-    EXPECT_EQ(emptied.size(), 21);
+    EXPECT_EQ(emptied.size(), 22);
     EXPECT_TRUE(emptied.contains("KC_JXCMX"));
+    EXPECT_TRUE(emptied.contains("KC_JXCHZ"));
     EXPECT_EQ(changed(), emptied);
     for (const QString& table : emptied)
         EXPECT_EQ(counts().value(table), 0) << table.toStdString();

@@ -97,29 +97,34 @@ TEST_P(MovementLedger, EachRowCarriesItsMoveFromThePostingAndFromTheRebuild)
     EXPECT_EQ(moves(), EveryKindMoves);
 }
 
-// Databases of version 6 (the ledger without YDLX and RQBM, indexed by kind and mode) and of
-// version 7 (with YDLX, both transfer rows 7, indexed by goods, warehouse and date).
-TEST_P(MovementLedger, TheMigrationFillsTheMovesAndDaysOfAnOlderLedgerAndSwapsItsIndexes)
+// Databases of version 6 (the ledger without YDLX and RQBM, indexed by kind and mode), of
+// version 7 (with YDLX, both transfer rows 7, indexed by goods, warehouse and date) and of
+// version 8 (indexed by move, warehouse and day), none with the totals.
+TEST_P(MovementLedger, TheMigrationFillsTheMovesDaysAndTotalsOfAnOlderLedgerAndSwapsItsIndexes)
 {
     test::addApproved(db(), EveryKind);
     const QStringList current = ledgerIndexes();
-    ASSERT_EQ(current.size(), 3);
+    ASSERT_EQ(current, QStringList{"ix_kc_jxcmx_rqbm_ydlx_ckbm_spbm_kcsl_sl_je_ml"});
     const std::vector<std::pair<int, QStringList>> older = {
         {6,
-         {"ALTER TABLE KC_JXCMX DROP COLUMN YDLX",
+         {"ALTER TABLE KC_JXCMX DROP COLUMN RQBM", "ALTER TABLE KC_JXCMX DROP COLUMN YDLX",
           "CREATE INDEX IX_KC_JXCMX_SPBM_RQ_DJLX_CKBM_MS_KCSL_SL_JE_ML ON KC_JXCMX (SPBM,RQ,DJLX,CKBM,MS,KCSL,SL,JE,ML)",
           "CREATE INDEX IX_KC_JXCMX_CKBM_SPBM_RQ_DJLX_MS_KCSL_SL_JE_ML ON KC_JXCMX (CKBM,SPBM,RQ,DJLX,MS,KCSL,SL,JE,ML)"}},
         {7,
-         {"UPDATE KC_JXCMX SET YDLX = 7 WHERE DJLX = 'DBD'",
+         {"ALTER TABLE KC_JXCMX DROP COLUMN RQBM", "UPDATE KC_JXCMX SET YDLX = 7 WHERE DJLX = 'DBD'",
           "CREATE INDEX IX_KC_JXCMX_SPBM_RQ_YDLX_CKBM_KCSL_SL_JE_ML ON KC_JXCMX (SPBM,RQ,YDLX,CKBM,KCSL,SL,JE,ML)",
           "CREATE INDEX IX_KC_JXCMX_CKBM_SPBM_RQ_YDLX_KCSL_SL_JE_ML ON KC_JXCMX (CKBM,SPBM,RQ,YDLX,KCSL,SL,JE,ML)",
           "CREATE INDEX IX_KC_JXCMX_RQ_YDLX_CKBM_SPBM_SL_JE_ML ON KC_JXCMX (RQ,YDLX,CKBM,SPBM,SL,JE,ML)"}},
+        {8,
+         {"CREATE INDEX IX_KC_JXCMX_YDLX_SPBM_RQBM_KCSL_SL_JE_ML ON KC_JXCMX (YDLX,SPBM,RQBM,KCSL,SL,JE,ML)",
+          "CREATE INDEX IX_KC_JXCMX_CKBM_YDLX_SPBM_RQBM_KCSL_SL_JE_ML ON KC_JXCMX (CKBM,YDLX,SPBM,RQBM,KCSL,SL,JE,ML)",
+          "CREATE INDEX IX_KC_JXCMX_RQBM_YDLX_CKBM_SPBM_SL_JE_ML ON KC_JXCMX (RQBM,YDLX,CKBM,SPBM,SL,JE,ML)"}},
     };
     for (const auto& [version, shape] : older) {
         SCOPED_TRACE(version);
         for (const QString& index : ledgerIndexes())
             db().execScript({"DROP INDEX " + index});
-        db().execScript({"ALTER TABLE KC_JXCMX DROP COLUMN RQBM"});
+        db().execScript({"DROP TABLE KC_JXCHZ"});
         db().execScript(shape);
         db().execScript({GetParam() == test::Backend::PostgreSQL
                              ? QString("UPDATE SCHEMA_VERSION SET version = %1").arg(version)
@@ -129,6 +134,8 @@ TEST_P(MovementLedger, TheMigrationFillsTheMovesAndDaysOfAnOlderLedgerAndSwapsIt
         EXPECT_EQ(moves(), EveryKindMoves);
         EXPECT_TRUE(differences().empty());
         EXPECT_EQ(ledgerIndexes(), current);
+        EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
+        EXPECT_EQ(db().scalar("SELECT HS FROM KC_JXCHZ WHERE ND = 2024 AND CKBM = '02' AND YDLX = 8").toInt(), 1);
     }
 
     // Later postings write the column as well.

@@ -16,33 +16,40 @@ Statement movementSummary(const MovementSummaryOptions& o, db::Dialect dialect)
     auto code = [](LedgerMove m) { return QString::number(int(m)); };
     // Whole days: the range ends before the day after 'to'; the opening quantity counts every
     // day before 'from', even when 'to' lies before it.
-    const int from = db::ledgerDay(o.from);
-    const int toNext = db::ledgerDay(o.to.addDays(1));
-    const int until = std::max(from, toNext);
+    const QDate toNext = o.to.addDays(1);
+    const db::LedgerSpan span = db::ledgerSpan(o.from, std::max(o.from, toNext));
     const bool oneWarehouse = !o.warehouse.isEmpty() && o.warehouse != All;
-
-    Statement st;
-    st.params << DeletedGoodsRemark << from << toNext << until;
+    const QString warehouse = oneWarehouse ? o.warehouse : db::EveryWarehouse;
     // Transfers move stock between warehouses: they count only for one warehouse.
-    QString where = QStringLiteral("l.RQBM < ? AND l.YDLX BETWEEN %1 AND %2")
-                        .arg(code(LedgerMove::Receipt),
-                             code(oneWarehouse ? LedgerMove::TransferIn : LedgerMove::Stocktaking));
+    const QString counted = QStringLiteral("YDLX BETWEEN %1 AND %2")
+                                .arg(code(LedgerMove::Receipt),
+                                     code(oneWarehouse ? LedgerMove::TransferIn : LedgerMove::Stocktaking));
+
+    // Each goods' moves: everything ever (QC) less what lies on or after 'from': the range's
+    // whole years and those after it from the totals, the other days from the ledger; of those,
+    // the ones before the range's end count in it (FW). N counts the rows before the end, so
+    // goods moved only later stay out.
+    Statement st;
+    st.params << DeletedGoodsRemark << warehouse << warehouse << std::max(span.firstYear, span.untilYear)
+              << span.partialYear << warehouse << span.until << span.until << span.from << span.headEnd
+              << span.tailFrom << span.tailEnd;
+    QString ledgerWarehouse;
     if (oneWarehouse) {
-        where += QStringLiteral(" AND l.CKBM = ?");
+        ledgerWarehouse = QStringLiteral(" AND l.CKBM = ?");
         st.params << o.warehouse;
     }
+    QStringList filters;
     if (!o.category.isEmpty() && o.category != QLatin1String("%")) {
-        where += QStringLiteral(" AND l.SPBM IN (SELECT BM FROM BM_SP WHERE LB LIKE ? ESCAPE '\\')");
+        filters << QStringLiteral("s.LB LIKE ? ESCAPE '\\'");
         st.params << likeLiteral(o.category) + QLatin1Char('%');
     }
-    // Rows come by move and goods from a covering index, each tested only by its day; the moves
-    // of a goods are then added up by direction. Every row read lies before the range or in it,
-    // so the opening quantity is the whole less the range.
+    if (o.hideZero)
+        filters << QStringLiteral("g.QCSL + g.RK - g.CK + g.PD <> 0");
     auto moves = [&code](std::initializer_list<LedgerMove> list) {
         QStringList codes;
         for (LedgerMove m : list)
             codes << code(m);
-        return QStringLiteral("k.YDLX IN (%1)").arg(codes.join(QStringLiteral(", ")));
+        return QStringLiteral("u.YDLX IN (%1)").arg(codes.join(QStringLiteral(", ")));
     };
     st.sql =
         QStringLiteral(
@@ -51,20 +58,28 @@ Statement movementSummary(const MovementSummaryOptions& o, db::Dialect dialect)
             "g.CK + CASE WHEN g.PD < 0 THEN -g.PD ELSE 0 END AS CKSL, "
             "g.QCSL + g.RK - g.CK + g.PD AS JCSL, "
             "CASE WHEN s.BM IS NULL THEN ? ELSE s.BZ END AS BZ "
-            "FROM (SELECT k.SPBM, SUM(k.ZS - k.FW) AS QCSL, "
-            "SUM(CASE WHEN %1 THEN k.FW ELSE 0 END) AS RK, "
-            "SUM(CASE WHEN %2 THEN -k.FW ELSE 0 END) AS CK, "
-            "SUM(CASE WHEN %3 THEN k.FW ELSE 0 END) AS PD "
-            "FROM (SELECT l.YDLX, l.SPBM, SUM(l.KCSL) AS ZS, "
-            "SUM(CASE WHEN l.RQBM >= ? AND l.RQBM < ? THEN l.KCSL ELSE 0 END) AS FW "
-            "FROM %4 WHERE %5 GROUP BY l.YDLX, l.SPBM) k GROUP BY k.SPBM) g "
-            "LEFT JOIN BM_SP s ON s.BM = g.SPBM%6 ORDER BY g.SPBM")
+            "FROM (SELECT u.SPBM, SUM(u.QC) AS QCSL, "
+            "SUM(CASE WHEN %1 THEN u.FW ELSE 0 END) AS RK, "
+            "SUM(CASE WHEN %2 THEN -u.FW ELSE 0 END) AS CK, "
+            "SUM(CASE WHEN %3 THEN u.FW ELSE 0 END) AS PD "
+            "FROM (SELECT t.YDLX, t.SPBM, t.KCSL AS QC, 0 AS FW, t.HS AS N FROM %4 t "
+            "WHERE t.ND = 0 AND t.CKBM = ? AND t.%5 "
+            "UNION ALL "
+            "SELECT t.YDLX, t.SPBM, -t.KCSL, t.KCSL, 0 FROM %4 t WHERE t.ND IN (%9) AND t.CKBM = ? AND t.%5 "
+            "UNION ALL "
+            "SELECT t.YDLX, t.SPBM, -t.KCSL, 0, -t.HS FROM %4 t WHERE t.ND >= ? AND t.ND <> ? AND t.CKBM = ? AND t.%5 "
+            "UNION ALL "
+            "SELECT l.YDLX, l.SPBM, -l.KCSL, CASE WHEN l.RQBM < ? THEN l.KCSL ELSE 0 END, "
+            "CASE WHEN l.RQBM < ? THEN 0 ELSE -1 END FROM %6 "
+            "WHERE (l.RQBM >= ? AND l.RQBM < ? OR l.RQBM >= ? AND l.RQBM < ?) AND l.%5%7) u "
+            "GROUP BY u.SPBM HAVING SUM(u.N) > 0) g "
+            "LEFT JOIN BM_SP s ON s.BM = g.SPBM%8 ORDER BY g.SPBM")
             .arg(moves({LedgerMove::Receipt, LedgerMove::SalesReturn, LedgerMove::TransferIn}),
                  moves({LedgerMove::Sale, LedgerMove::Withdrawal, LedgerMove::PurchaseReturn, LedgerMove::TransferOut}),
-                 moves({LedgerMove::Stocktaking}),
-                 db::ledgerThrough(dialect, oneWarehouse ? db::LedgerIndex::Warehouse : db::LedgerIndex::Moves,
-                                   QStringLiteral("l")),
-                 where, o.hideZero ? QStringLiteral(" WHERE g.QCSL + g.RK - g.CK + g.PD <> 0") : QString());
+                 moves({LedgerMove::Stocktaking}), db::LedgerTotalsTable, counted,
+                 db::ledgerThrough(dialect, QStringLiteral("l")), ledgerWarehouse,
+                 filters.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filters.join(QStringLiteral(" AND ")),
+                 db::wholeYearList(span));
     return st;
 }
 

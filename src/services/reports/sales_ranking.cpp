@@ -7,8 +7,6 @@ namespace lanxu::reports {
 namespace {
 
 const QString All = QStringLiteral("全部");
-// Ranges of fewer days are ranked from the ledger in date order.
-constexpr qint64 DateOrderDays = 62;
 
 bool oneWarehouse(const SalesRangeOptions& o)
 {
@@ -52,29 +50,32 @@ Statement salesRanking(const SalesRangeOptions& o, db::Dialect dialect)
     Statement st;
     const QString sale = QString::number(int(LedgerMove::Sale));
     const QString salesReturn = QString::number(int(LedgerMove::SalesReturn));
-    QString where = QStringLiteral("l.RQBM >= ? AND l.RQBM < ? AND l.YDLX IN (%1, %2)").arg(salesReturn, sale);
-    st.params << db::ledgerDay(o.from) << db::ledgerDay(o.to.addDays(1));
+    // Whole years of the range come from the totals, its other days from the ledger.
+    const db::LedgerSpan span = db::ledgerSpan(o.from, std::max(o.from, o.to.addDays(1)));
+    st.params << (oneWarehouse(o) ? o.warehouse : db::EveryWarehouse) << span.from
+              << span.headEnd << span.tailFrom << span.tailEnd << span.until;
+    QString ledgerWarehouse;
     if (oneWarehouse(o)) {
-        where += QStringLiteral(" AND l.CKBM = ?");
+        ledgerWarehouse = QStringLiteral(" AND l.CKBM = ?");
         st.params << o.warehouse;
     }
-    // A short range reads its days; a longer one every sale and return by goods, which spares
-    // the sort. Sales and returns of a goods are summed apart, then netted.
-    const db::LedgerIndex index = o.from.daysTo(o.to) < DateOrderDays ? db::LedgerIndex::Days
-        : oneWarehouse(o)                                             ? db::LedgerIndex::Warehouse
-                                                                      : db::LedgerIndex::Moves;
     auto net = [&sale](const char* column) {
-        return QStringLiteral("COALESCE(SUM(CASE WHEN k.YDLX = %2 THEN k.%1 ELSE -k.%1 END), 0)")
+        return QStringLiteral("COALESCE(SUM(CASE WHEN u.YDLX = %2 THEN u.%1 ELSE -u.%1 END), 0)")
             .arg(QLatin1String(column), sale);
     };
     st.sql = QStringLiteral("SELECT g.SPBM, %1, %2, %3, %4, NULL AS SCCJ, g.SXSL, g.SXJE, g.SXML, "
                             "CAST(NULL AS INTEGER) AS MC "
-                            "FROM (SELECT k.SPBM, %5 AS SXSL, %6 AS SXJE, %7 AS SXML "
-                            "FROM (SELECT l.YDLX, l.SPBM, SUM(l.SL) AS SL, SUM(l.JE) AS JE, SUM(l.ML) AS ML FROM %8 "
-                            "WHERE %9 GROUP BY l.YDLX, l.SPBM) k GROUP BY k.SPBM) g "
+                            "FROM (SELECT u.SPBM, %5 AS SXSL, %6 AS SXJE, %7 AS SXML "
+                            "FROM (SELECT t.YDLX, t.SPBM, t.SL, t.JE, t.ML FROM %8 t "
+                            "WHERE t.ND IN (%13) AND t.CKBM = ? AND t.YDLX IN (%9, %10) "
+                            "UNION ALL "
+                            "SELECT l.YDLX, l.SPBM, l.SL, l.JE, l.ML FROM %11 "
+                            "WHERE (l.RQBM >= ? AND l.RQBM < ? OR l.RQBM >= ? AND l.RQBM < ?) AND l.RQBM < ? "
+                            "AND l.YDLX IN (%9, %10)%12) u GROUP BY u.SPBM) g "
                             "LEFT JOIN BM_SP s ON s.BM = g.SPBM ORDER BY g.SPBM")
                  .arg(goodsText("MC", "SPMC"), goodsText("TXM", "TXM"), goodsText("XH", "XH"), goodsText("DW", "DW"),
-                      net("SL"), net("JE"), net("ML"), db::ledgerThrough(dialect, index, QStringLiteral("l")), where);
+                      net("SL"), net("JE"), net("ML"), db::LedgerTotalsTable, salesReturn)
+                 .arg(sale, db::ledgerThrough(dialect, QStringLiteral("l")), ledgerWarehouse, db::wholeYearList(span));
     return st;
 }
 
