@@ -1,6 +1,6 @@
 #pragma once
 // The movement summary: per goods, the stock quantity before a day range, added and removed
-// within it and left at its end, from the movement ledger in one grouped statement.
+// within it and left at its end, from the movement ledger and its totals in one grouped statement.
 
 #include "services/reports/report_query.h"
 
