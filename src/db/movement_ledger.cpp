@@ -77,6 +77,16 @@ QString code(LedgerMove move)
     return QString::number(int(move));
 }
 
+// "ABS(SUM(...)) > 0.00005 OR ..." for KCSL, SL, JE and ML, each given to 'signedValue' as %1: a
+// group whose signed values do not add up to nothing.
+QString valuesDiffer(const QString& signedValue)
+{
+    QStringList out;
+    for (const char* column : {"KCSL", "SL", "JE", "ML"})
+        out << QStringLiteral("ABS(SUM(%1)) > 0.00005").arg(signedValue.arg(QLatin1String(column)));
+    return out.join(QStringLiteral(" OR "));
+}
+
 }  // namespace
 
 QString ledgerKind(QStringView headerTable)
@@ -218,17 +228,14 @@ void rebuildLedgerTotals(Database& db)
 
 std::vector<LedgerTotalsDifference> ledgerTotalsDifferences(Database& db)
 {
-    auto differs = [](const char* column) {
-        return QStringLiteral("ABS(SUM(N * %1)) > 0.00005").arg(QLatin1String(column));
-    };
     const QString sql =
         QStringLiteral("SELECT %1, SUM(CASE WHEN N > 0 THEN HS ELSE 0 END), SUM(CASE WHEN N < 0 THEN HS ELSE 0 END), "
                        "SUM(CASE WHEN N > 0 THEN KCSL ELSE 0 END), SUM(CASE WHEN N < 0 THEN KCSL ELSE 0 END) "
                        "FROM (SELECT %1, 1 AS N, KCSL, SL, JE, ML, HS FROM %2 "
                        "UNION ALL SELECT %1, -1, KCSL, SL, JE, ML, HS FROM (%3) e) d GROUP BY %1 "
-                       "HAVING SUM(N * HS) <> 0 OR %4 OR %5 OR %6 OR %7 ORDER BY %1")
-            .arg(TotalsKey, LedgerTotalsTable, totalsOf(QStringLiteral("1 = 1"), 1), differs("KCSL"), differs("SL"),
-                 differs("JE"), differs("ML"));
+                       "HAVING SUM(N * HS) <> 0 OR %4 ORDER BY %1")
+            .arg(TotalsKey, LedgerTotalsTable, totalsOf(QStringLiteral("1 = 1"), 1),
+                 valuesDiffer(QStringLiteral("N * %1")));
     const int scale = findColumn(LedgerTotalsTable, u"KCSL")->scale;
     std::vector<LedgerTotalsDifference> out;
     for (QSqlQuery q = db.exec(sql); q.next();)
@@ -296,9 +303,6 @@ std::vector<LedgerDifference> movementLedgerDifferences(Database& db)
                      .arg(keys, select);
     parts << QStringLiteral("SELECT %1, -1, -KCSL, -SL, -JE, -ML, COALESCE(YDLX, -1), COALESCE(RQBM, -1) FROM %2")
                  .arg(keys, MovementLedgerTable);
-    auto differs = [](const char* column) {
-        return QStringLiteral("ABS(SUM(COALESCE(%1, 0))) > 0.00005").arg(QLatin1String(column));
-    };
     const QString sql =
         QStringLiteral("SELECT %1, SUM(CASE WHEN N > 0 THEN 1 ELSE 0 END), SUM(CASE WHEN N < 0 THEN 1 ELSE 0 END), "
                        "SUM(CASE WHEN N > 0 THEN COALESCE(KCSL, 0) ELSE 0 END), "
@@ -306,10 +310,9 @@ std::vector<LedgerDifference> movementLedgerDifferences(Database& db)
                        "MAX(CASE WHEN N > 0 THEN YDLX END), MIN(CASE WHEN N < 0 THEN YDLX END), "
                        "MAX(CASE WHEN N < 0 THEN YDLX END), MAX(CASE WHEN N > 0 THEN RQBM END), "
                        "MIN(CASE WHEN N < 0 THEN RQBM END), MAX(CASE WHEN N < 0 THEN RQBM END) FROM (%2) d GROUP BY %1 "
-                       "HAVING SUM(N) <> 0 OR %3 OR %4 OR %5 OR %6 OR MIN(YDLX) <> MAX(YDLX) OR MIN(RQBM) <> MAX(RQBM) "
+                       "HAVING SUM(N) <> 0 OR %3 OR MIN(YDLX) <> MAX(YDLX) OR MIN(RQBM) <> MAX(RQBM) "
                        "ORDER BY %1")
-            .arg(keys, parts.join(QStringLiteral(" UNION ALL ")), differs("KCSL"), differs("SL"), differs("JE"),
-                 differs("ML"));
+            .arg(keys, parts.join(QStringLiteral(" UNION ALL ")), valuesDiffer(QStringLiteral("COALESCE(%1, 0)")));
     const int scale = findColumn(MovementLedgerTable, u"KCSL")->scale;
     std::vector<LedgerDifference> out;
     QSqlQuery q = db.exec(sql);

@@ -17,14 +17,13 @@ const QDate In(2024, 3, 12);
 const QDate From(2024, 3, 10);
 const QDate To(2024, 3, 15);
 
-class MovementSummaryTest : public BackendTest {
+class MovementSummaryTest : public LedgerTest {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
+        LedgerTest::SetUp();
         if (IsSkipped())
             return;
-        addLedgerParties(db());
         grantOtherRights("QX-16,");
         login().DefaultWarehouse = "01";
         db().execute("INSERT INTO BM_SPLB (BM, MC) VALUES ('A', '甲类'), ('B', '乙类'), ('B1', '乙一')");

@@ -17,14 +17,13 @@ namespace {
 
 const QDate Day(2024, 3, 15);
 
-class SalesRankingTest : public BackendTest {
+class SalesRankingTest : public LedgerTest {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
+        LedgerTest::SetUp();
         if (IsSkipped())
             return;
-        addLedgerParties(db());
         grantOtherRights("QX-16,");
         login().DefaultWarehouse = "01";
         // G9 is sold but no longer in the goods table.

@@ -15,14 +15,13 @@ using lanxu::test::Doc;
 
 namespace {
 
-class LedgerReportRanges : public test::BackendTest {
+class LedgerReportRanges : public test::LedgerTest {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
+        LedgerTest::SetUp();
         if (IsSkipped())
             return;
-        test::addLedgerParties(db());
         for (const char* goods : {"G1", "G2", "G3"})
             db().execute("INSERT INTO BM_SP (BM, MC) VALUES (?, ?)", {goods, goods});
     }

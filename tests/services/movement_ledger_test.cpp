@@ -14,15 +14,8 @@ namespace {
 
 const QDate Day(2024, 5, 6);
 
-class MovementLedger : public BackendTest {
+class MovementLedger : public test::LedgerTest {
 protected:
-    void SetUp() override
-    {
-        BackendTest::SetUp();
-        if (IsSkipped())
-            return;
-        test::addLedgerParties(db());
-    }
 
     static QString num(const QVariant& v)
     {

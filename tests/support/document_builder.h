@@ -9,6 +9,7 @@
 #include "db/movement_ledger.h"
 #include "db/schema.h"
 #include "services/stock_posting.h"
+#include "support/backend_fixture.h"
 
 #include <QDate>
 #include <QStringList>
@@ -57,6 +58,17 @@ inline void insertRow(db::Database& db, const QString& table, const QStringList&
                    .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                values);
 }
+
+// A backend test whose database holds those parties.
+class LedgerTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (!IsSkipped())
+            addLedgerParties(db());
+    }
+};
 
 // Writes the document unapproved.
 inline void insertDocument(db::Database& db, const Doc& d)
