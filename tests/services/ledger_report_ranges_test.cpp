@@ -9,6 +9,8 @@
 #include "support/document_builder.h"
 
 #include <QSqlQuery>
+#include <mutex>
+#include <thread>
 
 using namespace lanxu;
 using lanxu::test::Doc;
@@ -180,6 +182,41 @@ TEST_P(LedgerReportRanges, DifferencesFindATotalsRowThatLeftTheLedger)
     EXPECT_EQ(found, (QStringList{"0 [02] 3 G1 rows 0/1 KCSL 0/-2", "2024 [] 6 G3 rows 1/1 KCSL 7/6"}));
     db::rebuildMovementLedger(db());
     EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
+}
+
+// Two workstations posting the same goods from two warehouses at once share the totals of every
+// warehouse: neither loses the other's rows, neither is stopped by the other.
+TEST_P(LedgerReportRanges, TwoWorkstationsPostingTheSameGoodsKeepTheTotalsExact)
+{
+    const QDate day(2024, 5, 6);
+    test::addApproved(db(), {{"RKD", "R1", day, {{"G1", "100", "100"}, {"G2", "100", "100"}}},
+                             {"RKD", "R2", day, {{"G2", "100", "100"}, {"G1", "100", "100"}}, "02"}});
+    const std::vector<Doc> sales = {{"XSD", "S1", day, {{"G1", "1", "10", "1"}, {"G2", "1", "10", "1"}}},
+                                    {"XSD", "S2", day, {{"G2", "1", "10", "1"}, {"G1", "1", "10", "1"}}, "02"}};
+    for (const Doc& d : sales)
+        test::insertDocument(db(), d);
+    std::mutex m;
+    QStringList failures;
+    auto workstation = [&](const Doc& d) {
+        auto c = connect();
+        std::vector<PostingOperation> ops;
+        for (int i = 0; i < 15; ++i)
+            ops.insert(ops.end(), {PostingOperation::Approve, PostingOperation::Cancel});
+        ops.push_back(PostingOperation::Approve);
+        for (const PostingOperation op : ops) {
+            const PostingResult r = postDocument(*c, "001", *findPostingKind(d.kind), d.id, op, PostingSettings{});
+            if (!r.posted()) {
+                std::lock_guard lock(m);
+                failures << d.id + ": " + r.reason;
+            }
+        }
+    };
+    std::thread a(workstation, std::cref(sales[0])), b(workstation, std::cref(sales[1]));
+    a.join();
+    b.join();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+    EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
+    EXPECT_EQ(db().scalar("SELECT HS FROM KC_JXCHZ WHERE ND = 0 AND CKBM = '' AND YDLX = 3 AND SPBM = 'G1'").toInt(), 2);
 }
 
 LANXU_BACKENDS(LedgerReportRanges);
