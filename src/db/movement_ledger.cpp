@@ -141,6 +141,15 @@ QStringList ledgerRowsFromDocuments(Dialect dialect)
     return out;
 }
 
+bool feedsMovementLedger(QStringView table)
+{
+    for (const LedgerSource& s : sources())
+        for (const char* suffix : {"_ZB", "_MX"})
+            if (table.compare(QLatin1String(s.kind) + QLatin1String(suffix), Qt::CaseInsensitive) == 0)
+                return true;
+    return false;
+}
+
 void rebuildMovementLedger(Database& db)
 {
     db.execute(QStringLiteral("DELETE FROM %1").arg(MovementLedgerTable));

@@ -65,6 +65,9 @@ QStringList ledgerRowsFromDocuments(Dialect dialect);
 // transaction).
 void rebuildMovementLedger(Database& db);
 
+// Whether the ledger stands for rows of 'table' (a header or line table of a goods document).
+bool feedsMovementLedger(QStringView table);
+
 // The ledger's totals KC_JXCHZ: KCSL, SL, JE, ML and the row count HS of the ledger rows by year
 // ND (0: every year), warehouse CKBM ('': every warehouse), move YDLX and goods SPBM, so the
 // reports read a year's sums, or everything before a range, as one row per goods. Rows without

@@ -1,5 +1,7 @@
 #include "maintenance/table_exchange.h"
 
+#include "db/movement_ledger.h"
+
 #include "base/operator_ui.h"
 #include "base/program_folder.h"
 #include "base/settings.h"
@@ -212,13 +214,19 @@ void importTables(db::Database& db, const QString& folder, ExchangeKind kind, bo
 {
     db::Transaction tx(db);
     const std::vector<const db::TableDef*> tables = runTables(db);
+    bool documents = false;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         if (progress)
             progress(int(i) + 1, tables[i]->name);
         const QString file = exchangeFile(folder, tables[i]->name, kind);
-        if (QFileInfo::exists(file))
+        if (QFileInfo::exists(file)) {
             importTable(db, *tables[i], file, kind, replace);
+            documents = documents || db::feedsMovementLedger(tables[i]->name);
+        }
     }
+    // Imported documents are not posted: the movement ledger follows what is now approved.
+    if (documents)
+        db::rebuildMovementLedger(db);
     tx.commit();
 }
 

@@ -4,6 +4,7 @@
 #include "maintenance/table_files.h"
 #include "base/program_folder.h"
 #include "base/settings.h"
+#include "db/movement_ledger.h"
 #include "db/schema.h"
 #include "export/xlsx_reader.h"
 #include "support/backend_fixture.h"
@@ -146,6 +147,19 @@ TEST_P(TableExchangeTest, ExportAndReplaceGiveBackEveryValue)
         // Restore the empty text for the next kind.
         db().execute("UPDATE BM_KH SET QQ = '' WHERE BM = '001'");
     }
+}
+
+// Approved documents brought in by the import stand in the movement ledger and its totals, as
+// the posting would have written them.
+TEST_P(TableExchangeTest, ImportedApprovedDocumentsStandInTheMovementLedger)
+{
+    db().execute("UPDATE XSD_ZB SET SH = 'T', CKBM = '01' WHERE ID = 'S1'");
+    maintenance::exportTables(db(), dir(), ExchangeKind::Dat);
+    ASSERT_FALSE(db::movementLedgerDifferences(db()).empty()) << "approved by hand, not posted";
+    maintenance::importTables(db(), dir(), ExchangeKind::Dat, true);
+    EXPECT_TRUE(db::movementLedgerDifferences(db()).empty());
+    EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
+    EXPECT_EQ(db().scalar("SELECT SUM(KCSL) FROM KC_JXCHZ WHERE ND = 2025 AND CKBM = '01' AND SPBM = 'G1'").toDouble(), -2.0);
 }
 
 TEST_P(TableExchangeTest, TheFilesHoldTypedValues)
