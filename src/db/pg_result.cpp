@@ -61,13 +61,7 @@ int PgResultRow::size(int column) const
 QString PgResultRow::text(int column) const
 {
     const std::string_view stored(bytes(column), size_t(size(column)));
-    LastText& last = lastText_[size_t(column)];
-    if (!last.read || stored != last.bytes) {
-        last.bytes.assign(stored);
-        last.text = QString::fromUtf8(stored.data(), qsizetype(stored.size()));
-        last.read = true;
-    }
-    return last.text;
+    return lastText_[size_t(column)].of(stored, [&] { return QString::fromUtf8(stored.data(), qsizetype(stored.size())); });
 }
 
 }  // namespace lanxu::db

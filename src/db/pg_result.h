@@ -3,9 +3,10 @@
 // libpq: the stored texts as the server sent them, for readers that convert each column
 // themselves instead of taking the driver's per-value QVariant.
 
+#include "db/column_text.h"
+
 #include <QSqlQuery>
 #include <QString>
-#include <string>
 #include <vector>
 
 struct pg_result;
@@ -40,18 +41,12 @@ public:
     QVariant value(int column) const { return query_.value(column); }
 
 private:
-    struct LastText {
-        std::string bytes;
-        QString text;
-        bool read = false;
-    };
-
     QSqlQuery& query_;
     pg_result* result_ = nullptr;
     int row_ = 0;
     int columns_ = 0;
     std::vector<unsigned> types_;
-    mutable std::vector<LastText> lastText_;
+    mutable std::vector<RepeatedText> lastText_;
 };
 
 }  // namespace lanxu::db

@@ -95,20 +95,6 @@ QVariant sqliteValue(const SqliteStatement& st, int column, const ColumnDef* cd)
     return fromDatabase(*cd, st.value(column));
 }
 
-// ASCII bytes widened into 'buffer' (at least 'size' characters); a null view for longer or
-// other text.
-QStringView asciiView(const char* bytes, int n, char16_t* buffer, qsizetype size)
-{
-    if (n > size)
-        return {};
-    for (int i = 0; i < n; ++i) {
-        if (static_cast<unsigned char>(bytes[i]) >= 0x80)
-            return {};
-        buffer[i] = char16_t(bytes[i]);
-    }
-    return QStringView(buffer, n);
-}
-
 // 'yyyy-MM-dd HH:mm:ss' or 'yyyy-MM-dd HH:mm:ss.zzz'.
 bool isPlainTimestamp(const char* s, int n)
 {

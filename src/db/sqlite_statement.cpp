@@ -154,39 +154,23 @@ QString SqliteStatement::text(int column) const
 {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     const int size = sqlite3_column_bytes(stmt_, column);
-    // A text equal to the column's previous one (a document's number on each of its lines)
-    // shares its string.
-    LastText& last = lastText_[size_t(column)];
-    if (last.read && std::string_view(bytes ? bytes : "", size_t(size)) == last.bytes)
-        return last.text;
-    last.bytes.assign(bytes ? bytes : "", size_t(size));
-    // Most stored texts (codes, numbers, dates) are ASCII: widened directly, without SQLite's
-    // conversion to UTF-16 in a buffer of its own.
-    bool ascii = true;
-    for (int i = 0; i < size && ascii; ++i)
-        ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
-    if (ascii) {
-        last.text = QString::fromLatin1(bytes, size);
-    } else {
+    return lastText_[size_t(column)].of(std::string_view(bytes ? bytes : "", size_t(size)), [&] {
+        // Most stored texts (codes, numbers, dates) are ASCII: widened directly, without SQLite's
+        // conversion to UTF-16 in a buffer of its own.
+        bool ascii = true;
+        for (int i = 0; i < size && ascii; ++i)
+            ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+        if (ascii)
+            return QString::fromLatin1(bytes, size);
         const auto* wide = static_cast<const QChar*>(sqlite3_column_text16(stmt_, column));
-        last.text = QString(wide, sqlite3_column_bytes16(stmt_, column) / qsizetype(sizeof(QChar)));
-    }
-    last.read = true;
-    return last.text;
+        return QString(wide, sqlite3_column_bytes16(stmt_, column) / qsizetype(sizeof(QChar)));
+    });
 }
 
 QStringView SqliteStatement::asciiText(int column, char16_t* buffer, qsizetype size) const
 {
-    const auto* bytes = sqlite3_column_text(stmt_, column);
-    const int n = sqlite3_column_bytes(stmt_, column);
-    if (n > size)
-        return {};
-    for (int i = 0; i < n; ++i) {
-        if (bytes[i] >= 0x80)
-            return {};
-        buffer[i] = bytes[i];
-    }
-    return QStringView(buffer, n);
+    return asciiView(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
+                     sqlite3_column_bytes(stmt_, column), buffer, size);
 }
 
 QVariant SqliteStatement::value(int column) const

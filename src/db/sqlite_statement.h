@@ -3,13 +3,14 @@
 // reads values as the Qt SQLite driver does (the same types, texts and errors), without the
 // driver's per-value QVariants, for readers that convert each column themselves.
 
+#include "db/column_text.h"
+
 #include <QByteArray>
 #include <QSqlError>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
 #include <QVariantList>
-#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -52,18 +53,11 @@ public:
 private:
     void fail(const char* what, QSqlError::ErrorType type, int code);
 
-    // The last text read from a column, as stored and as read.
-    struct LastText {
-        std::string bytes;
-        QString text;
-        bool read = false;
-    };
-
     sqlite3* connection_;
     sqlite3_stmt* stmt_ = nullptr;
     int columns_ = 0;
     QSqlError error_;
-    mutable std::vector<LastText> lastText_;
+    mutable std::vector<RepeatedText> lastText_;
 };
 
 }  // namespace lanxu::db
