@@ -7,6 +7,13 @@
 
 namespace lanxu {
 
+namespace {
+
+// The header's columns an approved document still writes.
+const QStringList OpenWhenApproved = {QStringLiteral("RQ"), QStringLiteral("JBR"), QStringLiteral("BZ")};
+
+}  // namespace
+
 HeaderDocument::HeaderDocument(db::Database& db, HeaderDocumentKind kind, QObject* parent)
     : QObject(parent), db_(db), kind_(std::move(kind)), header_(db), lines_(db)
 {
@@ -21,10 +28,7 @@ void HeaderDocument::plainMessage(const QString& text)
 
 bool HeaderDocument::columnOpenWhenApproved(QStringView column)
 {
-    for (const char* open : {"RQ", "JBR", "BZ"})
-        if (column.compare(QLatin1String(open), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return OpenWhenApproved.contains(column, Qt::CaseInsensitive);
 }
 
 bool HeaderDocument::refreshApproval()
@@ -116,7 +120,7 @@ bool HeaderDocument::write()
 
     const DocumentWrite done = writeDocument(
         db_, kind_.headerTable, number_, header_, &lines_,
-        {QStringLiteral("RQ"), QStringLiteral("JBR"), QStringLiteral("BZ")}, newDocument_ ? kind_.numberKind : QString(),
+        OpenWhenApproved, newDocument_ ? kind_.numberKind : QString(),
         MsgIcon::Information, [this] { openColumnsWritten(); });
     if (done == DocumentWrite::Failed)
         return false;
