@@ -187,7 +187,8 @@ QString totalsOf(const QString& where, int sign)
 }
 
 // Adds (sign 1) or takes away (-1) the ledger rows of one document. Rows are taken in key order,
-// so two workstations posting the same goods wait for each other instead of deadlocking.
+// so two workstations posting the same goods wait for each other instead of deadlocking; totals
+// left without rows go.
 void postTotals(Database& db, QStringView kind, const QString& id, int sign)
 {
     const QString where = QStringLiteral("l.DJLX = ? AND l.ID = ?");
@@ -199,17 +200,14 @@ void postTotals(Database& db, QStringView kind, const QString& id, int sign)
         set << (QLatin1String(c) == QLatin1String("HS")
                     ? QStringLiteral("HS = %1.HS + excluded.HS").arg(LedgerTotalsTable)
                     : QStringLiteral("%2 = ROUND(%1.%2 + excluded.%2, 4)").arg(LedgerTotalsTable, QLatin1String(c)));
-    db.execute(QStringLiteral("INSERT INTO %1 (%2, KCSL, SL, JE, ML, HS) %3 ORDER BY 1, 2, 3, 4 "
-                              "ON CONFLICT (%2) DO UPDATE SET %4")
-                   .arg(LedgerTotalsTable, TotalsKey, totalsOf(where, sign), set.join(QStringLiteral(", "))),
-               params);
-    if (sign > 0)
-        return;
-    // Totals left without rows go, key by key (a few per line).
     std::vector<QVariantList> emptied;
-    for (QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM (%2) d").arg(TotalsKey, totalsOf(where, sign)), params);
+    for (QSqlQuery q = db.exec(QStringLiteral("INSERT INTO %1 (%2, KCSL, SL, JE, ML, HS) %3 ORDER BY 1, 2, 3, 4 "
+                                              "ON CONFLICT (%2) DO UPDATE SET %4 RETURNING %2, HS")
+                                   .arg(LedgerTotalsTable, TotalsKey, totalsOf(where, sign), set.join(QStringLiteral(", "))),
+                               params);
          q.next();)
-        emptied.push_back({q.value(0), q.value(1), q.value(2), q.value(3)});
+        if (q.value(4).toLongLong() == 0)
+            emptied.push_back({q.value(0), q.value(1), q.value(2), q.value(3)});
     for (const QVariantList& key : emptied)
         db.execute(QStringLiteral("DELETE FROM %1 WHERE ND = ? AND CKBM = ? AND YDLX = ? AND SPBM = ? AND HS = 0")
                        .arg(LedgerTotalsTable),
