@@ -337,6 +337,11 @@ std::vector<LedgerDifference> movementLedgerDifferences(Database& db)
     return out;
 }
 
+QString LedgerSpan::otherDays(const QString& alias)
+{
+    return QStringLiteral("(%1.RQBM >= ? AND %1.RQBM < ? OR %1.RQBM >= ? AND %1.RQBM < ?)").arg(alias);
+}
+
 QString wholeYearList(const LedgerSpan& span)
 {
     QStringList years;

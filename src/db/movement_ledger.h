@@ -101,6 +101,10 @@ struct LedgerSpan {
     int headEnd = 0;        // the days [from, headEnd) before firstYear
     int tailFrom = 0;       // the days [tailFrom, tailEnd) of partialYear, when not in the head
     int tailEnd = 0;
+
+    // The condition on '<alias>.RQBM' for the days read from the ledger, and its four values.
+    static QString otherDays(const QString& alias);
+    QVariantList otherDayBounds() const { return {from, headEnd, tailFrom, tailEnd}; }
 };
 LedgerSpan ledgerSpan(const QDate& from, const QDate& until);
 

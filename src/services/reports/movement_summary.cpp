@@ -31,8 +31,7 @@ Statement movementSummary(const MovementSummaryOptions& o, db::Dialect dialect)
     // goods moved only later stay out.
     Statement st;
     st.params << DeletedGoodsRemark << warehouse << warehouse << std::max(span.firstYear, span.untilYear)
-              << span.partialYear << warehouse << span.until << span.until << span.from << span.headEnd
-              << span.tailFrom << span.tailEnd;
+              << span.partialYear << warehouse << span.until << span.until << span.otherDayBounds();
     QString ledgerWarehouse;
     if (oneWarehouse) {
         ledgerWarehouse = QStringLiteral(" AND l.CKBM = ?");
@@ -71,7 +70,7 @@ Statement movementSummary(const MovementSummaryOptions& o, db::Dialect dialect)
             "UNION ALL "
             "SELECT l.YDLX, l.SPBM, -l.KCSL, CASE WHEN l.RQBM < ? THEN l.KCSL ELSE 0 END, "
             "CASE WHEN l.RQBM < ? THEN 0 ELSE -1 END FROM %6 "
-            "WHERE (l.RQBM >= ? AND l.RQBM < ? OR l.RQBM >= ? AND l.RQBM < ?) AND l.%5%7) u "
+            "WHERE %10 AND l.%5%7) u "
             "GROUP BY u.SPBM HAVING SUM(u.N) > 0) g "
             "LEFT JOIN BM_SP s ON s.BM = g.SPBM%8 ORDER BY g.SPBM")
             .arg(moves({LedgerMove::Receipt, LedgerMove::SalesReturn, LedgerMove::TransferIn}),
@@ -79,7 +78,8 @@ Statement movementSummary(const MovementSummaryOptions& o, db::Dialect dialect)
                  moves({LedgerMove::Stocktaking}), db::LedgerTotalsTable, counted,
                  db::ledgerThrough(dialect, QStringLiteral("l")), ledgerWarehouse,
                  filters.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filters.join(QStringLiteral(" AND ")),
-                 db::wholeYearList(span));
+                 db::wholeYearList(span))
+            .arg(db::LedgerSpan::otherDays(QStringLiteral("l")));
     return st;
 }
 

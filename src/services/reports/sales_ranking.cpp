@@ -52,8 +52,7 @@ Statement salesRanking(const SalesRangeOptions& o, db::Dialect dialect)
     const QString salesReturn = QString::number(int(LedgerMove::SalesReturn));
     // Whole years of the range come from the totals, its other days from the ledger.
     const db::LedgerSpan span = db::ledgerSpan(o.from, std::max(o.from, o.to.addDays(1)));
-    st.params << (oneWarehouse(o) ? o.warehouse : db::EveryWarehouse) << span.from
-              << span.headEnd << span.tailFrom << span.tailEnd << span.until;
+    st.params << (oneWarehouse(o) ? o.warehouse : db::EveryWarehouse) << span.otherDayBounds() << span.until;
     QString ledgerWarehouse;
     if (oneWarehouse(o)) {
         ledgerWarehouse = QStringLiteral(" AND l.CKBM = ?");
@@ -70,12 +69,13 @@ Statement salesRanking(const SalesRangeOptions& o, db::Dialect dialect)
                             "WHERE t.ND IN (%13) AND t.CKBM = ? AND t.YDLX IN (%9, %10) "
                             "UNION ALL "
                             "SELECT l.YDLX, l.SPBM, l.SL, l.JE, l.ML FROM %11 "
-                            "WHERE (l.RQBM >= ? AND l.RQBM < ? OR l.RQBM >= ? AND l.RQBM < ?) AND l.RQBM < ? "
+                            "WHERE %14 AND l.RQBM < ? "
                             "AND l.YDLX IN (%9, %10)%12) u GROUP BY u.SPBM) g "
                             "LEFT JOIN BM_SP s ON s.BM = g.SPBM ORDER BY g.SPBM")
                  .arg(goodsText("MC", "SPMC"), goodsText("TXM", "TXM"), goodsText("XH", "XH"), goodsText("DW", "DW"),
                       net("SL"), net("JE"), net("ML"), db::LedgerTotalsTable, salesReturn)
-                 .arg(sale, db::ledgerThrough(dialect, QStringLiteral("l")), ledgerWarehouse, db::wholeYearList(span));
+                 .arg(sale, db::ledgerThrough(dialect, QStringLiteral("l")), ledgerWarehouse, db::wholeYearList(span),
+                      db::LedgerSpan::otherDays(QStringLiteral("l")));
     return st;
 }
 
