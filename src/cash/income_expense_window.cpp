@@ -2,6 +2,7 @@
 
 #include "base/operator_ui.h"
 #include "cash/window_keys.h"
+#include "db/schema.h"
 #include "print/print_route.h"
 #include "print/recordset_data.h"
 #include "services/caller_tags.h"
@@ -196,8 +197,13 @@ bool IncomeExpenseWindow::takeAmount()
         ui().showError(QStringLiteral("“%1”不是有效的浮点数").arg(text), this);
         return false;
     }
-    doc_->set(u"JE", QVariant::fromValue(value->rounded(2)));
+    // As typed, to the places the column keeps; the box shows what is stored.
+    doc_->set(u"JE", QVariant::fromValue(value->rounded(db::findColumn(doc_->spec().table, u"JE")->scale)));
     doc_->setUnsaved(true);
+    showing_ = true;
+    amount->setText(doc_->amount().normalized().toString());
+    amount->setModified(false);
+    showing_ = false;
     showAmountColour();
     return true;
 }

@@ -117,6 +117,49 @@ TEST_P(IncomeExpenseTest, ANegativeExpenseIsStoredAndShownRedAndItsNumberCounted
     EXPECT_TRUE(alive.isNull());
 }
 
+TEST_P(IncomeExpenseTest, TheAmountIsStoredAsTypedToTheColumnsFourPlaces)
+{
+    struct Case {
+        bool expense;
+        const char* typed;
+        const char* stored;  // also what the box shows afterwards
+        bool leaveBox;       // Enter in the box, else "保存" straight after typing
+    };
+    const Case cases[] = {
+        {false, "12.345", "12.345", true},    {true, "12.345", "12.345", false},
+        {true, "-0.0005", "-0.0005", true},   {false, "3.1", "3.1", false},
+        {false, "7.12345", "7.1235", true},   {true, "-7.12345", "-7.1235", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.expense ? "expense " : "income ") + c.typed);
+        std::unique_ptr<IncomeExpenseWindow> w;
+        if (c.expense)
+            w = std::make_unique<TZCD>(nullptr);
+        else
+            w = std::make_unique<TSRD>(nullptr);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        activate(w.get());
+        click(w.get(), "SpeedButton1");
+        const QString id = w->Edit_ID->text();
+        enterInto(w->item, "房租");
+        if (c.leaveBox)
+            enterInto(w->amount, c.typed);
+        else
+            typeInto(w->amount, c.typed);
+        ui.clear();
+        click(w.get(), "SpeedButton2");
+        EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
+        const QString table = c.expense ? "ZCD_ZB" : "SRD_ZB";
+        EXPECT_EQ(number(db().scalar(QString("SELECT JE FROM %1 WHERE ID = ?").arg(table), {id})), c.stored);
+        EXPECT_EQ(w->amount->text(), c.stored);
+        w->openNumber("");
+        w->openNumber(id);
+        EXPECT_EQ(w->amount->text(), c.stored);
+        w.reset();
+        db().execute(QString("DELETE FROM %1").arg(table));
+    }
+}
+
 TEST_P(IncomeExpenseTest, EachPickerListsItsKindFiltersAndWritesIntoTheWindowOfItsTag)
 {
     TSRD income(nullptr);
