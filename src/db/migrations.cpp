@@ -252,8 +252,36 @@ void createMovementLedger(Database& db, const SeedOptions&)
     rebuildMovementLedger(db);
 }
 
+// SQLite cannot change a table's key or a column's default: the table is written anew from the
+// description, the columns both have copied (through 'copied' when given: the expression that
+// reads a column), and its indexes made again.
+void rebuildSqliteTable(Database& db, const TableDef& table,
+                        const std::function<QString(const QString& column)>& copied = {})
+{
+    QStringList present, values;
+    auto q = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table.name));
+    while (q.next()) {
+        const ColumnDef* c = table.column(q.value(1).toString());
+        if (!c)
+            continue;
+        present << c->name;
+        values << (copied ? copied(c->name) : c->name);
+    }
+    q.finish();
+    const QString fresh = table.name + QStringLiteral("_NEW");
+    QStringList create = createStatements(table, db.dialect());
+    const QString createFresh = create.takeFirst().replace(QStringLiteral("CREATE TABLE %1 ").arg(table.name),
+                                                           QStringLiteral("CREATE TABLE %1 ").arg(fresh));
+    db.execScript({createFresh,
+                   QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                       .arg(fresh, present.join(QLatin1Char(',')), values.join(QLatin1Char(',')), table.name),
+                   QStringLiteral("DROP TABLE %1").arg(table.name),
+                   QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(fresh, table.name)});
+    db.execScript(create);  // the indexes
+}
+
 // Version 5: the running totals of members and suppliers start at 0 (DEFAULT 0), and empty ones
-// become 0. SQLite cannot change a column's default: the table is written anew.
+// become 0.
 void zeroTotals(Database& db, const SeedOptions&)
 {
     for (const TableDef& table : tables()) {
@@ -267,21 +295,7 @@ void zeroTotals(Database& db, const SeedOptions&)
             for (const QString& c : totals)
                 db.execScript({QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET DEFAULT 0").arg(table.name, c)});
         } else {
-            QStringList present;
-            auto q = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table.name));
-            while (q.next())
-                if (table.column(q.value(1).toString()))
-                    present << q.value(1).toString();
-            const QString fresh = table.name + QStringLiteral("_NEW");
-            QStringList create = createStatements(table, db.dialect());
-            const QString createFresh = create.takeFirst().replace(
-                QStringLiteral("CREATE TABLE %1 ").arg(table.name), QStringLiteral("CREATE TABLE %1 ").arg(fresh));
-            db.execScript({createFresh,
-                           QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
-                               .arg(fresh, present.join(QLatin1Char(',')), table.name),
-                           QStringLiteral("DROP TABLE %1").arg(table.name),
-                           QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(fresh, table.name)});
-            db.execScript(create);  // the indexes
+            rebuildSqliteTable(db, table);
         }
         for (const QString& c : totals)
             db.execute(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %2 IS NULL").arg(table.name, c));
@@ -344,6 +358,33 @@ void addLedgerTotals(Database& db, const SeedOptions&)
     rebuildLedgerTotals(db);
 }
 
+// Version 10: the lines of receipts and payments are keyed by the settled document's kind as well
+// as its number (ID, DJLX, DJ_ID), so a sale and a sales return of one number are settled on one
+// receipt. A line without a kind keeps an empty one.
+void keySettlementLinesByKind(Database& db, const SeedOptions&)
+{
+    for (const char* name : {"SKD_MX", "FKD_MX"}) {
+        const TableDef& table = *findTable(QString::fromLatin1(name));
+        if (!db.isPostgres()) {
+            rebuildSqliteTable(db, table, [](const QString& column) {
+                return column == u"DJLX" ? QStringLiteral("COALESCE(DJLX, '')") : column;
+            });
+            continue;
+        }
+        db.execute(QStringLiteral("UPDATE %1 SET DJLX = '' WHERE DJLX IS NULL").arg(table.name));
+        const QVariant key = db.scalar(
+            QStringLiteral("SELECT conname FROM pg_constraint WHERE conrelid = to_regclass(?) AND contype = 'p'"),
+            {table.name.toLower()});
+        QStringList script;
+        if (key.isValid())
+            script << QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(table.name, key.toString());
+        script << QStringLiteral("ALTER TABLE %1 ALTER COLUMN DJLX SET NOT NULL").arg(table.name)
+               << QStringLiteral("ALTER TABLE %1 ADD PRIMARY KEY (%2)")
+                      .arg(table.name, table.primaryKey.join(QLatin1Char(',')));
+        db.execScript(script);
+    }
+}
+
 using Step = std::function<void(Database&, const SeedOptions&)>;
 
 // Step n brings the database from version n - 1 to version n. Append only.
@@ -367,6 +408,8 @@ const std::vector<Step>& steps()
         addLedgerDays,
         // 9: KC_JXCHZ.
         addLedgerTotals,
+        // 10: SKD_MX and FKD_MX keyed by ID, DJLX, DJ_ID.
+        keySettlementLinesByKind,
     };
     return list;
 }

@@ -310,7 +310,8 @@ std::vector<TableDef> buildTables()
                  key({"ID", "SPBM", "DJXH"}),
                  {}});
 
-    // Receipts from members: one line per settled document.
+    // Receipts from members: one line per settled document, named by its kind DJLX and number
+    // DJ_ID (a sale and a sales return may carry the same number).
     t.push_back({"SKD_ZB",
                  {text("ID", 16), dateTime("RQ"), text("KHBM", 50), text("KHMC", 50), text("JBR", 50),
                   text("ZDR", 50), decimal("SS", Amount), text("BZ", 50), text("SH", 50),
@@ -321,10 +322,10 @@ std::vector<TableDef> buildTables()
                  {text("ID", 16), text("DJLX", 50), text("DJ_ID", 50), dateTime("RQ"), text("JBR", 50),
                   text("ZDR", 50), decimal("ZSL", Qty), decimal("ZJE", Amount), decimal("SS", Amount),
                   decimal("QK", Amount), decimal("BCSK", Amount), text("BZ", 50)},
-                 key({"ID", "DJ_ID"}),
+                 key({"ID", "DJLX", "DJ_ID"}),
                  {}});
 
-    // Payments to suppliers: one line per settled document.
+    // Payments to suppliers: one line per settled document, by kind and number as the receipts'.
     t.push_back({"FKD_ZB",
                  {text("ID", 16), dateTime("RQ"), text("GHSBM", 50), text("GHSMC", 50), text("JBR", 50),
                   text("ZDR", 50), decimal("SS", Amount), text("BZ", 50), text("SH", 50),
@@ -335,7 +336,7 @@ std::vector<TableDef> buildTables()
                  {text("ID", 16), text("DJLX", 50), text("DJ_ID", 50), dateTime("RQ"), text("JBR", 50),
                   text("ZDR", 50), decimal("ZSL", Qty), decimal("ZJE", Amount), decimal("SS", Amount),
                   decimal("QK", Amount), decimal("BCSK", Amount), text("BZ", 50)},
-                 key({"ID", "DJ_ID"}),
+                 key({"ID", "DJLX", "DJ_ID"}),
                  {}});
 
     // Other income and expenses (single records).

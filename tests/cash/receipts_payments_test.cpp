@@ -257,6 +257,65 @@ TEST_P(SettlementTest, APaymentListsTheSuppliersReceiptsAndReturns)
     EXPECT_EQ(owed("RKD_ZB", "P1"), "80 0");
 }
 
+TEST_P(SettlementTest, ADocumentAndAReturnOfOneNumberAreSettledByOneDocument)
+{
+    db().execute("INSERT INTO BM_KH (BM, MC, ZHYE, ZHQK) VALUES ('C4', '客户C4', 0, 70)");
+    db().execute("UPDATE BM_GHS SET ZHQK = 60 WHERE BM = 'S1'");
+    goodsDocument("XSD_ZB", "SS", "KHBM", "D1", "C4", "100", "T");
+    goodsDocument("XTD_ZB", "SF", "KHBM", "D1", "C4", "30", "T");
+    goodsDocument("RKD_ZB", "SF", "GHSBM", "D1", "S1", "80", "T");
+    goodsDocument("THD_ZB", "SS", "GHSBM", "D1", "S1", "20", "T");
+    struct Case {
+        const SettlementSpec& spec;
+        const char* party;
+        const char* documents;  // the settled tables
+        const char* returns;
+        QStringList listed;
+        const char* partyTable;
+    };
+    const Case cases[] = {
+        {receiptSettlement(), "C4", "XSD_ZB", "XTD_ZB", {"销售出库单 D1 100 100", "销售退货单 D1 -30 -30"}, "BM_KH"},
+        {paymentSettlement(), "S1", "RKD_ZB", "THD_ZB", {"采购入库单 D1 80 80", "采购退货单 D1 -20 -20"}, "BM_GHS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec.lineTable.toStdString());
+        const auto debt = [&] {
+            const QVariant v = db().scalar(QString("SELECT ZHQK FROM %1 WHERE BM = ?").arg(c.partyTable), {c.party});
+            return Decimal::fromVariant(v, 2).normalized().toString().toStdString();
+        };
+        SettlementDocument doc(db(), c.spec);
+        const QString id = doc.newDocument();
+        ASSERT_TRUE(doc.enterPartyCode(c.party));
+        EXPECT_EQ(listed(doc), c.listed);
+        ui.clear();
+        ASSERT_TRUE(doc.save()) << ui.texts().join(" | ").toStdString();
+        EXPECT_EQ(db().scalar(QString("SELECT COUNT(*) FROM %1 WHERE ID = ?").arg(c.spec.lineTable), {id}).toInt(), 2);
+
+        SettlementDocument stored(db(), c.spec);
+        stored.load(id);
+        EXPECT_EQ(listed(stored), c.listed);
+        ASSERT_TRUE(stored.approve(PostingOperation::Approve)) << ui.texts().join(" | ").toStdString();
+        EXPECT_EQ(owed(c.documents, "D1"), c.spec.storedValue ? "0 100" : "0 80");
+        EXPECT_EQ(owed(c.returns, "D1"), c.spec.storedValue ? "0 30" : "0 20");
+        EXPECT_EQ(debt(), "0");
+
+        // A remark on one line is written to that line only.
+        ASSERT_TRUE(stored.approve(PostingOperation::Cancel));
+        ASSERT_TRUE(stored.setLine(1, u"BZ", "退货"));
+        ASSERT_TRUE(stored.save());
+        EXPECT_EQ(db().scalar(QString("SELECT BZ FROM %1 WHERE ID = ? AND DJLX = ?").arg(c.spec.lineTable),
+                              {id, c.listed[1].section(' ', 0, 0)})
+                      .toString(),
+                  "退货");
+        EXPECT_EQ(db().scalar(QString("SELECT BZ FROM %1 WHERE ID = ? AND DJLX = ?").arg(c.spec.lineTable),
+                              {id, c.listed[0].section(' ', 0, 0)})
+                      .toString(),
+                  "备");
+        EXPECT_EQ(owed(c.documents, "D1"), c.spec.storedValue ? "100 0" : "80 0");
+        EXPECT_EQ(debt(), c.spec.storedValue ? "70" : "60");
+    }
+}
+
 using ReceiptWindowTest = test::CashWindowTest<SettlementTest>;
 
 TEST_P(ReceiptWindowTest, AClerkTakesAReceiptFromTheBalance)

@@ -315,5 +315,42 @@ TEST_P(MigrationTest, AnOlderDatabaseGetsTheStocktakingMovedValueAndKeepsItsLine
     EXPECT_EQ(value("PDD_MX", "YKJE", "ID = ?", {"P1"}).value<Decimal>(), Decimal(-6));
 }
 
+TEST_P(MigrationTest, SettlementLinesOfAnOlderDatabaseAreKeyedByKindAndKeepTheirRows)
+{
+    migrate(db());
+    for (const char* name : {"SKD_MX", "FKD_MX"}) {
+        SCOPED_TRACE(name);
+        // As a database of version 9 had it: keyed by ID and DJ_ID, the kind optional.
+        TableDef old = *findTable(QString::fromLatin1(name));
+        old.primaryKey = QStringList{"ID", "DJ_ID"};
+        for (ColumnDef& c : old.columns)
+            if (c.name == u"DJLX")
+                c.notNull = false;
+        db().execScript({QStringLiteral("DROP TABLE %1").arg(old.name)});
+        db().execScript(createStatements(old, db().dialect()));
+        const QString insert = QStringLiteral("INSERT INTO %1 (ID, DJLX, DJ_ID, BCSK, BZ) VALUES (?, ?, ?, ?, ?)").arg(old.name);
+        db().execute(insert, {"K1", u8("销售出库单"), "D1", test::dec("100"), u8("甲")});
+        db().execute(insert, {"K1", QVariant(), "D2", test::dec("5"), u8("乙")});
+        EXPECT_THROW(db().execute(insert, {"K1", u8("销售退货单"), "D1", test::dec("-30"), QVariant()}), DbError);
+    }
+    db().execScript({GetParam() == Backend::PostgreSQL ? QStringLiteral("UPDATE SCHEMA_VERSION SET version = 9")
+                                                       : QStringLiteral("PRAGMA user_version = 9")});
+    migrate(db());
+    EXPECT_EQ(currentSchemaVersion(db()), latestSchemaVersion());
+    for (const char* name : {"SKD_MX", "FKD_MX"}) {
+        SCOPED_TRACE(name);
+        const QString table = QString::fromLatin1(name);
+        EXPECT_EQ(value(name, "BZ", "ID = 'K1' AND DJ_ID = 'D1'", {}).toString(), u8("甲"));
+        EXPECT_EQ(value(name, "BCSK", "ID = 'K1' AND DJ_ID = 'D1'", {}).value<Decimal>(), Decimal(100));
+        EXPECT_EQ(value(name, "DJLX", "ID = 'K1' AND DJ_ID = 'D2'", {}).toString(), QString(""));
+        // A return of the same number now has its own line; the same kind and number twice does not.
+        const QString insert = QStringLiteral("INSERT INTO %1 (ID, DJLX, DJ_ID, BCSK) VALUES (?, ?, ?, ?)").arg(table);
+        db().execute(insert, {"K1", u8("销售退货单"), "D1", test::dec("-30")});
+        EXPECT_THROW(db().execute(insert, {"K1", u8("销售退货单"), "D1", test::dec("-1")}), DbError);
+        EXPECT_THROW(db().execute(insert, {"K2", QVariant(), "D1", test::dec("1")}), DbError);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 3);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, MigrationTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          [](const auto& info) { return std::string(test::backendName(info.param)); });

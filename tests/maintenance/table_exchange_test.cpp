@@ -33,6 +33,11 @@ protected:
                      {QStringLiteral("a,b\"c\nd"), dec("123456789012.3456"), dec("9.95"), QDate(1990, 2, 28),
                       QDateTime(QDate(2025, 3, 5), QTime(14, 7, 9)), true, false});
         sale(db(), "S1");
+        // A receipt settling a sale and a sales return of one number.
+        db().execute("INSERT INTO SKD_ZB (ID, RQ, KHBM, SS) VALUES ('K1', ?, '001', ?)", {QDate(2025, 3, 6), dec("9.5")});
+        for (const auto& [kind, amount] : {std::pair{"销售出库单", "12.5"}, {"销售退货单", "-3"}})
+            db().execute("INSERT INTO SKD_MX (ID, DJLX, DJ_ID, BCSK) VALUES ('K1', ?, 'S1', ?)",
+                         {QString::fromUtf8(kind), dec(amount)});
     }
 
     QString dir() const { return folder.file("exchange"); }
