@@ -244,11 +244,12 @@ void createIfMissing(Database& db, const QString& table)
 }
 
 // Version 4: the movement ledger, filled from the approved documents. A new database has the
-// table from version 1 already.
+// table from version 1 already; the fill empties the ledger's queue (version 11) too.
 void createMovementLedger(Database& db, const SeedOptions&)
 {
     createIfMissing(db, MovementLedgerTable);
     createIfMissing(db, LedgerTotalsTable);
+    createIfMissing(db, LedgerQueueTable);
     rebuildMovementLedger(db);
 }
 
@@ -268,6 +269,12 @@ void rebuildSqliteTable(Database& db, const TableDef& table,
         values << (copied ? copied(c->name) : c->name);
     }
     q.finish();
+    // The table's triggers (the ledger's queue) go with it: they are made again on the new one.
+    QStringList triggers;
+    for (QSqlQuery t = db.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?"),
+                               {table.name});
+         t.next();)
+        triggers << t.value(0).toString();
     const QString fresh = table.name + QStringLiteral("_NEW");
     QStringList create = createStatements(table, db.dialect());
     const QString createFresh = create.takeFirst().replace(QStringLiteral("CREATE TABLE %1 ").arg(table.name),
@@ -278,6 +285,7 @@ void rebuildSqliteTable(Database& db, const TableDef& table,
                    QStringLiteral("DROP TABLE %1").arg(table.name),
                    QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(fresh, table.name)});
     db.execScript(create);  // the indexes
+    db.execScript(triggers);
 }
 
 // Version 5: the running totals of members and suppliers start at 0 (DEFAULT 0), and empty ones
@@ -385,6 +393,16 @@ void keySettlementLinesByKind(Database& db, const SeedOptions&)
     }
 }
 
+// Version 11: the database queues every goods document that changes past the postings (the
+// point-of-sale program, the SQL console, the table import) for the ledger, and the ledger is
+// filled anew for the documents written so far.
+void queueLedgerDocuments(Database& db, const SeedOptions&)
+{
+    createIfMissing(db, LedgerQueueTable);
+    db.execScript(ledgerQueueTriggers(db.dialect()));
+    rebuildMovementLedger(db);
+}
+
 using Step = std::function<void(Database&, const SeedOptions&)>;
 
 // Step n brings the database from version n - 1 to version n. Append only.
@@ -410,6 +428,8 @@ const std::vector<Step>& steps()
         addLedgerTotals,
         // 10: SKD_MX and FKD_MX keyed by ID, DJLX, DJ_ID.
         keySettlementLinesByKind,
+        // 11: KC_JXCDL and its triggers.
+        queueLedgerDocuments,
     };
     return list;
 }

@@ -38,21 +38,26 @@ QString lineColumn(const QString& lineTable, const char* column)
                                                          : QStringLiteral("CAST(NULL AS NUMERIC)");
 }
 
-QString rowsOf(const LedgerSource& s, Dialect dialect)
+// The rows of every approved document of the source's kind, or (taken) of those a catch-up took.
+QString rowsOf(const LedgerSource& s, Dialect dialect, bool taken = false)
 {
     const QString header = QLatin1String(s.kind) + QStringLiteral("_ZB");
     const QString lines = QLatin1String(s.kind) + QStringLiteral("_MX");
     const QString mode = findColumn(header, u"MS") ? QStringLiteral("z.MS") : QStringLiteral("CAST(NULL AS INTEGER)");
+    // The taken documents are read from the queue outwards (CROSS JOIN keeps SQLite's order).
+    const QString from = taken ? QStringLiteral("%1 q CROSS JOIN %2 z JOIN %3 m ON m.ID = z.ID "
+                                                "WHERE q.DJLX = '%4' AND q.ZT = 1 AND z.ID = q.ID AND ")
+                                     .arg(LedgerQueueTable, header, lines, QLatin1String(s.kind))
+                               : QStringLiteral("%1 z JOIN %2 m ON m.ID = z.ID WHERE ").arg(header, lines);
     // Lines without goods move nothing; an empty batch is the stock rows' " ".
     const QString inner =
         QStringLiteral("SELECT '%1' AS DJLX, m.ID, ROW_NUMBER() OVER (PARTITION BY m.ID ORDER BY m.DJXH, m.SPBM) AS rn, "
                        "m.DJXH, z.RQ, %2 AS CKBM, m.SPBM, "
                        "CASE WHEN m.SCPH IS NULL OR m.SCPH = '' THEN ' ' ELSE m.SCPH END AS SCPH, "
-                       "%3 AS MS, %4 AS KCSL, %5 AS SL, %6 AS JE, %7 AS ML, %10 AS YDLX, %11 AS RQBM "
-                       "FROM %8 z JOIN %9 m ON m.ID = z.ID "
-                       "WHERE z.SH = 'T' AND m.SPBM IS NOT NULL AND m.SPBM <> ''")
+                       "%3 AS MS, %4 AS KCSL, %5 AS SL, %6 AS JE, %7 AS ML, %9 AS YDLX, %10 AS RQBM "
+                       "FROM %8z.SH = 'T' AND m.SPBM IS NOT NULL AND m.SPBM <> ''")
             .arg(QLatin1String(s.kind), QLatin1String(s.warehouse), mode, QLatin1String(s.quantity),
-                 lineColumn(lines, "SL"), lineColumn(lines, "JE"), lineColumn(lines, "ML"), header, lines)
+                 lineColumn(lines, "SL"), lineColumn(lines, "JE"), lineColumn(lines, "ML"), from)
             .arg(ledgerMoveExpression(QString::fromLatin1(s.kind), mode, QLatin1String(s.quantity)),
                  ledgerDayExpression(dialect, QStringLiteral("z.RQ")));
     return QStringLiteral("SELECT DJLX, ID, %1 AS XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML, YDLX, RQBM "
@@ -156,6 +161,7 @@ void rebuildMovementLedger(Database& db)
     for (const QString& select : ledgerRowsFromDocuments(db.dialect()))
         db.execute(QStringLiteral("INSERT INTO %1 (%2) %3").arg(MovementLedgerTable, LedgerColumns, select));
     rebuildLedgerTotals(db);
+    db.execute(QStringLiteral("DELETE FROM %1").arg(LedgerQueueTable));
 }
 
 namespace {
@@ -163,20 +169,21 @@ namespace {
 const QString TotalsKey = QStringLiteral("ND, CKBM, YDLX, SPBM");
 const char* const TotalsSums[] = {"KCSL", "SL", "JE", "ML", "HS"};
 
-// The totals of the ledger rows meeting 'where' (on l), each value times 'sign': one row per
+// The totals of the rows of 'from' (a FROM item aliased l with the ledger's RQBM, CKBM, YDLX,
+// SPBM, KCSL, SL, JE and ML) meeting 'where', each value times 'factor' (empty: 1): one row per
 // year and every year, per warehouse and every warehouse. A row without a warehouse counts for
 // every warehouse only.
-QString totalsOf(const QString& where, int sign)
+QString totalsOf(const QString& from, const QString& where, const QString& factor = {})
 {
-    const QString times = sign < 0 ? QStringLiteral("-1 * ") : QString();
+    const QString times = factor.isEmpty() ? QString() : factor + QStringLiteral(" * ");
     QStringList parts;
     for (const char* year : {"0", "l.RQBM / 10000"})
         for (const bool perWarehouse : {false, true})
             parts << QStringLiteral("SELECT %1 AS ND, %2 AS CKBM, l.YDLX, l.SPBM, %3COALESCE(l.KCSL, 0) AS KCSL, "
                                     "%3COALESCE(l.SL, 0) AS SL, %3COALESCE(l.JE, 0) AS JE, %3COALESCE(l.ML, 0) AS ML, "
-                                    "%3 1 AS HS FROM %4 l WHERE %5 AND l.RQBM IS NOT NULL AND l.YDLX IS NOT NULL%6")
+                                    "%3 1 AS HS FROM %4 WHERE %5 AND l.RQBM IS NOT NULL AND l.YDLX IS NOT NULL%6")
                          .arg(QLatin1String(year), perWarehouse ? QStringLiteral("l.CKBM") : QStringLiteral("''"),
-                              times, MovementLedgerTable, where,
+                              times, from, where,
                               perWarehouse ? QStringLiteral(" AND l.CKBM IS NOT NULL AND l.CKBM <> ''") : QString());
     QStringList sums;
     for (const char* c : TotalsSums)
@@ -186,24 +193,27 @@ QString totalsOf(const QString& where, int sign)
         .arg(sums.join(QStringLiteral(", ")), parts.join(QStringLiteral(" UNION ALL ")));
 }
 
-// Adds (sign 1) or takes away (-1) the ledger rows of one document. Rows are taken in key order,
-// so two workstations posting the same goods wait for each other instead of deadlocking; totals
-// left without rows go.
-void postTotals(Database& db, QStringView kind, const QString& id, int sign)
+// The ledger as the FROM item of totalsOf().
+QString ledgerRows()
 {
-    const QString where = QStringLiteral("l.DJLX = ? AND l.ID = ?");
-    QVariantList params;
-    for (int i = 0; i < 4; ++i)
-        params << kind.toString() << id;
+    return MovementLedgerTable + QStringLiteral(" l");
+}
+
+// Adds the totals that 'totals' gives (a totalsOf() statement, after the WITH clause 'with'
+// when given) to the stored ones in one statement. Rows are taken in key order, so two
+// workstations posting the same goods wait for each other instead of deadlocking; totals left
+// without rows go.
+void addTotals(Database& db, const QString& with, const QString& totals, const QVariantList& params)
+{
     QStringList set;
     for (const char* c : TotalsSums)
         set << (QLatin1String(c) == QLatin1String("HS")
                     ? QStringLiteral("HS = %1.HS + excluded.HS").arg(LedgerTotalsTable)
                     : QStringLiteral("%2 = ROUND(%1.%2 + excluded.%2, 4)").arg(LedgerTotalsTable, QLatin1String(c)));
     std::vector<QVariantList> emptied;
-    for (QSqlQuery q = db.exec(QStringLiteral("INSERT INTO %1 (%2, KCSL, SL, JE, ML, HS) %3 ORDER BY 1, 2, 3, 4 "
-                                              "ON CONFLICT (%2) DO UPDATE SET %4 RETURNING %2, HS")
-                                   .arg(LedgerTotalsTable, TotalsKey, totalsOf(where, sign), set.join(QStringLiteral(", "))),
+    for (QSqlQuery q = db.exec(QStringLiteral("INSERT INTO %1 (%2, KCSL, SL, JE, ML, HS) %3%4 ORDER BY 1, 2, 3, 4 "
+                                              "ON CONFLICT (%2) DO UPDATE SET %5 RETURNING %2, HS")
+                                   .arg(LedgerTotalsTable, TotalsKey, with, totals, set.join(QStringLiteral(", "))),
                                params);
          q.next();)
         if (q.value(4).toLongLong() == 0)
@@ -212,6 +222,53 @@ void postTotals(Database& db, QStringView kind, const QString& id, int sign)
         db.execute(QStringLiteral("DELETE FROM %1 WHERE ND = ? AND CKBM = ? AND YDLX = ? AND SPBM = ? AND HS = 0")
                        .arg(LedgerTotalsTable),
                    key);
+}
+
+// Adds (sign 1) or takes away (-1) the ledger rows of one document.
+void postTotals(Database& db, QStringView kind, const QString& id, int sign)
+{
+    QVariantList params;
+    for (int i = 0; i < 4; ++i)
+        params << kind.toString() << id;
+    addTotals(db, {},
+              totalsOf(ledgerRows(), QStringLiteral("l.DJLX = ? AND l.ID = ?"), sign < 0 ? QStringLiteral("-1") : QString()),
+              params);
+}
+
+// The ledger kinds, each once, in the order of the sources.
+QStringList ledgerKinds()
+{
+    QStringList kinds;
+    for (const LedgerSource& s : sources())
+        if (!kinds.contains(QLatin1String(s.kind)))
+            kinds << QLatin1String(s.kind);
+    return kinds;
+}
+
+// Takes the documents of 'kinds' that the current transaction marked in the queue (ZT = 1) anew
+// from the stored documents: the totals move by the new rows less the old ones in one statement
+// (so the keys are taken in one order), then the old rows go and the new ones are written.
+void takeQueuedDocuments(Database& db, const QStringList& kinds)
+{
+    QStringList rows;
+    for (const LedgerSource& s : sources())
+        if (kinds.contains(QLatin1String(s.kind)))
+            rows << QStringLiteral("SELECT RQBM, CKBM, YDLX, SPBM, KCSL, SL, JE, ML, 1 AS N FROM (%1) d")
+                        .arg(rowsOf(s, db.dialect(), true));
+    for (const QString& kind : kinds)
+        rows << QStringLiteral("SELECT l.RQBM, l.CKBM, l.YDLX, l.SPBM, l.KCSL, l.SL, l.JE, l.ML, -1 FROM %1 q "
+                               "CROSS JOIN %2 l WHERE q.DJLX = '%3' AND q.ZT = 1 AND l.DJLX = q.DJLX AND l.ID = q.ID")
+                    .arg(LedgerQueueTable, MovementLedgerTable, kind);
+    addTotals(db, QStringLiteral("WITH r AS (%1) ").arg(rows.join(QStringLiteral(" UNION ALL "))),
+              totalsOf(QStringLiteral("r l"), QStringLiteral("1 = 1"), QStringLiteral("l.N")), {});
+    for (const QString& kind : kinds)
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE DJLX = '%3' AND ID IN "
+                                  "(SELECT q.ID FROM %2 q WHERE q.DJLX = '%3' AND q.ZT = 1)")
+                       .arg(MovementLedgerTable, LedgerQueueTable, kind));
+    for (const LedgerSource& s : sources())
+        if (kinds.contains(QLatin1String(s.kind)))
+            db.execute(QStringLiteral("INSERT INTO %1 (%2) %3")
+                           .arg(MovementLedgerTable, LedgerColumns, rowsOf(s, db.dialect(), true)));
 }
 
 }  // namespace
@@ -230,7 +287,7 @@ void rebuildLedgerTotals(Database& db)
 {
     db.execute(QStringLiteral("DELETE FROM %1").arg(LedgerTotalsTable));
     db.execute(QStringLiteral("INSERT INTO %1 (%2, KCSL, SL, JE, ML, HS) %3")
-                   .arg(LedgerTotalsTable, TotalsKey, totalsOf(QStringLiteral("1 = 1"), 1)));
+                   .arg(LedgerTotalsTable, TotalsKey, totalsOf(ledgerRows(), QStringLiteral("1 = 1"))));
 }
 
 std::vector<LedgerTotalsDifference> ledgerTotalsDifferences(Database& db)
@@ -241,7 +298,7 @@ std::vector<LedgerTotalsDifference> ledgerTotalsDifferences(Database& db)
                        "FROM (SELECT %1, 1 AS N, KCSL, SL, JE, ML, HS FROM %2 "
                        "UNION ALL SELECT %1, -1, KCSL, SL, JE, ML, HS FROM (%3) e) d GROUP BY %1 "
                        "HAVING SUM(N * HS) <> 0 OR %4 ORDER BY %1")
-            .arg(TotalsKey, LedgerTotalsTable, totalsOf(QStringLiteral("1 = 1"), 1),
+            .arg(TotalsKey, LedgerTotalsTable, totalsOf(ledgerRows(), QStringLiteral("1 = 1")),
                  valuesDiffer(QStringLiteral("N * %1")));
     const int scale = findColumn(LedgerTotalsTable, u"KCSL")->scale;
     std::vector<LedgerTotalsDifference> out;
@@ -288,17 +345,119 @@ void fillLedgerDays(Database& db)
 
 void redateMovementLedger(Database& db, QStringView headerTable, const QString& id)
 {
-    const QString header = headerTable.toString();
-    if (!findColumn(header, u"RQ"))
-        throw std::invalid_argument("ledger: no date in " + header.toStdString());
-    removeFromLedgerTotals(db, ledgerKind(header), id);
-    db.execute(QStringLiteral("UPDATE %1 SET RQ = (SELECT RQ FROM %2 WHERE ID = ?) WHERE DJLX = ? AND ID = ?")
-                   .arg(MovementLedgerTable, header),
-               {id, ledgerKind(header), id});
-    db.execute(QStringLiteral("UPDATE %1 SET RQBM = %2 WHERE DJLX = ? AND ID = ?")
-                   .arg(MovementLedgerTable, ledgerDayExpression(db.dialect(), QStringLiteral("RQ"))),
-               {ledgerKind(header), id});
-    addToLedgerTotals(db, ledgerKind(header), id);
+    const QString kind = ledgerKind(headerTable);
+    if (!ledgerKinds().contains(kind))
+        return;  // a document of no stock move (the points redemption)
+    db.execute(QStringLiteral("INSERT INTO %1 (DJLX, ID, ZT) VALUES (?, ?, 1) ON CONFLICT (DJLX, ID) DO UPDATE SET ZT = 1")
+                   .arg(LedgerQueueTable),
+               {kind, id});
+    takeQueuedDocuments(db, {kind});
+    db.execute(QStringLiteral("DELETE FROM %1 WHERE ZT = 1").arg(LedgerQueueTable));
+}
+
+namespace {
+
+// "OLD.c IS NOT NEW.c OR ..." over the columns of 'table' among 'columns'.
+QString anyChanged(const QString& table, std::initializer_list<const char*> columns, Dialect dialect)
+{
+    QStringList out;
+    for (const char* c : columns)
+        if (findColumn(table, QString::fromLatin1(c)))
+            out << QStringLiteral("OLD.%1 %2 NEW.%1")
+                       .arg(QLatin1String(c), dialect == Dialect::PostgreSQL ? QStringLiteral("IS DISTINCT FROM")
+                                                                             : QStringLiteral("IS NOT"));
+    return out.join(QStringLiteral(" OR "));
+}
+
+}  // namespace
+
+QStringList ledgerQueueTriggers(Dialect dialect)
+{
+    const bool pg = dialect == Dialect::PostgreSQL;
+    QStringList out;
+    for (const QString& kind : ledgerKinds()) {
+        const QString header = kind + QStringLiteral("_ZB"), lines = kind + QStringLiteral("_MX");
+        // What the ledger rows read of the header and of the lines.
+        const QString headerChanged = anyChanged(header, {"ID", "SH", "RQ", "CKBM", "DRCKBM", "MS"}, dialect);
+        const QString lineChanged = anyChanged(lines, {"ID", "DJXH", "SPBM", "SCPH", "SL", "YKSL", "JE", "ML"}, dialect);
+        const QString insert = pg ? QStringLiteral("INSERT INTO %1 (DJLX, ID) %2 ON CONFLICT DO NOTHING;")
+                                  : QStringLiteral("INSERT OR IGNORE INTO %1 (DJLX, ID) %2;");
+        // The document of a header row, and the approved document of a line row.
+        auto document = [&](const char* row) {
+            return insert.arg(LedgerQueueTable, QStringLiteral("VALUES ('%1', %2.ID)").arg(kind, QLatin1String(row)));
+        };
+        auto approvedDocument = [&](const char* row) {
+            return insert.arg(LedgerQueueTable, QStringLiteral("SELECT '%1', z.ID FROM %2 z WHERE z.ID = %3.ID AND z.SH = 'T'")
+                                                    .arg(kind, header, QLatin1String(row)));
+        };
+        struct Trigger {
+            QString table;
+            const char* event;
+            QString when;  // empty: always
+            QString body;  // SQLite
+        };
+        const std::vector<Trigger> triggers = {
+            {header, "INSERT", QStringLiteral("NEW.SH = 'T'"), document("NEW")},
+            {header, "UPDATE", QStringLiteral("(OLD.SH = 'T' OR NEW.SH = 'T') AND (%1)").arg(headerChanged),
+             document("OLD") + QLatin1Char(' ') + document("NEW")},
+            {header, "DELETE", QStringLiteral("OLD.SH = 'T'"), document("OLD")},
+            {lines, "INSERT", {}, approvedDocument("NEW")},
+            {lines, "UPDATE", lineChanged, approvedDocument("OLD") + QLatin1Char(' ') + approvedDocument("NEW")},
+            {lines, "DELETE", {}, approvedDocument("OLD")},
+        };
+        if (pg) {
+            // One function per table serves its three triggers.
+            for (const QString& table : {header, lines}) {
+                auto row = [&](const char* name) { return table == header ? document(name) : approvedDocument(name); };
+                out << QStringLiteral("CREATE OR REPLACE FUNCTION %1_%2() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                      "IF TG_OP <> 'INSERT' THEN %3 END IF; IF TG_OP <> 'DELETE' THEN %4 END IF; "
+                                      "RETURN NULL; END $$")
+                           .arg(LedgerQueueTable, table, row("OLD"), row("NEW"));
+            }
+        }
+        for (const Trigger& t : triggers) {
+            const QString name = QStringLiteral("%1_%2_%3").arg(LedgerQueueTable, t.table, QLatin1String(t.event).left(1));
+            const QString when = t.when.isEmpty() ? QString() : QStringLiteral(" WHEN (%1)").arg(t.when);
+            out << QStringLiteral("DROP TRIGGER IF EXISTS %1%2").arg(name, pg ? QStringLiteral(" ON ") + t.table : QString());
+            out << (pg ? QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW%4 EXECUTE FUNCTION %5_%3()")
+                             .arg(name, QLatin1String(t.event), t.table, when, LedgerQueueTable)
+                       : QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3%4 BEGIN %5 END")
+                             .arg(name, QLatin1String(t.event), t.table, when, t.body));
+        }
+    }
+    return out;
+}
+
+int catchUpMovementLedger(Database& db)
+{
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(LedgerQueueTable)).isValid())
+        return 0;
+    Transaction tx(db);
+    // The queued documents are marked in key order; a workstation taking them at the same time
+    // waits for each mark and then finds the document gone (SQLite writes one at a time).
+    const QString take = db.isPostgres()
+                             ? QStringLiteral("UPDATE %1 SET ZT = 1 WHERE (DJLX, ID) IN "
+                                              "(SELECT DJLX, ID FROM %1 ORDER BY DJLX, ID FOR UPDATE) RETURNING DJLX")
+                             : QStringLiteral("UPDATE %1 SET ZT = 1 RETURNING DJLX");
+    QStringList kinds;
+    int taken = 0;
+    for (QSqlQuery q = db.exec(take.arg(LedgerQueueTable)); q.next(); ++taken) {
+        // Only the triggers queue; a row of another kind is dropped with the others.
+        const QString kind = q.value(0).toString().toUpper();
+        if (!kinds.contains(kind) && ledgerKinds().contains(kind))
+            kinds << kind;
+    }
+    if (taken > 0) {
+        takeQueuedDocuments(db, kinds);
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE ZT = 1").arg(LedgerQueueTable));
+    }
+    tx.commit();
+    return taken;
+}
+
+void ledgerDocumentPosted(Database& db, QStringView kind, const QString& id)
+{
+    db.execute(QStringLiteral("DELETE FROM %1 WHERE DJLX = ? AND ID = ?").arg(LedgerQueueTable), {kind.toString(), id});
 }
 
 std::vector<LedgerDifference> movementLedgerDifferences(Database& db)

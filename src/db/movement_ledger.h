@@ -11,7 +11,9 @@
 // and the day RQBM as the number yyyymmdd, which the reports compare row by row.
 //
 // The posting service writes the rows in the posting transaction and removes them on
-// cancellation; the save of an approved document moves their date with the header's.
+// cancellation; the save of an approved document takes them anew with the header's date.
+// Documents written past the posting service are queued by the database itself and taken
+// before a report reads the ledger (catchUpMovementLedger).
 
 #include "base/decimal.h"
 #include "db/database.h"
@@ -61,8 +63,8 @@ QString ledgerThrough(Dialect dialect, const QString& alias);
 // giving DJLX, ID, XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML, YDLX, RQBM.
 QStringList ledgerRowsFromDocuments(Dialect dialect);
 
-// Fills the ledger and its totals anew from the approved documents (inside the caller's
-// transaction).
+// Fills the ledger and its totals anew from the approved documents and empties the queue
+// (inside the caller's transaction).
 void rebuildMovementLedger(Database& db);
 
 // Whether the ledger stands for rows of 'table' (a header or line table of a goods document).
@@ -113,13 +115,39 @@ LedgerSpan ledgerSpan(const QDate& from, const QDate& until);
 QString wholeYearList(const LedgerSpan& span);
 
 
+// Documents whose ledger rows are to be taken anew. Besides this program's postings, the
+// point-of-sale program, the table import and the SQL console write goods documents straight
+// into their tables. Triggers of the database on every goods document's header and line tables
+// queue a document whenever what its ledger rows are made of changes while it is, or was,
+// approved: an approved header written or deleted; its approval, number, date, warehouses or
+// sales mode changed; a line of an approved document written, deleted or changed in its number,
+// goods, batch, quantity, amount or margin. A posting writes its document's rows afresh and takes
+// it off the queue in its own transaction, so the queue stays empty while every document goes
+// through the postings.
+inline const QString LedgerQueueTable = QStringLiteral("KC_JXCDL");
+
+// The statements that create those triggers (on PostgreSQL with their functions), replacing
+// any of the same name.
+QStringList ledgerQueueTriggers(Dialect dialect);
+
+// Takes every queued document anew from the stored documents, in one transaction: its ledger
+// rows and their totals go, and an approved document's rows are written from its lines and
+// added to the totals. Costs one look-up of the empty queue when nothing waits. Two
+// workstations catching up at once take each document once: the second waits for the first's
+// documents and finds them gone from the queue. Returns the number of documents taken.
+int catchUpMovementLedger(Database& db);
+
+// The posting of a document writes its ledger rows afresh in the current transaction: the
+// document leaves the queue. Call before the posting's totals are touched.
+void ledgerDocumentPosted(Database& db, QStringView kind, const QString& id);
+
 // Set YDLX of every row from its kind, sales mode and quantity, RQBM from its date (rows written
 // before the columns).
 void fillLedgerMoves(Database& db);
 void fillLedgerDays(Database& db);
 
-// The date of the ledger rows of a document follows its header (after an approved document's
-// date was saved).
+// An approved document whose header was saved again (its date): its ledger rows are taken anew
+// from the stored document, and it leaves the queue.
 void redateMovementLedger(Database& db, QStringView headerTable, const QString& id);
 
 // A document's stock row whose ledger rows differ from what its approved lines stand for.

@@ -196,6 +196,10 @@ std::vector<TableDef> buildTables()
                   decimal("SL", Qty), decimal("JE", Amount), decimal("ML", Amount), integer("HS")},
                  key({"ND", "CKBM", "YDLX", "SPBM"}),
                  {}});
+    // Goods documents whose ledger rows are to be taken anew from the documents: queued by the
+    // database's triggers on the documents' tables, whoever wrote them; ZT marks the rows a
+    // catch-up has taken (db::catchUpMovementLedger).
+    t.push_back({"KC_JXCDL", {text("DJLX", 10), text("ID", 50), integer("ZT")}, key({"DJLX", "ID"}), {}});
 
     // Sales.
     t.push_back({"XSD_ZB",

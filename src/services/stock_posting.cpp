@@ -251,9 +251,11 @@ void Posting::lockStockRows()
 }
 
 // A posting starts the document's ledger rows afresh: a cancellation leaves none, an approval
-// writes one per move.
+// writes one per move. The document leaves the ledger's queue first (the flag's change queued
+// it), before any totals row is taken.
 void Posting::clearLedger()
 {
+    db::ledgerDocumentPosted(db_, db::ledgerKind(kind_.headerTable), id_);
     db::removeFromLedgerTotals(db_, db::ledgerKind(kind_.headerTable), id_);
     db_.execute(QStringLiteral("DELETE FROM %1 WHERE DJLX = ? AND ID = ?").arg(db::MovementLedgerTable),
                 {db::ledgerKind(kind_.headerTable), id_});

@@ -5,6 +5,9 @@
 #include "support/document_builder.h"
 
 #include <QSqlQuery>
+#include <latch>
+#include <mutex>
+#include <thread>
 
 using namespace lanxu;
 using lanxu::test::BackendTest;
@@ -285,6 +288,184 @@ TEST_P(MovementLedger, DifferencesNameTheDocumentsWhoseRowsDoNotMatch)
     EXPECT_EQ(left, (QStringList{"R1", "S1"}));
     db::rebuildMovementLedger(db());
     EXPECT_TRUE(differences().empty());
+}
+
+// "DJLX ID" of every queued document.
+QStringList queued(db::Database& db)
+{
+    QStringList out;
+    for (QSqlQuery q = db.exec("SELECT DJLX, ID FROM KC_JXCDL ORDER BY DJLX, ID"); q.next();)
+        out << q.value(0).toString() + " " + q.value(1).toString();
+    return out;
+}
+
+// The database queues a document when a write changes what its ledger rows are made of while
+// it is or was approved, and only then; the postings leave the queue empty.
+TEST_P(MovementLedger, WritesPastThePostingsQueueTheDocumentsTheyChange)
+{
+    test::addApproved(db(), {EveryKind[0], EveryKind[1], EveryKind[6], EveryKind[7]});
+    test::insertDocument(db(), {"XSD", "S2", Day, {{"G1", "1", "10", "1"}}});
+    test::postDoc(db(), EveryKind[1], PostingOperation::Cancel);
+    test::postDoc(db(), EveryKind[1]);
+    ASSERT_TRUE(queued(db()).isEmpty()) << "the postings took their documents off the queue";
+
+    struct Case {
+        const char* what;
+        const char* sql;
+        QStringList queued;
+    };
+    const Case cases[] = {
+        {"an approved sale's remark", "UPDATE XSD_ZB SET BZ = 'x' WHERE ID = 'S1'", {}},
+        {"its owed and settled amounts", "UPDATE XSD_ZB SET QK = 1, HK = 2 WHERE ID = 'S1'", {}},
+        {"its date", "UPDATE XSD_ZB SET RQ = ? WHERE ID = 'S1'", {"XSD S1"}},
+        {"its warehouse", "UPDATE XSD_ZB SET CKBM = '02' WHERE ID = 'S1'", {"XSD S1"}},
+        {"its sales mode", "UPDATE XSD_ZB SET MS = 2 WHERE ID = 'S1'", {"XSD S1"}},
+        {"its approval taken back", "UPDATE XSD_ZB SET SH = 'F' WHERE ID = 'S1'", {"XSD S1"}},
+        {"its number", "UPDATE XSD_ZB SET ID = 'S9' WHERE ID = 'S1'", {"XSD S1", "XSD S9"}},
+        {"the approved sale deleted", "DELETE FROM XSD_ZB WHERE ID = 'S1'", {"XSD S1"}},
+        {"a line's quantity", "UPDATE XSD_MX SET SL = 5 WHERE ID = 'S1'", {"XSD S1"}},
+        {"a line's remark", "UPDATE XSD_MX SET BZ = 'x' WHERE ID = 'S1'", {}},
+        {"a line added", "INSERT INTO XSD_MX (ID, DJXH, SPBM, SL) VALUES ('S1', 9, 'G2', 1)", {"XSD S1"}},
+        {"its lines deleted", "DELETE FROM XSD_MX WHERE ID = 'S1'", {"XSD S1"}},
+        {"a transfer's destination", "UPDATE DBD_ZB SET DRCKBM = '01' WHERE ID = 'B1'", {"DBD B1"}},
+        {"a stocktaking line's kept value", "UPDATE PDD_MX SET TZJE = 1 WHERE ID = 'P1'", {}},
+        {"a stocktaking line's gain", "UPDATE PDD_MX SET YKSL = 3 WHERE ID = 'P1'", {"PDD P1"}},
+        {"an unapproved sale's lines", "UPDATE XSD_MX SET SL = 7 WHERE ID = 'S2'", {}},
+        {"an unapproved sale deleted", "DELETE FROM XSD_ZB WHERE ID = 'S2'", {}},
+        {"an unapproved sale approved", "UPDATE XSD_ZB SET SH = 'T' WHERE ID = 'S2'", {"XSD S2"}},
+        {"an approved sale written", "INSERT INTO XSD_ZB (ID, SH, CKBM) VALUES ('S5', 'T', '01')", {"XSD S5"}},
+        {"an unapproved sale written", "INSERT INTO XSD_ZB (ID, SH, CKBM) VALUES ('S6', 'F', '01')", {}},
+    };
+    for (const Case& c : cases) {
+        db::Transaction tx(db());
+        const QString sql = QString::fromLatin1(c.sql);
+        db().execute(sql, sql.contains('?') ? QVariantList{Day.addDays(1)} : QVariantList{});
+        EXPECT_EQ(queued(db()), c.queued) << c.what;
+        tx.rollback();
+    }
+
+    // The save of an approved document's date takes its rows anew at once.
+    db().execute("UPDATE XSD_ZB SET RQ = ? WHERE ID = 'S1'", {Day.addDays(3)});
+    db::redateMovementLedger(db(), u"XSD_ZB", "S1");
+    EXPECT_TRUE(queued(db()).isEmpty());
+    EXPECT_TRUE(differences().empty());
+    EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
+}
+
+// A database of the version before the queue, whose ledger lacks a document approved past the
+// postings: the migration fills the ledger anew, and later writes are queued.
+TEST_P(MovementLedger, TheMigrationToTheQueueTakesTheDocumentsTheLedgerLacks)
+{
+    const bool pg = GetParam() == test::Backend::PostgreSQL;
+    test::addApproved(db(), {EveryKind[0]});
+    QStringList drops;
+    for (QSqlQuery q = db().exec(pg ? "SELECT t.tgname || ' ON ' || c.relname FROM pg_trigger t "
+                                      "JOIN pg_class c ON c.oid = t.tgrelid WHERE NOT t.tgisinternal"
+                                    : "SELECT name FROM sqlite_master WHERE type = 'trigger'");
+         q.next();)
+        drops << "DROP TRIGGER " + q.value(0).toString();
+    ASSERT_EQ(drops.size(), 36) << "three triggers on each of the six kinds' two tables";
+    db().execScript(drops << "DROP TABLE KC_JXCDL"
+                          << (pg ? QStringLiteral("UPDATE SCHEMA_VERSION SET version = 9")
+                                 : QStringLiteral("PRAGMA user_version = 9")));
+    test::insertDocument(db(), EveryKind[1]);
+    db().execute("UPDATE XSD_ZB SET SH = 'T' WHERE ID = 'S1'");
+    ASSERT_FALSE(differences().empty());
+
+    db::migrate(db());
+    EXPECT_TRUE(differences().empty());
+    EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
+    EXPECT_TRUE(queued(db()).isEmpty());
+    db().execute("UPDATE XSD_ZB SET SH = 'F' WHERE ID = 'S1'");
+    EXPECT_EQ(queued(db()), QStringList{"XSD S1"});
+    EXPECT_EQ(db::catchUpMovementLedger(db()), 1);
+    EXPECT_TRUE(differences().empty());
+}
+
+// Two workstations open a report at the same moment over documents the point-of-sale program
+// wrote: each document is taken once, by one of them, and the other waits for it.
+TEST_P(MovementLedger, TwoConnectionsCatchingUpAtOnceTakeEachDocumentOnce)
+{
+    constexpr int Sales = 120;
+    for (int i = 0; i < Sales; ++i) {
+        const QString id = QString("P%1").arg(i, 3, 10, QChar('0'));
+        test::insertDocument(db(), {"XSD", id, Day.addDays(i % 5),
+                                    {{QString("G%1").arg(i % 3 + 1), "1", "10", "2"}, {"G1", "2", "4", "1"}},
+                                    i % 2 ? "01" : "02"});
+    }
+    db().execute("UPDATE XSD_ZB SET SH = 'T'");
+    ASSERT_EQ(queued(db()).size(), Sales);
+
+    std::latch start(2);
+    std::mutex m;
+    std::vector<int> taken;
+    QStringList failures;
+    auto workstation = [&] {
+        auto c = connect();
+        start.arrive_and_wait();
+        try {
+            const int n = db::catchUpMovementLedger(*c);
+            std::lock_guard lock(m);
+            taken.push_back(n);
+        } catch (const db::DbError& e) {
+            std::lock_guard lock(m);
+            failures << e.message();
+        }
+    };
+    std::thread a(workstation), b(workstation);
+    a.join();
+    b.join();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0] + taken[1], Sales);
+    EXPECT_TRUE(queued(db()).isEmpty());
+    EXPECT_TRUE(differences().empty());
+    EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
+    EXPECT_EQ(db().scalar("SELECT HS FROM KC_JXCHZ WHERE ND = 0 AND CKBM = '' AND YDLX = 3 AND SPBM = 'G1'").toInt(),
+              Sales + Sales / 3);
+}
+
+// A workstation posting a document while another approves and cancels one by hand and catches
+// up after each: both sell the same goods, neither stops the other, and the ledger and its
+// totals end as the documents are.
+TEST_P(MovementLedger, CatchingUpBesidePostingsOfTheSameGoodsLosesNothing)
+{
+    test::addApproved(db(), {{"RKD", "R1", Day, {{"G1", "100", "100"}, {"G2", "100", "100"}}}});
+    test::insertDocument(db(), {"XSD", "S1", Day, {{"G1", "1", "10", "1"}, {"G2", "1", "10", "1"}}});
+    test::insertDocument(db(), {"XSD", "S2", Day, {{"G2", "2", "20", "2"}, {"G1", "2", "20", "2"}}, "02"});
+    std::mutex m;
+    QStringList failures;
+    auto fail = [&](const QString& text) {
+        std::lock_guard lock(m);
+        failures << text;
+    };
+    std::thread posting([&] {
+        auto c = connect();
+        for (int i = 0; i < 31; ++i) {
+            const auto op = i % 2 ? PostingOperation::Cancel : PostingOperation::Approve;
+            const PostingResult r = postDocument(*c, "001", *findPostingKind(u"XSD"), "S1", op, PostingSettings{});
+            if (!r.posted())
+                fail("S1: " + r.reason);
+        }
+    });
+    std::thread byHand([&] {
+        auto c = connect();
+        try {
+            for (int i = 0; i < 31; ++i) {
+                c->execute("UPDATE XSD_ZB SET SH = ? WHERE ID = 'S2'", {i % 2 ? "F" : "T"});
+                db::catchUpMovementLedger(*c);
+            }
+        } catch (const db::DbError& e) {
+            fail("S2: " + e.message());
+        }
+    });
+    posting.join();
+    byHand.join();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+    db::catchUpMovementLedger(db());
+    EXPECT_TRUE(differences().empty());
+    EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
+    EXPECT_EQ(num(db().scalar("SELECT SL FROM KC_JXCHZ WHERE ND = 0 AND CKBM = '' AND YDLX = 3 AND SPBM = 'G1'")), "3");
 }
 
 LANXU_BACKENDS(MovementLedger);

@@ -30,6 +30,8 @@ Statement movementSummary(const MovementSummaryOptions& o, db::Dialect dialect)
     // the ones before the range's end count in it (FW). N counts the rows before the end, so
     // goods moved only later stay out.
     Statement st;
+    // Documents written past the postings reach the ledger first.
+    st.prepare = db::catchUpMovementLedger;
     st.params << DeletedGoodsRemark << warehouse << warehouse << std::max(span.firstYear, span.untilYear)
               << span.partialYear << warehouse << span.until << span.until << span.otherDayBounds();
     QString ledgerWarehouse;

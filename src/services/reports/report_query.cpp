@@ -167,6 +167,8 @@ void ReportQuery::runStatement(const Statement& statement)
 {
     ran_ = false;
     try {
+        if (statement.prepare)
+            statement.prepare(db_);
         rows_->open(QString(), statement.sql, statement.params);
     } catch (...) {
         ran_ = rows_->isOpen();

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct Condition {
 struct Statement {
     QString sql;
     QVariantList params;
+    // Runs on the connection before the statement is read (the movement ledger's catch-up).
+    std::function<void(db::Database&)> prepare;
 };
 
 // What a report reads: the rows of one table (its columns converted by the schema), optionally

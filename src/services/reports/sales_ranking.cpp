@@ -48,6 +48,8 @@ Statement salesRanking(const SalesRangeOptions& o, db::Dialect dialect)
 {
     using db::LedgerMove;
     Statement st;
+    // Documents written past the postings reach the ledger first.
+    st.prepare = db::catchUpMovementLedger;
     const QString sale = QString::number(int(LedgerMove::Sale));
     const QString salesReturn = QString::number(int(LedgerMove::SalesReturn));
     // Whole years of the range come from the totals, its other days from the ledger.
