@@ -85,44 +85,64 @@ QString stockKey(const QString& warehouse, const QString& goods, const QString& 
     return warehouse + QLatin1Char('/') + goods + QLatin1Char('/') + (batch.isEmpty() ? QStringLiteral(" ") : batch);
 }
 
-// Adds sign x SL of every goods line of the approved documents to the stock rows.
-void addStockLines(db::Database& db, Totals& stock, const QString& header, const QString& lines, int sign)
+// How the approved lines of each kind move stock: warehouse, goods, batch, then the quantity
+// (KCSL) and the held quantity (JCSL) moved, from the header z and the line m.
+const std::vector<std::pair<const char*, const char*>>& stockMoves()
 {
-    const bool sales = header == QLatin1String("XSD_ZB");
-    QSqlQuery q = db.exec(QStringLiteral("SELECT z.CKBM, x.SPBM, x.SCPH, x.SL, %1 FROM %2 x JOIN %3 z ON z.ID = x.ID "
-                                         "WHERE z.SH = 'T'")
-                              .arg(sales ? QStringLiteral("z.MS") : QStringLiteral("NULL"), lines, header));
-    const int scale = scaleOf(lines, u"SL");
-    while (q.next()) {
-        const QString goods = q.value(1).toString();
-        if (goods.isEmpty())
-            continue;
-        // A deposit keeps the quantity in stock (held for the member).
-        if (sales && q.value(4).toInt() == 2)
-            continue;
-        stock.add(stockKey(q.value(0).toString(), goods, q.value(2).toString()), QStringLiteral("KCSL"),
-                  number(q.value(3), scale) * sign);
+    static const std::vector<std::pair<const char*, const char*>> list = {
+        {"RKD", "z.CKBM, m.SPBM, m.SCPH, m.SL, 0"},
+        {"THD", "z.CKBM, m.SPBM, m.SCPH, -m.SL, 0"},
+        // A deposit (MS 2) keeps the goods and holds them; the withdrawal (MS 3) takes both out.
+        {"XSD", "z.CKBM, m.SPBM, m.SCPH, CASE WHEN z.MS = 2 THEN 0 ELSE -m.SL END, "
+                "CASE WHEN z.MS = 2 THEN m.SL WHEN z.MS = 3 THEN -m.SL ELSE 0 END"},
+        {"XTD", "z.CKBM, m.SPBM, m.SCPH, m.SL, 0"},
+        {"PDD", "z.CKBM, m.SPBM, m.SCPH, m.YKSL, 0"},
+        {"DBD", "z.CKBM, m.SPBM, m.SCPH, -m.SL, 0"},
+        {"DBD", "z.DRCKBM, m.SPBM, m.SCPH, m.SL, 0"},
+    };
+    return list;
+}
+
+// Adds the stock moves of every approved goods line to the stock rows.
+void addStockMoves(db::Database& db, Totals& stock)
+{
+    for (const auto& [kind, moves] : stockMoves()) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2_MX m JOIN %2_ZB z ON z.ID = m.ID WHERE z.SH = 'T'")
+                                  .arg(QLatin1String(moves), QLatin1String(kind)));
+        while (q.next()) {
+            const QString goods = q.value(1).toString();
+            if (goods.isEmpty())
+                continue;
+            const QString key = stockKey(q.value(0).toString(), goods, q.value(2).toString());
+            for (const auto& [index, column] : {std::pair{3, "KCSL"}, std::pair{4, "JCSL"}}) {
+                const QString c = QLatin1String(column);
+                stock.add(key, c, number(q.value(index), scaleOf(u"KC_KCDTB", c)));
+            }
+        }
     }
 }
 
-// Adds sign x the header amounts of the approved documents to their parties.
-void addPartyTotals(db::Database& db, Totals& parties, const QString& header, const QString& partyColumn,
-                    const std::vector<std::pair<QString, QString>>& columns, int sign)
+// A party total a document moves: the value's column of the party row, its sign, and whether a
+// document moves it by the value's whole part (points).
+struct Into {
+    const char* column;
+    int sign;
+    bool whole = false;
+};
+
+// Adds the values of each row of 'sql' (the party's code, then one value per entry of 'into')
+// to the parties' totals.
+void addToParties(db::Database& db, Totals& parties, const QString& sql, const std::vector<Into>& into)
 {
-    QStringList select;
-    for (const auto& [documentColumn, partyTotal] : columns)
-        select << documentColumn;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE SH = 'T'")
-                              .arg(partyColumn, select.join(QStringLiteral(", ")), header));
+    QSqlQuery q = db.exec(sql);
     while (q.next()) {
         const QString party = q.value(0).toString();
-        for (int c = 0; c < int(columns.size()); ++c) {
-            const auto& [documentColumn, partyTotal] = columns[c];
-            Decimal amount = number(q.value(c + 1), scaleOf(header, documentColumn));
-            // A member earns or gives back whole points per document.
-            if (documentColumn == QLatin1String("JF"))
+        for (std::size_t i = 0; i < into.size(); ++i) {
+            const QString column = QLatin1String(into[i].column);
+            Decimal amount = number(q.value(int(i) + 1), scaleOf(parties.table, column));
+            if (into[i].whole)
                 amount = amount.rounded(0, Rounding::TowardZero);
-            parties.add(party, partyTotal, amount * sign);
+            parties.add(party, column, amount * into[i].sign);
         }
     }
 }
@@ -131,30 +151,40 @@ void addPartyTotals(db::Database& db, Totals& parties, const QString& header, co
 
 std::vector<Difference> checkShop(db::Database& db)
 {
+    db::catchUpMovementLedger(db);
     db::Transaction tx(db, db::Transaction::ReadOnly);
 
-    Totals stock{QStringLiteral("KC_KCDTB"), {QStringLiteral("KCSL")}, {}};
+    Totals stock{QStringLiteral("KC_KCDTB"), {QStringLiteral("KCSL"), QStringLiteral("JCSL")}, {}};
     stock.readStored(db, {QStringLiteral("CKBM"), QStringLiteral("SPBM"), QStringLiteral("SCPH")});
-    addStockLines(db, stock, QStringLiteral("RKD_ZB"), QStringLiteral("RKD_MX"), +1);
-    addStockLines(db, stock, QStringLiteral("THD_ZB"), QStringLiteral("THD_MX"), -1);
-    addStockLines(db, stock, QStringLiteral("XSD_ZB"), QStringLiteral("XSD_MX"), -1);
-    addStockLines(db, stock, QStringLiteral("XTD_ZB"), QStringLiteral("XTD_MX"), +1);
+    addStockMoves(db, stock);
 
-    Totals members{QStringLiteral("BM_KH"), {QStringLiteral("LJXF"), QStringLiteral("ZHQK"), QStringLiteral("ZJF")}, {}};
+    Totals members{QStringLiteral("BM_KH"),
+                   {QStringLiteral("LJXF"), QStringLiteral("ZHQK"), QStringLiteral("ZHYE"), QStringLiteral("ZJF"),
+                    QStringLiteral("DXJF"), QStringLiteral("SYJF")},
+                   {}};
     members.readStored(db, {QStringLiteral("BM")});
-    const std::vector<std::pair<QString, QString>> memberColumns{
-        {QStringLiteral("ZJE"), QStringLiteral("LJXF")},
-        {QStringLiteral("QK"), QStringLiteral("ZHQK")},
-        {QStringLiteral("JF"), QStringLiteral("ZJF")}};
-    addPartyTotals(db, members, QStringLiteral("XSD_ZB"), QStringLiteral("KHBM"), memberColumns, +1);
-    addPartyTotals(db, members, QStringLiteral("XTD_ZB"), QStringLiteral("KHBM"), memberColumns, -1);
+    addToParties(db, members, QStringLiteral("SELECT KHBM, ZJE, QK, SS_CZ, JF, JF FROM XSD_ZB WHERE SH = 'T'"),
+                 {{"LJXF", 1}, {"ZHQK", 1}, {"ZHYE", -1}, {"ZJF", 1, true}, {"SYJF", 1, true}});
+    addToParties(db, members, QStringLiteral("SELECT KHBM, ZJE, QK, JF, JF FROM XTD_ZB WHERE SH = 'T'"),
+                 {{"LJXF", -1}, {"ZHQK", -1}, {"ZJF", -1, true}, {"SYJF", -1, true}});
+    addToParties(db, members, QStringLiteral("SELECT KHBM, ZJE, ZSJF, ZSJF FROM CZD_ZB WHERE SH = 'T'"),
+                 {{"ZHYE", 1}, {"ZJF", 1, true}, {"SYJF", 1, true}});
+    addToParties(db, members, QStringLiteral("SELECT KHBM, CS FROM SKD_ZB WHERE SH = 'T'"), {{"ZHYE", -1}});
+    addToParties(db, members,
+                 QStringLiteral("SELECT z.KHBM, m.JF, m.JF FROM DJF_MX m JOIN DJF_ZB z ON z.ID = m.ID "
+                                "WHERE z.SH = 'T' AND m.SPBM IS NOT NULL AND m.SPBM <> ''"),
+                 {{"DXJF", 1}, {"SYJF", -1}});
+    addToParties(db, members,
+                 QStringLiteral("SELECT KHBM, COALESCE(X_ZJF, 0) - COALESCE(ZJF, 0), COALESCE(X_DXJF, 0) - "
+                                "COALESCE(DXJF, 0), COALESCE(X_SYJF, 0) - COALESCE(SYJF, 0) FROM JF_XG"),
+                 {{"ZJF", 1}, {"DXJF", 1}, {"SYJF", 1}});
 
     Totals suppliers{QStringLiteral("BM_GHS"), {QStringLiteral("LJJE"), QStringLiteral("ZHQK")}, {}};
     suppliers.readStored(db, {QStringLiteral("BM")});
-    const std::vector<std::pair<QString, QString>> supplierColumns{
-        {QStringLiteral("ZJE"), QStringLiteral("LJJE")}, {QStringLiteral("QK"), QStringLiteral("ZHQK")}};
-    addPartyTotals(db, suppliers, QStringLiteral("RKD_ZB"), QStringLiteral("GHSBM"), supplierColumns, +1);
-    addPartyTotals(db, suppliers, QStringLiteral("THD_ZB"), QStringLiteral("GHSBM"), supplierColumns, -1);
+    addToParties(db, suppliers, QStringLiteral("SELECT GHSBM, ZJE, QK FROM RKD_ZB WHERE SH = 'T'"),
+                 {{"LJJE", 1}, {"ZHQK", 1}});
+    addToParties(db, suppliers, QStringLiteral("SELECT GHSBM, ZJE, QK FROM THD_ZB WHERE SH = 'T'"),
+                 {{"LJJE", -1}, {"ZHQK", -1}});
     const std::vector<db::LedgerDifference> ledger = db::movementLedgerDifferences(db);
     const std::vector<db::LedgerTotalsDifference> totals = db::ledgerTotalsDifferences(db);
     tx.commit();

@@ -98,22 +98,22 @@ TEST_P(ShopCheckTest, EachFaultIsReportedAsTheValueThatDiffers)
         const char* column;
         const char* stored;  // nullptr: no such row
         const char* expected;
-        const char* ledger = nullptr;  // the movement ledger's difference too: its key's start
-        int totals = 0;                // the ledger's totals rows that differ too
+        int totals = 0;  // the ledger's totals rows that differ too
     };
     const Case cases[] = {
         {"stock row moved by hand", "UPDATE KC_KCDTB SET KCSL = KCSL + 1 WHERE SPBM = 'G1'", "KC_KCDTB", "01/G1/ ",
          "KCSL", "9", "8"},
         {"stock row lost", "DELETE FROM KC_KCDTB WHERE SPBM = 'G2'", "KC_KCDTB", "01/G2/B1", "KCSL", nullptr, "4"},
+        // The ledger takes documents written past the postings before it is checked; the stock does not.
         {"posted line changed afterwards", "UPDATE XSD_MX SET SL = 4 WHERE ID = 'X1'", "KC_KCDTB", "01/G1/ ", "KCSL", "8",
-         "7", "XSD/X1/01/G1/"},
+         "7"},
         {"approved without posting", "UPDATE XSD_ZB SET SH = 'T' WHERE ID = 'X3'", "KC_KCDTB", "01/G1/ ", "KCSL", "8",
-         "-92", "XSD/X3/01/G1/"},
+         "-92"},
         {"ledger row lost", "DELETE FROM KC_JXCMX WHERE ID = 'X1'", "KC_JXCMX", "XSD/X1/01/G1/", "KCSL", nullptr, "-3"},
         {"sale counted as a withdrawal", "UPDATE KC_JXCMX SET YDLX = 4 WHERE ID = 'X1'", "KC_JXCMX", "XSD/X1/01/G1/",
          "YDLX", "4", "3"},
         {"sale given a day its document lacks", "UPDATE KC_JXCMX SET RQBM = 20240101 WHERE ID = 'X1'", "KC_JXCMX",
-         "XSD/X1/01/G1/", "RQBM", "20240101", "-1", nullptr, 4},
+         "XSD/X1/01/G1/", "RQBM", "20240101", "-1", 4},
         {"totals row added by hand",
          "INSERT INTO KC_JXCHZ (ND, CKBM, YDLX, SPBM, KCSL, SL, JE, ML, HS) VALUES (2024, '01', 1, 'G1', 5, 5, 0, 0, 1)",
          "KC_JXCHZ", "2024/01/1/G1", "KCSL", "5", "0"},
@@ -133,11 +133,7 @@ TEST_P(ShopCheckTest, EachFaultIsReportedAsTheValueThatDiffers)
         const auto totals = std::count_if(differences.begin(), differences.end(),
                                           [](const shop::Difference& d) { return d.table == "KC_JXCHZ"; });
         EXPECT_EQ(totals, totalsFault ? 1 : c.totals);
-        ASSERT_EQ(differences.size() - totals, totalsFault ? 0u : c.ledger ? 2u : 1u);
-        if (c.ledger) {
-            EXPECT_EQ(differences.back().table, "KC_JXCMX");
-            EXPECT_TRUE(differences.back().key.startsWith(QString::fromLatin1(c.ledger))) << differences.back().key.toStdString();
-        }
+        ASSERT_EQ(differences.size() - totals, totalsFault ? 0u : 1u);
         const shop::Difference& d = differences.front();
         EXPECT_EQ(d.table, QString::fromLatin1(c.table));
         EXPECT_TRUE(d.key.startsWith(QString::fromLatin1(c.key))) << d.key.toStdString();
