@@ -222,8 +222,12 @@ bool HeaderDocumentWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
-            if (auto* w = qobject_cast<QWidget*>(watched); w && !qobject_cast<QPushButton*>(w)) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        // The grid moves between its cells itself (a window may watch its keys for others).
+        const bool inGrid = w && DBGridEh1 && (w == DBGridEh1 || DBGridEh1->isAncestorOf(w));
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&
+            !inGrid) {
+            if (w && !qobject_cast<QPushButton*>(w)) {
                 focusNextChild();
                 return true;
             }

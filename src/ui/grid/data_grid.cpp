@@ -51,23 +51,26 @@ bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     return QTableView::edit(index, trigger, event);
 }
 
-void GridView::finishEdit(QWidget* editor)
+bool GridView::holds(const QWidget* editor) const
 {
-    if (!editor || !editor->isVisible() || editor->parentWidget() != viewport())
-        return;
-    commitData(editor);
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (!editor || editor->parentWidget() != viewport() || editor->isHidden())
+        return false;
+    const QPersistentModelIndex cell = grid_->delegate_->cellOf(editor);
+    return cell.isValid() && indexWidget(cell) == editor;
 }
 
 void GridView::keyPressEvent(QKeyEvent* e)
 {
+    // Rows removed under an open editor take the editor with them but leave the view editing.
+    if (state() == EditingState && !holds(grid_->delegate_->lastEditor()))
+        setState(NoState);
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (enter && state() != EditingState && !(e->modifiers() & ~Qt::KeypadModifier)) {
         grid_->enterKey();
         e->accept();
         return;
     }
-    // Tab never wraps around to another row (the table view's own move does).
+    // Tab never wraps around to another row (the table view's own move does), nor leaves the grid.
     const bool backTab = e->key() == Qt::Key_Backtab ||
                          (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ShiftModifier));
     if ((e->key() == Qt::Key_Tab || backTab) && state() != EditingState &&
@@ -82,6 +85,23 @@ void GridView::keyPressEvent(QKeyEvent* e)
     QTableView::keyPressEvent(e);
 }
 
+void GridView::keyboardSearch(const QString& search)
+{
+    if (grid_->isReadOnly())
+        QTableView::keyboardSearch(search);
+}
+
+void GridView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    QWidget* editor = grid_->delegate_->lastEditor();
+    if (holds(editor)) {
+        const int row = grid_->delegate_->cellOf(editor).row();
+        if (row >= start && row <= end)
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 void GridView::mouseDoubleClickEvent(QMouseEvent* e)
 {
     const QModelIndex at = indexAt(e->position().toPoint());
@@ -91,28 +111,21 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* e)
 
 void GridView::commitData(QWidget* editor)
 {
-    // Both parts share the delegate, whose signals reach both.
-    if (editor && editor->parentWidget() == viewport())
+    if (holds(editor))
         QTableView::commitData(editor);
 }
 
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    if (!editor || editor->parentWidget() != viewport())
+    if (!holds(editor))
         return;
-    // Tab out of an editor moves on like Tab in the grid: no editor opens on the next cell.
-    const bool tab = hint == QAbstractItemDelegate::EditNextItem;
-    const bool backTab = hint == QAbstractItemDelegate::EditPreviousItem;
-    QTableView::closeEditor(editor, tab || backTab ? QAbstractItemDelegate::NoHint : hint);
-    if (frozenPart_ && partner_)
+    // Where the cursor goes next is the grid's business (DataGrid::endEdit), not the hint's.
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
+        hint = QAbstractItemDelegate::NoHint;
+    const bool hadFocus = editor->hasFocus();
+    QTableView::closeEditor(editor, hint);
+    if (hadFocus && frozenPart_ && partner_)
         partner_->setFocus();
-    // The item delegate ends an edit with SubmitModelCache on Enter.
-    if (hint == QAbstractItemDelegate::SubmitModelCache)
-        grid_->enterKey();
-    else if (tab)
-        grid_->moveToNextCell();
-    else if (backTab)
-        grid_->moveToPreviousCell();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -195,8 +208,10 @@ DataGrid::DataGrid(QWidget* parent)
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setSelectionBehavior(QAbstractItemView::SelectItems);
-    view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // No SelectedClicked: Qt opens that editor only after the double-click interval and drops
+    // the keys typed meanwhile. A key typed on the current cell opens its editor at once.
+    view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
     header_->setSectionsMovable(false);
     header_->setStretchLastSection(false);
     header_->setMinimumSectionSize(1);  // stored layouts may hold narrow widths
@@ -235,6 +250,7 @@ DataGrid::DataGrid(QWidget* parent)
     });
     connect(header_, &QHeaderView::geometriesChanged, this, [this] { updateFrozenGeometry(); });
 
+    connect(delegate_, &GridDelegate::editEnded, this, &DataGrid::endEdit);
     connect(delegate_, &GridDelegate::ellipsisClicked, this, [this](const QModelIndex& index) {
         emit ellipsisClicked(model_->recordRow(index.row()), column(index.column()).field);
     });
@@ -687,12 +703,46 @@ void DataGrid::moveToPreviousCell()
     }
 }
 
+GridView* DataGrid::viewHolding(const QWidget* editor) const
+{
+    if (view_->holds(editor))
+        return view_;
+    if (frozenView_ && frozenView_->holds(editor))
+        return frozenView_;
+    return nullptr;
+}
+
+void DataGrid::endEdit(QWidget* editor, EditEnd how)
+{
+    if (GridView* v = viewHolding(editor)) {
+        const bool hadFocus = editor->hasFocus();
+        v->commitData(editor);
+        // The value written may have closed the editor already (a message took the focus, or
+        // the rows were read again): closeEditor passes over it then.
+        v->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (hadFocus)
+            view_->setFocus();
+    } else if (how != EditEnd::Stay) {
+        view_->setFocus();  // a key in an editor that is no longer open: the grid takes over
+    }
+    switch (how) {
+    case EditEnd::Stay:
+        break;
+    case EditEnd::Enter:
+        enterKey();
+        break;
+    case EditEnd::Next:
+        moveToNextCell();
+        break;
+    case EditEnd::Previous:
+        moveToPreviousCell();
+        break;
+    }
+}
+
 void DataGrid::commitEdit()
 {
-    QWidget* editor = delegate_->lastEditor();
-    view_->finishEdit(editor);
-    if (frozenView_)
-        frozenView_->finishEdit(editor);
+    endEdit(delegate_->lastEditor(), EditEnd::Stay);
 }
 
 QList<GridColumnInfo> DataGrid::visibleColumns() const

@@ -20,6 +20,7 @@ class QTableView;
 namespace lanxu::grid {
 
 class GridDelegate;
+enum class EditEnd;
 class GridFooter;
 class GridHeader;
 class GridView;
@@ -101,7 +102,7 @@ public:
     bool enterMovesToNextCell() const { return enterMoves_; }
     void moveToNextCell();
     void moveToPreviousCell();
-    // Writes the text of an open cell editor into the row (before a save).
+    // Writes the text of an open cell editor into the row and closes the editor (before a save).
     void commitEdit();
 
     // Visible columns left to right.
@@ -130,6 +131,11 @@ private:
     void syncFrozenColumns();
     int frozenWidth() const;
     void enterKey();
+    // The one place where an open cell editor is written and closed, after a key in it (Enter,
+    // Tab, Shift+Tab) or before the window reads the lines; then the cursor moves as asked.
+    void endEdit(QWidget* editor, EditEnd how);
+    // The part of the grid that holds the editor open; null when it is closed.
+    GridView* viewHolding(const QWidget* editor) const;
     void invalidateSums();
     QString formatSum(int c) const;
 

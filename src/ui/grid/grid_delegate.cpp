@@ -111,6 +111,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
                                     const QModelIndex& index) const
 {
     QWidget* editor = createLineEditor(parent, option, index);
+    if (editor)
+        track(editor, index);
     // A text editor takes no more characters than its column holds.
     const auto* m = qobject_cast<const GridModel*>(index.model());
     const db::ColumnDef* def = m ? m->columnDef(index.column()) : nullptr;
@@ -120,21 +122,45 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     return editor;
 }
 
+void GridDelegate::track(QWidget* editor, const QModelIndex& index) const
+{
+    editor_ = editor;
+    cells_.insert(editor, QPersistentModelIndex(index));
+    connect(editor, &QObject::destroyed, this, [this, editor] { cells_.remove(editor); });
+}
+
+bool GridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        EditEnd how = EditEnd::Stay;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier)
+            how = EditEnd::Enter;
+        else if (key->key() == Qt::Key_Tab && mods == Qt::NoModifier)
+            how = EditEnd::Next;
+        else if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && mods == Qt::ShiftModifier))
+            how = EditEnd::Previous;
+        if (how != EditEnd::Stay) {
+            emit editEnded(editor, how);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
 QWidget* GridDelegate::createLineEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const
 {
     if (!hasEllipsis(index) && isDateCell(index)) {
         auto* line = new QLineEdit(parent);
         line->setFrame(false);
-        editor_ = line;
         return line;
     }
-    if (!hasEllipsis(index)) {
-        editor_ = QStyledItemDelegate::createEditor(parent, option, index);
-        return editor_;
-    }
+    if (!hasEllipsis(index))
+        return QStyledItemDelegate::createEditor(parent, option, index);
     auto* editor = new EllipsisEditor(parent);
-    editor_ = editor;
     editor->setFrame(false);
     const QPersistentModelIndex where(index);
     auto* self = const_cast<GridDelegate*>(this);

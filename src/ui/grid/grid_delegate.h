@@ -1,9 +1,12 @@
 #pragma once
 // Cell painting and editing of a DataGrid: centred check boxes that write on a click or Space,
 // and the "..." button of ellipsis columns (painted, so no widget per row; an editor of such a
-// column carries a real button).
+// column carries a real button). The delegate knows the cell of every editor it created; the
+// grid commits and closes them (DataGrid::endEdit).
 
+#include <QHash>
 #include <QLineEdit>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
@@ -33,6 +36,14 @@ inline const QString NotANumberText = QStringLiteral("请输入数字！");
 inline const QString OutOfRangeText = QStringLiteral("数值超出范围！");
 inline const QString NotADateText = QStringLiteral("请输入正确的日期，如 2024-03-05！");
 
+// How the clerk left an open cell editor with a key.
+enum class EditEnd {
+    Stay,      // the value is written, the cursor stays
+    Enter,     // Enter: written, then the grid's Enter (the next cell)
+    Next,      // Tab
+    Previous,  // Shift+Tab
+};
+
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -40,6 +51,9 @@ public:
 
     // The editor created last; null once it is gone.
     QWidget* lastEditor() const { return editor_; }
+    // The cell an editor was created for; invalid for an editor this delegate did not create
+    // (or whose row is gone).
+    QPersistentModelIndex cellOf(const QWidget* editor) const { return cells_.value(editor); }
 
     // Where the "..." button of a cell is painted.
     static QRect ellipsisRect(const QRect& cell);
@@ -56,15 +70,21 @@ public:
 
 signals:
     void ellipsisClicked(const QModelIndex& index);
+    // Enter, Tab or Shift+Tab in an open editor, handled at once: nothing typed after the key
+    // can reach that editor.
+    void editEnded(QWidget* editor, lanxu::grid::EditEnd how);
 
 protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
 
 private:
     static bool hasEllipsis(const QModelIndex& index);
     QWidget* createLineEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void track(QWidget* editor, const QModelIndex& index) const;
     mutable QPointer<QWidget> editor_;
+    mutable QHash<const QWidget*, QPersistentModelIndex> cells_;
 };
 
 }  // namespace lanxu::grid

@@ -1,6 +1,7 @@
 #include "ui/grid/grid_delegate.h"
 #include "ui/grid/grid_header.h"
 #include "grid_fixture.h"
+#include "support/qt_message_guard.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -32,7 +33,7 @@ std::vector<GridColumn> lineColumns()
 
 class DataGridTest : public GridFixture {
 protected:
-    // The edit ends queued, and a refusal is told after it.
+    // A refusal is told after the edit has ended.
     static void settle()
     {
         QApplication::processEvents();
@@ -281,7 +282,6 @@ TEST_F(DataGridTest, EnterMovesToTheNextVisibleCellThenToTheNextRow)
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("7.5"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();  // the delegate ends the edit queued
     EXPECT_EQ(rs->decimal(1, u"SL"), Decimal::fromString(u"7.5"));
     EXPECT_EQ(v->currentIndex(), cell(1, 3));
 
@@ -338,6 +338,34 @@ TEST_F(DataGridTest, TabNeverWrapsToAnotherRowNorOpensAnEditorByItself)
     QTest::keyClick(v, Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(v->currentIndex(), cell(0, 0));
     EXPECT_EQ(rs->value(0, u"SPBM").toString(), "A01");
+}
+
+TEST_F(DataGridTest, ARowDeletedUnderAnOpenEditorTakesTheEditorAndLeavesTheKeysToTheGrid)
+{
+    FailOnQtMessage staleEditors(StaleEditorWarning);
+    addLine(1, "A01", "苹果", "1", "1");
+    addLine(2, "A02", "香蕉", "2", "2");
+    addLine(3, "A03", "梨", "3", "3");
+    openLines(lineColumns());
+    QTableView* v = grid->view();
+    v->setFocus();
+    v->setCurrentIndex(cell(1, 2));
+    QTest::keyClick(v, Qt::Key_5);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("5"));
+
+    rs->deleteRow(1);
+    grid->commitEdit();  // nothing left to write
+    v->setFocus();
+    grid->setCurrentCell(0, 2);
+    QTest::keyClick(v, Qt::Key_Return);
+    EXPECT_EQ(v->currentIndex(), cell(0, 3)) << "Enter moves on";
+    QTest::keyClick(v, Qt::Key_9);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(rs->decimal(0, u"JE"), Decimal(9));
+    EXPECT_EQ(rs->decimal(1, u"SL"), Decimal(3)) << "A03 moved up, untouched";
+    EXPECT_EQ(rs->rowCount(), 2);
 }
 
 TEST_F(DataGridTest, NumbersTypedIntoACellAreRefusedWhenInvalidAndKeptToTheColumnsScale)

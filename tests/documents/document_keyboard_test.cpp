@@ -1,0 +1,259 @@
+// The document windows by keyboard and mouse: what a clerk types into the line grid reaches the
+// cell the clerk chose, whole, however the cell was reached (click, Enter, Tab, F11), and the
+// keys stay inside the grid.
+
+#include "documents/purchase_documents.h"
+#include "documents/sales_document_window.h"
+#include "support/document_window_test.h"
+#include "support/qt_message_guard.h"
+#include "ui/grid/data_grid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTest>
+
+using namespace lanxu;
+using namespace lanxu::documents;
+using lanxu::test::DocumentWindowTest;
+
+namespace {
+
+// A clerk's steps, separated by blanks: "@1.ZK" clicks the cell of line 1 (0-based) in column
+// ZK; "!nbDelete" clicks the button of that name; "<Enter>", "<Tab>", "<Backtab>", "<F11>",
+// "<F12>" press a key; "<slow>" waits longer
+// than a double click takes; anything else is typed key by key. Events are handled between two
+// keys, timers are not waited for.
+struct Clerk {
+    QWidget* window;
+    grid::DataGrid* grid;
+
+    void run(const QString& steps)
+    {
+        static const QHash<QString, Qt::Key> keys = {{"<Enter>", Qt::Key_Return}, {"<Tab>", Qt::Key_Tab},
+                                                     {"<Backtab>", Qt::Key_Backtab}, {"<F11>", Qt::Key_F11},
+                                                     {"<F12>", Qt::Key_F12}};
+        for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (step.startsWith(QLatin1Char('@'))) {
+                const int dot = step.indexOf(QLatin1Char('.'));
+                clickCell(step.mid(1, dot - 1).toInt(), step.mid(dot + 1));
+            } else if (step.startsWith(QLatin1Char('!'))) {
+                auto* button = window->findChild<QAbstractButton*>(step.mid(1));
+                ASSERT_NE(button, nullptr) << step.toStdString();
+                QTest::mouseClick(button, Qt::LeftButton);
+                QCoreApplication::processEvents();
+            } else if (keys.contains(step)) {
+                press(keys.value(step));
+            } else if (step == QLatin1String("<slow>")) {
+                QTest::qWait(QApplication::doubleClickInterval() + 100);
+            } else {
+                for (const QChar c : step)
+                    press(Qt::Key(c.unicode()), QString(c));
+            }
+        }
+    }
+    // A key goes where the keyboard's keys go: to the focus widget.
+    void press(Qt::Key key, const QString& text = {})
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr) << "no widget has the focus";
+        if (text.isEmpty())
+            QTest::keyClick(target, key);
+        else
+            QTest::keyClick(target, text.at(0).toLatin1());
+        QCoreApplication::processEvents();
+    }
+    // The mouse goes to whatever is at the cell's centre: the cell, or an editor open over it.
+    void clickCell(int line, const QString& field)
+    {
+        const int column = grid->columnOfField(field);
+        ASSERT_GE(column, 0) << field.toStdString();
+        QTableView* view = grid->view();
+        const QModelIndex index = grid->gridModel()->index(grid->gridModel()->gridRow(line), column);
+        view->scrollTo(index);
+        const QPoint global = view->viewport()->mapToGlobal(view->visualRect(index).center());
+        QWidget* top = view->window();
+        QWidget* target = top->childAt(top->mapFromGlobal(global));
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFromGlobal(global));
+        QCoreApplication::processEvents();
+    }
+};
+
+// Expected values "line.FIELD=value ...": numbers compared as decimals, anything else as text.
+void expectLines(const std::vector<QVariantMap>& lines, const QString& expected, const QString& steps)
+{
+    for (const QString& item : expected.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const int dot = item.indexOf(QLatin1Char('.'));
+        const int eq = item.indexOf(QLatin1Char('='));
+        const int line = item.left(dot).toInt();
+        const QString field = item.mid(dot + 1, eq - dot - 1);
+        const QString want = item.mid(eq + 1);
+        ASSERT_LT(size_t(line), lines.size()) << steps.toStdString();
+        const QVariant stored = lines[size_t(line)].value(field);
+        const QString got = Decimal::parse(want) ? Decimal::fromVariant(stored, 4).normalized().toString()
+                                                 : stored.toString().trimmed();
+        EXPECT_EQ(got.toStdString(), want.toStdString())
+            << "line " << line << " " << field.toStdString() << " after: " << steps.toStdString();
+    }
+}
+
+struct TypingCase {
+    const char* path;
+    const char* steps;
+    const char* stored;
+};
+
+class DocumentKeyboardTest : public DocumentWindowTest {
+protected:
+    void SetUp() override
+    {
+        if (!setUpShop("QX-10,12,14,16,17,18,", true))
+            return;
+        staleEditors_ = std::make_unique<lanxu::test::FailOnQtMessage>(lanxu::test::StaleEditorWarning);
+        db().execute("UPDATE BM_GSXX SET MR_KH = '0001', XJF = 10");
+        db().execute("DELETE FROM BM_KH");
+        db().execute("INSERT INTO BM_KH (BM, MC, CKBM, JG, ZK, ZHYE, ZHQK, LJXF, ZJF, SYJF) "
+                     "VALUES ('0001', '王一', '01', '原价', 1, 0, 0, 0, 0, 0)");
+        for (const char* code : {"A1", "B2", "C3"}) {
+            db().execute("INSERT INTO BM_SP (BM, MC, LSJ, JJ, TDZ, TJF, LB) VALUES (?, ?, 8, 5, ?, ?, '01')",
+                         {code, QStringLiteral("货") + code, true, false});
+            db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', ?, ' ', 100, 500, 5)",
+                         {code});
+        }
+    }
+    void TearDown() override
+    {
+        DocumentWindowTest::TearDown();
+        staleEditors_.reset();
+    }
+
+    // Opens a new document of W with one line for each goods, runs the clerk's steps in the
+    // grid and saves; the stored lines in entry order.
+    template <typename W>
+    std::vector<QVariantMap> typeAndSave(const QString& steps)
+    {
+        W* w = open<W>();
+        click(w, "SpeedButton2");
+        for (const char* code : {"A1", "B2", "C3"})
+            enter(w, code);
+        Clerk clerk{w, w->template findChild<grid::DataGrid*>(QStringLiteral("DBGridEh1"))};
+        clerk.run(steps);
+        ui.clear();
+        click(w, "SpeedButton1");
+        EXPECT_EQ(ui.texts(), QStringList{"保存成功！"}) << steps.toStdString();
+        return storedLines(w->document().kind().lineTable, w->document().number());
+    }
+    std::vector<QVariantMap> storedLines(const QString& table, const QString& number)
+    {
+        std::vector<QVariantMap> out;
+        QSqlQuery q = db().exec(QStringLiteral("SELECT * FROM %1 WHERE ID = ? ORDER BY DJXH").arg(table), {number});
+        while (q.next()) {
+            QVariantMap m;
+            for (int i = 0; i < q.record().count(); ++i)
+                m.insert(q.record().fieldName(i).toUpper(), q.value(i));
+            out.push_back(m);
+        }
+        return out;
+    }
+
+    // Each case on a new document of W, on a window of its own.
+    template <typename W>
+    void runCases(std::initializer_list<TypingCase> cases)
+    {
+        for (const TypingCase& c : cases) {
+            SCOPED_TRACE(c.path);
+            const QString steps = QString::fromLatin1(c.steps);
+            expectLines(typeAndSave<W>(steps), QString::fromLatin1(c.stored), steps);
+            windows.clear();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    std::unique_ptr<lanxu::test::FailOnQtMessage> staleEditors_;
+};
+
+// Goods A1, B2, C3 at the price 8 (sales) and 5 (purchase price and average cost), one line
+// each, quantity 1, discount 1.
+TEST_P(DocumentKeyboardTest, WhatTheClerkTypesIntoASalesLineIsStored)
+{
+    runCases<Txsd>({
+        {"click, type, Enter",
+         "@0.SL 2 <Enter> @0.ZK 0.9 <Enter> @1.SL 2 <Enter> @1.ZK 0.9 <Enter> @2.SL 2 <Enter> @2.ZK 0.9 <Enter>",
+         "0.SL=2 0.ZK=0.9 0.DJ=7.2 0.JE=14.4 1.SL=2 1.ZK=0.9 1.JE=14.4 2.SL=2 2.ZK=0.9 2.JE=14.4"},
+        {"Enter moves on, type",
+         "@0.SL 3 <Enter> 0.8 <Enter> @1.SL 4 <Enter> 0.8 <Enter> @2.SL 5 <Enter> 0.5 <Enter>",
+         "0.SL=3 0.ZK=0.8 0.JE=19.2 1.SL=4 1.ZK=0.8 1.JE=25.6 2.SL=5 2.ZK=0.5 2.JE=20"},
+        {"Tab moves on, type",
+         "@0.SL 3 <Tab> 0.8 <Tab> 7 <Tab> @1.SL 4 <Tab> 0.5 <Enter> @2.ML <Tab> ok <Enter>",
+         "0.SL=3 0.ZK=0.8 0.DJ=7 0.JE=21 1.SL=4 1.ZK=0.5 1.JE=16 2.BZ=ok 2.SL=1"},
+        {"F11, type",
+         "@0.SL <F11> 0.9 <Enter> @1.SL <F11> 0.7 <Enter> @2.SL <F11> 0.6 <Tab>",
+         "0.ZK=0.9 1.ZK=0.7 2.ZK=0.6 0.SL=1 2.JE=4.8"},
+        {"F11 while a cell is being typed",
+         "@0.SL 6 <F11> 0.5 <Enter> @1.ZK 0.5 <F11> 0.8 <Enter>",
+         "0.SL=6 0.ZK=0.5 0.JE=24 1.ZK=0.8 1.SL=1"},
+        {"click the current cell, type at once",
+         "@0.SL @0.SL 8 <Enter> @1.SL @1.SL 6 <Enter> @2.ZK @2.ZK 0.5 <Enter>",
+         "0.SL=8 0.JE=64 1.SL=6 1.JE=48 2.ZK=0.5 2.JE=4"},
+        {"click the current cell, type after a while",
+         "@0.SL @0.SL <slow> 8 <Enter> @2.ZK @2.ZK <slow> 0.5 <Enter>",
+         "0.SL=8 0.JE=64 2.ZK=0.5 2.JE=4"},
+        {"click another cell while typing",
+         "@0.SL 7 @1.SL 9 @2.ZK 0.5 <Enter>",
+         "0.SL=7 1.SL=9 2.ZK=0.5 2.SL=1"},
+        {"the line being typed in deleted by the navigator",
+         "@1.SL 5 !nbDelete @0.SL 7 <Enter>",
+         "0.SL=7 0.SPBM=A1 1.SPBM=C3 1.SL=1"},
+        {"Tab and Enter past the last cell stay in the grid",
+         "@2.BZ <Tab> <Tab> <Tab> <Enter> <Enter> <Backtab> 4 <Enter>",
+         "2.BZ=4 2.SL=1"},
+        {"a key on a cell that cannot be typed in",
+         "@1.JJ 0.5 <Enter> 0.5 <Enter> 3 <Enter>",
+         "0.ZK=1 1.ZK=1 2.ZK=1 1.JJ=5 1.SL=1 1.BZ=3"},
+    });
+}
+
+// The receipt's columns: ZQDJ, ZK, DJ, SL, JE, BZ; a discount prices DJ from ZQDJ.
+TEST_P(DocumentKeyboardTest, WhatTheClerkTypesIntoAPurchaseReceiptLineIsStored)
+{
+    runCases<Trkd>({
+        {"click, type, Enter",
+         "@0.SL 8 <Enter> @0.ZK 0.9 <Enter> @1.SL 2 <Enter> @1.ZK 0.5 <Enter>",
+         "0.SL=8 0.ZK=0.9 0.DJ=4.5 0.JE=36 1.SL=2 1.ZK=0.5 1.DJ=2.5 1.JE=5"},
+        {"Enter moves on, type",
+         "@0.ZK 0.9 <Enter> 4 <Enter> 3 <Enter> 12.5 <Enter> ok <Enter>",
+         "0.ZK=0.9 0.DJ=4 0.SL=3 0.JE=12.5 0.BZ=ok"},
+        {"Tab moves on, type",
+         "@1.ZK 0.8 <Tab> <Tab> 6 <Tab> <Tab> ok <Tab> @2.SL 2 <Tab>",
+         "1.ZK=0.8 1.DJ=4 1.SL=6 1.JE=24 1.BZ=ok 2.SL=2 2.JE=10"},
+        {"click the current cell, type at once",
+         "@2.SL @2.SL 8 <Enter> @0.DJ @0.DJ 4.25 <Enter>",
+         "2.SL=8 2.JE=40 0.DJ=4.25 0.JE=4.25"},
+        {"Tab and Enter past the last cell stay in the grid",
+         "@2.BZ ok <Tab> <Tab> <Enter> <Enter> 9 <Enter>",
+         "2.BZ=9 2.SL=1"},
+    });
+}
+
+// The return's columns: SL, DJ, JE, BZ.
+TEST_P(DocumentKeyboardTest, WhatTheClerkTypesIntoAPurchaseReturnLineIsStored)
+{
+    runCases<Tthd>({
+        {"click the current cell, type at once, Enter, type",
+         "@0.SL @0.SL 8 <Enter> 4.5 <Enter> @1.SL @1.SL 3 <Enter> 2 <Enter>",
+         "0.SL=8 0.DJ=4.5 0.JE=36 1.SL=3 1.DJ=2 1.JE=6"},
+        {"Tab moves on, type",
+         "@2.SL 3 <Tab> 2 <Tab> <Tab> ok <Tab>",
+         "2.SL=3 2.DJ=2 2.JE=6 2.BZ=ok"},
+        {"click another cell while typing",
+         "@2.DJ 1.5 @2.SL 4 <Enter> @0.SL 2 @1.SL",
+         "2.DJ=1.5 2.SL=4 2.JE=6 0.SL=2 0.JE=10"},
+    });
+}
+
+LANXU_BACKENDS(DocumentKeyboardTest);
+
+}  // namespace
