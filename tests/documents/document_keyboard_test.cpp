@@ -1,6 +1,7 @@
 // The document windows by keyboard and mouse: what a clerk types into the line grid reaches the
-// cell the clerk chose, whole, however the cell was reached (click, Enter, Tab, F11), and the
-// keys stay inside the grid.
+// cell the clerk chose, whole, however the cell was reached (click, Enter, Tab, F11); the keys
+// stay inside the grid; Enter presses a focused button; after each operation the focus is on
+// the control a clerk uses next.
 
 #include "documents/purchase_documents.h"
 #include "documents/sales_document_window.h"
@@ -252,6 +253,65 @@ TEST_P(DocumentKeyboardTest, WhatTheClerkTypesIntoAPurchaseReturnLineIsStored)
          "@2.DJ 1.5 @2.SL 4 <Enter> @0.SL 2 @1.SL",
          "2.DJ=1.5 2.SL=4 2.JE=6 0.SL=2 0.JE=10"},
     });
+}
+
+// The receipt by keyboard: Tab to "审核通过" and Enter approves; after each operation the focus
+// is on the control a clerk uses next, one that takes keys.
+TEST_P(DocumentKeyboardTest, EnterPressesTheFocusedButtonAndTheFocusGoesWhereTheClerkGoesNext)
+{
+    auto* w = open<Trkd>();
+    Clerk clerk{w, w->findChild<grid::DataGrid*>(QStringLiteral("DBGridEh1"))};
+    auto focused = [w, &clerk]() -> std::string {
+        QWidget* f = QApplication::focusWidget();
+        if (!f || !w->isAncestorOf(f))
+            return "outside the window";
+        if (!f->isEnabled() || !f->isVisible())
+            return f->objectName().toStdString() + " (disabled or hidden)";
+        return f == clerk.grid->view() ? "DBGridEh1" : f->objectName().toStdString();
+    };
+    auto button = [w](const char* name) { return w->findChild<QAbstractButton*>(QLatin1String(name)); };
+    auto approved = [this, w] {
+        return db().scalar("SELECT SH FROM RKD_ZB WHERE ID = ?", {w->document().number()}).toString();
+    };
+
+    click(w, "SpeedButton2");
+    EXPECT_EQ(focused(), "TXMXZ") << "新增";
+    enter(w, "A1");
+    clerk.run("@0.SL 4 <Enter>");
+    click(w, "SpeedButton1");
+    EXPECT_EQ(focused(), "DBGridEh1") << "保存 keeps the clerk's place";
+
+    // Tab reaches "审核通过" (the navigator's buttons take no focus); Enter presses it.
+    button("BitBtn_sh")->setFocus(Qt::TabFocusReason);
+    ui.clear();
+    clerk.run("<Enter>");
+    EXPECT_EQ(ui.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(approved(), "T");
+    EXPECT_EQ(focused(), "SpeedButton2") << "审核通过: the next document";
+
+    ui.clear();
+    click(w, "BitBtn_fsh");
+    EXPECT_EQ(ui.texts(), QStringList{"取消审核成功！"});
+    EXPECT_EQ(focused(), "TXMXZ") << "取消审核: the goods entry";
+
+    // F12 approves from the entry box, which the approval disables.
+    ui.clear();
+    clerk.run("<F12>");
+    EXPECT_EQ(ui.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(focused(), "SpeedButton2") << "F12";
+    click(w, "BitBtn_fsh");
+
+    ui.clear();
+    click(w, "SpeedButton3");
+    EXPECT_EQ(ui.texts(), QStringList{"删除成功!"});
+    EXPECT_EQ(focused(), "SpeedButton2") << "删除: the next document";
+
+    // Enter on "新增" starts the next document at the goods entry.
+    clerk.run("<Enter>");
+    EXPECT_TRUE(w->document().isOpen());
+    EXPECT_EQ(focused(), "TXMXZ");
+    for (const char* name : {"nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert", "nbDelete"})
+        EXPECT_EQ(button(name)->focusPolicy(), Qt::NoFocus) << name;
 }
 
 LANXU_BACKENDS(DocumentKeyboardTest);

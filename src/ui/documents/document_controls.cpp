@@ -64,6 +64,8 @@ QWidget* gridNavigator(QWidget* parent, grid::DataGrid* grid, std::function<int(
     auto button = [&](const char* name, const char* text) {
         QPushButton* b = addButton(nav, row, name, QString::fromLatin1(text));
         b->setFixedWidth(26);
+        // Like the grid's own navigator: no Tab stop, so no Enter meant for the grid presses one.
+        b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
     QObject::connect(button("nbFirst", "|<"), &QPushButton::clicked, nav, [grid] { grid->setCurrentRow(0); });

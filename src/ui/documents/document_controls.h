@@ -39,7 +39,8 @@ QHBoxLayout* documentToolBar(QWidget* window, std::initializer_list<std::pair<co
 
 // The navigator "DBNavigator1" of a line grid: nbFirst, nbPrior, nbNext, nbLast move the current
 // line; nbInsert calls 'insert' (the new row, or -1) and makes its row current (in the column
-// of 'insertField' when given); nbDelete calls 'remove' with the current row.
+// of 'insertField' when given); nbDelete calls 'remove' with the current row. Its buttons take
+// clicks, never the focus.
 QWidget* gridNavigator(QWidget* parent, grid::DataGrid* grid, std::function<int()> insert,
                        std::function<void(int row)> remove, const QString& insertField = {});
 

@@ -387,8 +387,11 @@ bool GoodsDocumentWindow::eventFilter(QObject* watched, QEvent* event)
         });
         return true;
     }
-    if (functionKey(key->key()))
+    const Before b = before();
+    if (functionKey(key->key())) {
+        placeFocusAfter(b);
         return true;
+    }
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&
         watched == TXMXZ && entryBoxActive_) {
         guarded(this, [this] { BitBtn1Click(); });

@@ -7,6 +7,7 @@
 #include "ui/documents/document_controls.h"
 #include "ui/grid/data_grid.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -35,11 +36,15 @@ void HeaderDocumentWindow::addToolBar(QVBoxLayout* main)
                                            {"SpeedButton4", "设计[&J]"},
                                            {"SpeedButton6", "打印[&P]"},
                                            {"SpeedButton5", "退出[&E]"}}));
-    onButton(this, "SpeedButton2", &HeaderDocumentWindow::SpeedButton2Click);
-    onButton(this, "SpeedButton1", &HeaderDocumentWindow::SpeedButton1Click);
-    onButton(this, "SpeedButton3", &HeaderDocumentWindow::SpeedButton3Click);
-    onButton(this, "SpeedButton4", &HeaderDocumentWindow::SpeedButton4Click);
-    onButton(this, "SpeedButton6", &HeaderDocumentWindow::SpeedButton6Click);
+    auto operation = [this](const char* name, std::function<void()> handler) {
+        connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this,
+                [this, handler = std::move(handler)] { runAction(handler); });
+    };
+    operation("SpeedButton2", [this] { SpeedButton2Click(); });
+    operation("SpeedButton1", [this] { SpeedButton1Click(); });
+    operation("SpeedButton3", [this] { SpeedButton3Click(); });
+    operation("SpeedButton4", [this] { SpeedButton4Click(); });
+    operation("SpeedButton6", [this] { SpeedButton6Click(); });
     connect(findChild<QPushButton*>("SpeedButton5"), &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -95,8 +100,8 @@ void HeaderDocumentWindow::wireControls()
             guarded(this, [&] { partyCodeEntered(code); });
     });
     connect(khxz, &QPushButton::clicked, this, [this] { guarded(this, [this] { khxzClicked(); }); });
-    connect(BitBtn_sh, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn_shClick(); }); });
-    connect(BitBtn_fsh, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn_fshClick(); }); });
+    connect(BitBtn_sh, &QPushButton::clicked, this, [this] { runAction([this] { BitBtn_shClick(); }); });
+    connect(BitBtn_fsh, &QPushButton::clicked, this, [this] { runAction([this] { BitBtn_fshClick(); }); });
 }
 
 void HeaderDocumentWindow::filterKeys()
@@ -218,19 +223,91 @@ void HeaderDocumentWindow::partyCodeEntered(const QString&) {}
 
 void HeaderDocumentWindow::khxzClicked() {}
 
+HeaderDocumentWindow::Before HeaderDocumentWindow::before() const
+{
+    Before b;
+    b.open = document_->isOpen();
+    b.approved = document_->isApproved();
+    b.number = document_->number();
+    if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f))
+        b.focus = f;
+    return b;
+}
+
+void HeaderDocumentWindow::placeFocusAfter(const Before& before)
+{
+    if (!isVisible())
+        return;
+    const bool open = document_->isOpen();
+    const bool approved = open && document_->isApproved();
+    const bool sameDocument = open && before.open && document_->number() == before.number;
+    auto* newButton = findChild<QPushButton*>(QStringLiteral("SpeedButton2"));
+    QWidget* next = nullptr;
+    if ((approved && !before.approved && sameDocument) || (before.open && !open))
+        next = newButton;  // approved or deleted: the next document
+    else if (sameDocument && before.approved && !approved)
+        next = newDocumentFocus();  // cancelled: the lines are open again
+    QWidget* now = QApplication::focusWidget();
+    for (QWidget* w : {next, now, before.focus.data(), newDocumentFocus(), static_cast<QWidget*>(newButton)}) {
+        if (takesFocus(w)) {
+            if (w != now)
+                w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    if (!now || !takesFocus(now))
+        focusNextPrevChild(true);
+}
+
+void HeaderDocumentWindow::runAction(const std::function<void()>& action)
+{
+    const Before b = before();
+    guarded(this, action);
+    placeFocusAfter(b);
+}
+
+bool HeaderDocumentWindow::takesFocus(const QWidget* w) const
+{
+    return w && isAncestorOf(w) && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+           w->isVisible() && w->isEnabled();
+}
+
+bool HeaderDocumentWindow::focusNextPrevChild(bool next)
+{
+    QWidget* from = focusWidget();
+    if (!from || !isAncestorOf(from))
+        from = this;
+    for (QWidget* w = from;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            return false;
+        if (takesFocus(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+}
+
 bool HeaderDocumentWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* w = qobject_cast<QWidget*>(watched);
+        // A key that reaches the window itself comes from its focused control.
+        if (w == this && QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget()))
+            w = QApplication::focusWidget();
         // The grid moves between its cells itself (a window may watch its keys for others).
         const bool inGrid = w && DBGridEh1 && (w == DBGridEh1 || DBGridEh1->isAncestorOf(w));
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&
-            !inGrid) {
-            if (w && !qobject_cast<QPushButton*>(w)) {
+            w && !inGrid) {
+            // Enter presses the focused button, as Space does; elsewhere it goes to the next box.
+            if (auto* button = qobject_cast<QPushButton*>(w)) {
+                if (button->isEnabled())
+                    button->click();
+            } else {
                 focusNextChild();
-                return true;
             }
+            return true;
         }
     }
     return ChildWindow::eventFilter(watched, event);

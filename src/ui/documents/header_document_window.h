@@ -12,6 +12,7 @@
 #include "services/header_document.h"
 #include "ui/shell/child_window.h"
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -90,8 +91,27 @@ protected:
     // print, the document variables (DXJE) when 'variables'.
     void printDocument(std::function<bool()> save, bool variables);
 
+    // Where the document stood before an operation of the window (a button, a key): after it the
+    // focus goes where a clerk goes next (placeFocusAfter).
+    struct Before {
+        bool open = false;
+        bool approved = false;
+        QString number;
+        QPointer<QWidget> focus;
+    };
+    Before before() const;
+    // After an approval or a delete: "新增" (the next document); after a cancelled approval:
+    // the box of newDocumentFocus(); otherwise where the operation left it, else where it was.
+    // Never on a control that is disabled or hidden.
+    void placeFocusAfter(const Before& before);
+    // Runs an operation through guarded(), then placeFocusAfter().
+    void runAction(const std::function<void()>& action);
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* e) override;
+    // Tab, Shift+Tab and a focused control being disabled move the focus among the controls of
+    // this window only.
+    bool focusNextPrevChild(bool next) override;
 
     QLineEdit* Edit_id = nullptr;
     QDateEdit* DBDateTimeEditEh2 = nullptr;
@@ -110,6 +130,8 @@ protected:
 
 private:
     void Edit_idChange();
+    // A control of this window that takes the focus by Tab, enabled and shown.
+    bool takesFocus(const QWidget* w) const;
 
     QString caption_;
     QString printCode_;
