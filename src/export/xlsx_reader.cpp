@@ -1,55 +1,166 @@
 #include "export/xlsx_reader.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
-#include <functional>
-#include <stdexcept>
+#include <algorithm>
+#include <optional>
 #include <unzip.h>
-#include <vector>
 
 namespace lanxu::xlsx {
 
 namespace {
 
-// The workbook's zip container.
+const QString ResaveAdvice = QStringLiteral("请用Excel或WPS打开这个文件，另存为“Excel工作簿(*.xlsx)”后再导入");
+
+[[noreturn]] void refuse(const QString& what, const QString& detail = {})
+{
+    throw WorkbookError((detail.isEmpty() ? what : what + QLatin1Char('\n') + detail).toStdString());
+}
+
+// The workbook's zip container. The entries read may unpack to a budget proportionate to the
+// size of the file; reading beyond it fails.
 class Zip {
 public:
-    explicit Zip(const QString& path) : file_(unzOpen64(QFile::encodeName(path).constData())) {}
+    explicit Zip(const QString& path)
+        : file_(unzOpen64(QFile::encodeName(path).constData())),
+          budget_(UnpackedFloor + UnpackedRatio * QFileInfo(path).size()),
+          fileSize_(QFileInfo(path).size())
+    {
+        if (!file_)
+            refuse(QStringLiteral("文件不是Excel工作簿（.xlsx），或者已经损坏：") + ResaveAdvice);
+    }
     ~Zip()
     {
-        if (file_)
-            unzClose(file_);
+        if (open_)
+            unzCloseCurrentFile(file_);
+        unzClose(file_);
     }
     Zip(const Zip&) = delete;
     Zip& operator=(const Zip&) = delete;
 
-    bool isOpen() const { return file_ != nullptr; }
-
-    // The entry's bytes; a missing entry that is not required gives none. A damaged entry (bad
-    // data or checksum) throws.
-    QByteArray entry(const QString& name, bool required)
+    // Opens an entry for read(); false when the workbook has no such entry.
+    bool open(const QString& name)
     {
-        if (unzLocateFile(file_, name.toUtf8().constData(), 1) != UNZ_OK) {
-            if (required)
-                throw std::runtime_error("missing entry " + name.toStdString());
-            return {};
+        close();
+        if (unzLocateFile(file_, name.toUtf8().constData(), 2) != UNZ_OK)
+            return false;
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(file_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
+            || unzOpenCurrentFile(file_) != UNZ_OK)
+            damaged(name, QStringLiteral("unzOpenCurrentFile"));
+        open_ = true;
+        entry_ = name;
+        failure_ = None;
+        if (info.uncompressed_size > ZPOS64_T(budget_))
+            overBudget();
+        return true;
+    }
+
+    // Up to 'max' bytes of the open entry; -1 on a failure, which check() then reports.
+    qint64 read(char* data, qint64 max)
+    {
+        if (!open_ || failure_ != None)
+            return -1;
+        const int got = unzReadCurrentFile(file_, data, unsigned(std::min<qint64>(max, 1 << 20)));
+        if (got < 0) {
+            failure_ = Damaged;
+            code_ = got;
+            return -1;
         }
-        if (unzOpenCurrentFile(file_) != UNZ_OK)
-            throw std::runtime_error("cannot read entry " + name.toStdString());
-        QByteArray bytes;
-        char buffer[1 << 16];
-        int got = 0;
-        while ((got = unzReadCurrentFile(file_, buffer, sizeof buffer)) > 0)
-            bytes.append(buffer, got);
-        if (unzCloseCurrentFile(file_) != UNZ_OK || got < 0)
-            throw std::runtime_error("cannot read entry " + name.toStdString());
-        return bytes;
+        budget_ -= got;
+        if (budget_ < 0) {
+            failure_ = OverBudget;
+            return -1;
+        }
+        return got;
+    }
+
+    // Reports a failure of the reading of the open entry (before any fault of its content).
+    void check()
+    {
+        if (failure_ == OverBudget)
+            overBudget();
+        if (failure_ == Damaged)
+            damaged(entry_, QStringLiteral("unzReadCurrentFile %1").arg(code_));
+    }
+
+    // Closes the open entry; a completely read entry whose checksum fails is damaged.
+    void close()
+    {
+        if (!open_)
+            return;
+        open_ = false;
+        const int rc = unzCloseCurrentFile(file_);
+        if (rc == UNZ_CRCERROR)
+            damaged(entry_, QStringLiteral("CRC"));
+    }
+
+    [[noreturn]] static void damaged(const QString& entry, const QString& detail)
+    {
+        refuse(QStringLiteral("工作簿中的 %1 已经损坏，无法解压：%2").arg(entry, ResaveAdvice), detail);
     }
 
 private:
+    [[noreturn]] void overBudget()
+    {
+        const long long limit = UnpackedFloor + UnpackedRatio * fileSize_;
+        refuse(QStringLiteral("工作簿解压后超过 %1 MB，与文件的大小（%2 KB）不相称，可能已经损坏或是恶意构造的文件，"
+                              "没有读取：%3")
+                   .arg((limit + (1 << 20) - 1) >> 20)
+                   .arg((fileSize_ + 1023) / 1024)
+                   .arg(ResaveAdvice),
+               QStringLiteral("%1 > %2 bytes").arg(entry_).arg(limit));
+    }
+
+    enum Failure { None, Damaged, OverBudget };
     unzFile file_;
+    long long budget_;
+    long long fileSize_;
+    bool open_ = false;
+    QString entry_;
+    Failure failure_ = None;
+    int code_ = 0;
 };
+
+// The open entry of a zip as a device, so that the XML reader pulls it as it goes.
+class EntryDevice : public QIODevice {
+public:
+    explicit EntryDevice(Zip& zip) : zip_(zip) { QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override { return zip_.read(data, max); }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    Zip& zip_;
+};
+
+// Reads an XML entry of the workbook with 'handle' called for each token; a missing entry is
+// refused when it is required and else read as empty.
+template <typename Handle>
+void readXml(Zip& zip, const QString& entry, bool required, Handle handle)
+{
+    if (!zip.open(entry)) {
+        if (required)
+            refuse(QStringLiteral("工作簿中缺少 %1，文件不完整或者已经损坏：%2").arg(entry, ResaveAdvice));
+        return;
+    }
+    EntryDevice device(zip);
+    QXmlStreamReader x(&device);
+    while (!x.atEnd()) {
+        x.readNext();
+        handle(x);
+    }
+    zip.check();
+    if (x.hasError())
+        refuse(QStringLiteral("工作簿中的 %1 已经损坏，无法读取：%2").arg(entry, ResaveAdvice),
+               QStringLiteral("%1（第 %2 行第 %3 列）").arg(x.errorString()).arg(x.lineNumber()).arg(x.columnNumber()));
+    zip.close();
+}
 
 QString builtinFormat(int id)
 {
@@ -79,17 +190,6 @@ struct Xf {
     QString hAlign, vAlign;
 };
 
-// "B12" -> (12, 2)
-QPair<int, int> position(const QString& ref)
-{
-    int col = 0, i = 0;
-    while (i < ref.size() && ref[i].isLetter()) {
-        col = col * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-        ++i;
-    }
-    return {ref.mid(i).toInt(), col};
-}
-
 // Text as a workbook stores it: control characters are written as "_xHHHH_".
 QString unescaped(const QString& text)
 {
@@ -108,49 +208,337 @@ QString unescaped(const QString& text)
     return out + text.mid(from);
 }
 
-// The sheets of the workbook in their order: name and the entry that holds the sheet.
-QList<QPair<QString, QString>> sheetEntries(Zip& zip)
+// An entry named by a relationship target of the workbook part.
+QString workbookTarget(const QString& target)
 {
-    QMap<QString, QString> targets;
-    {
-        QXmlStreamReader x(zip.entry(QStringLiteral("xl/_rels/workbook.xml.rels"), true));
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == u"Relationship")
-                targets.insert(x.attributes().value(QLatin1String("Id")).toString(),
-                               x.attributes().value(QLatin1String("Target")).toString());
-        }
-    }
-    QList<QPair<QString, QString>> sheets;
-    QXmlStreamReader x(zip.entry(QStringLiteral("xl/workbook.xml"), true));
-    while (!x.atEnd()) {
-        x.readNext();
-        if (!x.isStartElement() || x.name() != u"sheet")
-            continue;
-        QString id;
-        for (const QXmlStreamAttribute& a : x.attributes())
-            if (a.name() == u"id")
-                id = a.value().toString();
-        QString target = targets.value(id);
-        target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
-        sheets.append({x.attributes().value(QLatin1String("name")).toString(), target});
-    }
-    if (x.hasError())
-        throw std::runtime_error("bad workbook.xml");
-    return sheets;
+    return target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
 }
 
-XlsxSheet readEntry(Zip& zip, const QString& sheetEntry);
+const QString OutsideSheet = QStringLiteral("超出了工作表的范围（最多 %1 列、%2 行），文件已经损坏或不是电子表格程序保存的：%3");
 
-XlsxSheet openAndRead(const QString& path, const std::function<QString(const QList<QPair<QString, QString>>&)>& pick)
+// "B12" -> (12, 2), refused when it is no cell of a sheet.
+QPair<int, int> cellPosition(QStringView ref)
 {
-    Zip zip(path);
-    if (!zip.isOpen())
-        throw std::runtime_error(QStringLiteral("“%1”不是Excel工作簿").arg(path).toStdString());
-    return readEntry(zip, pick(sheetEntries(zip)));
+    qsizetype i = 0;
+    int column = 0;
+    bool beyond = false;
+    for (; i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 0x80; ++i) {
+        column = column * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        if (column > MaxColumns) {
+            beyond = true;
+            column = MaxColumns + 1;  // keeps reading the letters without growing
+        }
+    }
+    int row = 0;
+    const qsizetype digitsFrom = i;
+    for (; i < ref.size() && ref[i].isDigit() && ref[i].unicode() < 0x80; ++i) {
+        row = row * 10 + (ref[i].unicode() - '0');
+        if (row > MaxRows) {
+            beyond = true;
+            row = MaxRows + 1;
+        }
+    }
+    if (digitsFrom == 0 || i == digitsFrom || i != ref.size() || row == 0)
+        refuse(QStringLiteral("工作表中的单元格位置“%1”无效，文件已经损坏或不是电子表格程序保存的：%2")
+                   .arg(ref.left(40), ResaveAdvice));
+    if (beyond)
+        refuse(QStringLiteral("单元格 %1 ").arg(ref.left(40)) + OutsideSheet.arg(MaxColumns).arg(MaxRows).arg(ResaveAdvice));
+    return {row, column};
+}
+
+// A whole number attribute from 1 to 'limit'; nothing when it is no such number.
+std::optional<int> boundedNumber(QStringView text, int limit)
+{
+    bool ok = false;
+    const qlonglong n = text.trimmed().toLongLong(&ok);
+    if (!ok || n < 1 || n > limit)
+        return std::nullopt;
+    return int(n);
+}
+
+// Receives what a sheet holds, in the order of the file.
+class SheetVisitor {
+public:
+    virtual ~SheetVisitor() = default;
+    virtual void columns(const XlsxColumns&) {}
+    virtual void rowStart(int /*row*/, std::optional<double> /*height*/, const XlsxCell* /*style*/) {}
+    virtual void cell(int row, int column, XlsxCell&& cell) = 0;
+    virtual void rowEnd(int /*row*/) {}
+    virtual void merged(const QString&) {}
+};
+
+// A workbook opened for reading: its sheets, shared strings and styles.
+class Workbook {
+public:
+    explicit Workbook(const QString& path) : zip_(path) { readParts(); }
+
+    const QList<QPair<QString, QString>>& sheets() const { return sheets_; }
+
+    // Reads the sheet held in 'entry'.
+    void readSheet(const QString& entry, SheetVisitor& visitor)
+    {
+        if (entry.isEmpty())
+            refuse(QStringLiteral("工作簿中找不到工作表的内容，文件不完整或者已经损坏：") + ResaveAdvice);
+        readSharedStrings();
+        readStyles();
+        int row = 0;        // the open row; 0 outside a row
+        int lastRow = 0;
+        int lastColumn = 0;
+        std::optional<XlsxCell> current;
+        int currentColumn = 0;
+        bool formula = false;
+        bool value = false;
+        readXml(zip_, entry, true, [&](QXmlStreamReader& x) {
+            if (x.isStartElement()) {
+                const auto n = x.name();
+                const auto a = x.attributes();
+                if (n == u"c" && row > 0) {
+                    currentColumn = a.hasAttribute(QLatin1String("r")) ? cellPosition(a.value(QLatin1String("r"))).second
+                                                                       : lastColumn + 1;
+                    if (currentColumn > MaxColumns)
+                        refuse(QStringLiteral("第 %1 行的单元格").arg(row) + OutsideSheet.arg(MaxColumns).arg(MaxRows).arg(ResaveAdvice));
+                    lastColumn = currentColumn;
+                    current.emplace();
+                    current->type = a.hasAttribute(QLatin1String("t")) ? a.value(QLatin1String("t")).toString()
+                                                                        : QStringLiteral("n");
+                    current->numFmt = QStringLiteral("General");
+                    applyStyle(*current, a.hasAttribute(QLatin1String("s")) ? a.value(QLatin1String("s")).toInt() : 0);
+                    formula = value = false;
+                } else if (n == u"v" && current) {
+                    value = true;
+                    QString text = x.readElementText();
+                    if (current->type == u"s") {
+                        bool ok = false;
+                        const qlonglong index = text.trimmed().toLongLong(&ok);
+                        if (!ok || index < 0 || index >= qlonglong(strings_.size()))
+                            refuse(QStringLiteral("单元格 %1 引用的共享文字（第 %2 项）不存在，文件已经损坏：%3")
+                                       .arg(cellName(row, currentColumn), text.left(20), ResaveAdvice));
+                        text = strings_[size_t(index)];
+                    } else if (current->type == u"str") {
+                        text = unescaped(text);
+                    }
+                    current->value = text;
+                } else if (n == u"f" && current) {
+                    formula = true;
+                } else if (n == u"t" && current) {
+                    // The runs of an inline string.
+                    current->value += unescaped(x.readElementText());
+                } else if (n == u"row") {
+                    if (a.hasAttribute(QLatin1String("r"))) {
+                        const QStringView r = a.value(QLatin1String("r"));
+                        const std::optional<int> number = boundedNumber(r, MaxRows);
+                        if (!number)
+                            refuse(QStringLiteral("第 %1 行").arg(r.left(20)) + OutsideSheet.arg(MaxColumns).arg(MaxRows).arg(ResaveAdvice));
+                        if (*number <= lastRow)
+                            refuse(QStringLiteral("工作表中第 %1 行排在第 %2 行之后，文件已经损坏或不是电子表格程序保存的：%3")
+                                       .arg(*number)
+                                       .arg(lastRow)
+                                       .arg(ResaveAdvice));
+                        row = *number;
+                    } else {
+                        row = lastRow + 1;
+                        if (row > MaxRows)
+                            refuse(QStringLiteral("第 %1 行").arg(row) + OutsideSheet.arg(MaxColumns).arg(MaxRows).arg(ResaveAdvice));
+                    }
+                    lastRow = row;
+                    lastColumn = 0;
+                    std::optional<double> height;
+                    if (a.hasAttribute(QLatin1String("ht")))
+                        height = a.value(QLatin1String("ht")).toDouble();
+                    std::optional<XlsxCell> style;
+                    if (a.hasAttribute(QLatin1String("s"))) {
+                        style.emplace();
+                        applyStyle(*style, a.value(QLatin1String("s")).toInt());
+                    }
+                    visitor.rowStart(row, height, style ? &*style : nullptr);
+                } else if (n == u"col") {
+                    const std::optional<int> first = boundedNumber(a.value(QLatin1String("min")), MaxColumns);
+                    const std::optional<int> last = boundedNumber(a.value(QLatin1String("max")), MaxColumns);
+                    if (!first || !last || *first > *last)
+                        refuse(QStringLiteral("列宽设置（第 %1 列到第 %2 列）")
+                                   .arg(a.value(QLatin1String("min")).left(20), a.value(QLatin1String("max")).left(20))
+                               + OutsideSheet.arg(MaxColumns).arg(MaxRows).arg(ResaveAdvice));
+                    visitor.columns({*first, *last, a.value(QLatin1String("width")).toDouble()});
+                } else if (n == u"mergeCell") {
+                    visitor.merged(a.value(QLatin1String("ref")).toString());
+                }
+            } else if (x.isEndElement()) {
+                const auto n = x.name();
+                if (n == u"c" && current) {
+                    // A formula whose result the file does not hold (an empty text result is held
+                    // as an empty "str" value).
+                    if (formula && (!value || (current->value.isEmpty() && current->type != u"str")))
+                        refuse(QStringLiteral("单元格 %1 是公式，文件中没有保存它的计算结果：请用Excel或WPS打开这个文件并保存一次，再导入")
+                                   .arg(cellName(row, currentColumn)));
+                    if (current->type == u"n" && current->value.isEmpty())
+                        current->type.clear();  // a blank cell: style only
+                    visitor.cell(row, currentColumn, std::move(*current));
+                    current.reset();
+                } else if (n == u"row" && row > 0) {
+                    visitor.rowEnd(row);
+                    row = 0;
+                }
+            }
+        });
+    }
+
+private:
+    // The sheets in their order (name and entry) and the entries of the shared strings and styles.
+    void readParts()
+    {
+        QMap<QString, QString> targets;
+        readXml(zip_, QStringLiteral("xl/_rels/workbook.xml.rels"), true, [&](QXmlStreamReader& x) {
+            if (!x.isStartElement() || x.name() != u"Relationship")
+                return;
+            const auto a = x.attributes();
+            const QString target = workbookTarget(a.value(QLatin1String("Target")).toString());
+            const QStringView type = a.value(QLatin1String("Type"));
+            if (type.endsWith(u"/sharedStrings"))
+                sharedStringsEntry_ = target;
+            else if (type.endsWith(u"/styles"))
+                stylesEntry_ = target;
+            targets.insert(a.value(QLatin1String("Id")).toString(), target);
+        });
+        readXml(zip_, QStringLiteral("xl/workbook.xml"), true, [&](QXmlStreamReader& x) {
+            if (!x.isStartElement() || x.name() != u"sheet")
+                return;
+            QString id;
+            for (const QXmlStreamAttribute& a : x.attributes())
+                if (a.name() == u"id")
+                    id = a.value().toString();
+            sheets_.append({x.attributes().value(QLatin1String("name")).toString(), targets.value(id)});
+        });
+    }
+
+    void readSharedStrings()
+    {
+        QString current;
+        bool inSi = false;
+        readXml(zip_, sharedStringsEntry_, false, [&](QXmlStreamReader& x) {
+            if (x.isStartElement() && x.name() == u"si") {
+                inSi = true;
+                current.clear();
+            } else if (x.isStartElement() && x.name() == u"t" && inSi) {
+                current += x.readElementText();
+            } else if (x.isEndElement() && x.name() == u"si") {
+                strings_.push_back(unescaped(current));
+                inSi = false;
+            }
+        });
+    }
+
+    // The styles part may be missing: every cell then has the general format.
+    void readStyles()
+    {
+        QString section;
+        int sidesThin = 0;
+        readXml(zip_, stylesEntry_, false, [&](QXmlStreamReader& x) {
+            if (x.isStartElement()) {
+                const auto n = x.name();
+                const auto a = x.attributes();
+                if (n == u"numFmts" || n == u"fonts" || n == u"borders" || n == u"cellXfs" || n == u"cellStyleXfs")
+                    section = n.toString();
+                else if (n == u"numFmt")
+                    numFmts_.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+                else if (n == u"font" && section == u"fonts")
+                    fonts_.push_back({});
+                else if (n == u"sz" && section == u"fonts" && !fonts_.empty())
+                    fonts_.back().size = a.value(QLatin1String("val")).toDouble();
+                else if (n == u"name" && section == u"fonts" && !fonts_.empty())
+                    fonts_.back().name = a.value(QLatin1String("val")).toString();
+                else if (n == u"border" && section == u"borders")
+                    sidesThin = 0;
+                else if ((n == u"left" || n == u"right" || n == u"top" || n == u"bottom") && section == u"borders")
+                    sidesThin += a.value(QLatin1String("style")) == u"thin" ? 1 : 0;
+                else if (n == u"xf" && section == u"cellXfs")
+                    xfs_.push_back({a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("fontId")).toInt(),
+                                    a.value(QLatin1String("borderId")).toInt(), {}, {}});
+                else if (n == u"alignment" && section == u"cellXfs" && !xfs_.empty()) {
+                    xfs_.back().hAlign = a.value(QLatin1String("horizontal")).toString();
+                    xfs_.back().vAlign = a.value(QLatin1String("vertical")).toString();
+                }
+            } else if (x.isEndElement()) {
+                if (x.name() == u"border" && section == u"borders")
+                    thinBorders_.push_back(sidesThin == 4);
+                else if (x.name() == section)
+                    section.clear();
+            }
+        });
+    }
+
+    void applyStyle(XlsxCell& c, int s) const
+    {
+        if (s < 0 || s >= int(xfs_.size()))
+            return;
+        const Xf& xf = xfs_[size_t(s)];
+        c.numFmtId = xf.numFmtId;
+        c.numFmt = numFmts_.contains(xf.numFmtId) ? numFmts_.value(xf.numFmtId) : builtinFormat(xf.numFmtId);
+        c.thinBorder = xf.borderId >= 0 && xf.borderId < int(thinBorders_.size()) && thinBorders_[size_t(xf.borderId)];
+        if (xf.fontId >= 0 && xf.fontId < int(fonts_.size())) {
+            c.fontName = fonts_[size_t(xf.fontId)].name;
+            c.fontSize = fonts_[size_t(xf.fontId)].size;
+        }
+        c.hAlign = xf.hAlign;
+        c.vAlign = xf.vAlign;
+    }
+
+    Zip zip_;
+    QList<QPair<QString, QString>> sheets_;
+    QString sharedStringsEntry_ = QStringLiteral("xl/sharedStrings.xml");
+    QString stylesEntry_ = QStringLiteral("xl/styles.xml");
+    std::vector<QString> strings_;
+    QMap<int, QString> numFmts_;
+    std::vector<Font> fonts_;
+    std::vector<bool> thinBorders_;
+    std::vector<Xf> xfs_;
+};
+
+// The entry of the sheet of that name (without regard to case).
+QString sheetNamed(const Workbook& book, const QString& name)
+{
+    QStringList names;
+    for (const auto& [sheetName, target] : book.sheets()) {
+        if (sheetName.compare(name, Qt::CaseInsensitive) == 0)
+            return target;
+        names << QStringLiteral("“%1”").arg(sheetName);
+    }
+    refuse(QStringLiteral("工作簿中没有名为“%1”的工作表：请把要导入的工作表改名为“%1”后再导入").arg(name),
+           names.isEmpty() ? QString() : QStringLiteral("工作簿中的工作表：") + names.join(QStringLiteral("、")));
+}
+
+// Keeps the whole sheet.
+class WholeSheet : public SheetVisitor {
+public:
+    XlsxSheet sheet;
+
+    void columns(const XlsxColumns& range) override { sheet.columns.append(range); }
+    void rowStart(int row, std::optional<double> height, const XlsxCell* style) override
+    {
+        if (height)
+            sheet.rowHeights.insert(row, *height);
+        if (style)
+            sheet.rowFontNames.insert(row, style->fontName);
+    }
+    void cell(int row, int column, XlsxCell&& cell) override { sheet.cells.insert({row, column}, std::move(cell)); }
+    void merged(const QString& ref) override { sheet.merged << ref; }
+};
+
+XlsxSheet readWhole(Workbook& book, const QString& entry)
+{
+    WholeSheet whole;
+    book.readSheet(entry, whole);
+    return std::move(whole.sheet);
 }
 
 }  // namespace
+
+QString cellName(int row, int column)
+{
+    QString letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row);
+}
 
 bool XlsxCell::isDate() const
 {
@@ -179,21 +567,39 @@ bool XlsxCell::isDate() const
 
 XlsxSheet readFirstSheet(const QString& path)
 {
-    return openAndRead(path, [&path](const QList<QPair<QString, QString>>& sheets) {
-        if (sheets.isEmpty())
-            throw std::runtime_error(QStringLiteral("“%1”中没有工作表").arg(path).toStdString());
-        return sheets.first().second;
-    });
+    Workbook book(path);
+    if (book.sheets().isEmpty())
+        refuse(QStringLiteral("工作簿中没有工作表：") + ResaveAdvice);
+    return readWhole(book, book.sheets().first().second);
 }
 
 XlsxSheet readSheet(const QString& path, const QString& name)
 {
-    return openAndRead(path, [&](const QList<QPair<QString, QString>>& sheets) {
-        for (const auto& [sheetName, target] : sheets)
-            if (sheetName.compare(name, Qt::CaseInsensitive) == 0)
-                return target;
-        throw std::runtime_error(QStringLiteral("“%1”中没有工作表“%2”").arg(path, name).toStdString());
-    });
+    Workbook book(path);
+    return readWhole(book, sheetNamed(book, name));
+}
+
+void readSheetRows(const QString& path, const QString& name,
+                   const std::function<void(int row, const RowCells& cells)>& row)
+{
+    class Rows : public SheetVisitor {
+    public:
+        explicit Rows(const std::function<void(int, const RowCells&)>& row) : row_(row) {}
+        void cell(int, int column, XlsxCell&& cell) override { cells_.emplace_back(column, std::move(cell)); }
+        void rowEnd(int number) override
+        {
+            if (!cells_.empty())
+                row_(number, cells_);
+            cells_.clear();
+        }
+
+    private:
+        const std::function<void(int, const RowCells&)>& row_;
+        RowCells cells_;
+    };
+    Workbook book(path);
+    Rows rows(row);
+    book.readSheet(sheetNamed(book, name), rows);
 }
 
 const XlsxCell* XlsxSheet::cell(int row, int column) const
@@ -204,10 +610,7 @@ const XlsxCell* XlsxSheet::cell(int row, int column) const
 
 int XlsxSheet::lastRow() const
 {
-    int last = 0;
-    for (auto it = cells.keyBegin(); it != cells.keyEnd(); ++it)
-        last = std::max(last, it->first);
-    return last;
+    return cells.isEmpty() ? 0 : cells.lastKey().first;
 }
 
 int XlsxSheet::lastColumn() const
@@ -218,146 +621,12 @@ int XlsxSheet::lastColumn() const
     return last;
 }
 
-namespace {
-
-XlsxSheet readEntry(Zip& zip, const QString& sheetEntry)
+double XlsxSheet::columnWidth(int column) const
 {
-    // Shared strings.
-    std::vector<QString> strings;
-    {
-        QXmlStreamReader x(zip.entry(QStringLiteral("xl/sharedStrings.xml"), false));
-        QString current;
-        bool inSi = false;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == u"si") {
-                inSi = true;
-                current.clear();
-            } else if (x.isStartElement() && x.name() == u"t" && inSi) {
-                current += x.readElementText();
-            } else if (x.isEndElement() && x.name() == u"si") {
-                strings.push_back(unescaped(current));
-                inSi = false;
-            }
-        }
-    }
-
-    // Styles.
-    QMap<int, QString> numFmts;
-    std::vector<Font> fonts;
-    std::vector<bool> thinBorders;
-    std::vector<Xf> xfs;
-    {
-        QXmlStreamReader x(zip.entry(QStringLiteral("xl/styles.xml"), true));
-        QString section;
-        int sidesThin = 0;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement()) {
-                const auto n = x.name();
-                const auto a = x.attributes();
-                if (n == u"numFmts" || n == u"fonts" || n == u"borders" || n == u"cellXfs" || n == u"cellStyleXfs")
-                    section = n.toString();
-                else if (n == u"numFmt")
-                    numFmts.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
-                else if (n == u"font" && section == u"fonts")
-                    fonts.push_back({});
-                else if (n == u"sz" && section == u"fonts")
-                    fonts.back().size = a.value(QLatin1String("val")).toDouble();
-                else if (n == u"name" && section == u"fonts")
-                    fonts.back().name = a.value(QLatin1String("val")).toString();
-                else if (n == u"border" && section == u"borders")
-                    sidesThin = 0;
-                else if ((n == u"left" || n == u"right" || n == u"top" || n == u"bottom") && section == u"borders")
-                    sidesThin += a.value(QLatin1String("style")) == u"thin" ? 1 : 0;
-                else if (n == u"xf" && section == u"cellXfs")
-                    xfs.push_back({a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("fontId")).toInt(),
-                                   a.value(QLatin1String("borderId")).toInt(), {}, {}});
-                else if (n == u"alignment" && section == u"cellXfs") {
-                    xfs.back().hAlign = a.value(QLatin1String("horizontal")).toString();
-                    xfs.back().vAlign = a.value(QLatin1String("vertical")).toString();
-                }
-            } else if (x.isEndElement()) {
-                if (x.name() == u"border" && section == u"borders")
-                    thinBorders.push_back(sidesThin == 4);
-                else if (x.name() == section)
-                    section.clear();
-            }
-        }
-        if (x.hasError())
-            throw std::runtime_error("bad styles.xml");
-    }
-
-    XlsxSheet sheet;
-    auto applyStyle = [&](XlsxCell& c, int s) {
-        if (s < 0 || s >= int(xfs.size()))
-            return;
-        const Xf& xf = xfs[size_t(s)];
-        c.numFmtId = xf.numFmtId;
-        c.numFmt = numFmts.contains(xf.numFmtId) ? numFmts.value(xf.numFmtId) : builtinFormat(xf.numFmtId);
-        c.thinBorder = xf.borderId < int(thinBorders.size()) && thinBorders[size_t(xf.borderId)];
-        if (xf.fontId < int(fonts.size())) {
-            c.fontName = fonts[size_t(xf.fontId)].name;
-            c.fontSize = fonts[size_t(xf.fontId)].size;
-        }
-        c.hAlign = xf.hAlign;
-        c.vAlign = xf.vAlign;
-    };
-
-    QXmlStreamReader x(zip.entry(sheetEntry, true));
-    XlsxCell* current = nullptr;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement()) {
-            const auto n = x.name();
-            const auto a = x.attributes();
-            if (n == u"col") {
-                for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c)
-                    sheet.columnWidths.insert(c, a.value(QLatin1String("width")).toDouble());
-            } else if (n == u"row") {
-                const int r = a.value(QLatin1String("r")).toInt();
-                if (a.hasAttribute(QLatin1String("ht")))
-                    sheet.rowHeights.insert(r, a.value(QLatin1String("ht")).toDouble());
-                if (a.hasAttribute(QLatin1String("s"))) {
-                    XlsxCell style;
-                    applyStyle(style, a.value(QLatin1String("s")).toInt());
-                    sheet.rowFontNames.insert(r, style.fontName);
-                }
-            } else if (n == u"c") {
-                XlsxCell c;
-                c.type = a.hasAttribute(QLatin1String("t")) ? a.value(QLatin1String("t")).toString()
-                                                             : QStringLiteral("n");
-                c.numFmt = QStringLiteral("General");
-                applyStyle(c, a.hasAttribute(QLatin1String("s")) ? a.value(QLatin1String("s")).toInt() : 0);
-                current = &(sheet.cells[position(a.value(QLatin1String("r")).toString())] = c);
-            } else if (n == u"v" && current) {
-                QString text = x.readElementText();
-                if (current->type == u"s") {
-                    const qsizetype index = text.toInt();
-                    if (index < 0 || size_t(index) >= strings.size())
-                        throw std::runtime_error("bad shared string index");
-                    text = strings[size_t(index)];
-                } else if (current->type == u"str") {
-                    text = unescaped(text);
-                }
-                current->value = text;
-            } else if (n == u"t" && current) {
-                // The runs of an inline string.
-                current->value += unescaped(x.readElementText());
-            } else if (n == u"mergeCell") {
-                sheet.merged << a.value(QLatin1String("ref")).toString();
-            }
-        } else if (x.isEndElement() && x.name() == u"c") {
-            if (current && current->type == u"n" && current->value.isEmpty())
-                current->type.clear();  // a blank cell: style only
-            current = nullptr;
-        }
-    }
-    if (x.hasError())
-        throw std::runtime_error("bad " + sheetEntry.toStdString());
-    return sheet;
+    for (auto it = columns.crbegin(); it != columns.crend(); ++it)
+        if (column >= it->first && column <= it->last)
+            return it->width;
+    return 0;
 }
-
-}  // namespace
 
 }  // namespace lanxu::xlsx

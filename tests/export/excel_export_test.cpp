@@ -239,12 +239,12 @@ TEST_F(ExportTest, DatesNumbersAndChineseTextReadBack)
         }
 
     // Widths follow the content; a Chinese character counts as two.
-    EXPECT_GE(sheet.columnWidths.value(7), 16);  // 可口可乐（大瓶）: 8 wide characters
-    EXPECT_LT(sheet.columnWidths.value(7), 20);
-    EXPECT_GE(sheet.columnWidths.value(8), 13);  // 6901234567890
-    EXPECT_LT(sheet.columnWidths.value(8), 16);
-    EXPECT_GE(sheet.columnWidths.value(1), 10);  // 2024.03.15
-    EXPECT_LT(sheet.columnWidths.value(4), sheet.columnWidths.value(7));
+    EXPECT_GE(sheet.columnWidth(7), 16);  // 可口可乐（大瓶）: 8 wide characters
+    EXPECT_LT(sheet.columnWidth(7), 20);
+    EXPECT_GE(sheet.columnWidth(8), 13);  // 6901234567890
+    EXPECT_LT(sheet.columnWidth(8), 16);
+    EXPECT_GE(sheet.columnWidth(1), 10);  // 2024.03.15
+    EXPECT_LT(sheet.columnWidth(4), sheet.columnWidth(7));
 }
 
 TEST_F(ExportTest, FailureReachesTheErrorBoxAndLeavesNoFile)

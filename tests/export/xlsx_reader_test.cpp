@@ -1,0 +1,179 @@
+// The workbook reader with files that other programs write, damaged files and hostile ones.
+
+#include "export/xlsx_reader.h"
+#include "support/memory_limit.h"
+#include "support/test_env.h"
+#include "support/workbook_files.h"
+
+#include <QFileInfo>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+namespace lanxu::test {
+namespace {
+
+QByteArray inlineCell(const char* ref, const char* text)
+{
+    return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
+QList<ZipPart> withPart(QList<ZipPart> parts, const QString& name, const QByteArray& data)
+{
+    parts.removeIf([&](const ZipPart& p) { return p.name == name; });
+    parts.append({name, data});
+    return parts;
+}
+
+QByteArray sharedStrings(const QByteArray& items)
+{
+    return spreadsheetXml("sst", items);
+}
+
+// The reason the reader gives for refusing the file, or "accepted".
+QString refusal(const QString& path)
+{
+    try {
+        xlsx::readSheet(path, QStringLiteral("Sheet1"));
+    } catch (const std::runtime_error& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("accepted");
+}
+
+class XlsxReaderTest : public ::testing::Test {
+protected:
+    // Writes the parts with plain styles, unless they are told to leave them out.
+    QString write(QList<ZipPart> parts, bool styles = true)
+    {
+        if (styles)
+            parts.append(plainStyles());
+        const QString path = folder.file(QStringLiteral("book%1.xlsx").arg(++count_));
+        writeZip(path, parts);
+        return path;
+    }
+
+    TempProgramFolder folder;
+
+private:
+    int count_ = 0;
+};
+
+// Each workbook is a few KB; the reader refuses it before its address space grows by 64 MB.
+TEST_F(XlsxReaderTest, HostileWorkbooksAreRefusedWithinAFewMegabytes)
+{
+    const QByteArray header = "<row r=\"1\">" + inlineCell("A1", "BM") + "</row>";
+    const struct {
+        const char* name;
+        QList<ZipPart> parts;
+        QString expected;
+    } cases[] = {
+        {"a column range to 2147483647",
+         workbookParts("<cols><col min=\"1\" max=\"2147483647\" width=\"9\"/></cols><sheetData>" + header + "</sheetData>"),
+         QStringLiteral("超出了工作表的范围")},
+        {"a cell in column ZZZZZZ",
+         workbookParts("<sheetData>" + header + "<row r=\"2\"><c r=\"ZZZZZZ2\"><v>1</v></c></row></sheetData>"),
+         QStringLiteral("单元格 ZZZZZZ2 超出了工作表的范围（最多 16384 列、1048576 行）")},
+        {"a column that overflows int",
+         workbookParts("<sheetData>" + header + "<row r=\"2\"><c r=\"ZZZZZZZZ2\"><v>1</v></c></row></sheetData>"),
+         QStringLiteral("单元格 ZZZZZZZZ2 超出了工作表的范围")},
+        {"a cell below the last row",
+         workbookParts("<sheetData>" + header + "<row r=\"2\"><c r=\"A1048577\"><v>1</v></c></row></sheetData>"),
+         QStringLiteral("单元格 A1048577 超出了工作表的范围")},
+        {"a row that overflows int",
+         workbookParts("<sheetData>" + header + "<row r=\"4294967298\"><c><v>1</v></c></row></sheetData>"),
+         QStringLiteral("第 4294967298 行超出了工作表的范围")},
+        {"a sheet that unpacks to a thousand times the file",
+         workbookParts("<sheetData>" + header + QByteArray(4 << 20, ' ') + "</sheetData>"),
+         QStringLiteral("与文件的大小")},
+        {"shared strings that unpack to a thousand times the file",
+         withPart(workbookParts("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>"),
+                  QStringLiteral("xl/sharedStrings.xml"), sharedStrings("<si><t>" + QByteArray(4 << 20, 'a') + "</t></si>")),
+         QStringLiteral("与文件的大小")},
+    };
+    for (const auto& c : cases) {
+        const QString path = write(c.parts);
+        ASSERT_LT(QFileInfo(path).size(), 8 * 1024) << c.name;
+        const int code = runWithMemoryLimit(64LL << 20, [&] {
+            const QString reason = refusal(path);
+            if (reason.contains(c.expected))
+                return 0;
+            std::fprintf(stderr, "%s: %s\n", c.name, reason.toUtf8().constData());
+            return 1;
+        });
+        EXPECT_EQ(code, 0) << c.name;
+    }
+}
+
+TEST_F(XlsxReaderTest, DamagedWorkbooksAreRefusedNamingTheCell)
+{
+    const QByteArray header = "<row r=\"1\">" + inlineCell("A1", "BM") + "</row>";
+    const struct {
+        const char* name;
+        QList<ZipPart> parts;
+        QString expected;
+    } cases[] = {
+        {"a formula without its result", workbookParts("<sheetData>" + header + "<row r=\"2\"><c r=\"B2\"><f>SUM(A1:A2)</f></c></row></sheetData>"),
+         QStringLiteral("单元格 B2 是公式，文件中没有保存它的计算结果")},
+        {"a formula with an empty result", workbookParts("<sheetData>" + header + "<row r=\"3\"><c r=\"C3\"><f>A1*2</f><v></v></c></row></sheetData>"),
+         QStringLiteral("单元格 C3 是公式")},
+        {"a shared string that is not there",
+         withPart(workbookParts("<sheetData>" + header + "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>7</v></c></row></sheetData>"),
+                  QStringLiteral("xl/sharedStrings.xml"), sharedStrings("<si><t>x</t></si>")),
+         QStringLiteral("单元格 A2 引用的共享文字（第 7 项）不存在")},
+        {"rows out of order",
+         workbookParts("<sheetData><row r=\"3\">" + inlineCell("A3", "x") + "</row><row r=\"2\">" + inlineCell("A2", "y")
+                       + "</row></sheetData>"),
+         QStringLiteral("第 2 行排在第 3 行之后")},
+        {"no sheet of that name", workbookParts("<sheetData>" + header + "</sheetData>", QStringLiteral("数据")),
+         QStringLiteral("工作簿中没有名为“Sheet1”的工作表：请把要导入的工作表改名为“Sheet1”后再导入\n工作簿中的工作表：“数据”")},
+        {"no workbook part", workbookParts("<sheetData/>").mid(2), QStringLiteral("工作簿中缺少 xl/workbook.xml")},
+        {"a sheet without its part",
+         withPart(workbookParts("<sheetData/>"), QStringLiteral("xl/workbook.xml"),
+                  spreadsheetXml("workbook", "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId9\"/></sheets>")),
+         QStringLiteral("工作簿中找不到工作表的内容")},
+        {"a broken sheet", workbookParts("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></row></sheetData>"),
+         QStringLiteral("工作簿中的 xl/worksheets/sheet1.xml 已经损坏，无法读取")},
+    };
+    for (const auto& c : cases) {
+        const QString reason = refusal(write(c.parts));
+        EXPECT_TRUE(reason.contains(c.expected)) << c.name << ": " << reason.toStdString();
+        // The first line is the sentence for the operator; technical detail at most on a second.
+        EXPECT_LE(reason.count(QLatin1Char('\n')), 1) << c.name;
+        EXPECT_FALSE(reason.section(QLatin1Char('\n'), 0, 0).contains(QLatin1String("std::"))) << c.name;
+    }
+}
+
+// What other programs write: no styles part, inline strings, cells and rows without their
+// position, formulas with their results, cells at the very end of the sheet.
+TEST_F(XlsxReaderTest, WorkbooksOfOtherProgramsAreRead)
+{
+    const QString path = write(workbookParts(
+        "<cols><col min=\"1\" max=\"16384\" width=\"12.5\"/></cols><sheetData>"
+        "<row>" + inlineCell("A1", "BM") + "<c t=\"inlineStr\"><is><t>MC</t></is></c><c><v>2.5</v></c></row>"
+        "<row><c><f>1+1</f><v>2</v></c><c t=\"str\"><f>\"\"</f><v></v></c></row>"
+        "<row r=\"1048576\"><c r=\"XFD1048576\"><v>9</v></c></row>"
+        "</sheetData>"),
+        false);
+    const xlsx::XlsxSheet sheet = xlsx::readSheet(path, QStringLiteral("SHEET1"));
+    const struct {
+        int row, column;
+        const char* type;
+        const char* value;
+    } cells[] = {
+        {1, 1, "inlineStr", "BM"}, {1, 2, "inlineStr", "MC"}, {1, 3, "n", "2.5"},
+        {2, 1, "n", "2"},          {2, 2, "str", ""},         {1048576, 16384, "n", "9"},
+    };
+    for (const auto& e : cells) {
+        const xlsx::XlsxCell* c = sheet.cell(e.row, e.column);
+        ASSERT_TRUE(c) << e.row << "," << e.column;
+        EXPECT_EQ(c->type, QLatin1String(e.type)) << e.row << "," << e.column;
+        EXPECT_EQ(c->value, QString::fromUtf8(e.value)) << e.row << "," << e.column;
+        EXPECT_EQ(c->numFmt, QLatin1String("General")) << e.row << "," << e.column;
+    }
+    EXPECT_EQ(sheet.cells.size(), 6);
+    EXPECT_EQ(sheet.columnWidth(16384), 12.5);
+    EXPECT_EQ(xlsx::cellName(1048576, 16384), QLatin1String("XFD1048576"));
+}
+
+}  // namespace
+}  // namespace lanxu::test
