@@ -3,6 +3,7 @@
 #include "base/decimal.h"
 #include "base/operator_ui.h"
 #include "db/recordset_model.h"
+#include "export/number_cells.h"
 #include "session/rights.h"
 
 #include <QAbstractItemModel>
@@ -337,14 +338,26 @@ void TCovExcel::Execute()
                 break;
             case ExportFieldType::Float:
             case ExportFieldType::Integer:
-                if (auto d = numberOf(v); d && std::isfinite(*d)) {
+                if (const auto exact = Decimal::fromValue(v); exact && !xlsx::fitsNumberCell(*exact)) {
+                    // A number cell would keep 15 digits of it: the exact text instead.
+                    shown = exact->toString();
+                    check(worksheet_write_string(ws, row, col, shown.toUtf8().constData(), fmt), where);
+                    written = true;
+                } else if (auto d = numberOf(v); d && std::isfinite(*d)) {
                     check(worksheet_write_number(ws, row, col, *d, fmt), where);
                     shown = shownNumber(*d, f.type);
                     written = true;
                 }
                 break;
             case ExportFieldType::Text:
-            case ExportFieldType::Other: break;
+            case ExportFieldType::Other:
+                // A yes/no value is a boolean cell, as the table export writes flags.
+                if (v.metaType().id() == QMetaType::Bool) {
+                    check(worksheet_write_boolean(ws, row, col, v.toBool() ? 1 : 0, fmt), where);
+                    shown = v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                    written = true;
+                }
+                break;
             }
             if (!written) {
                 shown = valueText(v);

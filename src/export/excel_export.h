@@ -41,7 +41,8 @@ struct ExportField {
 
 // Writes one workbook. Values are read with the edit role (the display role when the model
 // gives nothing for it); lanxu::Decimal values and numeric texts of number fields become
-// numbers, dates and times become Excel dates and times.
+// numbers (their exact text beyond the 15 significant digits a number cell keeps), dates and
+// times become Excel dates and times, yes/no values of other fields boolean cells.
 class TCovExcel {
 public:
     QString FileName;

@@ -2,6 +2,7 @@
 
 #include "base/date_text.h"
 #include "base/decimal.h"
+#include "export/number_cells.h"
 #include "export/xlsx_reader.h"
 
 #include <QFile>
@@ -129,35 +130,6 @@ std::optional<Decimal> storedNumber(const QString& text)
     return out;
 }
 
-int digitsOf(__int128 m)
-{
-    if (m < 0)
-        m = -m;
-    int digits = 0;
-    while (m > 0) {
-        m /= 10;
-        ++digits;
-    }
-    return digits;
-}
-
-// The 15 significant digits a number cell keeps; the 16th digit written is noise of the double.
-Decimal fifteenDigits(const Decimal& d)
-{
-    if (d.isZero())
-        return d;
-    const int wholeDigits = digitsOf(d.mantissa()) - d.scale();
-    const int keep = 15 - wholeDigits;
-    if (keep < 0 || keep >= d.scale())
-        return d;
-    return d.rounded(keep);
-}
-
-int significantDigits(const Decimal& d)
-{
-    return digitsOf(d.normalized().mantissa());
-}
-
 // A serial day count of a workbook (days since 1899-12-30, with the workbook's 1900-02-29).
 QDateTime fromSerial(const Decimal& serial)
 {
@@ -197,7 +169,7 @@ Decimal decimalValue(const db::ColumnDef& c, const FileValue& v)
     if (v.kind == FileValue::Number) {
         d = storedNumber(v.text.trimmed());
         if (d)
-            d = fifteenDigits(*d);
+            d = xlsx::numberCellValue(*d);
     } else if (v.kind == FileValue::Text || v.kind == FileValue::Plain)
         d = Decimal::parse(v.text);
     if (!d)
@@ -297,7 +269,7 @@ void writeXlsxFile(const QString& path, const std::vector<const db::ColumnDef*>&
         fail(QStringLiteral("无法建立工作簿“%1”").arg(path));
     bool closed = false;
     try {
-        lxw_worksheet* sheet = workbook_add_worksheet(book, "sheet1");
+        lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
         lxw_format* dateFormat = workbook_add_format(book);
         format_set_num_format(dateFormat, "yyyy-mm-dd");
         lxw_format* timeFormat = workbook_add_format(book);
@@ -327,7 +299,7 @@ void writeXlsxFile(const QString& path, const std::vector<const db::ColumnDef*>&
                 }
                 case db::ColumnType::Decimal: {
                     const Decimal d = v.value<Decimal>();
-                    if (significantDigits(d) > 15)
+                    if (!xlsx::fitsNumberCell(d))
                         check(worksheet_write_string(sheet, lxw_row_t(row), col,
                                                        d.toString(def.scale).toUtf8().constData(), nullptr));
                     else
@@ -366,7 +338,7 @@ void writeXlsxFile(const QString& path, const std::vector<const db::ColumnDef*>&
 
 FileTable readXlsxFile(const QString& path)
 {
-    const xlsx::XlsxSheet sheet = xlsx::readSheet(path, QStringLiteral("sheet1"));
+    const xlsx::XlsxSheet sheet = xlsx::readSheet(path, QStringLiteral("Sheet1"));
     FileTable table;
     const int lastColumn = sheet.lastColumn();
     for (int c = 1; c <= lastColumn; ++c) {
@@ -420,7 +392,7 @@ QVariant columnValue(const db::ColumnDef& c, const FileValue& v)
     case db::ColumnType::Decimal: {
         const Decimal d = decimalValue(c, v).rounded(c.scale);
         // NUMERIC(18, scale) holds 18 - scale whole digits.
-        if (digitsOf(d.mantissa()) > db::DecimalPrecision)
+        if (xlsx::digitCount(d.mantissa()) > db::DecimalPrecision)
             fail(QStringLiteral("列 %1 的值“%2”超出范围").arg(c.name, v.text));
         return d.toVariant();
     }

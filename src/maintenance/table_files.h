@@ -12,7 +12,7 @@
 //     exponent ("-12.5000"); integers plain digits; dates "yyyy-MM-dd", with a time of day
 //     "yyyy-MM-dd HH:mm:ss" and ".zzz" when milliseconds are stored; booleans 1 and 0.
 //
-// Workbook ".xlsx": the sheet "sheet1", the first row the column names, one row a table row.
+// Workbook ".xlsx": the sheet "Sheet1", the first row the column names, one row a table row.
 // Text columns are text cells; decimals number cells, or text cells when they have more than
 // the 15 significant digits a number cell keeps; integers number cells; dates date cells;
 // booleans boolean cells; NULL (and the empty text, which a workbook cannot hold) no cell.
@@ -64,10 +64,10 @@ FileTable readDatFile(const QString& path);
 
 // The most rows a sheet holds, the row of the names included.
 inline constexpr int SheetRowLimit = 1048576;
-// Writes a workbook with the sheet "sheet1". Throws std::runtime_error (a table with more rows
+// Writes a workbook with the sheet "Sheet1". Throws std::runtime_error (a table with more rows
 // than a sheet holds fails).
 void writeXlsxFile(const QString& path, const std::vector<const db::ColumnDef*>& columns, const RowSource& rows);
-// Reads the sheet "sheet1" (found without regard to case). Throws std::runtime_error.
+// Reads the sheet "Sheet1" (found without regard to case). Throws std::runtime_error.
 FileTable readXlsxFile(const QString& path);
 
 // The value for a column: text as it is, numbers exact (a number cell first to the 15 digits it

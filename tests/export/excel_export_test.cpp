@@ -212,7 +212,8 @@ TEST_F(ExportTest, DatesNumbersAndChineseTextReadBack)
         {3, 6, "n", "3.456", "0.00"},
         {3, 7, "s", "可口可乐（大瓶）", "@"},
         {3, 8, "s", "00123", "@"},          // a numeric-looking code stays text
-        {3, 9, "s", "true", "General"},
+        {3, 9, "b", "1", "General"},         // a yes/no value: a boolean cell, not English words
+        {4, 9, "b", "0", "General"},
         {4, 1, "n", "45293", "yyyy.mm.dd"},  // dates held as text
         {4, 3, "n", "45291.5", "yyyy.mm.dd"},
         {4, 4, "n", "7", "0_ "},
@@ -245,6 +246,55 @@ TEST_F(ExportTest, DatesNumbersAndChineseTextReadBack)
     EXPECT_LT(sheet.columnWidth(8), 16);
     EXPECT_GE(sheet.columnWidth(1), 10);  // 2024.03.15
     EXPECT_LT(sheet.columnWidth(4), sheet.columnWidth(7));
+}
+
+// A number cell keeps 15 significant digits: a value with more is written as its exact text.
+TEST_F(ExportTest, NumbersBeyondFifteenDigitsAreExactText)
+{
+    const struct {
+        const char* name;
+        QVariant value;
+        ExportFieldType type;
+        const char* cellType;
+        const char* text;
+    } cases[] = {
+        {"decimal of 16 digits", QVariant::fromValue(Decimal::fromString(u"123456789012.3456")), ExportFieldType::Float,
+         "s", "123456789012.3456"},
+        {"its text, as a record-set grid gives it", QStringLiteral("123456789012.3456"), ExportFieldType::Float, "s",
+         "123456789012.3456"},
+        {"negative", QVariant::fromValue(Decimal::fromString(u"-99999999999.99999")), ExportFieldType::Float, "s",
+         "-99999999999.99999"},
+        {"whole number of 19 digits", QVariant(1234567890123456789LL), ExportFieldType::Integer, "s",
+         "1234567890123456789"},
+        {"15 digits stay a number", QVariant::fromValue(Decimal::fromString(u"12345678901.2345")), ExportFieldType::Float,
+         "n", "12345678901.2345"},
+        {"trailing zeros do not count", QVariant::fromValue(Decimal::fromString(u"1234567890123.4500")),
+         ExportFieldType::Float, "n", "1234567890123.45"},
+    };
+    // One column per case, each with its field type.
+    QStringList headers;
+    QVariantList values;
+    QList<ExportField> fields;
+    for (const auto& c : cases) {
+        fields.append({int(headers.size()), c.type});
+        headers << QString::fromUtf8(c.name);
+        values << c.value;
+    }
+    auto* model = makeModel(headers, {values}, &owner);
+    ui.fileNames.push_back(target(QStringLiteral("amounts.xlsx")));
+    ExportToExcel(*model, fields, QStringLiteral("金额"), QStringLiteral("黑体"), 18);
+    ASSERT_EQ(ui.texts(), QStringList());
+    const XlsxSheet sheet = readFirstSheet(target(QStringLiteral("amounts.xlsx")));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto& c = cases[i];
+        const auto* cell = sheet.cell(3, i + 1);
+        ASSERT_TRUE(cell) << c.name;
+        EXPECT_EQ(cell->type, QLatin1String(c.cellType)) << c.name;
+        if (cell->type == u"n")
+            EXPECT_EQ(Decimal::fromString(cell->value).rounded(6), Decimal::fromString(QString::fromLatin1(c.text))) << c.name;
+        else
+            EXPECT_EQ(cell->value, QLatin1String(c.text)) << c.name;
+    }
 }
 
 TEST_F(ExportTest, FailureReachesTheErrorBoxAndLeavesNoFile)

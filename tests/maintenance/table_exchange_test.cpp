@@ -8,6 +8,7 @@
 #include "db/schema.h"
 #include "export/xlsx_reader.h"
 #include "support/backend_fixture.h"
+#include "support/workbook_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,6 +202,9 @@ TEST_P(TableExchangeTest, TheFilesHoldTypedValues)
     EXPECT_EQ(cell("TSJ")->type, "b");
     EXPECT_EQ(cell("DH"), nullptr);
     EXPECT_EQ(cell("QQ"), nullptr);
+    // "Sheet1" as Excel names it: a spreadsheet program that re-saves the file keeps the name.
+    EXPECT_TRUE(zipPart(maintenance::exchangeFile(dir(), "BM_KH", ExchangeKind::Excel), "xl/workbook.xml")
+                    .contains("<sheet name=\"Sheet1\""));
 }
 
 TEST_P(TableExchangeTest, AFailedImportChangesNoTable)
