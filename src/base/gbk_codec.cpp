@@ -102,6 +102,22 @@ QString fromGbk(QByteArrayView bytes)
     return QString::fromUtf8(utf8);
 }
 
+std::optional<QString> fromGbkExact(QByteArrayView bytes, qsizetype* badAt)
+{
+    Converter conv("UTF-8", "GBK");
+    qsizetype bad = -1;
+    const QByteArray utf8 = conv.run(bytes, [&](QByteArray&, QByteArrayView in, qsizetype pos) {
+        bad = pos;
+        return in.size();  // stops at the first
+    });
+    if (bad >= 0) {
+        if (badAt)
+            *badAt = bad;
+        return std::nullopt;
+    }
+    return QString::fromUtf8(utf8);
+}
+
 bool isValidUtf8(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -15,6 +15,9 @@ QByteArray toGbk(QStringView text, std::optional<char> substitute = '?');
 
 // Decodes GBK bytes; a byte sequence that is not GBK becomes U+FFFD.
 QString fromGbk(QByteArrayView bytes);
+// Decodes GBK bytes exactly: nothing when a byte sequence is not GBK, and 'badAt' then gets the
+// offset of its first byte.
+std::optional<QString> fromGbkExact(QByteArrayView bytes, qsizetype* badAt = nullptr);
 
 // True when the bytes are valid UTF-8 (an empty array is).
 bool isValidUtf8(QByteArrayView bytes);

@@ -101,48 +101,119 @@ void writeTable(db::Database& db, const db::TableDef& table, ExchangeKind kind, 
         writeXlsxFile(path, columnsOf(table), rows);
 }
 
-void importTable(db::Database& db, const db::TableDef& table, const QString& file, ExchangeKind kind, bool replace)
-{
-    FileTable source;
-    try {
-        source = kind == ExchangeKind::Dat ? readDatFile(file) : readXlsxFile(file);
-    } catch (const std::exception& e) {
-        fail(QStringLiteral("表 %1 文件“%2”：%3").arg(table.name, QDir::toNativeSeparators(file), exceptionText(e)));
-    }
-    if (replace)
-        db.execute(QStringLiteral("DELETE FROM ") + table.name);
+// A failure of one row of a file, already named.
+class RowFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
-    // File columns matched to table columns by name without case; the others are dropped.
-    std::vector<std::pair<int, const db::ColumnDef*>> used;
-    QStringList names, marks;
-    for (int i = 0; i < source.names.size(); ++i) {
-        const db::ColumnDef* c = table.column(source.names[i]);
-        if (!c || names.contains(c->name))
-            continue;
-        used.emplace_back(i, c);
-        names << c->name;
-        marks << QStringLiteral("?");
+// Appends the rows of a file to a table as they are read.
+class TableImport : public FileRows {
+public:
+    TableImport(db::Database& db, const db::TableDef& table) : db_(db), table_(table) {}
+
+    void names(const QStringList& names) override
+    {
+        // File columns matched to table columns by name without case; the others are dropped.
+        QStringList columns, marks;
+        for (int i = 0; i < names.size(); ++i) {
+            const db::ColumnDef* c = table_.column(names[i]);
+            if (!c || columns.contains(c->name))
+                continue;
+            used_.emplace_back(i, c);
+            columns << c->name;
+            marks << QStringLiteral("?");
+        }
+        columns_ = columns;
+        sql_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(table_.name, columns.join(QStringLiteral(", ")), marks.join(','));
     }
-    if (source.rows.empty())
-        return;
-    for (const QString& key : table.primaryKey)
-        if (!names.contains(key))
-            fail(QStringLiteral("表 %1 文件中没有关键列 %2").arg(table.name, key));
-    const QString sql =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table.name, names.join(QStringLiteral(", ")), marks.join(','));
-    for (const auto& [rowNumber, values] : source.rows) {
+
+    void row(int number, const std::vector<FileValue>& values) override
+    {
+        if (!keysChecked_) {
+            for (const QString& key : table_.primaryKey)
+                if (!columns_.contains(key))
+                    throw RowFailure(QStringLiteral("表 %1 文件中没有关键列 %2：请在文件的第一行写上这一列的列名")
+                                         .arg(table_.name, key)
+                                         .toStdString());
+            keysChecked_ = true;
+        }
+        QVariantList params;
         try {
-            QVariantList params;
-            for (const auto& [index, column] : used) {
+            for (const auto& [index, column] : used_) {
                 const QVariant v = columnValue(*column, values[std::size_t(index)]);
-                if (table.primaryKey.contains(column->name) && (v.isNull() || v.toString().isEmpty()))
+                if (table_.primaryKey.contains(column->name) && (v.isNull() || v.toString().isEmpty()))
                     fail(QStringLiteral("关键列 %1 为空").arg(column->name));
                 params << v;
             }
-            db.execute(sql, params);
+            db_.execute(sql_, params);
+        } catch (const db::DbError& e) {
+            throw RowFailure(rowText(number, e.isDuplicateKey() ? duplicateText(params, e) : insertText(e)).toStdString());
+        } catch (const std::bad_alloc&) {
+            throw;
         } catch (const std::exception& e) {
-            fail(QStringLiteral("表 %1 文件第 %2 行：%3").arg(table.name).arg(rowNumber).arg(exceptionText(e)));
+            throw RowFailure(rowText(number, exceptionText(e)).toStdString());
         }
+    }
+
+private:
+    QString rowText(int number, const QString& reason) const
+    {
+        return QStringLiteral("表 %1 文件第 %2 行：%3").arg(table_.name).arg(number).arg(reason);
+    }
+
+    // The key of the row names it; the driver's text follows on a second line.
+    QString duplicateText(const QVariantList& params, const db::DbError& e) const
+    {
+        QStringList key;
+        for (const QString& name : table_.primaryKey) {
+            const qsizetype i = columns_.indexOf(name);
+            key << QStringLiteral("%1=%2").arg(name, i < 0 ? QString() : params.value(i).toString());
+        }
+        return QStringLiteral("%1 的一行已经存在（在表中，或在文件前面的行中）：要用文件替换表中原有的数据，请选“导入替换”；"
+                              "否则请从文件中删去这一行后再导入")
+                   .arg(key.join(QStringLiteral("、"))) +
+               QLatin1Char('\n') + e.message().simplified();
+    }
+
+    // The database layer puts a sentence of its own before the driver's text for the faults it
+    // knows (a full disk, a lost connection); any other refusal gets one here. The driver's
+    // text, which may run over several lines, becomes the one second line.
+    QString insertText(const db::DbError& e) const
+    {
+        const qsizetype newline = e.message().indexOf(QLatin1Char('\n'));
+        const QString driverText = e.message().mid(newline + 1);
+        if (newline > 0 && db::faultText(db_.dialect(), QString(), e.nativeCode(), driverText) != driverText)
+            return e.message().left(newline) + QLatin1Char('\n') + driverText.simplified();
+        return QStringLiteral("数据库没有接受这一行：请检查这一行的数据后再导入") + QLatin1Char('\n') + e.message().simplified();
+    }
+
+    db::Database& db_;
+    const db::TableDef& table_;
+    std::vector<std::pair<int, const db::ColumnDef*>> used_;
+    QStringList columns_;
+    QString sql_;
+    bool keysChecked_ = false;
+};
+
+void importTable(db::Database& db, const db::TableDef& table, const QString& file, ExchangeKind kind, bool replace)
+{
+    if (replace)
+        db.execute(QStringLiteral("DELETE FROM ") + table.name);
+    const QString inFile = QStringLiteral("表 %1 文件“%2”：").arg(table.name, QDir::toNativeSeparators(file));
+    TableImport import(db, table);
+    try {
+        if (kind == ExchangeKind::Dat)
+            readDatFile(file, import);
+        else
+            readXlsxFile(file, import);
+    } catch (const RowFailure&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        fail(inFile + QStringLiteral("内存不足，无法导入这个文件：请关闭其他程序后再试，或把文件分成几个较小的文件分别导入"));
+    } catch (const std::exception& e) {
+        fail(inFile + exceptionText(e));
     }
 }
 

@@ -2,11 +2,13 @@
 
 #include "base/date_text.h"
 #include "base/decimal.h"
+#include "base/gbk_codec.h"
 #include "export/number_cells.h"
 #include "export/xlsx_reader.h"
 
 #include <QFile>
 #include <QTime>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <xlsxwriter.h>
@@ -15,9 +17,9 @@ namespace lanxu::maintenance {
 
 namespace {
 
-[[noreturn]] void fail(const QString& text)
+[[noreturn]] void fail(const QString& text, const QString& detail = {})
 {
-    throw std::runtime_error(text.toStdString());
+    throw std::runtime_error((detail.isEmpty() ? text : text + QLatin1Char('\n') + detail).toStdString());
 }
 
 QString quoted(const QString& text)
@@ -53,6 +55,22 @@ QString datField(const db::ColumnDef& c, const QVariant& v)
         return dateTimeField(v.toDateTime());
     }
     return {};
+}
+
+// The text of a table file: UTF-8, else GBK; a character of neither is refused.
+QString datText(QByteArray bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    if (isValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    qsizetype bad = 0;
+    if (std::optional<QString> text = fromGbkExact(bytes, &bad))
+        return *text;
+    fail(QStringLiteral("第 %1 行有无法识别的文字：文件既不是UTF-8编码，也不是GBK编码。"
+                        "请用记事本打开这个文件，另存为UTF-8编码后再导入")
+             .arg(QByteArrayView(bytes).first(bad).count('\n') + 1),
+         QStringLiteral("第 %1 个字节 0x%2").arg(bad + 1).arg(QString::fromLatin1(bytes.mid(bad, 2).toHex())));
 }
 
 // The records of a table file: each field with whether it was quoted.
@@ -230,25 +248,26 @@ void writeDatFile(const QString& path, const std::vector<const db::ColumnDef*>& 
     file.close();
 }
 
-FileTable readDatFile(const QString& path)
+void readDatFile(const QString& path, FileRows& rows)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("无法读取文件“%1”：%2").arg(path, file.errorString()));
-    const auto records = parseRecords(QString::fromUtf8(file.readAll()));
-    FileTable table;
-    if (records.empty())
-        return table;
-    for (const auto& [field, quotedName] : records.front())
-        table.names << headerName(field);
+    const auto records = parseRecords(datText(file.readAll()));
+    QStringList names;
+    if (!records.empty())
+        for (const auto& [field, quotedName] : records.front())
+            names << headerName(field);
+    rows.names(names);
+    std::vector<FileValue> values;
     for (std::size_t r = 1; r < records.size(); ++r) {
         const int rowNumber = int(r) + 1;
-        if (records[r].size() != std::size_t(table.names.size()))
+        if (records[r].size() != std::size_t(names.size()))
             fail(QStringLiteral("第 %1 行有 %2 个字段，列名行有 %3 个")
                      .arg(rowNumber)
                      .arg(records[r].size())
-                     .arg(table.names.size()));
-        std::vector<FileValue> values;
+                     .arg(names.size()));
+        values.clear();
         for (const auto& [text, wasQuoted] : records[r]) {
             if (wasQuoted)
                 values.push_back({FileValue::Text, text});
@@ -257,9 +276,8 @@ FileTable readDatFile(const QString& path)
             else
                 values.push_back({FileValue::Plain, text});
         }
-        table.rows.emplace_back(rowNumber, std::move(values));
+        rows.row(rowNumber, values);
     }
-    return table;
 }
 
 void writeXlsxFile(const QString& path, const std::vector<const db::ColumnDef*>& columns, const RowSource& rows)
@@ -336,46 +354,51 @@ void writeXlsxFile(const QString& path, const std::vector<const db::ColumnDef*>&
     }
 }
 
-FileTable readXlsxFile(const QString& path)
+void readXlsxFile(const QString& path, FileRows& rows)
 {
-    const xlsx::XlsxSheet sheet = xlsx::readSheet(path, QStringLiteral("Sheet1"));
-    FileTable table;
-    const int lastColumn = sheet.lastColumn();
-    for (int c = 1; c <= lastColumn; ++c) {
-        const xlsx::XlsxCell* cell = sheet.cell(1, c);
-        table.names << (cell ? cell->value.trimmed() : QString());
-    }
-    // Rows in order: the cells are kept by (row, column).
-    int current = 0;
+    bool named = false;
     std::vector<FileValue> values;
-    const auto flush = [&] {
-        if (current > 1)
-            table.rows.emplace_back(current, std::move(values));
-        values.assign(std::size_t(lastColumn), FileValue{});
-    };
-    values.assign(std::size_t(lastColumn), FileValue{});
-    for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
-        const auto [row, column] = it.key();
-        if (row != current) {
-            flush();
-            current = row;
+    std::vector<std::size_t> filled;
+    xlsx::readSheetRows(path, QStringLiteral("Sheet1"), [&](int row, const xlsx::RowCells& cells) {
+        if (!named) {
+            named = true;
+            QStringList names;
+            if (row == 1) {
+                int last = 0;
+                for (const auto& [column, cell] : cells)
+                    last = std::max(last, column);
+                names.resize(last);
+                for (const auto& [column, cell] : cells)
+                    names[column - 1] = cell.value.trimmed();
+            }
+            rows.names(names);
+            values.assign(std::size_t(names.size()), FileValue{});
+            if (row == 1)
+                return;
         }
-        if (row == 1 || column < 1 || column > lastColumn)
-            continue;
-        const xlsx::XlsxCell& cell = it.value();
-        FileValue& v = values[std::size_t(column - 1)];
-        v.text = cell.value;
-        if (cell.type == u"s" || cell.type == u"str" || cell.type == u"inlineStr" || cell.type == u"d")
-            v.kind = FileValue::Text;
-        else if (cell.type == u"b")
-            v.kind = FileValue::Flag;
-        else if (cell.type == u"n" && !cell.value.isEmpty())
-            v.kind = cell.isDate() ? FileValue::Date : FileValue::Number;
-        else if (cell.type == u"e")
-            v.kind = FileValue::Text;
-    }
-    flush();
-    return table;
+        for (const auto& [column, cell] : cells) {
+            if (std::size_t(column) > values.size())
+                continue;
+            FileValue& v = values[std::size_t(column - 1)];
+            v = {};
+            v.text = cell.value;
+            if (cell.type == u"s" || cell.type == u"str" || cell.type == u"inlineStr" || cell.type == u"d"
+                || cell.type == u"e")
+                v.kind = FileValue::Text;
+            else if (cell.type == u"b")
+                v.kind = FileValue::Flag;
+            else if (cell.type == u"n" && !cell.value.isEmpty())
+                v.kind = cell.isDate() ? FileValue::Date : FileValue::Number;
+            filled.push_back(std::size_t(column - 1));
+        }
+        rows.row(row, values);
+        // Only the cells of this row are cleared: a row costs what it holds, not the sheet's width.
+        for (std::size_t i : filled)
+            values[i] = {};
+        filled.clear();
+    });
+    if (!named)
+        rows.names({});
 }
 
 QVariant columnValue(const db::ColumnDef& c, const FileValue& v)
@@ -385,10 +408,20 @@ QVariant columnValue(const db::ColumnDef& c, const FileValue& v)
     if (v.kind == FileValue::Null)
         return c.notNull && c.type == db::ColumnType::Text ? QVariant(emptyText) : QVariant();
     switch (c.type) {
-    case db::ColumnType::Text:
+    case db::ColumnType::Text: {
         if (v.kind == FileValue::Date)
             notConverted(c, v);
+        // The column holds 'length' characters (code points, as the database counts them).
+        const qsizetype characters = v.text.size() - std::count_if(v.text.cbegin(), v.text.cend(), [](QChar ch) {
+                                         return ch.isLowSurrogate();
+                                     });
+        if (c.length > 0 && characters > c.length)
+            fail(QStringLiteral("列 %1 的文字“%2”有 %3 个字，这一列最多 %4 个字：请缩短后再导入")
+                     .arg(c.name, characters > 20 ? v.text.left(20) + QStringLiteral("…") : v.text)
+                     .arg(characters)
+                     .arg(c.length));
         return v.text.isNull() ? emptyText : v.text;
+    }
     case db::ColumnType::Decimal: {
         const Decimal d = decimalValue(c, v).rounded(c.scale);
         // NUMERIC(18, scale) holds 18 - scale whole digits.

@@ -2,8 +2,9 @@
 // The two kinds of table file of the import and export, and the conversion of what they hold
 // into the values of a table's columns.
 //
-// Table file ".dat" (our portable stand-in for a persisted recordset): UTF-8 text, comma
-// separated values with RFC 4180 quoting, records ending in "\n" (a "\r\n" is read too).
+// Table file ".dat" (our portable stand-in for a persisted recordset): UTF-8 text (read as GBK
+// when it is not UTF-8, as a Windows editor saves "ANSI"), comma separated values with RFC 4180
+// quoting, records ending in "\n" (a "\r\n" is read too).
 //   - The first record names the columns as "name:type": text, integer, smallint, decimal(s)
 //     (s = the scale), datetime, boolean. "ZHYE:decimal(4)", "RQ:datetime", "TSJ:boolean".
 //   - Each further record is a row. Text is always quoted ("" inside doubles a quote; a quoted
@@ -42,11 +43,13 @@ struct FileValue {
     QString text;
 };
 
-// The rows of one file: the names of its columns and its rows, each with its row number in the
-// file (the first row, the names, is row 1).
-struct FileTable {
-    QStringList names;
-    std::vector<std::pair<int, std::vector<FileValue>>> rows;
+// Receives a table file: first the names of its columns (once), then each row with its row
+// number in the file (the row of the names is row 1) and one value per name.
+class FileRows {
+public:
+    virtual ~FileRows() = default;
+    virtual void names(const QStringList& names) = 0;
+    virtual void row(int number, const std::vector<FileValue>& values) = 0;
 };
 
 // A row of program values, in the order of the columns (null QVariant = NULL).
@@ -59,20 +62,25 @@ QString datColumnHeader(const db::ColumnDef& column);
 
 // Writes a table file. Throws std::runtime_error when the file cannot be written.
 void writeDatFile(const QString& path, const std::vector<const db::ColumnDef*>& columns, const RowSource& rows);
-// Reads a table file. Throws std::runtime_error when it is no table file.
-FileTable readDatFile(const QString& path);
+// Reads a table file: UTF-8 (a leading byte order mark is skipped), or GBK when the file is not
+// valid UTF-8. Throws std::runtime_error when it is no table file or holds a character of
+// neither; an exception from 'rows' ends the reading.
+void readDatFile(const QString& path, FileRows& rows);
 
 // The most rows a sheet holds, the row of the names included.
 inline constexpr int SheetRowLimit = 1048576;
 // Writes a workbook with the sheet "Sheet1". Throws std::runtime_error (a table with more rows
 // than a sheet holds fails).
 void writeXlsxFile(const QString& path, const std::vector<const db::ColumnDef*>& columns, const RowSource& rows);
-// Reads the sheet "Sheet1" (found without regard to case). Throws std::runtime_error.
-FileTable readXlsxFile(const QString& path);
+// Reads the sheet "Sheet1" (found without regard to case) row by row; a row's cells beyond the
+// last name of the first row are left out. Throws std::runtime_error (xlsx::WorkbookError for
+// a workbook that cannot be read); an exception from 'rows' ends the reading.
+void readXlsxFile(const QString& path, FileRows& rows);
 
 // The value for a column: text as it is, numbers exact (a number cell first to the 15 digits it
 // keeps) and rounded to the column's scale, dates to the millisecond. Throws std::runtime_error
-// naming the column when the value does not convert.
+// naming the column when the value does not convert or does not fit (a text longer than the
+// column holds).
 QVariant columnValue(const db::ColumnDef& column, const FileValue& value);
 
 }  // namespace lanxu::maintenance

@@ -2,6 +2,7 @@
 
 #include "maintenance/table_exchange.h"
 #include "maintenance/table_files.h"
+#include "base/gbk_codec.h"
 #include "base/program_folder.h"
 #include "base/settings.h"
 #include "db/movement_ledger.h"
@@ -205,6 +206,104 @@ TEST_P(TableExchangeTest, TheFilesHoldTypedValues)
     // "Sheet1" as Excel names it: a spreadsheet program that re-saves the file keeps the name.
     EXPECT_TRUE(zipPart(maintenance::exchangeFile(dir(), "BM_KH", ExchangeKind::Excel), "xl/workbook.xml")
                     .contains("<sheet name=\"Sheet1\""));
+}
+
+// A table file saved by a Windows editor as "ANSI" (GBK) or as UTF-8 with a byte order mark
+// keeps its Chinese; a character of neither encoding is refused, never stored as a substitute.
+TEST_P(TableExchangeTest, TableFilesFromWindowsEditorsKeepTheirChinese)
+{
+    const QString name = QStringLiteral("张三（老会员）");
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"GBK with CRLF", "BM:text,MC:text\r\n\"002\",\"" + toGbk(name) + "\"\r\n"},
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" "BM:text,MC:text\n\"002\",\"" + name.toUtf8() + "\"\n"},
+    };
+    for (const auto& c : cases) {
+        writeFile("BM_KH.dat", c.content);
+        maintenance::importTables(db(), dir(), ExchangeKind::Dat, true);
+        EXPECT_EQ(db().scalar("SELECT MC FROM BM_KH WHERE BM = '002'").toString(), name) << c.name;
+    }
+
+    const auto before = snapshot();
+    writeFile("BM_KH.dat", "BM:text,MC:text\n\"003\",\"" + toGbk(name) + "\"\n\"004\",\"\x81\x20\"\n");
+    const QString failure = failureOf([&] { maintenance::importTables(db(), dir(), ExchangeKind::Dat, true); });
+    EXPECT_TRUE(failure.contains(QStringLiteral("第 3 行有无法识别的文字：文件既不是UTF-8编码，也不是GBK编码。"))) << failure.toStdString();
+    EXPECT_EQ(differences(snapshot(), before), "");
+}
+
+// Each failure of an import is a sentence that names the table, the row or cell and what to do;
+// the driver's or parser's text follows on a second line at most.
+TEST_P(TableExchangeTest, ImportFailuresSayWhatHappenedAndWhatToDo)
+{
+    const QByteArray header = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>BM</t></is></c>"
+                              "<c r=\"B1\" t=\"inlineStr\"><is><t>MC</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>LSJ</t></is></c></row>";
+    const auto workbook = [&](const QByteArray& rows) {
+        QList<ZipPart> parts = workbookParts("<sheetData>" + header + rows + "</sheetData>");
+        parts.append(plainStyles());
+        return parts;
+    };
+    const QString longName(101, QChar(u'商'));
+    const struct {
+        const char* name;
+        ExchangeKind kind;
+        bool replace;
+        QByteArray dat;
+        QList<ZipPart> xlsx;
+        QString expected;
+    } cases[] = {
+        {"a code the table has", ExchangeKind::Dat, false, "BM:text,MC:text\n\"G1\",\"x\"\n", {},
+         QStringLiteral("表 BM_SP 文件第 2 行：BM=G1 的一行已经存在（在表中，或在文件前面的行中）：要用文件替换表中原有的数据，"
+                        "请选“导入替换”；否则请从文件中删去这一行后再导入")},
+        {"a code twice in the file", ExchangeKind::Dat, true, "BM:text,MC:text\n\"G2\",\"a\"\n\"g2\",\"b\"\n", {},
+         QStringLiteral("表 BM_SP 文件第 3 行：BM=g2 的一行已经存在")},
+        {"a name longer than the column", ExchangeKind::Dat, true, "BM:text,MC:text\n\"G2\",\"" + longName.toUtf8() + "\"\n", {},
+         QStringLiteral("表 BM_SP 文件第 2 行：列 MC 的文字“%1…”有 101 个字，这一列最多 100 个字：请缩短后再导入")
+             .arg(longName.left(20))},
+        {"a cell beyond the sheet", ExchangeKind::Excel, true, {},
+         workbook("<row r=\"2\"><c r=\"ZZZZZZ2\"><v>1</v></c></row>"),
+         QStringLiteral("单元格 ZZZZZZ2 超出了工作表的范围")},
+        {"a formula without its result", ExchangeKind::Excel, true, {},
+         workbook("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>G2</t></is></c><c r=\"C2\"><f>1.5*2</f></c></row>"),
+         QStringLiteral("单元格 C2 是公式，文件中没有保存它的计算结果：请用Excel或WPS打开这个文件并保存一次，再导入")},
+        {"a shared string that is not there", ExchangeKind::Excel, true, {},
+         workbook("<row r=\"2\"><c r=\"A2\" t=\"s\"><v>3</v></c></row>"),
+         QStringLiteral("单元格 A2 引用的共享文字（第 3 项）不存在")},
+    };
+    const auto before = snapshot();
+    for (const auto& c : cases) {
+        QDir(dir()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir()));
+        const QString file = maintenance::exchangeFile(dir(), "BM_SP", c.kind);
+        if (c.kind == ExchangeKind::Dat)
+            writeFile("BM_SP.dat", c.dat);
+        else
+            writeZip(file, c.xlsx);
+        const QString failure = failureOf([&] { maintenance::importTables(db(), dir(), c.kind, c.replace); });
+        EXPECT_TRUE(failure.contains(c.expected)) << c.name << ": " << failure.toStdString();
+        const QStringList lines = failure.split(QLatin1Char('\n'));
+        EXPECT_LE(lines.size(), 2) << c.name << ": " << failure.toStdString();
+        if (c.kind == ExchangeKind::Excel)
+            EXPECT_TRUE(lines[0].startsWith(QStringLiteral("表 BM_SP 文件“%1”：").arg(QDir::toNativeSeparators(file))))
+                << c.name << ": " << failure.toStdString();
+        EXPECT_EQ(differences(snapshot(), before), "") << c.name;
+    }
+}
+
+// A workbook of another program: inline strings, no styles part, the sheet named in lower case.
+TEST_P(TableExchangeTest, AWorkbookOfAnotherProgramImports)
+{
+    writeZip(maintenance::exchangeFile(dir(), "BM_SP", ExchangeKind::Excel),
+             workbookParts("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>BM</t></is></c>"
+                           "<c r=\"B1\" t=\"inlineStr\"><is><t>MC</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>LSJ</t></is></c></row>"
+                           "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>G2</t></is></c>"
+                           "<c r=\"B2\" t=\"inlineStr\"><is><t>可乐</t></is></c><c r=\"C2\"><f>1.25*2</f><v>2.5</v></c></row>"
+                           "</sheetData>",
+                           QStringLiteral("sheet1")));
+    maintenance::importTables(db(), dir(), ExchangeKind::Excel, false);
+    EXPECT_EQ(db().scalar("SELECT MC FROM BM_SP WHERE BM = 'G2'").toString(), QStringLiteral("可乐"));
+    EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT LSJ FROM BM_SP WHERE BM = 'G2'")), Decimal::fromString(u"2.5"));
 }
 
 TEST_P(TableExchangeTest, AFailedImportChangesNoTable)

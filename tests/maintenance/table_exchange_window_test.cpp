@@ -69,5 +69,30 @@ TEST_F(TableExchangeWindowTest, ExportsToTheTypedFolderAndKeepsItOnClose)
     EXPECT_EQ(settings::read(settings::dc::tlj, {}), folder_.file("out"));
 }
 
+// A code twice in an imported file: the reason says which row and what to do, with the
+// database's own text on a second line only; nothing is stored.
+TEST_F(TableExchangeWindowTest, AFailedImportSaysWhichRowAndWhatToDo)
+{
+    Tform1& form = openForm(QStringLiteral("000"));
+    auto* window = new maintenance::TGGDC(&form);
+    form.showWindow(window);
+    ASSERT_TRUE(QDir().mkpath(folder_.file("in")));
+    QFile file(folder_.file("in/BM_SP.dat"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BM:text,MC:text\n\"G9\",\"可乐\"\n\"G9\",\"雪碧\"\n");
+    file.close();
+    window->findChild<QLineEdit*>("LabeledEdit1")->setText(folder_.file("in"));
+    window->findChild<QRadioButton*>("RadioGroup1_0")->click();
+    ui_.clear();
+    QTest::mouseClick(window->findChild<QPushButton*>("SpeedButton1"), Qt::LeftButton);
+
+    ASSERT_EQ(ui_.texts().size(), 1);
+    const QStringList lines = ui_.texts()[0].split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << ui_.texts()[0].toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("导入失败！原因：表 BM_SP 文件第 3 行：BM=G9 的一行已经存在（在表中，或在文件前面的行中）："
+                                       "要用文件替换表中原有的数据，请选“导入替换”；否则请从文件中删去这一行后再导入"));
+    EXPECT_EQ(ctx_.db().scalar(QStringLiteral("SELECT COUNT(*) FROM BM_SP WHERE BM = 'G9'")).toInt(), 0);
+}
+
 }  // namespace
 }  // namespace lanxu::test
