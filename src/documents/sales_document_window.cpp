@@ -280,7 +280,7 @@ Txsd::Txsd(QWidget* owner) : MemberGoodsWindow(owner, salesConfig(this))
     connect(Button4, &QPushButton::clicked, this, [this] { guarded(this, [this] { Button4Click(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { guarded(this, [this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { guarded(this, [this] { Button2Click(); }); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn2Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { runAction([this] { BitBtn2Click(); }); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { guarded(this, [this] { BitBtn3Click(); }); });
     connect(TJEML, &QPushButton::clicked, this, [this] { guarded(this, [this] { TJEMLClick(); }); });
     connect(TXXZ, &QComboBox::activated, this, [this](int index) {

@@ -3,6 +3,7 @@
 // stay inside the grid; Enter presses a focused button; after each operation the focus is on
 // the control a clerk uses next.
 
+#include "documents/checkout_dialog.h"
 #include "documents/purchase_documents.h"
 #include "documents/sales_document_window.h"
 #include "support/document_window_test.h"
@@ -11,10 +12,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace lanxu;
 using namespace lanxu::documents;
@@ -312,6 +315,42 @@ TEST_P(DocumentKeyboardTest, EnterPressesTheFocusedButtonAndTheFocusGoesWhereThe
     EXPECT_EQ(focused(), "TXMXZ");
     for (const char* name : {"nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert", "nbDelete"})
         EXPECT_EQ(button(name)->focusPolicy(), Qt::NoFocus) << name;
+}
+
+// A sale is approved by its checkout, from the button or by F5: the focus then goes to "新增".
+TEST_P(DocumentKeyboardTest, AfterTheCheckoutTheFocusIsOnTheNextSale)
+{
+    for (const char* how : {"BitBtn2", "F5"}) {
+        SCOPED_TRACE(how);
+        auto* w = open<Txsd>();
+        click(w, "SpeedButton2");
+        enter(w, "A1");
+        ui.clear();
+        bool paid = false;
+        QTimer::singleShot(0, [&paid] {
+            if (auto* dialog = qobject_cast<TXSDJZ*>(QApplication::activeModalWidget())) {
+                dialog->RadioButton1->setChecked(true);
+                dialog->Edit1->setText(QStringLiteral("10"));
+                emit dialog->Edit1->textEdited(QStringLiteral("10"));
+                paid = dialog->BitBtn1Click();
+                if (dialog->isVisible())
+                    dialog->reject();
+            }
+        });
+        if (QLatin1String(how) == QLatin1String("F5"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        else
+            QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("BitBtn2")), Qt::LeftButton);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        EXPECT_TRUE(paid);
+        EXPECT_EQ(ui.texts(), QStringList{"审核通过成功！"});
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->objectName().toStdString(), "SpeedButton2");
+        windows.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 LANXU_BACKENDS(DocumentKeyboardTest);
