@@ -12,6 +12,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -315,6 +317,47 @@ TEST_P(DocumentKeyboardTest, EnterPressesTheFocusedButtonAndTheFocusGoesWhereThe
     EXPECT_EQ(focused(), "TXMXZ");
     for (const char* name : {"nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert", "nbDelete"})
         EXPECT_EQ(button(name)->focusPolicy(), Qt::NoFocus) << name;
+}
+
+// In the main window a document window sits beside other controls (the navigation page): Tab,
+// Shift+Tab and a focused control that an operation disables keep the focus inside the window.
+TEST_P(DocumentKeyboardTest, TheFocusStaysInsideTheWindowAmongOtherControls)
+{
+    auto* host = new QWidget;
+    windows.emplace_back(host);
+    auto* layout = new QHBoxLayout(host);
+    auto* outside = new QLineEdit(host);
+    outside->setObjectName(QStringLiteral("outside"));
+    layout->addWidget(outside);
+    auto* w = new Trkd(nullptr);
+    w->setParent(host, Qt::Widget);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    layout->addWidget(w);
+    host->show();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host));
+    auto inside = [w] {
+        QWidget* f = QApplication::focusWidget();
+        return f && w->isAncestorOf(f) && f->isEnabled() && f->isVisible();
+    };
+
+    click(w, "SpeedButton2");
+    enter(w, "A1");
+    Clerk clerk{w, w->findChild<grid::DataGrid*>(QStringLiteral("DBGridEh1"))};
+    edit(w, "TXMXZ")->setFocus();
+    ui.clear();
+    clerk.run("<F12>");  // approves, and disables the entry box that had the focus
+    EXPECT_EQ(ui.texts(), QStringList{"审核通过成功！"});
+    // From "新增", the first control, Shift+Tab goes round to the window's last one, on to the
+    // grid, which keeps it; Tab then runs through the grid's cells.
+    for (const char* key : {"<Backtab>", "<Tab>"}) {
+        for (int i = 0; i < 40; ++i) {
+            clerk.run(QString::fromLatin1(key));
+            ASSERT_TRUE(inside()) << key << " " << i << ": "
+                                  << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                                  : std::string("none"));
+        }
+    }
 }
 
 // A sale is approved by its checkout, from the button or by F5: the focus then goes to "新增".
