@@ -10,13 +10,16 @@
 #include <QFileInfo>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <sqlite3.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 
 namespace lanxu::db {
 
@@ -33,8 +36,11 @@ QString errorText(const QSqlError& e)
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
         text = e.text().trimmed();
+    // The PostgreSQL driver appends the SQLSTATE in brackets, empty when the server sent none.
+    static const QRegularExpression noState(QStringLiteral("\\s*\\(\\)\\s*$"));
+    text.remove(noState);
     if (!e.driverText().isEmpty() && !text.contains(e.driverText()))
-        text = e.driverText() + QStringLiteral(": ") + text;
+        text = text.isEmpty() ? e.driverText() : e.driverText() + QStringLiteral(": ") + text;
     return text;
 }
 
@@ -178,50 +184,99 @@ bool isNetworkFileSystemType(unsigned long long type)
     }
 }
 
+QString technicalLine(const QString& text)
+{
+    // SQLite's integrity check prefixes its list with the database's name.
+    static const QRegularExpression noise(QStringLiteral("^(\\*\\*\\* in database \\w+ \\*\\*\\*|\\(\\))$"));
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString t = line.simplified();
+        if (!t.isEmpty() && !noise.match(t).hasMatch())
+            lines << t;
+    }
+    if (lines.isEmpty())
+        return {};
+    return lines.size() == 1 ? lines.first() : lines.first() + QStringLiteral(" …");
+}
+
+namespace {
+
+// The folder of a local file has no free space left.
+bool folderIsFull(const QString& folder)
+{
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return false;
+    return fs.f_bavail == 0;
+}
+
+QString sqliteFault(const QString& file, int extended)
+{
+    const QString folder = QDir::toNativeSeparators(QFileInfo(file).absolutePath());
+    const QString path = QDir::toNativeSeparators(file);
+    switch (extended) {
+    case SQLITE_READONLY_DIRECTORY:
+        return QStringLiteral("数据库文件“%1”所在的文件夹“%2”不能写入，无法使用数据库。请给该文件夹写入权限，"
+                              "或把程序放到可以写入的文件夹后再启动。")
+            .arg(path, folder);
+    case SQLITE_IOERR_SHMOPEN:
+    case SQLITE_IOERR_SHMSIZE:
+    case SQLITE_IOERR_SHMMAP:
+        return QStringLiteral("无法在文件夹“%2”中建立数据库文件“%1”的索引文件（磁盘空间已满或文件夹不能写入）。"
+                              "请释放磁盘空间，并给该文件夹写入权限后再试。")
+            .arg(path, folder);
+    default:
+        break;
+    }
+    int code = extended & 0xFF;
+    if (code == SQLITE_IOERR && folderIsFull(folder))
+        code = SQLITE_FULL;
+    switch (code) {
+    case SQLITE_CORRUPT:
+        return QStringLiteral("数据库文件“%1”已损坏。请用备份恢复数据库，恢复前不要继续录入。").arg(path);
+    case SQLITE_NOTADB:
+        return QStringLiteral("“%1”不是数据库文件（文件已损坏或被其他文件替换）。请检查数据库路径，或用备份恢复。").arg(path);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据库文件“%1”正被另一个程序占用。请稍后再试，或关闭占用该文件的程序。").arg(path);
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘空间已满，无法写入数据库文件“%1”。请释放文件夹“%2”所在磁盘的空间后再试。").arg(path, folder);
+    case SQLITE_READONLY:
+        return QStringLiteral("数据库文件“%1”是只读的，无法保存。请检查该文件及其所在文件夹“%2”的写入权限。").arg(path, folder);
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开数据库文件“%1”。请检查该文件是否存在，以及文件夹“%2”能否读写"
+                              "（数据库要在其中建立日志文件）。")
+            .arg(path, folder);
+    case SQLITE_IOERR:
+        return QStringLiteral("读写数据库文件“%1”时出错（磁盘或网络故障）。请检查文件夹“%2”所在的磁盘后再试。").arg(path, folder);
+    default:
+        return {};
+    }
+}
+
+}  // namespace
+
 QString faultText(Dialect dialect, const QString& place, const QString& nativeCode, const QString& driverText)
 {
     QString first;
     if (dialect == Dialect::SQLite) {
         bool ok = false;
-        const int code = nativeCode.toInt(&ok) & 0xFF;
-        switch (ok ? code : -1) {
-        case SQLITE_CORRUPT:
-            first = QStringLiteral("数据库文件“%1”已损坏。请用备份恢复数据库，恢复前不要继续录入。");
-            break;
-        case SQLITE_NOTADB:
-            first = QStringLiteral("“%1”不是数据库文件（文件已损坏或被其他文件替换）。请检查数据库路径，或用备份恢复。");
-            break;
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            first = QStringLiteral("数据库文件“%1”正被另一个程序占用。请稍后再试，或关闭占用该文件的程序。");
-            break;
-        case SQLITE_FULL:
-            first = QStringLiteral("磁盘空间已满，无法写入数据库文件“%1”。请释放磁盘空间后再试。");
-            break;
-        case SQLITE_READONLY:
-            first = QStringLiteral("数据库文件“%1”是只读的，无法保存。请检查该文件及其所在文件夹的写入权限。");
-            break;
-        case SQLITE_CANTOPEN:
-            first = QStringLiteral("无法打开数据库文件“%1”。请检查文件是否存在及其所在文件夹的访问权限。");
-            break;
-        case SQLITE_IOERR:
-            first = QStringLiteral("读写数据库文件“%1”时出错（磁盘或网络故障）。请检查磁盘后再试。");
-            break;
-        default:
-            break;
-        }
+        const int extended = nativeCode.toInt(&ok);
+        if (ok)
+            first = sqliteFault(place, extended);
     } else if (isConnectionLoss(nativeCode, driverText)) {
-        first = QStringLiteral("与数据库服务器“%1”的连接已中断。请检查网络和服务器后再试。");
+        first = QStringLiteral("与数据库服务器“%1”的连接已中断。请检查网络和服务器后再试。").arg(place);
     } else if (nativeCode == QLatin1String("53100")) {
-        first = QStringLiteral("数据库服务器“%1”的磁盘空间已满。请通知管理员释放磁盘空间后再试。");
+        first = QStringLiteral("数据库服务器“%1”的磁盘空间已满。请通知管理员释放磁盘空间后再试。").arg(place);
     } else if (nativeCode == QLatin1String("25006")) {
-        first = QStringLiteral("数据库服务器“%1”只允许读取，无法保存。请通知管理员检查服务器。");
+        first = QStringLiteral("数据库服务器“%1”只允许读取，无法保存。请通知管理员检查服务器。").arg(place);
     } else if (nativeCode.startsWith(QLatin1String("XX"))) {
-        first = QStringLiteral("数据库服务器“%1”的数据已损坏。请通知管理员用备份恢复。");
+        first = QStringLiteral("数据库服务器“%1”的数据已损坏。请通知管理员用备份恢复。").arg(place);
     }
     if (first.isEmpty())
         return driverText;
-    return first.arg(place) + QLatin1Char('\n') + driverText;
+    const QString detail = technicalLine(driverText);
+    return detail.isEmpty() ? first : first + QLatin1Char('\n') + detail;
 }
 
 DbError::DbError(const QString& message, const QString& sql, const QString& nativeCode)
@@ -331,6 +386,8 @@ std::unique_ptr<Database> Database::openSqliteReadOnly(const QString& file)
 
 void Database::setUpConnection()
 {
+    // A statement that fails here fails the opening: it never opens the connection again.
+    const SettingUp settingUp{this};
     if (dialect_ == Dialect::PostgreSQL) {
         exec(QStringLiteral("SET client_min_messages TO warning"));
         // The reports' statements run in milliseconds; compiling one (JIT, from version 11)
@@ -436,10 +493,13 @@ void Database::reconnect()
         }
     } restore{this, std::exchange(txDepth_, 0)};
     aborted_ = false;
-    // A server that restarts needs a moment; a share that went away may come back.
-    static const int waitsMs[] = {0, 200, 500, 1000};
+    // A server that restarts needs a moment. A file that cannot be opened or set up now will not
+    // be a moment later: the fault is named at once.
+    static const int serverWaitsMs[] = {0, 200, 500, 1000};
+    static const int fileWaitsMs[] = {0};
+    const bool server = dialect_ == Dialect::PostgreSQL;
     QSqlError last;
-    for (const int wait : waitsMs) {
+    for (const int wait : server ? std::span<const int>(serverWaitsMs) : std::span<const int>(fileWaitsMs)) {
         if (wait > 0)
             QThread::msleep(static_cast<unsigned long>(wait));
         QSqlDatabase c = handle();
@@ -451,22 +511,25 @@ void Database::reconnect()
             setUpConnection();
             return;
         } catch (const DbError&) {
-            last = handle().lastError();
             handle().close();
+            if (!server)
+                throw;
+            last = handle().lastError();
         }
     }
+    if (!server)
+        throw errorOf(last, {});
     throw DbError(QStringLiteral("数据库未连接") + QLatin1Char('\n') + errorText(last), QString(),
                   last.nativeErrorCode());
 }
 
 bool Database::isLost(const QSqlError& error) const
 {
-    if (dialect_ == Dialect::PostgreSQL)
-        return isConnectionLoss(error.nativeErrorCode(), errorText(error)) ||
-               error.type() == QSqlError::ConnectionError;
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
-    return ok && (code == SQLITE_IOERR || code == SQLITE_CANTOPEN);
+    // An embedded file has no connection to lose: its I/O errors are faults of the disk or the
+    // folder, which opening the file again would meet again.
+    if (dialect_ != Dialect::PostgreSQL)
+        return false;
+    return isConnectionLoss(error.nativeErrorCode(), errorText(error)) || error.type() == QSqlError::ConnectionError;
 }
 
 void Database::ensureOpen(const QString& sql)
@@ -489,10 +552,9 @@ void Database::recover(const QSqlError& error, const QString& sql)
 
 DbError Database::restoredError(const QSqlError& error, const QString& sql) const
 {
-    const QString first = dialect_ == Dialect::PostgreSQL
-                              ? QStringLiteral("与服务器的连接已中断，已重新连接，请再试一次")
-                              : QStringLiteral("与数据库文件的连接已中断，已重新打开，请再试一次");
-    return DbError(first + QLatin1Char('\n') + errorText(error), sql, error.nativeErrorCode());
+    return DbError(QStringLiteral("与服务器的连接已中断，已重新连接，请再试一次") + QLatin1Char('\n') +
+                       technicalLine(errorText(error)),
+                   sql, error.nativeErrorCode());
 }
 
 QSqlDatabase Database::handle() const
@@ -587,7 +649,7 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
 
 void Database::afterFailure(const QSqlError& error, const QString& sql, const std::function<QSqlError()>& runAgain)
 {
-    if (!isLost(error))
+    if (settingUp_ || !isLost(error))
         throw errorOf(error, sql);
     // A read outside a transaction is run again on the new connection; anything else may have
     // been cut half way and is left to the operator.

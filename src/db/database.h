@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace lanxu::db {
 
@@ -42,6 +43,9 @@ private:
 // sentence that names 'place' (the file, or the server) and what to do, with the driver's text
 // on a second line; any other error gives the driver's text alone.
 QString faultText(Dialect dialect, const QString& place, const QString& nativeCode, const QString& driverText);
+// A driver's or engine's text as the one line of detail under a message: its first meaningful
+// line ("…" when more followed), without the empty "()" of a missing SQLSTATE.
+QString technicalLine(const QString& text);
 
 // A file system type (statfs f_type) on which SQLite's WAL cannot work: a network share, where
 // the shared-memory index is not shared between hosts.
@@ -84,9 +88,9 @@ public:
     bool isOpen() const;
     void close();
 
-    // A dropped connection (server restarted, backend terminated, network gone; a file on a share
-    // that went away) is opened again with the same settings before the next statement, with a
-    // short wait and a few tries. A read outside a transaction is then run again; any other
+    // A dropped server connection (server restarted, backend terminated, network gone) is opened
+    // again with the same settings before the next statement, with a short wait and a few tries.
+    // An I/O error of a SQLite file is not a lost connection: it is reported as it is. A read outside a transaction is then run again; any other
     // statement fails with a text saying the connection was restored and to try again, and a
     // transaction that broke is rolled back as a whole (its guards end without writing).
     //
@@ -153,8 +157,19 @@ private:
     void rollback();
     void checkNotAborted(const QString& sql) const;
     // Settings of each new connection: busy handler and pragmas, or the server's session settings.
+    // A statement failing here throws its error as it is, never opening the connection again.
     void setUpConnection();
-    // Opens a closed connection before a statement; throws "数据库未连接" with the reason.
+    struct SettingUp {
+        Database* db;
+        bool outer;
+        explicit SettingUp(Database* d) : db(d), outer(!std::exchange(d->settingUp_, true)) {}
+        ~SettingUp()
+        {
+            if (outer)
+                db->settingUp_ = false;
+        }
+    };
+    // Opens a closed connection before a statement; throws why it cannot.
     void ensureOpen(const QString& sql);
     // The driver error means the connection is gone.
     bool isLost(const QSqlError& error) const;
@@ -181,6 +196,7 @@ private:
     int txDepth_ = 0;
     bool aborted_ = false;
     bool readOnly_ = false;
+    bool settingUp_ = false;
 };
 
 // RAII transaction: rolls back unless committed. SQLite write transactions start with

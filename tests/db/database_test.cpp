@@ -1,13 +1,16 @@
 #include "db/database.h"
 #include "base/decimal.h"
+#include "support/full_disk.h"
 #include "support/test_env.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <optional>
 
 using namespace lanxu;
@@ -338,6 +341,58 @@ TEST_F(SqliteFaults, AReadOnlyFileSaysSoAtOnceAndAtTheSave)
         FAIL() << "wrote a read-only file";
     } catch (const DbError& e) {
         expectFault(e, path, "只读", 8);
+    }
+}
+
+// The folder of a WAL database must take its log and its shared-memory index. When it cannot
+// (a folder where the log belongs, a full disk), opening fails with a message that names the
+// folder, on the first try and on every later reconnect: never a recursion of reconnects.
+TEST_F(SqliteFaults, AFolderThatCannotTakeTheLogIsNamedAndNeverRetriedInALoop)
+{
+    const QString path = file("data.db");
+    const QString folder = dir.path();
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<test::FullDisk>()> fault;
+        const char* chinese;
+    };
+    const Case cases[] = {
+        {"a folder in place of the log",
+         [&] {
+             EXPECT_TRUE(QDir().mkdir(path + "-wal"));
+             return nullptr;
+         },
+         "无法打开数据库文件"},
+        {"a full disk", [&] { return std::make_unique<test::FullDisk>(folder); }, "磁盘空间已满"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        QDir(path + "-wal").removeRecursively();
+        auto db = Database::openSqlite(path);
+        db->execute("CREATE TABLE t (a)");
+        db->execute("INSERT INTO t (a) VALUES (1)");
+        db->disconnect();  // the log and the index are removed with the last connection
+        ASSERT_FALSE(QFileInfo::exists(path + "-shm"));
+        std::unique_ptr<test::FullDisk> full = c.fault();
+        for (const char* when : {"start", "reconnect"}) {
+            SCOPED_TRACE(when);
+            try {
+                if (QLatin1String(when) == QLatin1String("start"))
+                    Database::openSqlite(path);
+                else
+                    db->scalar("SELECT COUNT(*) FROM t");
+                ADD_FAILURE() << "opened";
+            } catch (const DbError& e) {
+                EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.chinese))) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QStringLiteral("“%1”").arg(folder))) << e.message().toStdString();
+                EXPECT_EQ(e.message().count(QLatin1Char('\n')), 1) << e.message().toStdString();
+            }
+        }
+        // Once the folder takes the log again, the connection opens on the next statement.
+        full.reset();
+        QDir(path + "-wal").removeRecursively();
+        EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM t").toInt(), 1);
     }
 }
 

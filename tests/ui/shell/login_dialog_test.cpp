@@ -1,5 +1,7 @@
 #include "login_test_support.h"
 
+#include "support/full_disk.h"
+
 #include "db/migrations.h"
 #include "base/passwords.h"
 #include "base/secret_box.h"
@@ -467,9 +469,16 @@ TEST_F(StartupFaultTest, FaultsOfTheProgramFolderAreReportedNeverFatal)
         ASSERT_TRUE(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
         db.write(QByteArray(4096, '\x33'));
     };
+    // The folder of the database cannot take its log: a folder in its place, or a full disk.
+    std::unique_ptr<lanxu::test::FullDisk> fullDisk;
+    const QString log = folder.file(QStringLiteral("data/data.db-wal"));
+    const auto folderForTheLog = [&] { ASSERT_TRUE(QDir().mkdir(log)); };
+    const auto diskFull = [&] { fullDisk = std::make_unique<lanxu::test::FullDisk>(folder.file(QStringLiteral("data"))); };
     const std::vector<Case> cases = {
         {"damaged key", damageKey, unreadable, {}, Login::Works},
         {"sealed password, key missing", sealedWithoutKey, unreadable, {}, Login::Works},
+        {"a folder in place of the log", folderForTheLog, {}, QStringLiteral("无法打开数据库文件"), Login::Refused},
+        {"a full disk", diskFull, {}, QStringLiteral("磁盘空间已满"), Login::Refused},
         {"random bytes as database", randomBytes, {}, QStringLiteral("不是数据库文件"), Login::Refused},
     };
     for (const Case& c : cases) {
@@ -506,6 +515,8 @@ TEST_F(StartupFaultTest, FaultsOfTheProgramFolderAreReportedNeverFatal)
         dialog.reset();
         ctx.setDb(nullptr);
         ctx.setBarcodeDb(nullptr);
+        fullDisk.reset();
+        QDir(log).removeRecursively();
     }
 }
 
