@@ -2,6 +2,7 @@
 
 #include "base/operator_ui.h"
 #include "base/program_folder.h"
+#include "db/database_file.h"
 #include "db/migrations.h"
 #include "session/login_service.h"
 
@@ -9,9 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
-#include <string>
-#include <system_error>
 
 namespace lanxu::maintenance {
 
@@ -38,85 +36,55 @@ QString existingFolder(const QString& bf)
 }
 
 
-// Renames a file over another in one step; throws with the system's reason.
-void renameOver(const QString& from, const QString& to)
-{
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdString()), std::filesystem::path(to.toStdString()), ec);
-    if (ec)
-        throw std::runtime_error(ec.message());
-}
-
 // A file that is to become the database: a database that passes the integrity check and holds
 // this program's tables at a version this program can read, brought to the current version, its
 // log folded into the file.
 void checkDatabaseFile(const QString& file)
 {
+    const QString name = QDir::toNativeSeparators(file);
     auto db = db::Database::openSqlite(file);
     const QString check = db->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
     if (check.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
-        throw std::runtime_error(check.toStdString());
-    if (!db->scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = 'bm_gsxx'"))
-             .isValid())
-        throw std::runtime_error("not a database of this program");
+        throw std::runtime_error(
+            (QStringLiteral("数据库文件“%1”没有通过完整性检查（文件已损坏）。请用备份恢复数据库。").arg(name) +
+             QLatin1Char('\n') + db::technicalLine(check))
+                .toStdString());
     const int version = db::currentSchemaVersion(*db);
-    if (version < 1 || version > db::latestSchemaVersion())
-        throw std::runtime_error("schema version " + std::to_string(version));
+    if (!db->scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = 'bm_gsxx'"))
+             .isValid() ||
+        version < 1)
+        throw std::runtime_error(QStringLiteral("文件“%1”不是本程序的数据库。").arg(name).toStdString());
+    if (version > db::latestSchemaVersion())
+        throw std::runtime_error(
+            QStringLiteral("文件“%1”是新版程序的数据库（版本 %2），本程序无法使用。请先升级程序。").arg(name).arg(version).toStdString());
     if (version < db::latestSchemaVersion())
         db::migrate(*db);
     db->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
 }
 
-// Puts 'staged' in place of 'target'. 'connection', the main connection when it is on that file,
-// must be the only one: leaving WAL needs that and fails with the engine's reason ("database is
-// locked") while another program holds the file. The old file stays beside until the new one
-// opened; any failure puts it back.
-void replaceDatabaseFile(db::Database* connection, const QString& target, const QString& staged)
+// A plain copy of a file, owner-only, complete on the disk before it takes its name.
+void copyOwnerOnly(const QString& from, const QString& to)
 {
-    if (connection) {
-        const int wait = connection->busyTimeout();
-        connection->setBusyTimeout(1000);
-        QString mode;
-        try {
-            mode = connection->scalar(QStringLiteral("PRAGMA journal_mode=DELETE")).toString();
-        } catch (...) {
-            connection->setBusyTimeout(wait);
-            throw;
-        }
-        connection->setBusyTimeout(wait);
-        if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
-            throw std::runtime_error("database is locked");
-        connection->disconnect();
-    }
-    const QString old = target + QStringLiteral(".old");
-    QFile::remove(old);
-    const bool hadTarget = QFileInfo::exists(target);
+    const QString partial = to + QStringLiteral(".part");
     try {
-        if (hadTarget)
-            renameOver(target, old);
-        try {
-            renameOver(staged, target);
-        } catch (...) {
-            if (hadTarget)
-                renameOver(old, target);
-            throw;
-        }
-        if (connection)
-            connection->reconnect();
+        db::createOwnerOnlyFile(partial);
+        QFile in(from);
+        QFile out(partial);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error("copy failed");
+        QByteArray block;
+        while (!(block = in.read(1 << 20)).isEmpty())
+            if (out.write(block) != block.size())
+                throw std::runtime_error("copy failed");
+        if (in.error() != QFileDevice::NoError || !out.flush())
+            throw std::runtime_error("copy failed");
+        out.close();
+        db::syncFile(partial);
+        db::renameOver(partial, to);
     } catch (...) {
-        if (hadTarget && QFileInfo::exists(old)) {
-            QFile::remove(target);
-            renameOver(old, target);
-        }
-        if (connection && !connection->isOpen()) {
-            try {
-                connection->reconnect();
-            } catch (...) {
-            }
-        }
+        QFile::remove(partial);
         throw;
     }
-    QFile::remove(old);
 }
 
 QString reasonOf(const std::exception& e)
@@ -135,21 +103,17 @@ void copyDatabase(db::Database& db, const QString& target)
     const QFileInfo info(target);
     if (!info.dir().exists())
         throw std::runtime_error(QStringLiteral("文件夹“%1”不存在").arg(info.absolutePath()).toStdString());
-    // VACUUM INTO will not overwrite: the copy goes to a fresh name and then replaces the target.
+    // VACUUM INTO writes only into a new or empty file: an empty owner-only one, so the copy is
+    // never readable by others; it replaces the target once it is complete and on the disk.
     const QString partial = target + QStringLiteral(".part");
-    QFile::remove(partial);
     try {
+        db::createOwnerOnlyFile(partial);
         db.exec(QStringLiteral("VACUUM INTO ?"), {partial});
+        db::syncFile(partial);
+        db::renameOver(partial, target);
     } catch (...) {
         QFile::remove(partial);
         throw;
-    }
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(partial.toStdString()),
-                            std::filesystem::path(target.toStdString()), ec);
-    if (ec) {
-        QFile::remove(partial);
-        throw std::runtime_error(ec.message());
     }
 }
 
@@ -263,16 +227,14 @@ void DatabaseCare::restoreCommand(const std::function<bool()>& closeWindows)
     if (chosen.isEmpty())
         return;
     const QString target = databaseFile();
-    const QString staged = target + QStringLiteral(".restore");
+    const QString staged = db::restoredFileOf(target);
     auto fail = [&] {
         QFile::remove(staged);
         ui().message(QStringLiteral("恢复失败，请重试!"), programTitle());
     };
     try {
-        QFile::remove(staged);
-        if (!QFile::copy(chosen, staged))
-            throw std::runtime_error("copy failed");
-        QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner);
+        db::setAside(staged);
+        copyOwnerOnly(chosen, staged);
         checkDatabaseFile(staged);
     } catch (const std::exception&) {
         fail();
@@ -283,7 +245,7 @@ void DatabaseCare::restoreCommand(const std::function<bool()>& closeWindows)
         return;
     }
     try {
-        replaceDatabaseFile(db_.isPostgres() ? nullptr : &db_, target, staged);
+        db::replaceDatabaseFile(db_.isPostgres() ? nullptr : &db_, target, staged);
         if (db_.isPostgres())
             db_.reconnect();
     } catch (const std::exception&) {
@@ -301,18 +263,22 @@ void DatabaseCare::compactCommand(const std::function<bool()>& closeWindows)
     if (!closeWindows())
         return;
     const QString target = databaseFile();
-    const QString compacted = QFileInfo(target).absolutePath() + QStringLiteral("/temp.db");
+    const QString compacted = db::compactedFileOf(target);
+    bool staged = false;
     try {
         db::Database* source = localDatabase();
         if (!source)
             throw std::runtime_error(QStringLiteral("数据库文件不存在：%1").arg(target).toStdString());
-        QFile::remove(compacted);
+        // A copy that an interrupted compaction left is kept aside, never deleted.
+        db::setAside(compacted);
+        staged = true;
         copyDatabase(*source, compacted);
         checkDatabaseFile(compacted);
         local_.reset();
-        replaceDatabaseFile(db_.isPostgres() ? nullptr : &db_, target, compacted);
+        db::replaceDatabaseFile(db_.isPostgres() ? nullptr : &db_, target, compacted);
     } catch (const std::exception& e) {
-        QFile::remove(compacted);
+        if (staged)
+            QFile::remove(compacted);
         local_.reset();
         if (!db_.isOpen()) {
             try {

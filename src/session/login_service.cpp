@@ -1,5 +1,6 @@
 #include "session/login_service.h"
 
+#include "db/database_file.h"
 #include "db/migrations.h"
 #include "base/passwords.h"
 #include "base/secrets.h"
@@ -8,6 +9,7 @@
 #include "base/settings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -87,6 +89,13 @@ db::PgParams serverParams(const NetworkFields& fields)
 
 std::unique_ptr<db::Database> openLocalDatabase(const QString& file, bool createWhenMissing)
 {
+    // A compaction or restore cut short (power failure) may have left the shop beside its name.
+    if (const auto putBack = db::putBackInterruptedReplacement(file)) {
+        ui().message(QStringLiteral("上次的“压缩修复”或“账套恢复”没有完成，数据库文件“%1”不在原处，已用“%2”放回。\n"
+                                    "如果当时是在恢复备份，请重新执行“账套恢复”。")
+                         .arg(QDir::toNativeSeparators(file), QFileInfo(*putBack).fileName()),
+                     QStringLiteral("注意"), MsgIcon::Warning);
+    }
     if (!createWhenMissing && !QFileInfo::exists(file))
         throw db::DbError(QStringLiteral("数据库文件不存在：%1").arg(file));
     auto database = db::Database::openSqlite(file);

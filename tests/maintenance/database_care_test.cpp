@@ -2,6 +2,8 @@
 
 #include "maintenance/database_care.h"
 #include "base/program_folder.h"
+#include "maintenance/data_initialisation.h"
+#include "session/login_service.h"
 #include "support/recording_ui.h"
 #include "support/test_env.h"
 #include "db/migrations.h"
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace lanxu::test {
@@ -248,6 +251,153 @@ TEST_F(DatabaseCareTest, ReconnectClosesTheWindowsFirstAndOpensTheSameFile)
     EXPECT_TRUE(closed);
     EXPECT_TRUE(db->isOpen());
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM BM_GSXX").toInt(), 1);
+}
+
+// The compaction and the restore put a new file in place of data.db. Power may fail between
+// any two steps: whatever the folder then holds, the next start finds the shop (or says exactly
+// what to do, never opening an empty shop), and the next compaction keeps every row.
+class InterruptedSwap : public DatabaseCareTest {
+protected:
+    QString data(const char* name) const { return folder.file(QStringLiteral("data/") + QLatin1String(name)); }
+    // The shop as a file on its own (journal folded in, as the commands leave their files).
+    void copyShopTo(const QString& file)
+    {
+        QFile::remove(file);
+        db->exec("VACUUM INTO ?", {file});
+    }
+    static int warehouses(db::Database& d) { return d.scalar("SELECT COUNT(*) FROM BM_CK").toInt(); }
+};
+
+TEST_F(InterruptedSwap, EveryIntermediateStateKeepsTheShop)
+{
+    db->execute("INSERT INTO BM_CK (BM, MC) VALUES ('02', 'b'), ('03', 'c')");
+    const int shop = warehouses(*db);
+    ASSERT_GE(shop, 3);
+    const QString file = data("data.db");
+    const auto garbage = [](const QString& f) {
+        QFile out(f);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(8192, '\x5A'));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> leave;  // makes the folder's state from the shop in data.db
+        bool putBack;                 // the start says it put a file back
+    };
+    const std::vector<Case> cases = {
+        {"old renamed, compacted copy not yet in place",
+         [&] {
+             copyShopTo(data("temp.db"));
+             ASSERT_TRUE(QFile::rename(file, data("data.db.old")));
+         },
+         true},
+        {"old renamed, restored backup not yet in place",
+         [&] {
+             // The backup being restored is older: the shop as it was is what comes back.
+             copyShopTo(data("data.db.restore"));
+             db::Database::openSqlite(data("data.db.restore"))->execute("DELETE FROM BM_CK WHERE BM = '03'");
+             ASSERT_TRUE(QFile::rename(file, data("data.db.old")));
+         },
+         true},
+        {"only the previous file", [&] { ASSERT_TRUE(QFile::rename(file, data("data.db.old"))); }, true},
+        {"only the compacted copy", [&] { ASSERT_TRUE(QFile::rename(file, data("temp.db"))); }, true},
+        {"a damaged previous file and a sound copy",
+         [&] {
+             ASSERT_TRUE(QFile::rename(file, data("temp.db")));
+             garbage(data("data.db.old"));
+         },
+         true},
+        {"the previous file kept beside the database",
+         [&] { ASSERT_TRUE(QFile::copy(file, data("data.db.old"))); },
+         false},
+        {"the previous kept and the copy staged",
+         [&] {
+             ASSERT_TRUE(QFile::copy(file, data("data.db.old")));
+             copyShopTo(data("temp.db"));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        db->disconnect();
+        c.leave();
+        ui.clear();
+        // The start.
+        std::unique_ptr<db::Database> started;
+        ASSERT_NO_THROW(started = login::openLocalDatabase(file, true));
+        EXPECT_EQ(warehouses(*started), shop);
+        EXPECT_EQ(ui.texts().size(), c.putBack ? 1 : 0) << ui.texts().join('|').toStdString();
+        if (c.putBack)
+            EXPECT_TRUE(ui.texts().value(0).contains(QStringLiteral("账套恢复"))) << ui.texts().value(0).toStdString();
+        started.reset();
+        // The next compaction keeps every row and leaves no stale file in the way.
+        db->reconnect();
+        ui.clear();
+        ui.answers = {Answer::Yes};
+        DatabaseCare(*db, login).compactCommand([] { return true; });
+        EXPECT_EQ(ui.texts().value(1), QStringLiteral("帐套压缩修复成功！"));
+        EXPECT_EQ(warehouses(*db), shop);
+        EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+        EXPECT_FALSE(QFile::exists(data("data.db.old")));
+        EXPECT_FALSE(QFile::exists(data("temp.db")));
+        // What a cut-short command left beside the database is kept, owner-only, never deleted.
+        for (const QFileInfo& kept : QDir(folder.file("data")).entryInfoList(QDir::Files)) {
+            EXPECT_EQ(kept.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0) << kept.fileName().toStdString();
+            if (kept.fileName() != "data.db" && kept.fileName() != "data.db-wal" && kept.fileName() != "data.db-shm")
+                ASSERT_TRUE(QFile::remove(kept.filePath()));
+        }
+    }
+}
+
+TEST_F(InterruptedSwap, LeftOversThatAreNoDatabaseStopTheStartWithWhatToDo)
+{
+    const QString file = data("data.db");
+    db->disconnect();
+    ASSERT_TRUE(QFile::remove(file));
+    for (const char* name : {"data.db.old", "temp.db"}) {
+        QFile out(data(name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(4096, '\x11'));
+    }
+    try {
+        login::openLocalDatabase(file, true);
+        FAIL() << "opened an empty shop";
+    } catch (const db::DbError& e) {
+        const QString text = e.message();
+        EXPECT_TRUE(text.contains(file)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("data.db.old"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral(".bak"))) << text.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(QFile::exists(data("data.db.old")));
+    EXPECT_TRUE(QFile::exists(data("temp.db")));
+}
+
+// No maintenance command leaves the database or a copy of it readable by other users.
+TEST_F(DatabaseCareTest, EveryFileTheCommandsWriteIsTheOwnersAlone)
+{
+    ASSERT_TRUE(QDir().mkpath(folder.file("backup")));
+    const auto windowsClose = [] { return true; };
+    ui.fileNames = {folder.file("named")};
+    DatabaseCare(*db, login).backupCommand();
+    ui.answers = {Answer::Yes};
+    DatabaseCare(*db, login).exitQuery();
+    ui.fileNames = {folder.file("named.bak")};
+    DatabaseCare(*db, login).restoreCommand(windowsClose);
+    ui.answers = {Answer::Yes};
+    DatabaseCare(*db, login).compactCommand(windowsClose);
+    DatabaseCare(*db, login).reconnectCommand(windowsClose);
+    maintenance::initialiseData(*db, maintenance::InitialisationKind::Documents, folder.file("backup"));
+    EXPECT_EQ(ui.texts().filter(QStringLiteral("失败")), QStringList{});
+
+    QStringList files{folder.file("named.bak"), folder.file("data/data.db")};
+    for (const QString& f : QDir(folder.file("backup")).entryList(QDir::Files))
+        files << folder.file("backup/" + f);
+    EXPECT_EQ(files.size(), 2 + 3) << "dated, weekday and initialisation copies";
+    for (const QString& f : files)
+        EXPECT_EQ(QFileInfo(f).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0)
+            << f.toStdString();
 }
 
 }  // namespace

@@ -520,6 +520,23 @@ TEST_F(StartupFaultTest, FaultsOfTheProgramFolderAreReportedNeverFatal)
     }
 }
 
+// Power failed in the middle of a compaction: the database file is gone, its previous file and
+// the compacted copy lie beside. The login puts the shop back and says so; nothing is empty.
+TEST_F(StartupFaultTest, AnInterruptedCompactionIsPutBackAtLogin)
+{
+    const QString file = folder.file(QStringLiteral("data/data.db"));
+    ASSERT_TRUE(QFile::copy(file, folder.file(QStringLiteral("data/temp.db"))));
+    ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".old")));
+    auto dialog = openDialog();
+    attempt(*dialog, QStringLiteral("ls"), QStringLiteral("xyz"));
+    ASSERT_EQ(dialog->result(), QDialog::Accepted) << ui.texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(ui.shown.size(), 1u) << ui.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ui.shown[0].caption, QStringLiteral("注意"));
+    EXPECT_TRUE(ui.shown[0].text.contains(QStringLiteral("“data.db.old”"))) << ui.shown[0].text.toStdString();
+    EXPECT_EQ(ctx.login().OperatorName, QStringLiteral("李四"));
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".old")));
+}
+
 TEST_F(StartupFaultTest, ADamagedDatabaseIsReportedOnceAtLoginAndItsRowsStay)
 {
     {

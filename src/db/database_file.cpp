@@ -1,0 +1,255 @@
+#include "db/database_file.h"
+
+#include "db/database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lanxu::db {
+
+namespace {
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// What failed and what to do, with the system's reason on the second line.
+[[noreturn]] void fail(const QString& what, int error)
+{
+    throw std::runtime_error((what + QLatin1Char('\n') + QString::fromLocal8Bit(std::strerror(error))).toStdString());
+}
+
+QString folderOf(const QString& file)
+{
+    return QFileInfo(file).absolutePath();
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(encoded(a).constData(), &sa) == 0 && ::stat(encoded(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// 'previous' becomes a second name of 'target' (a copy where the file system has no links).
+void keepPrevious(const QString& target, const QString& previous)
+{
+    if (::link(encoded(target).constData(), encoded(previous).constData()) == 0) {
+        syncFolder(folderOf(target));
+        return;
+    }
+    const QString part = previous + QStringLiteral(".part");
+    QFile::remove(part);
+    QFile source(target);
+    if (!source.copy(part))
+        throw std::runtime_error(QStringLiteral("无法在文件夹“%1”中保留原数据库文件的副本。请检查该文件夹的写入权限和磁盘空间。\n%2")
+                                     .arg(native(folderOf(target)), source.errorString())
+                                     .toStdString());
+    makeOwnerOnly(part);
+    syncFile(part);
+    renameOver(part, previous);
+}
+
+// A file that the program can open as its own database, without changing it.
+bool isSoundDatabase(const QString& file)
+{
+    try {
+        auto db = Database::openSqliteReadOnly(file);
+        if (db->scalar(QStringLiteral("PRAGMA quick_check")).toString().compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
+            return false;
+        return db->scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = 'bm_gsxx'"))
+            .isValid();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+QString previousFileOf(const QString& file)
+{
+    return file + QStringLiteral(".old");
+}
+
+QString compactedFileOf(const QString& file)
+{
+    return QDir(folderOf(file)).filePath(QStringLiteral("temp.db"));
+}
+
+QString restoredFileOf(const QString& file)
+{
+    return file + QStringLiteral(".restore");
+}
+
+void makeOwnerOnly(const QString& file)
+{
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void createOwnerOnlyFile(const QString& file)
+{
+    const int fd = ::open(encoded(file).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        fail(QStringLiteral("无法建立文件“%1”。请检查文件夹“%2”的写入权限和磁盘空间。").arg(native(file), native(folderOf(file))),
+             errno);
+    // An existing file keeps its mode through open().
+    const int chmodError = ::fchmod(fd, 0600) == 0 ? 0 : errno;
+    ::close(fd);
+    if (chmodError)
+        fail(QStringLiteral("无法设置文件“%1”的访问权限。").arg(native(file)), chmodError);
+}
+
+void syncFile(const QString& file)
+{
+    const int fd = ::open(encoded(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fail(QStringLiteral("无法打开文件“%1”。").arg(native(file)), errno);
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (error)
+        fail(QStringLiteral("无法把文件“%1”写入磁盘。请检查磁盘后再试。").arg(native(file)), error);
+}
+
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // Some file systems cannot sync a folder (EINVAL); their renames are as durable as they get.
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void renameOver(const QString& from, const QString& to)
+{
+    if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
+        fail(QStringLiteral("无法把“%1”改名为“%2”。请检查文件夹“%3”的写入权限。")
+                 .arg(native(from), QFileInfo(to).fileName(), native(folderOf(to))),
+             errno);
+    syncFolder(folderOf(to));
+}
+
+QString setAside(const QString& file)
+{
+    if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
+        return {};
+    for (int n = 1;; ++n) {
+        const QString name = file + QLatin1Char('.') + QString::number(n);
+        if (QFileInfo::exists(name) || QFileInfo(name).isSymLink())
+            continue;
+        renameOver(file, name);
+        makeOwnerOnly(name);
+        return name;
+    }
+}
+
+void replaceDatabaseFile(Database* connection, const QString& target, const QString& staged)
+{
+    if (connection) {
+        const int wait = connection->busyTimeout();
+        connection->setBusyTimeout(1000);
+        QString mode;
+        try {
+            mode = connection->scalar(QStringLiteral("PRAGMA journal_mode=DELETE")).toString();
+        } catch (...) {
+            connection->setBusyTimeout(wait);
+            throw;
+        }
+        connection->setBusyTimeout(wait);
+        // Still in WAL: another connection holds the file.
+        if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+            throw DbError(faultText(Dialect::SQLite, target, QString::number(SQLITE_BUSY), QStringLiteral("database is locked")),
+                          QString(), QString::number(SQLITE_BUSY));
+        connection->disconnect();
+    }
+    makeOwnerOnly(staged);
+    syncFile(staged);
+    const QString previous = previousFileOf(target);
+    // A previous file left by a cut-short replacement: a second name of the database goes, any
+    // other file is kept aside.
+    if (QFileInfo::exists(previous)) {
+        if (sameFile(previous, target))
+            QFile::remove(previous);
+        else
+            setAside(previous);
+    }
+    const bool hadTarget = QFileInfo::exists(target);
+    try {
+        if (hadTarget)
+            keepPrevious(target, previous);
+        renameOver(staged, target);
+        if (connection) {
+            connection->reconnect();
+            connection->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+        }
+    } catch (...) {
+        if (hadTarget && QFileInfo::exists(previous)) {
+            if (connection)
+                connection->disconnect();
+            try {
+                renameOver(previous, target);
+            } catch (...) {
+            }
+        }
+        if (connection && !connection->isOpen()) {
+            try {
+                connection->reconnect();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    if (hadTarget) {
+        QFile::remove(previous);
+        syncFolder(folderOf(target));
+    }
+}
+
+std::optional<QString> putBackInterruptedReplacement(const QString& file)
+{
+    if (QFileInfo::exists(file))
+        return std::nullopt;
+    QStringList left;
+    for (const QString& candidate : {previousFileOf(file), compactedFileOf(file), restoredFileOf(file)})
+        if (QFileInfo(candidate).isFile())
+            left << candidate;
+    if (left.isEmpty())
+        return std::nullopt;
+    for (const QString& candidate : left) {
+        if (!isSoundDatabase(candidate))
+            continue;
+        // The log and index of a database file that is gone must not be read into this one.
+        setAside(file + QStringLiteral("-wal"));
+        setAside(file + QStringLiteral("-shm"));
+        syncFile(candidate);
+        renameOver(candidate, file);
+        // They hold the shop's data as well (written readable by all by older versions).
+        for (const QString& other : left)
+            makeOwnerOnly(other);
+        makeOwnerOnly(file);
+        return candidate;
+    }
+    QStringList names;
+    for (const QString& f : left)
+        names << QStringLiteral("“%1”").arg(QFileInfo(f).fileName());
+    throw DbError(QStringLiteral("数据库文件“%1”不在原处，文件夹“%2”中只有上次“压缩修复”或“账套恢复”中断时留下的文件%3，"
+                                 "它们都不能作为数据库打开。为免用空账套代替原有数据，程序没有新建数据库。"
+                                 "请把最近的备份文件（.bak，例如 backup 文件夹中的备份）复制为“%1”，再启动程序。")
+                      .arg(native(file), native(folderOf(file)), names.join(QStringLiteral("、"))));
+}
+
+}  // namespace lanxu::db
