@@ -25,6 +25,15 @@ QString withSlash(const QString& folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
+// "backup" under the program folder, made when missing (a fresh install has none); a folder
+// that cannot be made is left to the copy, which then fails.
+QString defaultBackupFolder()
+{
+    const QString folder = programPath(QStringLiteral("backup"));
+    QDir().mkpath(folder);
+    return withSlash(folder);
+}
+
 // A folder named in BM_GSXX.BF (backslashes read as separators); empty when none or missing.
 QString existingFolder(const QString& bf)
 {
@@ -168,12 +177,14 @@ bool DatabaseCare::exitQuery()
         }
         if (folder.isEmpty()) {
             ui().message(QStringLiteral("备份路径错，自动备份到软件安装目录下面\"backup\""), programTitle());
-            folder = withSlash(programPath(QStringLiteral("backup")));
+            folder = defaultBackupFolder();
         }
         try {
             copyDatabase(db_, folder + datedBackupName(ui().today()));
         } catch (const std::exception&) {
-            ui().message(QStringLiteral("备份失败！"), programTitle());
+            ui().message(QStringLiteral("备份失败！\n无法写入备份文件夹“%1”。请在“公司信息”的“备份位置”中选择一个可以写入的文件夹。")
+                             .arg(QDir::toNativeSeparators(QDir::cleanPath(folder))),
+                         programTitle());
         }
     }
     weekdayBackup();
@@ -188,7 +199,7 @@ void DatabaseCare::weekdayBackup()
             return;
         QString folder = db_.isPostgres() ? QString() : companyBackupFolder();
         if (folder.isEmpty())
-            folder = withSlash(programPath(QStringLiteral("backup")));
+            folder = defaultBackupFolder();
         copyDatabase(*local, folder + weekdayBackupName(ui().today()));
     } catch (const std::exception&) {
         // The rolling copy never stops the exit.
@@ -205,8 +216,10 @@ void DatabaseCare::backupCommand()
                                            QStringLiteral("保存为 (*.bak)"));
     if (name.isEmpty())
         return;
+    // The dialog's name gets ".bak" unless it was typed with it.
+    const QString file = name.endsWith(QLatin1String(".bak"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".bak");
     try {
-        copyDatabase(db_, name + QStringLiteral(".bak"));
+        copyDatabase(db_, file);
     } catch (const std::exception&) {
         ui().message(QStringLiteral("备份失败，请重试！"), programTitle());
         return;

@@ -2,8 +2,12 @@
 
 #include "app/long_lived_windows.h"
 #include "app/maintenance_commands.h"
+#include "maintenance/database_care.h"
 #include "services/sql_console_hook.h"
 #include "ui/shell/main_window_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace lanxu::test {
 namespace {
@@ -37,6 +41,21 @@ TEST_F(MaintenanceCommandsTest, ClosingTheMainWindowAsksAboutTheBackup)
     ui_.answers = {Answer::No};
     EXPECT_TRUE(form.close());
     EXPECT_EQ(ui_.texts().count(QStringLiteral("退出时备份数据吗（是-备份；否-不备份；取消-不退出）？")), 2);
+}
+
+// A fresh install: no backup folder named in the company record and no "backup" folder yet.
+// "是" at the exit writes the dated and the weekday copy into a new "backup" folder.
+TEST_F(MaintenanceCommandsTest, TheFirstExitOfAFreshInstallBacksUp)
+{
+    registerMaintenanceWindows(table_);
+    Tform1& form = openForm(QStringLiteral("000"));
+    ASSERT_FALSE(QFileInfo::exists(folder_.file(QStringLiteral("backup"))));
+    ui_.answers = {Answer::Yes};
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(ui_.texts().contains(QStringLiteral("备份失败！"))) << ui_.texts().join('|').toStdString();
+    const QStringList copies = QDir(folder_.file(QStringLiteral("backup"))).entryList(QDir::Files);
+    EXPECT_EQ(copies, (QStringList{maintenance::datedBackupName(ui_.fixedToday), maintenance::weekdayBackupName(ui_.fixedToday)}))
+        << copies.join(' ').toStdString();
 }
 
 TEST_F(MaintenanceCommandsTest, TheConsoleIsCreatedAtStartAndShownToTheAdministratorOnly)

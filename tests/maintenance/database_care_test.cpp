@@ -81,7 +81,7 @@ TEST_F(DatabaseCareTest, ExitAnswers)
     EXPECT_EQ(warehousesIn(folder.file("bf/") + maintenance::weekdayBackupName(ui.fixedToday)), 2);
 }
 
-TEST_F(DatabaseCareTest, ExitInNetworkModeCopiesNothingAndAMissingFolderFails)
+TEST_F(DatabaseCareTest, ExitInNetworkModeCopiesNothing)
 {
     login.NetMode = "TSQL";
     ui.answers = {Answer::Yes};
@@ -90,13 +90,40 @@ TEST_F(DatabaseCareTest, ExitInNetworkModeCopiesNothingAndAMissingFolderFails)
     EXPECT_EQ(ui.texts().value(1), maintenance::networkBackupText());
     EXPECT_TRUE(QDir(folder.file("backup")).entryList(QDir::Files).isEmpty());
 
-    // Outside network mode, with neither folder: "备份失败！" and the program still ends.
-    login.NetMode.clear();
+}
+
+// A fresh install has no "backup" folder: the exit copies create it. When it cannot be made or
+// written, the failure says where the backup folder is chosen, and the program still ends.
+TEST_F(DatabaseCareTest, TheDefaultBackupFolderIsMadeWhenMissing)
+{
+    ASSERT_FALSE(QFileInfo::exists(folder.file("backup")));
+    ui.answers = {Answer::Yes};
+    EXPECT_TRUE(DatabaseCare(*db, login).exitQuery());
+    EXPECT_EQ(ui.texts().value(1), QStringLiteral("备份路径错，自动备份到软件安装目录下面\"backup\""));
+    EXPECT_EQ(ui.texts().size(), 2) << ui.texts().join('|').toStdString();
+    EXPECT_EQ(warehousesIn(folder.file("backup/") + maintenance::datedBackupName(ui.fixedToday)), 1);
+    EXPECT_EQ(warehousesIn(weekdayCopy()), 1);
+
+    // "No" on a fresh install still leaves the weekday copy.
     QDir(folder.file("backup")).removeRecursively();
+    ui.clear();
+    ui.answers = {Answer::No};
+    EXPECT_TRUE(DatabaseCare(*db, login).exitQuery());
+    EXPECT_TRUE(QFile::exists(weekdayCopy()));
+
+    // A file where the folder belongs.
+    QDir(folder.file("backup")).removeRecursively();
+    QFile blocker(folder.file("backup"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     ui.clear();
     ui.answers = {Answer::Yes};
     EXPECT_TRUE(DatabaseCare(*db, login).exitQuery());
-    EXPECT_EQ(ui.texts().last(), QStringLiteral("备份失败！"));
+    const QString failed = ui.texts().last();
+    EXPECT_TRUE(failed.startsWith(QStringLiteral("备份失败！\n"))) << failed.toStdString();
+    EXPECT_TRUE(failed.contains(QStringLiteral("“公司信息”")) && failed.contains(QStringLiteral("“备份位置”")))
+        << failed.toStdString();
+    EXPECT_TRUE(failed.contains(folder.file("backup"))) << failed.toStdString();
 }
 
 TEST_F(DatabaseCareTest, ACopyTakenDuringOpenWritesHoldsExactlyTheCommittedRows)
@@ -118,10 +145,16 @@ TEST_F(DatabaseCareTest, ACopyTakenDuringOpenWritesHoldsExactlyTheCommittedRows)
     EXPECT_EQ(copy->scalar("PRAGMA integrity_check").toString(), "ok");
     open.rollback();
 
-    // A name typed with ".bak" gets another; a missing folder fails and says so.
-    ui.fileNames = {folder.file("x.bak")};
-    DatabaseCare(*db, login).backupCommand();
-    EXPECT_TRUE(QFile::exists(folder.file("x.bak.bak")));
+    // A name typed with ".bak" keeps it as it is; a missing folder fails and says so.
+    for (const char* typed : {"x.bak", "y.BAK", "z"}) {
+        ui.fileNames = {folder.file(typed)};
+        DatabaseCare(*db, login).backupCommand();
+        EXPECT_EQ(ui.texts().last(), QStringLiteral("备份成功！"));
+    }
+    EXPECT_TRUE(QFile::exists(folder.file("x.bak")));
+    EXPECT_TRUE(QFile::exists(folder.file("y.BAK")));
+    EXPECT_TRUE(QFile::exists(folder.file("z.bak")));
+    EXPECT_EQ(QDir(folder.path()).entryList({"*.bak.bak", "*.BAK.bak"}, QDir::Files), QStringList{});
     ui.fileNames = {folder.file("missing/x")};
     DatabaseCare(*db, login).backupCommand();
     EXPECT_EQ(ui.texts().last(), QStringLiteral("备份失败，请重试！"));
