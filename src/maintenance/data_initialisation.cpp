@@ -3,6 +3,7 @@
 #include "base/decimal.h"
 #include "base/operator_ui.h"
 #include "base/program_folder.h"
+#include "db/movement_ledger.h"
 #include "db/schema.h"
 #include "maintenance/database_care.h"
 
@@ -47,7 +48,8 @@ const QString SupplierName = QStringLiteral("通用供货商");
 
 const QStringList& documentTables()
 {
-    // The movement ledger is derived from the documents: it goes with them.
+    // The movement ledger is derived from the documents: it goes with them, and takes the
+    // transfers that stay again after the run (which empties its queue).
     static const QStringList tables =
         checkedTables({"RKD_ZB", "RKD_MX", "SKD_ZB", "SKD_MX", "FKD_ZB", "FKD_MX", "THD_ZB", "THD_MX", "XSD_ZB",
                        "XSD_MX", "XTD_ZB", "XTD_MX", "ZCD_ZB", "SRD_ZB", "PDD_ZB", "PDD_MX", "KC_KCDTB", "CZD_ZB",
@@ -123,6 +125,7 @@ QString initialiseData(db::Database& db, InitialisationKind kind, const QString&
         db.exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(changedTables(kind).join(QStringLiteral(", "))));
     for (const InitialisationStatement& s : initialisationStatements(kind))
         db.execute(s.sql, s.params);
+    db::rebuildMovementLedger(db);
     tx.commit();
     return copy;
 }

@@ -1,6 +1,7 @@
 // The initialisation of the data, on both databases: a shop with a row in every table.
 
 #include "maintenance/data_initialisation.h"
+#include "db/movement_ledger.h"
 #include "db/schema.h"
 #include "support/backend_fixture.h"
 
@@ -106,10 +107,11 @@ TEST_P(DataInitialisationTest, TheDocumentRunEmptiesDocumentsAndStockAndZeroesTh
     EXPECT_EQ(ui.last()->caption, QStringLiteral("提示："));
 
     QStringList emptied = maintenance::documentTables();
-    emptied.sort();
     EXPECT_EQ(emptied.size(), 22);
     EXPECT_TRUE(emptied.contains("KC_JXCMX"));
     EXPECT_TRUE(emptied.contains("KC_JXCHZ"));
+    emptied << "KC_JXCDL";  // the ledger's queue, emptied by its fill
+    emptied.sort();
     EXPECT_EQ(changed(), emptied);
     for (const QString& table : emptied)
         EXPECT_EQ(counts().value(table), 0) << table.toStdString();
@@ -131,12 +133,27 @@ TEST_P(DataInitialisationTest, TheDocumentRunEmptiesDocumentsAndStockAndZeroesTh
     }
 }
 
+// Transfers are kept: the movement ledger, emptied with the documents, keeps their rows.
+TEST_P(DataInitialisationTest, TheLedgerKeepsTheTransfersTheRunLeaves)
+{
+    db().execute("INSERT INTO DBD_ZB (ID, RQ, CKBM, DRCKBM, SH) VALUES ('B9', ?, '01', '02', 'T')", {QDate(2024, 3, 2)});
+    db().execute("INSERT INTO DBD_MX (ID, DJXH, SPBM, SCPH, SL) VALUES ('B9', 1, 'G1', ' ', ?)", {dec("2")});
+    db::catchUpMovementLedger(db());
+    for (const InitialisationKind kind : {InitialisationKind::Documents, InitialisationKind::Everything}) {
+        ASSERT_TRUE(run(kind));
+        EXPECT_EQ(text("SELECT COUNT(*) FROM KC_JXCMX WHERE ID = 'B9'"), "2");
+        EXPECT_TRUE(db::movementLedgerDifferences(db()).empty());
+        EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
+        EXPECT_EQ(text("SELECT COUNT(*) FROM KC_JXCDL"), "0");
+    }
+}
+
 TEST_P(DataInitialisationTest, TheFullRunLeavesTheWalkInMemberAndTheGeneralSupplier)
 {
     ASSERT_TRUE(run(InitialisationKind::Everything));
     EXPECT_EQ(ui.texts().value(1), EverythingDone);
 
-    QStringList emptied = maintenance::documentTables() + maintenance::masterTables();
+    QStringList emptied = maintenance::documentTables() + maintenance::masterTables() << "KC_JXCDL";
     emptied.sort();
     EXPECT_EQ(changed(), emptied);
     for (const char* table : {"BM_SP", "BM_SPLB"})
