@@ -6,8 +6,7 @@
 #include "db/movement_ledger.h"
 #include "reports/movement_windows.h"
 #include "reports/sales_ranking_windows.h"
-#include "support/backend_fixture.h"
-#include "support/document_builder.h"
+#include "support/report_window_fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,15 +31,13 @@ const QDate In(2024, 3, 12);
 const QDate From(2024, 3, 10);
 const QDate To(2024, 3, 15);
 
-class LedgerCatchUpTest : public LedgerTest {
+class LedgerCatchUpTest : public LedgerWindowTest {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
+        LedgerWindowTest::SetUp();
         if (IsSkipped())
             return;
-        grantOtherRights("QX-16,");
-        login().DefaultWarehouse = "01";
         for (const char* goods : {"G1", "G2", "G3"})
             db().execute("INSERT INTO BM_SP (BM, MC) VALUES (?, ?)", {goods, QString("商品") + goods});
         addApproved(db(), {{"RKD", "R1", Before, {{"G1", "10", "20"}, {"G2", "5", "10"}}}});
@@ -48,17 +45,11 @@ protected:
 
     static QString n(const QVariant& v) { return Decimal::fromVariant(v, 4).normalized().toString(); }
 
-    static void choose(ReportWindow& w, const QString& warehouse)
-    {
-        auto* b = w.findChild<QComboBox*>("DBLookupComboboxEh_CK");
-        b->setCurrentIndex(b->findData(warehouse));
-        ASSERT_GE(b->currentIndex(), 0);
-    }
     static void range(ReportWindow& w, const QString& warehouse)
     {
         w.findChild<QDateEdit*>("DateTimePicker1")->setDate(From);
         w.findChild<QDateEdit*>("DateTimePicker2")->setDate(To);
-        choose(w, warehouse);
+        choose(w, "DBLookupComboboxEh_CK", warehouse);
     }
 
     // "SPBM QCSL RKSL CKSL JCSL" of the summary window, every row shown.

@@ -1,5 +1,5 @@
 #include "reports/movement_windows.h"
-#include "support/backend_fixture.h"
+#include "support/report_window_fixture.h"
 #include "support/document_builder.h"
 
 #include <QCheckBox>
@@ -17,15 +17,13 @@ const QDate In(2024, 3, 12);
 const QDate From(2024, 3, 10);
 const QDate To(2024, 3, 15);
 
-class MovementSummaryTest : public LedgerTest {
+class MovementSummaryTest : public LedgerWindowTest {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
+        LedgerWindowTest::SetUp();
         if (IsSkipped())
             return;
-        grantOtherRights("QX-16,");
-        login().DefaultWarehouse = "01";
         db().execute("INSERT INTO BM_SPLB (BM, MC) VALUES ('A', '甲类'), ('B', '乙类'), ('B1', '乙一')");
         for (const char* goods : {"01", "0101", "G1", "G2", "G3", "G4", "G5"})
             db().execute("INSERT INTO BM_SP (BM, MC, LB, XH, BZ) VALUES (?, ?, ?, 'X', '备')",
@@ -44,12 +42,6 @@ protected:
                                r.text(i, u"BZ")}
                        .join(' ');
         return out;
-    }
-    static void choose(TBBKCHZ& w, const char* box, const QString& key)
-    {
-        auto* b = w.findChild<QComboBox*>(QLatin1String(box));
-        b->setCurrentIndex(b->findData(key));
-        ASSERT_GE(b->currentIndex(), 0) << key.toStdString();
     }
 };
 

@@ -1,5 +1,5 @@
 #include "reports/sales_ranking_windows.h"
-#include "support/backend_fixture.h"
+#include "support/report_window_fixture.h"
 #include "support/document_builder.h"
 #include "ui/grid/data_grid.h"
 
@@ -17,15 +17,13 @@ namespace {
 
 const QDate Day(2024, 3, 15);
 
-class SalesRankingTest : public LedgerTest {
+class SalesRankingTest : public LedgerWindowTest {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
+        LedgerWindowTest::SetUp();
         if (IsSkipped())
             return;
-        grantOtherRights("QX-16,");
-        login().DefaultWarehouse = "01";
         // G9 is sold but no longer in the goods table.
         for (const auto& [goods, tsl, tje] : {std::tuple{"A", "0", "0.05"}, std::tuple{"B", "0", "0"},
                                               std::tuple{"C", "0", "0"}, std::tuple{"D", "1.5", "0"},
@@ -36,9 +34,7 @@ protected:
 
     static void choose(ReportWindow& w, const QString& warehouse)
     {
-        auto* b = w.findChild<QComboBox*>("DBLookupComboboxEh_CK");
-        b->setCurrentIndex(b->findData(warehouse));
-        ASSERT_GE(b->currentIndex(), 0);
+        LedgerWindowTest::choose(w, "DBLookupComboboxEh_CK", warehouse);
     }
     static QString n(db::RecordSet& r, int row, const char* column)
     {
