@@ -11,6 +11,7 @@
 
 #include "db/database.h"
 #include "db/migrations.h"
+#include "db/movement_ledger.h"
 #include "db/pg_params.h"
 #include "db/recordset.h"
 #include "services/reports/movement_summary.h"
@@ -101,6 +102,8 @@ void label(benchmark::State& state)
 
 void readAll(benchmark::State& state, const reports::Statement& st, std::vector<db::ColumnDef> columns)
 {
+    if (st.prepare)
+        st.prepare(*shop().db);
     db::RecordSet rows(*shop().db);
     rows.setResultColumns(std::move(columns));
     rows.open(QString(), st.sql, st.params);
@@ -258,6 +261,28 @@ void BM_PerformanceSummaryPerKind(benchmark::State& state)
     label(state);
 }
 
+// The catch-up before a report: with nothing queued (range 0), and with the shop's last
+// 'range' sales written past the postings, as the point-of-sale program writes them (approved
+// in the table; taken out of the ledger by an un-approval and a catch-up while the timer stops).
+void BM_LedgerCatchUp(benchmark::State& state)
+{
+    db::Database& db = *shop().db;
+    const QString last = QStringLiteral("UPDATE XSD_ZB SET SH = ? WHERE ID IN "
+                                        "(SELECT ID FROM XSD_ZB ORDER BY RQ DESC, ID DESC LIMIT %1)")
+                             .arg(state.range(0));
+    db::catchUpMovementLedger(db);
+    for (auto _ : state) {
+        if (state.range(0) > 0) {
+            state.PauseTiming();
+            db.execute(last, {QStringLiteral("F")});
+            db::catchUpMovementLedger(db);
+            db.execute(last, {QStringLiteral("T")});
+            state.ResumeTiming();
+        }
+        state.counters["documents"] = db::catchUpMovementLedger(db);
+    }
+}
+
 void ranges(benchmark::internal::Benchmark* b)
 {
     b->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
@@ -269,5 +294,7 @@ BENCHMARK(BM_SalesRankingLedger)->Apply(ranges);
 BENCHMARK(BM_SalesRankingPerKind)->Apply(ranges);
 BENCHMARK(BM_PerformanceSummary)->Apply(ranges);
 BENCHMARK(BM_PerformanceSummaryPerKind)->Apply(ranges);
+BENCHMARK(BM_LedgerCatchUp)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LedgerCatchUp)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
