@@ -68,7 +68,7 @@ void TBBKCHZ::CheckBox1Click()
     if (!last_)
         return;
     last_->hideZero = CheckBox1->isChecked();
-    guarded(this, [this] { query().runStatement(movementSummary(*last_, dialect_)); });
+    runComputed(movementSummary(*last_, dialect_));
 }
 
 void TBBKCHZ::preparePrint(print::ReportPrint& job) const

@@ -89,6 +89,7 @@ ReportWindowSpec stockLimitSpec()
     s.dated = false;
     s.plainPrint = true;
     s.landscape = false;
+    s.filterBox = false;
     return s;
 }
 
@@ -213,7 +214,12 @@ TBBKCDTBHZ::TBBKCDTBHZ(TKC_KCDTB* detail, db::Database& db)
     DBGridEh1 = new grid::DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setModel(model_.get());
-    DBGridEh1->setColumns({column("MC", "按类别", 200), column("KCSL", "库存数量"), column("KCJE", "库存金额", 90, 2)});
+    // The stock amounts only with right "11", as in the detail.
+    amounts_ = rights().hasOtherRight(QStringLiteral("11"));
+    std::vector<grid::GridColumn> columns = {column("MC", "按类别", 200), column("KCSL", "库存数量")};
+    if (amounts_)
+        columns.push_back(column("KCJE", "库存金额", 90, 2));
+    DBGridEh1->setColumns(std::move(columns));
     DBGridEh1->setReadOnly(true);
     main->addWidget(DBGridEh1, 1);
     resize(600, 400);
@@ -244,7 +250,7 @@ void TBBKCDTBHZ::compute()
         grouping_ = text;
     DBGridEh1->gridModel()->updateColumn(0, [this](grid::GridColumn& c) { c.title = grouping_; });
     guarded(this, [this] {
-        const Statement st = groupedStockTotals(*stockGroupingOf(grouping_), detail_->warehouseKey());
+        const Statement st = groupedStockTotals(*stockGroupingOf(grouping_), detail_->warehouseKey(), amounts_);
         rows_->open(QString(), st.sql, st.params);
     });
 }

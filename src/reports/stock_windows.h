@@ -79,6 +79,7 @@ private:
     QToolButton* SpeedButton2 = nullptr;
     grid::DataGrid* DBGridEh1 = nullptr;
     QString grouping_ = QStringLiteral("按类别");
+    bool amounts_ = false;  // KCJE shown (right "11")
 };
 
 // The expiry alarm: a tool window, hidden on close and reused.

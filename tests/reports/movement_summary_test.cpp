@@ -1,10 +1,12 @@
 #include "reports/movement_windows.h"
 #include "support/report_window_fixture.h"
 #include "support/document_builder.h"
+#include "ui/grid/data_grid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QTest>
 
 using namespace lanxu;
 using namespace lanxu::reports;
@@ -116,12 +118,15 @@ TEST_P(MovementSummaryTest, TheZeroBoxFiltersTheLastComputation)
     w.findChild<QDateEdit*>("DateTimePicker1")->setDate(From);
     w.SpeedButton1Click();
     EXPECT_EQ(rows(w), (QStringList{"G1 0 2 2 0 备", "G2 0 3 0 3 备"})) << "unticked: every row";
-    // The pickers moved since: the box still filters the computation made.
+    EXPECT_EQ(w.grid()->footerText(0), "合计:(2条)");
+    // The pickers moved since: the box still filters the computation made, and the count follows.
     w.findChild<QDateEdit*>("DateTimePicker1")->setDate(To);
-    zero->click();
+    QTest::mouseClick(zero, Qt::LeftButton);
     EXPECT_EQ(rows(w), QStringList{"G2 0 3 0 3 备"});
-    zero->click();
+    EXPECT_EQ(w.grid()->footerText(0), "合计:(1条)");
+    QTest::mouseClick(zero, Qt::LeftButton);
     EXPECT_EQ(rows(w).size(), 2);
+    EXPECT_EQ(w.grid()->footerText(0), "合计:(2条)");
 }
 
 LANXU_BACKENDS(MovementSummaryTest);

@@ -3,11 +3,14 @@
 #include "support/backend_fixture.h"
 #include "ui/category_tree.h"
 #include "ui/grid/data_grid.h"
+#include "ui/grid/grid_model.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 using namespace lanxu;
 using namespace lanxu::reports;
@@ -148,9 +151,56 @@ TEST_P(StockReportsTest, GroupedTotalsByCategoryNameTheCategory)
     EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("请选择汇总方式！")});
 }
 
+// What the operator may see of the stock detail, the totals show and no more: the warehouse of
+// the detail (an empty default warehouse locked without right "16" is a warehouse of its own, not
+// every warehouse) and the amounts only with right "11".
+TEST_P(StockReportsTest, TheTotalsShowOnlyWhatTheDetailMayShow)
+{
+    const struct {
+        const char* what;
+        const char* home;
+        const char* rights;
+        int detailRows;
+        QStringList totals;  // "MC KCSL [KCJE]" as the grid shows them
+    } cases[] = {
+        {"an empty default warehouse without right 16", "", "QX-10,11,", 0, {}},
+        {"warehouse 02 without right 11", "02", "QX-10,16,", 1, {"01:饮料 2"}},
+        {"warehouse 01 with right 11", "01", "QX-10,11,16,", 2, {"0101: 0 0.00", "01:饮料 0 0.00"}},
+        {"every warehouse", "全部", "QX-11,16,", 3, {"0101: 0 0.00", "01:饮料 2 7.00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grantOtherRights(QString::fromLatin1(c.rights));
+        login().DefaultWarehouse = QString::fromUtf8(c.home);
+        auto w = openDetail();
+        EXPECT_EQ(rows(*w), c.detailRows);
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        auto* totals = w->findChild<TBBKCDTBHZ*>();
+        ASSERT_NE(totals, nullptr);
+        grid::GridModel* m = totals->grid()->gridModel();
+        QStringList shown;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int col = 0; col < m->columnCount(); ++col)
+                cells << m->index(r, col).data().toString();
+            shown << cells.join(QLatin1Char(' '));
+        }
+        EXPECT_EQ(shown, c.totals);
+        const bool amounts = QString::fromLatin1(c.rights).contains(QStringLiteral("11"));
+        EXPECT_EQ(totals->grid()->columnOfField(u"KCJE") >= 0, amounts);
+        EXPECT_EQ(totals->totals().columnIndex(u"KCJE") >= 0, amounts);
+        for (const ExportField& f : totals->grid()->exportFields())
+            EXPECT_TRUE(amounts || totals->grid()->column(f.column).field != QStringLiteral("KCJE"));
+    }
+}
+
 TEST_P(StockReportsTest, StockLimitAlarmListsGoodsBelowTheirLimit)
 {
     TBBKCBJ w(nullptr, db());
+    // Nothing to filter by: no filter box.
+    EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("Edit1")), nullptr);
+    for (const QLabel* l : w.findChildren<QLabel*>())
+        EXPECT_NE(l->text(), QStringLiteral("过滤："));
     w.SpeedButton1Click();
     w.query().fetchAll();
     db::RecordSet& r = w.query().rows();

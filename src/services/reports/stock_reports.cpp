@@ -35,7 +35,7 @@ std::optional<StockGrouping> stockGroupingOf(const QString& text)
     return std::nullopt;
 }
 
-Statement groupedStockTotals(StockGrouping grouping, const QString& warehouse)
+Statement groupedStockTotals(StockGrouping grouping, const QString& warehouse, bool amounts)
 {
     Statement st;
     QString group;
@@ -54,11 +54,10 @@ Statement groupedStockTotals(StockGrouping grouping, const QString& warehouse)
         label = group = QStringLiteral("COALESCE(b.BZ,'')");
         break;
     }
-    st.sql = QStringLiteral("SELECT %1 AS MC, SUM(k.KCSL) AS KCSL, SUM(k.KCJE) AS KCJE "
-                            "FROM KC_KCDTB k JOIN BM_SP b ON b.BM = k.SPBM%2")
-                 .arg(label, join);
-    if (!warehouse.isEmpty() && warehouse != QStringLiteral("全部")) {
-        st.sql += QStringLiteral(" WHERE k.CKBM = ?");
+    st.sql = QStringLiteral("SELECT %1 AS MC, SUM(k.KCSL) AS KCSL%2 FROM KC_KCDTB k JOIN BM_SP b ON b.BM = k.SPBM%3")
+                 .arg(label, amounts ? QStringLiteral(", SUM(k.KCJE) AS KCJE") : QString(), join);
+    if (warehouse != QStringLiteral("全部")) {
+        st.sql += QStringLiteral(" WHERE COALESCE(k.CKBM,'') = ?");
         st.params << warehouse;
     }
     st.sql += QStringLiteral(" GROUP BY %1 ORDER BY 1").arg(group);

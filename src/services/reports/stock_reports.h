@@ -22,13 +22,15 @@ int deleteZeroStock(db::Database& db);
 // changes nothing. Returns the rows changed.
 int resetAverageCosts(db::Database& db, const QString& operatorCode);
 
-// The grouped totals of the stock detail: columns MC (the group), KCSL and KCJE, ordered by MC.
+// The grouped totals of the stock detail: columns MC (the group), KCSL and, with 'amounts',
+// KCJE, ordered by MC.
 enum class StockGrouping { Category, Attribute, Remark };
 // "按类别", "按其他属性", "按备注"; nothing for another text.
 std::optional<StockGrouping> stockGroupingOf(const QString& text);
-// 'warehouse' empty or "全部": every warehouse. The category groups read "code:name" ("code:"
-// when the category row is gone).
-Statement groupedStockTotals(StockGrouping grouping, const QString& warehouse);
+// 'warehouse' "全部": every warehouse; any other key, even an empty one, that warehouse alone, as
+// the stock detail lists it. The category groups read "code:name" ("code:" when the category
+// row is gone).
+Statement groupedStockTotals(StockGrouping grouping, const QString& warehouse, bool amounts);
 
 // The expiry alarm: stock rows not zero with goods fields, by goods code. 'expired' lists what
 // expires up to today, else what expires from today to today + days (both included).

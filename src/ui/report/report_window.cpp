@@ -289,16 +289,26 @@ void ReportWindow::SpeedButton1Click()
 
 bool ReportWindow::run()
 {
-    return guarded(this, [this] {
-        const QDate from = DateTimePicker1 ? DateTimePicker1->date() : QDate();
-        const QDate to = DateTimePicker2 ? DateTimePicker2->date() : QDate();
-        if (const std::optional<Statement> st = computedStatement(from, to)) {
-            query_->runStatement(*st);
-            // The first row is the current one, for the buttons that act on it.
-            if (query_->rows().rowCount() > 0)
-                DBGridEh1->setCurrentRow(0);
-        } else
-            query_->run(from, to, conditions());
+    const QDate from = DateTimePicker1 ? DateTimePicker1->date() : QDate();
+    const QDate to = DateTimePicker2 ? DateTimePicker2->date() : QDate();
+    std::optional<Statement> st;
+    if (!guarded(this, [&] { st = computedStatement(from, to); }))
+        return false;
+    if (st)
+        return runComputed(*st);
+    return guarded(this, [&] {
+        query_->run(from, to, conditions());
+        showFooters();
+    });
+}
+
+bool ReportWindow::runComputed(const Statement& st)
+{
+    return guarded(this, [&] {
+        query_->runStatement(st);
+        // The first row is the current one, for the buttons that act on it.
+        if (query_->rows().rowCount() > 0)
+            DBGridEh1->setCurrentRow(0);
         showFooters();
     });
 }

@@ -120,6 +120,9 @@ protected:
     QHBoxLayout* body() const { return body_; }
     // Runs the report; false when it failed (the failure was shown).
     bool run();
+    // Shows the result of a grouped statement of the window's own, with its count and sums;
+    // false when it failed (the failure was shown).
+    bool runComputed(const Statement& st);
     // Called before a changed filter text is applied (a window may choose the columns).
     virtual void beforeFilter() {}
     // A grouped result of the window's own for the run of these days (ReportQuery::runStatement);
