@@ -5,6 +5,8 @@
 #include "db/sqlite_statement.h"
 
 #include <algorithm>
+#include <numeric>
+#include <string>
 
 #include <QDateTime>
 #include <QSqlField>
@@ -373,22 +375,71 @@ void RecordSet::setValue(int row, int column, const QVariant& v)
 void RecordSet::sortRows(QStringView column, Qt::SortOrder order)
 {
     const int c = requireColumn(column);
-    auto less = [c](const Row& a, const Row& b) {
-        const QVariant& x = a.values[c];
-        const QVariant& y = b.values[c];
-        if (x.isNull() || y.isNull())
-            return x.isNull() && !y.isNull();
-        if (x.metaType() == QMetaType::fromType<Decimal>() && y.metaType() == QMetaType::fromType<Decimal>())
-            return x.value<Decimal>() < y.value<Decimal>();
-        if (x.metaType() == QMetaType::fromType<QString>() || y.metaType() == QMetaType::fromType<QString>())
-            return x.toString().compare(y.toString(), Qt::CaseInsensitive) < 0;
-        return QVariant::compare(x, y) == QPartialOrdering::Less;
+    // The rows are ordered by their positions and then moved once; a column of texts takes each
+    // text's key once instead of at every comparison.
+    std::vector<int> position(rows_.size());
+    std::iota(position.begin(), position.end(), 0);
+    auto sortBy = [&position, order](const auto& less) {
+        if (order == Qt::AscendingOrder)
+            std::stable_sort(position.begin(), position.end(), less);
+        else
+            std::stable_sort(position.begin(), position.end(), [&less](int a, int b) { return less(b, a); });
     };
+    const bool texts = std::all_of(rows_.begin(), rows_.end(), [c](const Row& r) {
+        return r.values[c].isNull() || r.values[c].metaType() == QMetaType::fromType<QString>();
+    });
+    if (texts) {
+        // An ASCII text compares without case by its bytes with A-Z lowered, as QString's
+        // comparison without case folds them; a pair with another text compares as QString does.
+        struct Key {
+            const QString* text = nullptr;  // null value: first
+            std::string ascii;
+            bool isAscii = false;
+        };
+        std::vector<Key> keys(rows_.size());
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            const QVariant& v = rows_[i].values[c];
+            if (v.isNull())
+                continue;
+            Key& k = keys[i];
+            k.text = static_cast<const QString*>(v.constData());
+            k.isAscii = std::all_of(k.text->begin(), k.text->end(), [](QChar ch) { return ch.unicode() < 0x80; });
+            if (k.isAscii) {
+                k.ascii.resize(size_t(k.text->size()));
+                for (qsizetype j = 0; j < k.text->size(); ++j) {
+                    const char ch = char(k.text->at(j).unicode());
+                    k.ascii[size_t(j)] = ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
+                }
+            }
+        }
+        sortBy([&keys](int a, int b) {
+            const Key& x = keys[size_t(a)];
+            const Key& y = keys[size_t(b)];
+            if (!x.text || !y.text)
+                return !x.text && y.text;
+            if (x.isAscii && y.isAscii)
+                return x.ascii < y.ascii;
+            return x.text->compare(*y.text, Qt::CaseInsensitive) < 0;
+        });
+    } else {
+        sortBy([this, c](int a, int b) {
+            const QVariant& x = rows_[size_t(a)].values[c];
+            const QVariant& y = rows_[size_t(b)].values[c];
+            if (x.isNull() || y.isNull())
+                return x.isNull() && !y.isNull();
+            if (x.metaType() == QMetaType::fromType<Decimal>() && y.metaType() == QMetaType::fromType<Decimal>())
+                return x.value<Decimal>() < y.value<Decimal>();
+            if (x.metaType() == QMetaType::fromType<QString>() || y.metaType() == QMetaType::fromType<QString>())
+                return x.toString().compare(y.toString(), Qt::CaseInsensitive) < 0;
+            return QVariant::compare(x, y) == QPartialOrdering::Less;
+        });
+    }
     emit aboutToReset();
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(rows_.begin(), rows_.end(), less);
-    else
-        std::stable_sort(rows_.begin(), rows_.end(), [&less](const Row& a, const Row& b) { return less(b, a); });
+    std::vector<Row> sorted;
+    sorted.reserve(rows_.size());
+    for (int p : position)
+        sorted.push_back(std::move(rows_[size_t(p)]));
+    rows_ = std::move(sorted);
     emit reset();
 }
 

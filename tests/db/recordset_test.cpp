@@ -297,6 +297,44 @@ TEST_P(RecordSetTest, LocateIgnoresCaseAndSumsAreExact)
     EXPECT_EQ(rs->locate(u"bm", "zz"), -1);
 }
 
+// Texts sort as QString compares them without case (ASCII or not, mixed), nulls first, equal
+// values in the order held, both ways; numbers by value.
+TEST_P(RecordSetTest, SortedRowsFollowTheComparisonWithoutCaseAndKeepTiesInPlace)
+{
+    env.db->execute("DELETE FROM BM_GHS");
+    const std::vector<std::pair<QString, QVariant>> rows = {
+        {"01", "b"},   {"02", "ABC"}, {"03", QVariant()}, {"04", "abc"},  {"05", "Ä"},  {"06", "甲"},
+        {"07", "a"},   {"08", "ä"},   {"09", "Z9"},       {"10", "z10"},  {"11", ""},   {"12", "ab"},
+        {"13", "乙b"}, {"14", "乙B"}, {"15", QVariant()}, {"16", "b"},  {"17", "B"},  {"18", "abc"},
+        {"19", "Ab"},  {"20", "甲"},  {"21", "a"},        {"22", "ä"},    {"23", "AB"}, {"24", "b"}};
+    for (const auto& [bm, mc] : rows)
+        env.db->execute("INSERT INTO BM_GHS (BM, MC, LJJE) VALUES (?, ?, ?)", {bm, mc, dec(bm.toLatin1().constData())});
+    for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        SCOPED_TRACE(int(order));
+        rs->open("bm_ghs", "select * from bm_ghs order by bm");
+        rs->sortRows(u"MC", order);
+        // The expected order: the same comparison, stable, on the values as read.
+        std::vector<std::pair<QString, QVariant>> expected = rows;
+        auto less = [](const QVariant& x, const QVariant& y) {
+            if (x.isNull() || y.isNull())
+                return x.isNull() && !y.isNull();
+            return x.toString().compare(y.toString(), Qt::CaseInsensitive) < 0;
+        };
+        std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+            return order == Qt::AscendingOrder ? less(a.second, b.second) : less(b.second, a.second);
+        });
+        QStringList got, want;
+        for (int r = 0; r < rs->rowCount(); ++r)
+            got << rs->text(r, u"BM");
+        for (const auto& e : expected)
+            want << e.first;
+        EXPECT_EQ(got, want);
+    }
+    rs->sortRows(u"LJJE", Qt::DescendingOrder);
+    EXPECT_EQ(rs->text(0, u"BM"), "24");
+    EXPECT_EQ(rs->text(23, u"BM"), "01");
+}
+
 TEST_P(RecordSetTest, ComputedNumbersShowWithTheColumnsDecimals)
 {
     // A sum is outside the schema: a double in SQLite (0.1 + 0.2 = 0.30000000000000004), exact
