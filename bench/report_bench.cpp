@@ -1,15 +1,17 @@
-// Report queries on the generated shop (LANXU_BENCH_SHOP: a SQLite file made by lanxu_generate),
-// each beside the simple statement of the same report: every row read into a record set and the
+// Report queries on the generated shop (LANXU_BENCH_SHOP: a SQLite file made by lanxu_generate;
+// else LANXU_BENCH_SHOP_PG: "host=...;database=..." of a shop made by lanxu_generate --pg), each
+// beside the simple statement of the same report: every row read into a record set and the
 // footer sums taken from it, where the report query reads the first screen and then the count and
 // the sums from one aggregate statement.
 //   - a year of sales lines, category "全部", every warehouse (the simple statement selects the
 //     approved numbers in a subquery and joins the goods inside);
 //   - a year of sales headers, every warehouse, the whole day, approved or not;
 //   - the stock detail of every warehouse and category without empty rows;
-//   - the profit and cash sums of a year (the simple form: one sum statement per kind);
+//   - the profit and cash window's sums of a year (the simple form: one sum statement per kind);
 //   - the journal of a year with its three balances (the simple form reads each of the nine
 //     kinds of headers whole and runs nine sums for each balance).
 #include "db/database.h"
+#include "db/pg_params.h"
 #include "db/recordset.h"
 #include "reports/document_lists.h"
 #include "reports/line_queries.h"
@@ -41,10 +43,16 @@ struct GeneratedShop {
     {
         static GeneratedShop* shop = []() -> GeneratedShop* {
             const QString file = qEnvironmentVariable("LANXU_BENCH_SHOP");
-            if (file.isEmpty() || !QFileInfo::exists(file))
+            const QString server = qEnvironmentVariable("LANXU_BENCH_SHOP_PG");
+            std::unique_ptr<lanxu::db::Database> db;
+            if (!file.isEmpty() && QFileInfo::exists(file))
+                db = lanxu::db::Database::openSqliteReadOnly(file);
+            else if (!server.isEmpty())
+                db = lanxu::db::Database::openPostgres(lanxu::db::parsePgParams(server));
+            else
                 return nullptr;
             auto* s = new GeneratedShop;
-            s->ctx.setDb(lanxu::db::Database::openSqliteReadOnly(file));
+            s->ctx.setDb(std::move(db));
             s->ctx.login().OperatorCode = QStringLiteral("000");
             s->previous = lanxu::setApp(&s->ctx);
             // The last year with sales.
@@ -62,7 +70,7 @@ GeneratedShop* GeneratedShop::orSkip(benchmark::State& state)
 {
     GeneratedShop* shop = open();
     if (!shop)
-        state.SkipWithError("LANXU_BENCH_SHOP not set to a shop made by lanxu_generate --sqlite FILE");
+        state.SkipWithError("neither LANXU_BENCH_SHOP (lanxu_generate --sqlite FILE) nor LANXU_BENCH_SHOP_PG set");
     return shop;
 }
 
@@ -239,7 +247,9 @@ void BM_MoneySumsYear(benchmark::State& state)
     if (!shop)
         return;
     for (auto _ : state)
-        benchmark::DoNotOptimize(lanxu::reports::moneySums(shop->ctx.db(), shop->from, shop->to).profit());
+        benchmark::DoNotOptimize(
+            lanxu::reports::moneySums(shop->ctx.db(), shop->from, shop->to, lanxu::reports::MoneyFigures::Profit)
+                .profit());
 }
 BENCHMARK(BM_MoneySumsYear)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -332,10 +342,9 @@ void BM_JournalYear(benchmark::State& state)
     const QDate today = shop->to.addDays(30);
     qint64 rows = 0;
     for (auto _ : state) {
-        const auto st = lanxu::reports::journalRows(shop->from, shop->to, lanxu::reports::JournalOrder::ByNumber);
         lanxu::db::RecordSet rs(shop->ctx.db());
-        rs.open(QString(), st.sql, st.params);
-        const auto balances = lanxu::reports::journalBalances(shop->ctx.db(), shop->from, shop->to, today);
+        const auto balances =
+            lanxu::reports::readJournal(rs, shop->from, shop->to, today, lanxu::reports::JournalOrder::ByNumber);
         benchmark::DoNotOptimize(balances.before.balance());
         rows = rs.rowCount();
     }

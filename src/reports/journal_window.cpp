@@ -38,9 +38,10 @@ grid::GridColumn column(const char* field, const char* title, int width)
     return c;
 }
 
+// Amounts with two places, as everywhere.
 QString amountText(const QVariant& v)
 {
-    return v.isNull() ? QString() : Decimal::fromVariant(v, 4).toString();
+    return v.isNull() ? QString() : Decimal::fromVariant(v, 4).toString(2);
 }
 
 }  // namespace
@@ -116,10 +117,14 @@ Tbblsz::Tbblsz(QWidget* owner, db::Database& db)
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { guarded(this, [this] { SpeedButton3Click(); }); });
     connect(SpeedButton5, &QToolButton::clicked, this, [this] { guarded(this, [this] { SpeedButton5Click(); }); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { close(); });
+    // The order of the rows read with the balances, without reading them again.
     for (QRadioButton* r : {RadioButton1, RadioButton2})
         connect(r, &QRadioButton::clicked, this, [this] {
-            if (from_.isValid())
-                guarded(this, [this] { readRows(); });
+            if (rows_->isOpen())
+                guarded(this, [this] {
+                    orderJournalRows(*rows_, order());
+                    applyZeroFilter();
+                });
         });
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { applyZeroFilter(); });
     PlaceChildForm(this, QStringLiteral("F"), QString());
@@ -130,23 +135,15 @@ Tbblsz::~Tbblsz() = default;
 void Tbblsz::SpeedButton1Click()
 {
     guarded(this, [this] {
-        const QDate from = DateTimePicker1->date();
-        const QDate to = DateTimePicker2->date();
-        const JournalBalances b = journalBalances(db_, from, to, ui().today());
-        from_ = from;
-        to_ = to;
-        readRows();
-        balances_ = b;
+        balances_ = readJournal(*rows_, DateTimePicker1->date(), DateTimePicker2->date(), ui().today(), order());
+        applyZeroFilter();
         showBalances();
     });
 }
 
-void Tbblsz::readRows()
+JournalOrder Tbblsz::order() const
 {
-    const JournalStatement st =
-        journalRows(from_, to_, RadioButton2->isChecked() ? JournalOrder::ByKind : JournalOrder::ByNumber);
-    rows_->open(QString(), st.sql, st.params);
-    applyZeroFilter();
+    return RadioButton2->isChecked() ? JournalOrder::ByKind : JournalOrder::ByNumber;
 }
 
 void Tbblsz::applyZeroFilter()
@@ -165,9 +162,9 @@ void Tbblsz::showBalances()
 {
     const JournalTotals* periods[3] = {&balances_.range, &balances_.before, &balances_.after};
     for (int p = 0; p < 3; ++p) {
-        LabeledEdit[p * 3]->setText(periods[p]->income.toString());
-        LabeledEdit[p * 3 + 1]->setText(periods[p]->expense.toString());
-        LabeledEdit[p * 3 + 2]->setText(periods[p]->balance().toString());
+        LabeledEdit[p * 3]->setText(periods[p]->income.toString(2));
+        LabeledEdit[p * 3 + 1]->setText(periods[p]->expense.toString(2));
+        LabeledEdit[p * 3 + 2]->setText(periods[p]->balance().toString(2));
     }
 }
 

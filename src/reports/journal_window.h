@@ -44,7 +44,7 @@ public:
     QVariant reportVariable(const QString& name) const;
 
 private:
-    void readRows();
+    JournalOrder order() const;
     void applyZeroFilter();
     void showBalances();
 
@@ -52,8 +52,6 @@ private:
     std::unique_ptr<db::RecordSet> rows_;
     std::unique_ptr<db::RecordSetModel> model_;
     JournalBalances balances_;
-    QDate from_;
-    QDate to_;
     print::ReportPrint print_;
 
     QToolButton* SpeedButton1 = nullptr;

@@ -76,9 +76,9 @@ QLineEdit* MoneyWindow::addBox(QWidget* area, const QString& name, const QString
     return edit;
 }
 
-bool MoneyWindow::readSums(MoneySums& sums)
+bool MoneyWindow::readSums(MoneySums& sums, MoneyFigures figures)
 {
-    return guarded(this, [&] { sums = moneySums(db_, DateTimePicker1->date(), DateTimePicker2->date()); });
+    return guarded(this, [&] { sums = moneySums(db_, DateTimePicker1->date(), DateTimePicker2->date(), figures); });
 }
 
 bool MoneyWindow::eventFilter(QObject* watched, QEvent* event)
@@ -169,7 +169,7 @@ void Tbblr::detailToggled(bool on)
 void Tbblr::SpeedButton1Click()
 {
     MoneySums s;
-    if (!readSums(s))
+    if (!readSums(s, MoneyFigures::Profit))
         return;
     const std::pair<const char*, Decimal> values[] = {
         {"Edit1", s.rkd.zje},  {"Edit2", s.rkd.sf},           {"Edit3", s.rkd.qk},   {"Edit12", s.xtd.zje},
@@ -179,11 +179,10 @@ void Tbblr::SpeedButton1Click()
         {"Edit15", s.xsd.qk},  {"Edit18", s.xsd.zml},         {"Edit6", s.srd},      {"Edit7", s.srd},
         {"Edit25", s.fkd},     {"Edit26", s.skd},             {"Edit19", s.totalAmount()},
         {"Edit20", s.totalCash()}, {"Edit21", s.totalOwed()}, {"Edit22", s.profit()},
+        {"Edit27", s.xsd.cz + s.xsd.card + s.xsd.voucher},
     };
     for (const auto& [name, value] : values)
         box(QLatin1String(name))->setText(money(value));
-    // The other payment kinds keep the general number format.
-    box(QStringLiteral("Edit27"))->setText((s.xsd.cz + s.xsd.card + s.xsd.voucher).toString());
 }
 
 Tbbrb::Tbbrb(QWidget* owner, db::Database& db)
@@ -214,7 +213,7 @@ Tbbrb::Tbbrb(QWidget* owner, db::Database& db)
 void Tbbrb::SpeedButton1Click()
 {
     MoneySums s;
-    if (!readSums(s))
+    if (!readSums(s, MoneyFigures::CashDay))
         return;
     const std::pair<const char*, Decimal> values[] = {
         {"Edit1", s.rkd.sf}, {"Edit2", s.thd.ss}, {"Edit3", s.xsd.sk}, {"Edit4", s.xtd.sf}, {"Edit5", s.skd},

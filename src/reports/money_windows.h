@@ -31,8 +31,9 @@ public:
 protected:
     // A read-only box with its label in a grid of label and box pairs.
     QLineEdit* addBox(QWidget* area, const QString& name, const QString& label, int row, int column);
-    // The sums of the pickers' range; false when reading failed (the failure was shown).
-    bool readSums(MoneySums& sums);
+    // The sums of the pickers' range that the window shows; false when reading failed (the
+    // failure was shown).
+    bool readSums(MoneySums& sums, MoneyFigures figures);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     db::Database& db_;

@@ -51,46 +51,72 @@ const std::vector<JournalSource>& journalSources()
     return sources;
 }
 
-JournalStatement journalRows(const QDate& from, const QDate& to, JournalOrder order)
+void orderJournalRows(db::RecordSet& rows, JournalOrder order)
 {
-    JournalStatement st;
-    const QString rows = unionOf(QStringLiteral("RQ >= ? AND RQ < ?"), {from, to.addDays(1)}, st.params);
-    st.sql = QStringLiteral("SELECT DJLX, ID, RQ, MX, SRJE, ZCJE FROM (%1) t ORDER BY %2")
-                 .arg(rows, order == JournalOrder::ByNumber ? QStringLiteral("ID, DJLX") : QStringLiteral("DJLX, ID"));
-    return st;
+    // A stable sort by the second key, then by the first, which keeps the second within it.
+    const bool byKind = order == JournalOrder::ByKind;
+    rows.sortRows(byKind ? u"ID" : u"DJLX", Qt::AscendingOrder);
+    rows.sortRows(byKind ? u"DJLX" : u"ID", Qt::AscendingOrder);
 }
 
-JournalBalances journalBalances(db::Database& db, const QDate& from, const QDate& to, const QDate& today)
+namespace {
+
+// The balances before 'from' and from the day after 'to' up to today, each source summed by the
+// index of its dates over those days alone. The two periods overlap when 'to' lies before 'from'.
+JournalBalances balancesAround(db::Database& db, const QDate& from, const QDate& to, const QDate& today)
 {
-    // Before 'from'; from..to; the day after 'to' up to today. The periods meet without a gap.
     const QDate toNext = to.addDays(1);
     const QDate end = std::max(toNext, today.addDays(1));
+    QStringList parts;
     QVariantList params;
-    QString sums;
-    QVariantList sumParams;
-    for (const char* column : {"SRJE", "ZCJE"}) {
-        sums += QStringLiteral("SUM(CASE WHEN RQ < ? THEN %1 ELSE 0 END), ").arg(QLatin1String(column));
-        sumParams << from;
+    for (const JournalSource& s : journalSources()) {
+        QStringList sums;
+        const struct {
+            const char* name;
+            bool before;
+            const QString& column;
+        } periods[] = {
+            {"BI", true, s.income}, {"BE", true, s.expense}, {"AI", false, s.income}, {"AE", false, s.expense}};
+        for (const auto& p : periods) {
+            if (p.column == QLatin1String("0")) {
+                sums << QStringLiteral("0 AS %1").arg(QLatin1String(p.name));
+                continue;
+            }
+            sums << QStringLiteral("SUM(CASE WHEN RQ %1 ? THEN %2 ELSE 0 END) AS %3")
+                        .arg(p.before ? QStringLiteral("<") : QStringLiteral(">="), amount(p.column),
+                             QLatin1String(p.name));
+            params << (p.before ? from : toNext);
+        }
+        parts << QStringLiteral("SELECT %1 FROM %2 WHERE %3(RQ < ? OR RQ >= ? AND RQ < ?)")
+                     .arg(sums.join(QStringLiteral(", ")), s.table,
+                          s.approved ? QStringLiteral("SH = 'T' AND ") : QString());
+        params << from << toNext << end;
     }
-    for (const char* column : {"SRJE", "ZCJE"}) {
-        sums += QStringLiteral("SUM(CASE WHEN RQ >= ? AND RQ < ? THEN %1 ELSE 0 END), ").arg(QLatin1String(column));
-        sumParams << from << toNext;
-    }
-    for (const char* column : {"SRJE", "ZCJE"}) {
-        sums += QStringLiteral("SUM(CASE WHEN RQ >= ? AND RQ < ? THEN %1 ELSE 0 END), ").arg(QLatin1String(column));
-        sumParams << toNext << end;
-    }
-    sums.chop(2);
-    params = sumParams;
-    const QString all = unionOf(QStringLiteral("RQ < ?"), {end}, params);
-    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM (%2) t").arg(sums, all), params);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT SUM(BI), SUM(BE), SUM(AI), SUM(AE) FROM (%1) t")
+                              .arg(parts.join(QStringLiteral(" UNION ALL "))),
+                          params);
     JournalBalances b;
     if (q.next()) {
         auto value = [&q](int i) { return q.value(i).isNull() ? Decimal() : Decimal::fromVariant(q.value(i), 4); };
         b.before = {value(0), value(1)};
-        b.range = {value(2), value(3)};
-        b.after = {value(4), value(5)};
+        b.after = {value(2), value(3)};
     }
+    return b;
+}
+
+}  // namespace
+
+JournalBalances readJournal(db::RecordSet& rows, const QDate& from, const QDate& to, const QDate& today,
+                            JournalOrder order)
+{
+    JournalBalances b = balancesAround(rows.database(), from, to, today);
+    QVariantList params;
+    const QString sql = unionOf(QStringLiteral("RQ >= ? AND RQ < ?"), {from, to.addDays(1)}, params);
+    rows.setResultColumns({{QStringLiteral("SRJE"), db::ColumnType::Decimal, 0, 4, false},
+                           {QStringLiteral("ZCJE"), db::ColumnType::Decimal, 0, 4, false}});
+    rows.open(QString(), sql, params);
+    orderJournalRows(rows, order);
+    b.range = {rows.sum(u"SRJE"), rows.sum(u"ZCJE")};
     return b;
 }
 

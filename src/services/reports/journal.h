@@ -5,10 +5,10 @@
 
 #include "base/decimal.h"
 #include "db/database.h"
+#include "db/recordset.h"
 
 #include <QDate>
 #include <QString>
-#include <QVariantList>
 #include <vector>
 
 namespace lanxu::reports {
@@ -27,13 +27,6 @@ const std::vector<JournalSource>& journalSources();
 
 enum class JournalOrder { ByNumber, ByKind };
 
-// Rows DJLX, ID, RQ, MX, SRJE, ZCJE of the days from..to, in the order asked.
-struct JournalStatement {
-    QString sql;
-    QVariantList params;
-};
-JournalStatement journalRows(const QDate& from, const QDate& to, JournalOrder order);
-
 struct JournalTotals {
     Decimal income;
     Decimal expense;
@@ -46,7 +39,16 @@ struct JournalBalances {
     JournalTotals after;   // the day after 'to' up to today; nothing when 'to' is today or later
 };
 
-// The three balances in one statement. Throws DbError.
-JournalBalances journalBalances(db::Database& db, const QDate& from, const QDate& to, const QDate& today);
+// Reads the rows DJLX, ID, RQ, MX, SRJE, ZCJE (decimals) of the days from..to into 'rows', in the
+// order asked, and returns the three balances: the range's are the sums of those rows, the others
+// come from one statement over the days outside the range. The rows are read source by source
+// and ordered in memory, which costs less than a sort of their union in the statement. Throws
+// DbError.
+JournalBalances readJournal(db::RecordSet& rows, const QDate& from, const QDate& to, const QDate& today,
+                            JournalOrder order);
+
+// Orders the rows that readJournal read anew, without reading them again: by number (ID, then
+// kind) or by kind (then number).
+void orderJournalRows(db::RecordSet& rows, JournalOrder order);
 
 }  // namespace lanxu::reports

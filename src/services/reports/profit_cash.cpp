@@ -6,32 +6,56 @@ namespace lanxu::reports {
 
 namespace {
 
-// One row per table: its kind and up to nine sums, the unused ones 0.
-struct SumRow {
-    const char* kind;
-    const char* table;
-    bool approved;
-    QStringList sums;
+// A sum of a header column and the field it fills.
+struct Sum {
+    const char* sum;
+    Decimal& (*field)(MoneySums&);
 };
 
-const std::vector<SumRow>& sumRows()
+// A header table and its sums for each window; a statement reads only the sums its window shows,
+// each one costing its share of the time.
+struct Source {
+    const char* table;
+    bool approved;
+    std::vector<Sum> profit;
+    std::vector<Sum> cashDay;
+};
+
+#define LANXU_FIELD(member) [](MoneySums& m) -> Decimal& { return m.member; }
+
+const std::vector<Source>& sources()
 {
-    static const std::vector<SumRow> rows = {
-        {"RKD", "RKD_ZB", true, {"ZJE", "SF", "QK"}},
-        {"THD", "THD_ZB", true, {"ZJE", "SS", "QK"}},
-        {"XSD", "XSD_ZB", true,
-         {"ZJE", "SS", "ZL", "SK", "SS_CZ", "SS_SK", "SS_DJQ", "QK", "CASE WHEN COALESCE(MS,1) = 3 THEN 0 ELSE ZML END"}},
-        {"XTD", "XTD_ZB", true, {"ZJE", "SF", "QK", "ZML"}},
-        {"SKD", "SKD_ZB", true, {"SS"}},
-        {"FKD", "FKD_ZB", true, {"SS"}},
-        {"CZD", "CZD_ZB", true, {"JE"}},
-        {"SRD", "SRD_ZB", false, {"JE"}},
-        {"ZCD", "ZCD_ZB", false, {"JE"}},
+    static const std::vector<Source> all = {
+        {"RKD_ZB", true,
+         {{"SUM(ZJE)", LANXU_FIELD(rkd.zje)}, {"SUM(SF)", LANXU_FIELD(rkd.sf)}, {"SUM(QK)", LANXU_FIELD(rkd.qk)}},
+         {{"SUM(SF)", LANXU_FIELD(rkd.sf)}}},
+        {"THD_ZB", true,
+         {{"SUM(ZJE)", LANXU_FIELD(thd.zje)}, {"SUM(SS)", LANXU_FIELD(thd.ss)}, {"SUM(QK)", LANXU_FIELD(thd.qk)}},
+         {{"SUM(SS)", LANXU_FIELD(thd.ss)}}},
+        {"XSD_ZB", true,
+         {{"SUM(ZJE)", LANXU_FIELD(xsd.zje)},
+          {"SUM(SS)", LANXU_FIELD(xsd.ss)},
+          {"SUM(ZL)", LANXU_FIELD(xsd.zl)},
+          {"SUM(SS_CZ)", LANXU_FIELD(xsd.cz)},
+          {"SUM(SS_SK)", LANXU_FIELD(xsd.card)},
+          {"SUM(SS_DJQ)", LANXU_FIELD(xsd.voucher)},
+          {"SUM(QK)", LANXU_FIELD(xsd.qk)},
+          {"SUM(ZML) FILTER (WHERE MS <> 3 OR MS IS NULL)", LANXU_FIELD(xsd.zml)}},
+         {{"SUM(SK)", LANXU_FIELD(xsd.sk)}}},
+        {"XTD_ZB", true,
+         {{"SUM(ZJE)", LANXU_FIELD(xtd.zje)}, {"SUM(SF)", LANXU_FIELD(xtd.sf)}, {"SUM(QK)", LANXU_FIELD(xtd.qk)},
+          {"SUM(ZML)", LANXU_FIELD(xtd.zml)}},
+         {{"SUM(SF)", LANXU_FIELD(xtd.sf)}}},
+        {"SKD_ZB", true, {{"SUM(SS)", LANXU_FIELD(skd)}}, {{"SUM(SS)", LANXU_FIELD(skd)}}},
+        {"FKD_ZB", true, {{"SUM(SS)", LANXU_FIELD(fkd)}}, {{"SUM(SS)", LANXU_FIELD(fkd)}}},
+        {"CZD_ZB", true, {{"SUM(JE)", LANXU_FIELD(czd)}}, {{"SUM(JE)", LANXU_FIELD(czd)}}},
+        {"SRD_ZB", false, {{"SUM(JE)", LANXU_FIELD(srd)}}, {{"SUM(JE)", LANXU_FIELD(srd)}}},
+        {"ZCD_ZB", false, {{"SUM(JE)", LANXU_FIELD(zcd)}}, {{"SUM(JE)", LANXU_FIELD(zcd)}}},
     };
-    return rows;
+    return all;
 }
 
-constexpr int SumColumns = 9;
+#undef LANXU_FIELD
 
 }  // namespace
 
@@ -60,43 +84,38 @@ Decimal MoneySums::dayCash() const
     return thd.ss - rkd.sf + xsd.sk - xtd.sf + skd - fkd + srd - zcd + czd;
 }
 
-MoneySums moneySums(db::Database& db, const QDate& from, const QDate& to)
+MoneySums moneySums(db::Database& db, const QDate& from, const QDate& to, MoneyFigures figures)
 {
+    auto sumsOf = [figures](const Source& s) -> const std::vector<Sum>& {
+        return figures == MoneyFigures::Profit ? s.profit : s.cashDay;
+    };
+    size_t width = 0;
+    for (const Source& s : sources())
+        width = std::max(width, sumsOf(s).size());
+    // One row per source: its place in the list, then its sums, padded with 0.
     QStringList parts;
     QVariantList params;
-    for (const SumRow& r : sumRows()) {
-        QStringList cols{QStringLiteral("CAST(? AS TEXT)")};
-        params << QLatin1String(r.kind);
-        for (int i = 0; i < SumColumns; ++i)
-            cols << (i < r.sums.size() ? QStringLiteral("SUM(%1)").arg(r.sums[i]) : QStringLiteral("0"));
+    for (size_t i = 0; i < sources().size(); ++i) {
+        const Source& s = sources()[i];
+        QStringList columns{QString::number(i)};
+        for (size_t c = 0; c < width; ++c)
+            columns << (c < sumsOf(s).size() ? QLatin1String(sumsOf(s)[c].sum) : QLatin1String("0"));
         parts << QStringLiteral("SELECT %1 FROM %2 WHERE %3RQ >= ? AND RQ < ?")
-                     .arg(cols.join(QStringLiteral(", ")), QLatin1String(r.table),
-                          r.approved ? QStringLiteral("SH = 'T' AND ") : QString());
+                     .arg(columns.join(QStringLiteral(", ")), QLatin1String(s.table),
+                          s.approved ? QStringLiteral("SH = 'T' AND ") : QString());
         params << from << to.addDays(1);
     }
     QSqlQuery q = db.exec(parts.join(QStringLiteral(" UNION ALL ")), params);
     MoneySums m;
     while (q.next()) {
-        const QString kind = q.value(0).toString();
-        auto v = [&q](int i) { return q.value(i + 1).isNull() ? Decimal() : Decimal::fromVariant(q.value(i + 1), 4); };
-        if (kind == QLatin1String("RKD"))
-            m.rkd = {v(0), v(1), v(2)};
-        else if (kind == QLatin1String("THD"))
-            m.thd = {v(0), v(1), v(2)};
-        else if (kind == QLatin1String("XSD"))
-            m.xsd = {v(0), v(1), v(2), v(3), v(4), v(5), v(6), v(7), v(8)};
-        else if (kind == QLatin1String("XTD"))
-            m.xtd = {v(0), v(1), v(2), v(3)};
-        else if (kind == QLatin1String("SKD"))
-            m.skd = v(0);
-        else if (kind == QLatin1String("FKD"))
-            m.fkd = v(0);
-        else if (kind == QLatin1String("CZD"))
-            m.czd = v(0);
-        else if (kind == QLatin1String("SRD"))
-            m.srd = v(0);
-        else if (kind == QLatin1String("ZCD"))
-            m.zcd = v(0);
+        const int i = q.value(0).toInt();
+        if (i < 0 || size_t(i) >= sources().size())
+            continue;
+        const std::vector<Sum>& sums = sumsOf(sources()[size_t(i)]);
+        for (size_t c = 0; c < sums.size(); ++c) {
+            const QVariant v = q.value(int(c) + 1);
+            sums[c].field(m) = v.isNull() ? Decimal() : Decimal::fromVariant(v, 4);
+        }
     }
     return m;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The money sums of the document headers over a day range, for the profit and cash window and
 // the cash day report: approved documents of every kind with an approval, all other income and
-// expenses, read in one statement.
+// expenses, read in one statement of the sums the window shows.
 
 #include "base/decimal.h"
 #include "db/database.h"
@@ -38,7 +38,12 @@ struct MoneySums {
     Decimal dayCash() const;
 };
 
+// What a window shows: the profit and cash window every field but the cash kept xsd.sk; the cash
+// day report the cash of each kind (rkd.sf, thd.ss, xsd.sk, xtd.sf and the five single sums).
+// The fields a window does not show stay 0.
+enum class MoneyFigures { Profit, CashDay };
+
 // Both days included; a document stored with a time of day counts on its day. Throws DbError.
-MoneySums moneySums(db::Database& db, const QDate& from, const QDate& to);
+MoneySums moneySums(db::Database& db, const QDate& from, const QDate& to, MoneyFigures figures);
 
 }  // namespace lanxu::reports
