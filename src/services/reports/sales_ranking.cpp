@@ -52,32 +52,47 @@ Statement salesRanking(const SalesRangeOptions& o, db::Dialect dialect)
     st.prepare = db::catchUpMovementLedger;
     const QString sale = QString::number(int(LedgerMove::Sale));
     const QString salesReturn = QString::number(int(LedgerMove::SalesReturn));
-    // Whole years of the range come from the totals, its other days from the ledger.
+    // Whole years of the range come from the totals, its other days from the ledger: the days
+    // before the first whole year and those of the year the range ends in, each as one range of
+    // the ledger's index (an OR of two ranges only when both hold days).
     const db::LedgerSpan span = db::ledgerSpan(o.from, std::max(o.from, o.to.addDays(1)));
-    st.params << (oneWarehouse(o) ? o.warehouse : db::EveryWarehouse) << span.otherDayBounds() << span.until;
+    QStringList parts;
+    if (span.firstYear < span.untilYear) {
+        parts << QStringLiteral("SELECT t.YDLX, t.SPBM, t.SL, t.JE, t.ML FROM %1 t "
+                                "WHERE t.ND IN (%2) AND t.CKBM = ? AND t.YDLX IN (%3, %4)")
+                     .arg(db::LedgerTotalsTable, db::wholeYearList(span), sale, salesReturn);
+        st.params << (oneWarehouse(o) ? o.warehouse : db::EveryWarehouse);
+    }
+    QStringList days{QStringLiteral("l.RQBM >= ? AND l.RQBM < ?")};
+    st.params << span.from << std::min(span.headEnd, span.until);
+    if (span.partialYear >= 0 && std::min(span.tailEnd, span.until) > span.tailFrom) {
+        days << days.front();
+        st.params << span.tailFrom << std::min(span.tailEnd, span.until);
+    }
     QString ledgerWarehouse;
     if (oneWarehouse(o)) {
         ledgerWarehouse = QStringLiteral(" AND l.CKBM = ?");
         st.params << o.warehouse;
     }
+    parts << QStringLiteral("SELECT l.YDLX, l.SPBM, l.SL, l.JE, l.ML FROM %1 WHERE (%2) AND l.YDLX IN (%3, %4)%5")
+                 .arg(db::ledgerThrough(dialect, QStringLiteral("l")), days.join(QStringLiteral(" OR ")), sale,
+                      salesReturn, ledgerWarehouse);
     auto net = [&sale](const char* column) {
         return QStringLiteral("COALESCE(SUM(CASE WHEN u.YDLX = %2 THEN u.%1 ELSE -u.%1 END), 0)")
             .arg(QLatin1String(column), sale);
     };
+    // In code order. SQLite's grouping gives the goods in that order, which it then keeps without
+    // a sort. PostgreSQL compares a citext by lowering both sides at each comparison: its sort
+    // takes each code's lowered text once, which orders as the citext does.
+    const bool sqlite = dialect == db::Dialect::SQLite;
     st.sql = QStringLiteral("SELECT g.SPBM, %1, %2, %3, %4, NULL AS SCCJ, g.SXSL, g.SXJE, g.SXML, "
                             "CAST(NULL AS INTEGER) AS MC "
-                            "FROM (SELECT u.SPBM, %5 AS SXSL, %6 AS SXJE, %7 AS SXML "
-                            "FROM (SELECT t.YDLX, t.SPBM, t.SL, t.JE, t.ML FROM %8 t "
-                            "WHERE t.ND IN (%13) AND t.CKBM = ? AND t.YDLX IN (%9, %10) "
-                            "UNION ALL "
-                            "SELECT l.YDLX, l.SPBM, l.SL, l.JE, l.ML FROM %11 "
-                            "WHERE %14 AND l.RQBM < ? "
-                            "AND l.YDLX IN (%9, %10)%12) u GROUP BY u.SPBM) g "
-                            "LEFT JOIN BM_SP s ON s.BM = g.SPBM ORDER BY g.SPBM")
+                            "FROM (SELECT u.SPBM, %5 AS SXSL, %6 AS SXJE, %7 AS SXML FROM (%8) u GROUP BY u.SPBM%9) g "
+                            "LEFT JOIN BM_SP s ON s.BM = g.SPBM ORDER BY %10")
                  .arg(goodsText("MC", "SPMC"), goodsText("TXM", "TXM"), goodsText("XH", "XH"), goodsText("DW", "DW"),
-                      net("SL"), net("JE"), net("ML"), db::LedgerTotalsTable, salesReturn)
-                 .arg(sale, db::ledgerThrough(dialect, QStringLiteral("l")), ledgerWarehouse, db::wholeYearList(span),
-                      db::LedgerSpan::otherDays(QStringLiteral("l")));
+                      net("SL"), net("JE"), net("ML"), parts.join(QStringLiteral(" UNION ALL ")),
+                      sqlite ? QStringLiteral(" ORDER BY u.SPBM") : QString(),
+                      sqlite ? QStringLiteral("g.SPBM") : QStringLiteral("lower(CAST(g.SPBM AS TEXT))"));
     return st;
 }
 
