@@ -125,15 +125,10 @@ std::optional<QVariantMap> PurchaseDocumentWindow::findGoods(const QString& sql,
     return FindGoodsRow(app().db(), sql, params, columns, this);
 }
 
-void PurchaseDocumentWindow::fillGoodsColumns(int row, const QVariantMap& goods)
+QVariantMap PurchaseDocumentWindow::goodsColumns(const QVariantMap& goods)
 {
-    GoodsDocument& doc = document();
-    doc.setLine(row, u"SPBM", goods.value("BM"));
-    doc.setLine(row, u"SPMC", goods.value("MC"));
-    doc.setLine(row, u"TXM", goods.value("TXM"));
-    doc.setLine(row, u"XH", goods.value("XH"));
-    doc.setLine(row, u"DW", goods.value("DW"));
-    doc.setLine(row, u"SCCJ", goods.value("SCCJ"));
+    return {{"SPBM", goods.value("BM")}, {"SPMC", goods.value("MC")}, {"TXM", goods.value("TXM")},
+            {"XH", goods.value("XH")},   {"DW", goods.value("DW")},   {"SCCJ", goods.value("SCCJ")}};
 }
 
 // ---- Trkd
@@ -171,17 +166,18 @@ void Trkd::FillSP(const QString& text, bool append)
     const int row = lineFor(append);
     if (row < 0)
         return;
-    GoodsDocument& doc = document();
-    fillGoodsColumns(row, *goods);
-    doc.setLine(row, u"SCPH", QStringLiteral(" "));
+    QVariantMap line = goodsColumns(*goods);
+    line.insert("SCPH", QStringLiteral(" "));
     QVariant quantity = QVariant::fromValue(Decimal(1));
     if (const auto typed = Decimal::parse(TJ_SL->text()); typed && !TJ_SL->text().trimmed().isEmpty())
         quantity = QVariant::fromValue(*typed);
     TJ_SL->clear();
-    doc.setLine(row, u"SL", quantity);
-    doc.setLine(row, u"DJ", money(goods->value("JJ")));
-    doc.setLine(row, u"ZQDJ", money(goods->value("JJ")));
-    doc.setLine(row, u"ZK", QVariant::fromValue(Decimal(1)));
+    line.insert("SL", quantity);
+    line.insert("DJ", money(goods->value("JJ")));
+    line.insert("ZQDJ", money(goods->value("JJ")));
+    line.insert("ZK", QVariant::fromValue(Decimal(1)));
+    // The discount rule comes last: DJ rounded to the price decimals, JE to the same places.
+    document().fillLine(row, line, {QStringLiteral("ZK")});
     grid()->setCurrentRow(row);
 }
 
@@ -197,11 +193,13 @@ void Trkd::ShowSP()
 void Trkd::SpeedButton7Click()
 {
     OpenQuickNewGoods(this, [self = QPointer<Trkd>(this)](const QString& code, const QString& quantity) {
-        if (!self)
+        // A receipt approved or closed meanwhile takes no line, and keeps no quantity for later.
+        if (!self || !self->document().canEditLines())
             return;
         self->TXMXZ->setText(code);
         self->TJ_SL->setText(quantity);
         guarded(self, [&] { self->BitBtn1Click(); });
+        self->TJ_SL->clear();
     });
 }
 
@@ -244,14 +242,13 @@ Tthd::Tthd(QWidget* owner) : PurchaseDocumentWindow(owner, returnConfig(), QStri
 
 void Tthd::fillFromStockRow(int row, const QVariantMap& r)
 {
-    GoodsDocument& doc = document();
-    fillGoodsColumns(row, r);
+    QVariantMap line = goodsColumns(r);
     const QString batch = r.value("SCPH").toString();
-    doc.setLine(row, u"SCPH", batch);
-    if (!r.value("YXQZ").isNull() && batch != QStringLiteral(" "))
-        doc.setLine(row, u"YXQZ", r.value("YXQZ"));
-    doc.setLine(row, u"SL", QVariant::fromValue(Decimal(1)));
-    doc.setLine(row, u"DJ", money(r.value("CBJJ")));
+    line.insert("SCPH", batch);
+    line.insert("YXQZ", batch != QStringLiteral(" ") ? r.value("YXQZ") : QVariant());
+    line.insert("SL", QVariant::fromValue(Decimal(1)));
+    line.insert("DJ", money(r.value("CBJJ")));
+    document().fillLine(row, line, {QStringLiteral("DJ")});
     grid()->setCurrentRow(row);
 }
 

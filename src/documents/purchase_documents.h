@@ -21,8 +21,8 @@ public:
 protected:
     void partyCodeEntered(const QString& code) override;
     void khxzClicked() override;
-    // Fills the line 'row' with the goods columns of 'goods' (BM, MC, TXM, XH, DW, SCCJ).
-    void fillGoodsColumns(int row, const QVariantMap& goods);
+    // The goods columns of a line (SPBM, SPMC, TXM, XH, DW, SCCJ) from a goods row (BM, MC, ...).
+    static QVariantMap goodsColumns(const QVariantMap& goods);
     // Runs a goods search; one row, the operator's choice among several, or nothing (with the
     // message "该商品不存在或已销售完！" when none matched).
     std::optional<QVariantMap> findGoods(const QString& sql, const QVariantList& params,

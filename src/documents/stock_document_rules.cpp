@@ -35,15 +35,17 @@ bool isBatch(const QString& batch)
 }
 
 // The goods columns, the batch and the expiry (with 'expiryOnlyForBatch' only for a batch).
-void fillGoodsColumns(GoodsDocument& doc, int row, const QVariantMap& stock, bool expiryOnlyForBatch)
+QVariantMap goodsColumns(const QVariantMap& stock, bool expiryOnlyForBatch)
 {
     const std::pair<const char*, const char*> columns[] = {{"SPBM", "BM"}, {"SPMC", "MC"}, {"TXM", "TXM"},
                                                            {"XH", "XH"},   {"DW", "DW"},   {"SCCJ", "SCCJ"},
                                                            {"SCPH", "SCPH"}};
-    for (const auto& [line, source] : columns)
-        doc.setLine(row, QString::fromLatin1(line), stock.value(QString::fromLatin1(source)));
+    QVariantMap line;
+    for (const auto& [column, source] : columns)
+        line.insert(QString::fromLatin1(column), stock.value(QString::fromLatin1(source)));
     const bool batch = isBatch(stock.value(QStringLiteral("SCPH")).toString());
-    doc.setLine(row, u"YXQZ", expiryOnlyForBatch && !batch ? QVariant() : stock.value(QStringLiteral("YXQZ")));
+    line.insert(QStringLiteral("YXQZ"), expiryOnlyForBatch && !batch ? QVariant() : stock.value(QStringLiteral("YXQZ")));
+    return line;
 }
 
 }  // namespace
@@ -87,12 +89,14 @@ void stocktakingLineAmount(db::RecordSet& lines, int row, QStringView column, in
 
 void fillStocktakingLine(GoodsDocument& doc, int row, const QVariantMap& stock)
 {
-    fillGoodsColumns(doc, row, stock, false);
+    QVariantMap line = goodsColumns(stock, false);
     const Decimal quantity = decimalOf(stock.value(QStringLiteral("KCSL")));
-    doc.setLine(row, u"SL", num(quantity));
-    doc.setLine(row, u"XJE", num(decimalOf(stock.value(QStringLiteral("CBJJ")))));
-    doc.setLine(row, u"JE", num(decimalOf(stock.value(QStringLiteral("KCJE")))));
-    doc.setLine(row, u"XSL", num(quantity));
+    line.insert(QStringLiteral("SL"), num(quantity));
+    line.insert(QStringLiteral("XJE"), num(decimalOf(stock.value(QStringLiteral("CBJJ")))));
+    line.insert(QStringLiteral("JE"), num(decimalOf(stock.value(QStringLiteral("KCJE")))));
+    line.insert(QStringLiteral("XSL"), num(quantity));
+    // The gain or loss of the count against this goods' book.
+    doc.fillLine(row, line, {QStringLiteral("XSL")});
 }
 
 int generateStocktakingLines(GoodsDocument& doc, bool includeZero)
@@ -175,9 +179,10 @@ GoodsDocumentSpec transferSpec()
 
 void fillTransferLine(GoodsDocument& doc, int row, const QVariantMap& stock)
 {
-    fillGoodsColumns(doc, row, stock, true);
-    doc.setLine(row, u"SL", num(Decimal(1)));
-    doc.setLine(row, u"DJ", num(decimalOf(stock.value(QStringLiteral("CBJJ")))));
+    QVariantMap line = goodsColumns(stock, true);
+    line.insert(QStringLiteral("SL"), num(Decimal(1)));
+    line.insert(QStringLiteral("DJ"), num(decimalOf(stock.value(QStringLiteral("CBJJ")))));
+    doc.fillLine(row, line, {QStringLiteral("DJ")});
 }
 
 // ---- both

@@ -150,12 +150,26 @@ bool GoodsDocument::setLine(int row, QStringView column, const QVariant& value)
 
 bool GoodsDocument::writeLine(int row, const QVariantMap& values)
 {
+    return fillLine(row, values, {});
+}
+
+bool GoodsDocument::fillLine(int row, const QVariantMap& values, const QStringList& rules)
+{
     if (!canEditLines() || row < 0 || row >= lines_.rowCount())
         return false;
     const bool wasComputing = computing_;
     computing_ = true;
-    for (auto it = values.begin(); it != values.end(); ++it)
-        lines_.setValue(row, it.key(), it.value());
+    try {
+        for (auto it = values.begin(); it != values.end(); ++it)
+            lines_.setValue(row, it.key(), it.value());
+        if (spec_.lineAmount) {
+            for (const QString& column : rules)
+                spec_.lineAmount(lines_, row, column, app().login().PriceDecimals);
+        }
+    } catch (...) {
+        computing_ = wasComputing;
+        throw;
+    }
     computing_ = wasComputing;
     unsaved_ = true;
     linesChanged();
@@ -214,12 +228,12 @@ void GoodsDocument::lineValueChanged(int row, int column)
     linesChanged();
 }
 
-void GoodsDocument::enterPaid()
+bool GoodsDocument::enterPaid()
 {
-    if (!isOpen() || spec_.paid.isEmpty() || approved_)
-        return;
-    if (header_.value(0, spec_.paid).isNull())
-        header_.setValue(0, spec_.paid, QVariant::fromValue(header_.decimal(0, u"ZJE")));
+    if (!isOpen() || spec_.paid.isEmpty() || approved_ || !header_.value(0, spec_.paid).isNull())
+        return false;
+    header_.setValue(0, spec_.paid, QVariant::fromValue(header_.decimal(0, spec_.total)));
+    return true;
 }
 
 void GoodsDocument::linesChanged()

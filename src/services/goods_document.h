@@ -107,13 +107,18 @@ public:
     // Writes columns of a line as they stand, without the line arithmetic (the caller computed
     // them), then the totals. False (nothing written) when lines cannot change.
     bool writeLine(int row, const QVariantMap& values);
+    // Fills a line with goods: 'values' written as they stand, then the kind's line arithmetic
+    // for each column of 'rules' in order, changed or not, so that a line ends the same whether
+    // it is new or its goods was replaced. False (nothing written) when lines cannot change.
+    bool fillLine(int row, const QVariantMap& values, const QStringList& rules);
     bool deleteLine(int row);
     // "+n" / "-n" in the entry box adds to or takes from the current line's quantity when the line
     // has a goods code and the characters 2 to 11 are a plain decimal. True when applied.
     bool applyQuantityEntry(int row, const QString& text);
 
-    // The paid box was entered: copies the total into an empty paid amount.
-    void enterPaid();
+    // The paid box was entered: copies the total into an empty paid amount ("0" without a
+    // total). True when it did.
+    bool enterPaid();
     // The total (ZJE) and ZSL from the lines; with computeOwed QK := total - paid (paid
     // when not empty), 0 when negative.
     void recomputeTotals();

@@ -65,8 +65,8 @@ TEST_P(PurchaseWindowTest, AClerkEntersAReceiptAndApprovesIt)
     EXPECT_EQ(doc.lines().decimal(0, u"DJ"), d("2.5"));
     enter(w, "+9");
     EXPECT_EQ(doc.lines().decimal(0, u"SL"), d("10"));
-    EXPECT_EQ(edit(w, "YS")->text(), "25");
-    EXPECT_EQ(edit(w, "WF")->text(), "25");
+    EXPECT_EQ(edit(w, "YS")->text(), "25.00");
+    EXPECT_EQ(edit(w, "WF")->text(), "25.00");
     EXPECT_TRUE(edit(w, "TXMXZ")->text().isEmpty());
 
     // "G" matches three goods: the chooser offers them; cancelling adds nothing.
@@ -294,6 +294,124 @@ TEST_P(PurchaseWindowTest, SavesAfterApprovalAndCancelAreTheClerksOwn)
     EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("保存失败！\n") + db::ChangedElsewhereText});
     EXPECT_EQ(storedNote(), "别处");
     EXPECT_EQ(edit(w, "DBMemo1")->text(), "here") << "the refused edit stays in the window";
+}
+
+// Entering the paid box copies the total into it while it is empty: the receipt and the return
+// are then settled, and the approval moves no debt.
+TEST_P(PurchaseWindowTest, EnteringThePaidBoxTakesTheTotal)
+{
+    struct Case {
+        const char* window;
+        const char* paidBox;
+        const char* table;
+        const char* paidColumn;
+        const char* debt;  // supplier ZHQK after the approval
+    };
+    const Case cases[] = {{"Trkd", "SF", "RKD_ZB", "SF", "0"}, {"Tthd", "ss", "THD_ZB", "SS", "0"}};
+    db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G1', ' ', 10, 25, 2.5)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        GoodsDocumentWindow* w = QLatin1String(c.window) == QLatin1String("Trkd")
+                                     ? static_cast<GoodsDocumentWindow*>(open<Trkd>())
+                                     : static_cast<GoodsDocumentWindow*>(open<Tthd>());
+        click(w, "SpeedButton2");
+        QLineEdit* paid = edit(w, c.paidBox);
+        ASSERT_NE(paid, nullptr);
+        // Entered before there is a total: "0".
+        QTest::mouseClick(paid, Qt::LeftButton);
+        EXPECT_EQ(paid->text(), "0.00");
+        const QString paidColumn = QString::fromLatin1(c.paidColumn);
+        EXPECT_FALSE(w->document().header().value(0, paidColumn).isNull());
+        EXPECT_EQ(w->document().header().decimal(0, paidColumn), d("0"));
+        paid->selectAll();
+        QTest::keyClick(paid, Qt::Key_Backspace);  // the clerk empties it again
+        enter(w, "G1");
+        enter(w, "+3");
+        EXPECT_EQ(edit(w, "YS")->text(), "10.00");
+        EXPECT_TRUE(paid->text().isEmpty());
+
+        QTest::mouseClick(paid, Qt::LeftButton);
+        EXPECT_EQ(paid->text(), "10.00");
+        QTest::keyClick(paid, Qt::Key_Tab);
+        EXPECT_EQ(edit(w, "WF")->text(), "0.00");
+        ui.clear();
+        click(w, "BitBtn_sh");
+        EXPECT_EQ(ui.texts(), QStringList{"审核通过成功！"});
+        QSqlQuery h = db().exec(QStringLiteral("SELECT %1, QK, ZJE FROM %2 WHERE ID = ?").arg(c.paidColumn, c.table),
+                                {w->document().number()});
+        ASSERT_TRUE(h.next());
+        EXPECT_EQ(Decimal::fromVariant(h.value(0), 4), d("10"));
+        EXPECT_EQ(Decimal::fromVariant(h.value(1), 4), d("0"));
+        EXPECT_EQ(Decimal::fromVariant(h.value(2), 4), d("10"));
+        EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT ZHQK FROM BM_GHS WHERE BM = 'S1'"), 4), d(c.debt));
+        windows.clear();
+    }
+}
+
+// A line whose goods is replaced, by the code cell or by the picker, is filled as a new line:
+// the purchase price rounded to the price decimals.
+TEST_P(PurchaseWindowTest, ReplacingTheGoodsOfALineRoundsItsPriceAsANewLine)
+{
+    addGoods("G4", "散装糖", "3.455", "0");
+    for (const char* path : {"code cell", "picker"}) {
+        SCOPED_TRACE(path);
+        Trkd* w = open<Trkd>();
+        click(w, "SpeedButton2");
+        enter(w, "G1");
+        GoodsDocument& doc = w->document();
+        ASSERT_EQ(doc.lines().rowCount(), 1);
+        if (QLatin1String(path) == QLatin1String("code cell")) {
+            test::keyIntoCell(w, 0, "SPBM", "G4");
+        } else {
+            const GoodsChooser previous = setGoodsChooser([](QString& code, const QString&) {
+                code = "G4";
+                return true;
+            });
+            w->findChild<grid::DataGrid*>("DBGridEh1")->ellipsisClicked(0, "SPBM");
+            setGoodsChooser(previous);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(doc.lines().text(0, u"SPBM"), "G4");
+        EXPECT_EQ(doc.lines().decimal(0, u"DJ"), d("3.46"));
+        test::keyIntoCell(w, 0, "SL", "10");
+        EXPECT_EQ(doc.lines().decimal(0, u"SL"), d("10"));
+        click(w, "SpeedButton1");
+        QSqlQuery q = db().exec("SELECT DJ, JE FROM RKD_MX WHERE ID = ?", {doc.number()});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(Decimal::fromVariant(q.value(0), 6), d("3.46"));
+        EXPECT_EQ(Decimal::fromVariant(q.value(1), 4), d("34.6"));
+        db().execute("DELETE FROM RKD_MX");
+        db().execute("DELETE FROM RKD_ZB");
+        windows.clear();
+    }
+}
+
+// A quantity handed back by the quick new-goods dialog while the receipt took no lines is not
+// kept for the next receipt.
+TEST_P(PurchaseWindowTest, AQuickNewGoodsQuantityEndsWithItsHandBack)
+{
+    Trkd* w = open<Trkd>();
+    click(w, "SpeedButton2");
+    enter(w, "G1");
+    QuickGoodsHandBack handBack;
+    const QuickGoodsOpener previous = setQuickGoodsOpener([&](QWidget*, QuickGoodsHandBack h) -> QWidget* {
+        handBack = std::move(h);
+        return nullptr;
+    });
+    click(w, "SpeedButton7");
+    setQuickGoodsOpener(previous);
+    click(w, "BitBtn_sh");  // approved while the dialog is still open
+    ASSERT_TRUE(handBack);
+    handBack("G2", "3");
+    EXPECT_EQ(w->document().lines().rowCount(), 1) << "an approved receipt takes no line";
+
+    click(w, "SpeedButton2");
+    enter(w, "G2");
+    GoodsDocument& doc = w->document();
+    ASSERT_EQ(doc.lines().rowCount(), 1);
+    EXPECT_EQ(doc.lines().decimal(0, u"SL"), d("1"));
+    click(w, "SpeedButton1");
+    EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT SL FROM RKD_MX WHERE ID = ?", {doc.number()}), 4), d("1"));
 }
 
 LANXU_BACKENDS(PurchaseWindowTest);

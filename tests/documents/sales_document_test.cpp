@@ -152,7 +152,7 @@ TEST_P(SalesWindowTest, AClerkSellsToTheDefaultMemberAndChecksOutInCash)
     EXPECT_EQ(doc.lines().value(0, u"DJXH").toInt(), 1);
     enter(w, "+2");
     EXPECT_EQ(doc.lines().decimal(0, u"SL"), d("3"));
-    EXPECT_EQ(edit(w, "YS")->text(), "8.1");
+    EXPECT_EQ(edit(w, "YS")->text(), "8.10");
     EXPECT_EQ(edit(w, "JF")->text(), "1");
 
     ui.clear();
@@ -285,7 +285,7 @@ TEST_P(SalesWindowTest, RoundingOffScaleLabelsAndTheNextFreeNumber)
     EXPECT_EQ(doc.lines().decimal(1, u"JE"), d("100"));
     EXPECT_EQ(doc.lines().decimal(1, u"DJ"), d("100.5"));
     EXPECT_EQ(doc.lines().text(1, u"BZ"), "本单抹零0.5");
-    EXPECT_EQ(edit(w, "YS")->text(), "102.3");
+    EXPECT_EQ(edit(w, "YS")->text(), "102.30");
 
     ui.clear();
     click(w, "SpeedButton1");
@@ -488,7 +488,7 @@ TEST_P(SalesWindowAfterPosting, LinesChangedElsewhereStopTheFirstCheckoutAndTheW
     QCoreApplication::processEvents();
     EXPECT_FALSE(opened);
     EXPECT_EQ(ui.texts(), QStringList{"本单总价出错，请重开此单！"});
-    EXPECT_EQ(edit(w, "YS")->text(), "52.7");
+    EXPECT_EQ(edit(w, "YS")->text(), "52.70");
     checkout(w, [](TXSDJZ* dialog) { dialog->RadioButton1->setChecked(true); });
     EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT SS FROM XSD_ZB"), 2), d("52.7"));
 

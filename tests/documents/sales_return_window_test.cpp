@@ -108,9 +108,9 @@ TEST_P(SalesReturnWindowTest, AClerkReturnsGoodsOfTheDefaultMemberAndApprovesWit
     EXPECT_EQ(line(w, 0), "10 0.85 8.5 1 8.5 6 2.5 4.25");
     enterGoods(w, "+1");
     EXPECT_EQ(line(w, 0), "10 0.85 8.5 2 17 6 5 8.5");
-    EXPECT_EQ(lineEdit(w, "YS")->text(), "17");
-    EXPECT_EQ(lineEdit(w, "SS")->text(), "17");
-    EXPECT_EQ(lineEdit(w, "WF")->text(), "0");
+    EXPECT_EQ(lineEdit(w, "YS")->text(), "17.00");
+    EXPECT_EQ(lineEdit(w, "SS")->text(), "17.00");
+    EXPECT_EQ(lineEdit(w, "WF")->text(), "0.00");
     EXPECT_EQ(lineEdit(w, "JF")->text(), "8");
 
     // "G" matches both goods codes: the chooser; cancelling adds nothing.
@@ -212,19 +212,29 @@ TEST_P(SalesReturnWindowTest, TypedCellsGoThroughTheArithmeticAndRefusalsChangeN
     typeCell(w, 1, "SL", "abc");
     EXPECT_TRUE(ui.texts().isEmpty());
     EXPECT_EQ(line(w, 1), "10 0.8 8 3 24 6 6 12");
-    EXPECT_EQ(lineEdit(w, "YS")->text(), "29");
-    EXPECT_EQ(lineEdit(w, "SS")->text(), "29");
+    EXPECT_EQ(lineEdit(w, "YS")->text(), "29.00");
+    EXPECT_EQ(lineEdit(w, "SS")->text(), "29.00");
 
     // A smaller payment leaves the rest owed; the next change of the lines pays the whole again.
     QLineEdit* paid = lineEdit(w, "SS");
     paid->setFocus();
     paid->selectAll();
     QTest::keyClicks(paid, "20");
-    EXPECT_EQ(lineEdit(w, "WF")->text(), "9");
+    EXPECT_EQ(lineEdit(w, "WF")->text(), "9.00");
     typeCell(w, 1, "JE", "23");
     EXPECT_EQ(line(w, 1), "10 0.8 8 3 23 6 5 11.5");
     EXPECT_EQ(doc.header().decimal(0, u"SF"), d("28"));
-    EXPECT_EQ(lineEdit(w, "WF")->text(), "0");
+    EXPECT_EQ(lineEdit(w, "WF")->text(), "0.00");
+    // Emptied, left and entered again, the paid box takes the total once more.
+    paid->setFocus();
+    paid->selectAll();
+    QTest::keyClick(paid, Qt::Key_Backspace);
+    EXPECT_EQ(lineEdit(w, "WF")->text(), "28.00");
+    QTest::keyClick(paid, Qt::Key_Tab);
+    QTest::mouseClick(paid, Qt::LeftButton);
+    EXPECT_EQ(paid->text(), "28.00");
+    EXPECT_EQ(doc.header().decimal(0, u"SF"), d("28"));
+    EXPECT_EQ(lineEdit(w, "WF")->text(), "0.00");
 
     // A points divisor of 0 (the goods' rule "0"): the message, and the line as it was.
     doc.lines().setValue(1, u"JFGZ", "0");

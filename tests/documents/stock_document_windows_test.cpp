@@ -120,7 +120,7 @@ TEST_P(StockWindowTest, AClerkGeneratesCountsAndApprovesAStocktaking)
     EXPECT_EQ(doc.lines().decimal(0, u"XSL"), d("8")) << "letters are no count";
     EXPECT_EQ(doc.header().decimal(0, u"ZSL"), d("-2"));
     EXPECT_EQ(doc.header().decimal(0, u"ZJE"), d("-6"));
-    EXPECT_EQ(edit(w, "zje")->text(), "-6");
+    EXPECT_EQ(edit(w, "zje")->text(), "-6.00");
 
     ui.clear();
     click(w, "BitBtn_sh");
@@ -204,6 +204,49 @@ TEST_P(StockWindowTest, StocktakingGoodsSearchAndLinesWithoutGoods)
     click(w, "BitBtn_sh");
     EXPECT_EQ(ui.texts().last(), "请先选择仓库！");
     EXPECT_EQ(w->document().header().text(0, u"SH"), "F");
+}
+
+// A counted line whose goods is replaced, typed into its code cell or picked, counts against the
+// new goods' book: the gain or loss of the goods it held goes with it.
+TEST_P(StockWindowTest, ReplacingTheGoodsOfACountedLineTakesTheNewBook)
+{
+    addStock("01", "G1", "10", "30", "3");
+    addStock("01", "G2", "8", "16", "2");
+    for (const char* path : {"code cell", "picker"}) {
+        SCOPED_TRACE(path);
+        Tpdd* w = open<Tpdd>();
+        click(w, "SpeedButton2");
+        enter(w, "G1");
+        GoodsDocument& doc = w->document();
+        test::keyIntoCell(w, 0, "XSL", "8");
+        ASSERT_EQ(doc.lines().decimal(0, u"YKSL"), d("-2"));
+        if (QLatin1String(path) == QLatin1String("code cell")) {
+            typeIntoCell(w, 0, "SPBM", "G2");
+        } else {
+            picked = PickedRow();
+            for (const auto& [f, v] : std::vector<std::pair<const char*, QVariant>>{
+                     {"BM", "G2"}, {"MC", "商品G2"}, {"SCPH", " "}, {"KCSL", dec("8")}, {"KCJE", dec("16")},
+                     {"CBJJ", dec("2")}})
+                picked->set(f, v);
+            w->findChild<grid::DataGrid*>("DBGridEh1")->ellipsisClicked(0, "SPBM");
+        }
+        ASSERT_EQ(doc.lines().text(0, u"SPBM"), "G2");
+        EXPECT_EQ(doc.lines().decimal(0, u"SL"), d("8"));
+        EXPECT_EQ(doc.lines().decimal(0, u"XSL"), d("8"));
+        EXPECT_EQ(doc.lines().decimal(0, u"YKSL"), d("0"));
+        EXPECT_EQ(doc.lines().decimal(0, u"YKJE"), d("0"));
+        ui.clear();
+        click(w, "BitBtn_sh");
+        EXPECT_EQ(ui.texts(), QStringList{"审核通过成功！"});
+        QSqlQuery q = db().exec("SELECT YKSL, YKJE FROM PDD_MX WHERE ID = ?", {doc.number()});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(Decimal::fromVariant(q.value(0), 4), d("0"));
+        EXPECT_EQ(Decimal::fromVariant(q.value(1), 4), d("0"));
+        EXPECT_EQ(stock("01", "G2"), "8 16") << "counted exactly";
+        EXPECT_EQ(stock("01", "G1"), "10 30");
+        click(w, "BitBtn_fsh");
+        windows.clear();
+    }
 }
 
 // ---- TDBD

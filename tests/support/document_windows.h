@@ -2,9 +2,13 @@
 // Driving the goods document windows in tests: opening one offscreen, clicking a button by its
 // name, finding an edit box, typing into the goods entry box.
 
+#include "ui/grid/data_grid.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -57,6 +61,22 @@ inline void enterGoods(QWidget* w, const char* text)
     QCoreApplication::processEvents();
     box->setText(QString::fromUtf8(text));
     QTest::keyClick(box, Qt::Key_Return);
+}
+
+// Types a text into a cell of the line grid "DBGridEh1" as the clerk does: the cell made
+// current, the keys typed into the grid, then Enter.
+inline void keyIntoCell(QWidget* w, int row, const char* field, const char* text)
+{
+    auto* grid = w->findChild<grid::DataGrid*>(QStringLiteral("DBGridEh1"));
+    ASSERT_NE(grid, nullptr);
+    const int column = grid->columnOfField(QString::fromLatin1(field));
+    ASSERT_GE(column, 0) << field;
+    grid->setCurrentCell(row, column);
+    grid->view()->setFocus();
+    for (const char* c = text; *c; ++c)
+        QTest::keyClick(QApplication::focusWidget(), *c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
 }
 
 }  // namespace lanxu::test

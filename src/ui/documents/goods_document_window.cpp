@@ -31,6 +31,13 @@ QString decimalText(const QVariant& v)
     return v.isNull() ? QString() : Decimal::fromVariant(v).normalized().toString();
 }
 
+// The total, paid and owed boxes: "#0.00", or the money format's places when it has more.
+QString amountText(const QVariant& v)
+{
+    const int places = std::max(2, grid::decimalsOfFormat(app().login().MoneyFormat));
+    return v.isNull() ? QString() : Decimal::fromVariant(v).toString(places);
+}
+
 }  // namespace
 
 GoodsDocumentWindow::GoodsDocumentWindow(QWidget* owner, GoodsDocumentWindowConfig config)
@@ -266,14 +273,12 @@ void GoodsDocumentWindow::showTotals()
 {
     const bool open = doc_->isOpen();
     const db::RecordSet& h = doc_->header();
-    auto number = [&](QStringView c) {
-        return open && h.columnIndex(c) >= 0 ? decimalText(h.value(0, c)) : QString();
-    };
-    YS->setText(number(config_.document.total));
-    WF->setText(number(u"QK"));
-    zsl->setText(number(u"ZSL"));
+    auto value = [&](QStringView c) { return open && h.columnIndex(c) >= 0 ? h.value(0, c) : QVariant(); };
+    YS->setText(amountText(value(config_.document.total)));
+    WF->setText(amountText(value(u"QK")));
+    zsl->setText(decimalText(value(u"ZSL")));
     if (!paid_->hasFocus() && !config_.document.paid.isEmpty())
-        paid_->setText(number(config_.document.paid));
+        paid_->setText(amountText(value(config_.document.paid)));
 }
 
 void GoodsDocumentWindow::ShowSHState()
@@ -374,6 +379,13 @@ bool GoodsDocumentWindow::eventFilter(QObject* watched, QEvent* event)
         entryBoxActive_ = true;
     if (watched == TXMXZ && event->type() == QEvent::FocusOut)
         entryBoxActive_ = false;
+    if (watched == paid_ && event->type() == QEvent::FocusIn && !config_.document.paid.isEmpty()) {
+        // Entering the paid box: an empty one takes the total.
+        guarded(this, [this] {
+            if (doc_->enterPaid())
+                paid_->setText(amountText(doc_->header().value(0, config_.document.paid)));
+        });
+    }
     if (event->type() != QEvent::KeyPress)
         return HeaderDocumentWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
