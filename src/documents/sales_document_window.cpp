@@ -325,10 +325,11 @@ Txsd::Txsd(QWidget* owner) : MemberGoodsWindow(owner, salesConfig(this))
         showPayments();
         showOnDisplay();
     });
-    // The next posted or deleted line takes the points from the lines again.
-    connect(&document().lines(), &db::RecordSet::rowRemoved, this, [this] {
+    // The next posted or deleted line takes the points from the lines again (not the lines the
+    // save itself drops).
+    connect(&document(), &GoodsDocument::linesEdited, this, [this] {
         if (!saving_)
-            resetPoints();
+            pointsFactor_ = Decimal(1);
     });
     DBGridEh1->view()->installEventFilter(this);
     ShowSHState();
@@ -364,14 +365,6 @@ void Txsd::setPriceLevel(int level)
 int Txsd::mode() const
 {
     return RadioButton3->isChecked() ? 3 : RadioButton2->isChecked() ? 2 : 1;
-}
-
-void Txsd::resetPoints()
-{
-    if (pointsFactor_ == Decimal(1))
-        return;
-    pointsFactor_ = Decimal(1);
-    document().recomputeTotals();
 }
 
 void Txsd::showPayments()
@@ -638,7 +631,6 @@ void Txsd::fillLine(int row, const GoodsHit& goods, const std::optional<SalesLin
     if (withRetailPrice)
         v.insert("ZQYJ", dec(goods.prices[0]));
     doc.writeLine(row, v);
-    resetPoints();
     DBGridEh1->setCurrentRow(row);
 }
 
@@ -718,9 +710,6 @@ bool Txsd::lineEditAllowed(int row, const QString& column, const QVariant& value
     }
     // Computed first, so a failure (a points divisor of 0) keeps the line as it was.
     sales::checkTypedLineValue(lines, row, column, value, lineRules());
-    if (column.compare(u"SL", Qt::CaseInsensitive) == 0 || column.compare(u"DJ", Qt::CaseInsensitive) == 0 ||
-        column.compare(u"ZK", Qt::CaseInsensitive) == 0 || column.compare(u"JE", Qt::CaseInsensitive) == 0)
-        resetPoints();
     return true;
 }
 
@@ -755,7 +744,6 @@ void Txsd::TJEMLClick()
     QVariantMap v = sales::salesLineValues(r.line);
     v.insert("BZ", r.remark);
     doc.writeLine(last, v);
-    resetPoints();
 }
 
 // ---- save and postings
@@ -935,7 +923,6 @@ QString Txsd::takeWeight(const QString& goodsName, const Decimal& weight)
         return QStringLiteral("当前行已不是“%1”，重量没有写入！").arg(goodsName);
     sales::withQuantity(sales::salesLineOf(doc.lines(), row), weight, lineRules());
     doc.setLine(row, u"SL", dec(weight));
-    resetPoints();
     return QString();
 }
 

@@ -102,7 +102,6 @@ private:
     void afterPosting();
     void printAction();
     void modeClicked(int mode);
-    void resetPoints();
     void showOnDisplay();
     void openDisplayPort(bool reportFailure);
 

@@ -238,6 +238,7 @@ bool GoodsDocument::enterPaid()
 
 void GoodsDocument::linesChanged()
 {
+    emit linesEdited();
     if (spec_.paidTakesTotal && !spec_.paid.isEmpty() && isOpen() && !approved_) {
         const bool wasComputing = computing_;
         computing_ = true;
@@ -296,7 +297,7 @@ void GoodsDocument::editInBatch(const std::function<void()>& edits)
     }
     computing_ = wasComputing;
     unsaved_ = true;
-    recomputeTotals();
+    linesChanged();
 }
 
 bool GoodsDocument::check(DocumentCheck purpose)

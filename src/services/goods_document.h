@@ -142,6 +142,8 @@ public:
     int nextLineNumber() const;
 
 signals:
+    // A line was edited, filled, added to or removed, before the totals are made again.
+    void linesEdited();
     void totalsChanged();
 
 protected:

@@ -403,6 +403,40 @@ TEST_P(SalesWindowTest, SavesAfterCheckoutAndCancelAreTheClerksOwn)
     EXPECT_EQ(stock("G1"), "8 16 0");
 }
 
+// "双倍积分" holds until the lines change: any change of a line, however made, takes the points
+// from the lines again, and the sale stores and posts those.
+TEST_P(SalesWindowTest, DoublePointsEndWithTheNextChangeOfALine)
+{
+    struct Case {
+        const char* change;
+        std::function<void(Txsd*)> make;
+        const char* points;  // JF from the lines after the change
+    };
+    const Case cases[] = {
+        {"+1 in the entry box", [](Txsd* w) { enter(w, "+1"); }, "5"},
+        {"quantity typed into the line", [](Txsd* w) { test::keyIntoCell(w, 0, "SL", "11"); }, "5"},
+        {"another goods", [](Txsd* w) { enter(w, "G2"); }, "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        Txsd* w = open();
+        click(w, "SpeedButton2");
+        enter(w, "G1");
+        enter(w, "+9");  // 10 x 2.70 at 5 a point: 5.4
+        ASSERT_EQ(edit(w, "JF")->text(), "5");
+        click(w, "Button1");
+        ASSERT_EQ(edit(w, "JF")->text(), "10");
+        c.make(w);
+        EXPECT_EQ(edit(w, "JF")->text(), c.points);
+        const QString number = w->document().number();
+        checkout(w, [](TXSDJZ* dialog) { dialog->RadioButton1->setChecked(true); });
+        EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT JF FROM XSD_ZB WHERE ID = ?", {number}), 4), d(c.points));
+        EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT ZJF FROM BM_KH WHERE BM = '0001'"), 4), d(c.points));
+        db().execute("UPDATE BM_KH SET ZJF = 0, SYJF = 0, LJXF = 0 WHERE BM = '0001'");
+        windows.clear();
+    }
+}
+
 LANXU_BACKENDS(SalesWindowTest);
 
 }  // namespace
