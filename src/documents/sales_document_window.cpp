@@ -641,7 +641,8 @@ void Txsd::FillSP(const QString& text, bool append)
     // The entry box passes what was typed: anywhere in code, barcode or initials, or a scale label.
     QString pattern = append ? QStringLiteral("%") + text + QStringLiteral("%") : text;
     std::optional<sales::ScaleLabel> label;
-    if (append) {
+    if (append && sales::carriesScaleLabelFlag(text)) {
+        // Only now is the layout read: a malformed one stops labels, not ordinary goods.
         const sales::ScaleLabelLayout layout = sales::ScaleLabelLayout::fromSettings();
         if (layout.matches(text)) {
             label = sales::readScaleLabel(text, layout);

@@ -403,6 +403,31 @@ TEST_P(SalesWindowTest, SavesAfterCheckoutAndCancelAreTheClerksOwn)
     EXPECT_EQ(stock("G1"), "8 16 0");
 }
 
+// A malformed scale-label layout concerns only codes that carry the label flag: ordinary goods
+// are entered as ever, a label reports the layout.
+TEST_P(SalesWindowTest, AMalformedScaleLabelLayoutStopsOnlyLabels)
+{
+    settings::write(settings::CZ::BZ, QStringLiteral("22"));
+    settings::write(settings::CZ::TM, QStringLiteral("3,5"));
+    settings::write(settings::CZ::SL, QStringLiteral("8，5"));
+    Txsd* w = open();
+    click(w, "SpeedButton2");
+    GoodsDocument& doc = w->document();
+    ui.clear();
+    enter(w, "G1");
+    EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join('\n').toStdString();
+    ASSERT_EQ(doc.lines().rowCount(), 1);
+    EXPECT_EQ(doc.lines().text(0, u"SPBM"), "G1");
+
+    enter(w, "2212345002319");
+    ASSERT_EQ(ui.texts().size(), 1);
+    EXPECT_TRUE(ui.texts().first().startsWith(QStringLiteral("商品数量位"))) << ui.texts().first().toStdString();
+    EXPECT_EQ(doc.lines().rowCount(), 1) << "no line from a label that cannot be read";
+
+    click(w, "SpeedButton1");
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM XSD_MX WHERE ID = ?", {doc.number()}).toInt(), 1);
+}
+
 // "双倍积分" holds until the lines change: any change of a line, however made, takes the points
 // from the lines again, and the sale stores and posts those.
 TEST_P(SalesWindowTest, DoublePointsEndWithTheNextChangeOfALine)

@@ -29,6 +29,16 @@ QString cut(const QString& entry, const ScaleField& f)
     return entry.mid(f.start - 1, f.length);
 }
 
+bool hasPrefix(const QString& entry, const QString& prefix)
+{
+    return prefix.size() == 2 && entry.size() >= 2 && entry.left(2) == prefix;
+}
+
+QString labelFlag()
+{
+    return settings::read(settings::CZ::BZ, QStringLiteral("cz")).trimmed();
+}
+
 }  // namespace
 
 QString scaleFieldProblem(const QString& text, const QString& what)
@@ -69,14 +79,19 @@ ScaleLabelLayout ScaleLabelLayout::fromTexts(const QString& bz, const QString& t
 ScaleLabelLayout ScaleLabelLayout::fromSettings()
 {
     namespace CZ = settings::CZ;
-    return fromTexts(settings::read(CZ::BZ, QStringLiteral("cz")), settings::read(CZ::TM, QString()),
+    return fromTexts(labelFlag(), settings::read(CZ::TM, QString()),
                      settings::read(CZ::SL, QString()), settings::read(CZ::DJ, QString()),
                      settings::read(CZ::JE, QString()));
 }
 
 bool ScaleLabelLayout::matches(const QString& entry) const
 {
-    return code.has_value() && prefix.size() == 2 && entry.size() >= 2 && entry.left(2) == prefix;
+    return code.has_value() && hasPrefix(entry, prefix);
+}
+
+bool carriesScaleLabelFlag(const QString& entry)
+{
+    return hasPrefix(entry, labelFlag());
 }
 
 ScaleLabel readScaleLabel(const QString& entry, const ScaleLabelLayout& layout)

@@ -41,6 +41,11 @@ struct ScaleLabelLayout {
     bool matches(const QString& entry) const;
 };
 
+// The entry text carries the label flag of section [CZ] as it is now (its first two characters
+// equal the two-character prefix BZ). Only such a text is read as a label, so a malformed layout
+// concerns labels alone.
+bool carriesScaleLabelFlag(const QString& entry);
+
 // The fields cut out of a label. Quantity "01023" reads 1.023 (two whole digits, three
 // decimals); price and amount "01023" read 10.23 (three whole digits, two decimals).
 struct ScaleLabel {
