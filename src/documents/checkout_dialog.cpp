@@ -3,6 +3,7 @@
 #include "base/operator_ui.h"
 #include "devices/counter_devices.h"
 #include "devices/customer_display.h"
+#include "services/number_format.h"
 #include "session/app_context.h"
 
 #include <QFormLayout>
@@ -62,7 +63,7 @@ TXSDJZ::TXSDJZ(QWidget* owner, const Decimal& due, CheckoutTarget* target)
 
     auto* label1 = new QLabel(QStringLiteral("应付金额："), this);
     label1->setObjectName(QStringLiteral("Label1"));
-    Label6 = new QLabel(due.toString(2), this);
+    Label6 = new QLabel(AmountText(due), this);
     Label6->setObjectName(QStringLiteral("Label6"));
     QFont big = Label6->font();
     big.setPointSize(big.pointSize() * 2);

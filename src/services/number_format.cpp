@@ -20,4 +20,9 @@ QString FormatNumber(int width, int decimals, bool always, double x)
     return FormatNumber(width, places, true, Decimal::fromDouble(x, places));
 }
 
+QString AmountText(const Decimal& x)
+{
+    return x.toString(std::max(2, x.normalized().scale()));
+}
+
 }  // namespace lanxu

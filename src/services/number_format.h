@@ -16,4 +16,8 @@ QString FormatNumber(int width, int decimals, bool always, const Decimal& x);
 // std::invalid_argument and infinity std::overflow_error.
 QString FormatNumber(int width, int decimals, bool always, double x);
 
+// An amount as the money boxes show it ("#0.00"): two decimals, more when the amount has them,
+// so nothing is cut: 25 gives "25.00", 3.164 gives "3.164".
+QString AmountText(const Decimal& x);
+
 }  // namespace lanxu

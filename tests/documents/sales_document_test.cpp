@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -401,6 +402,44 @@ TEST_P(SalesWindowTest, SavesAfterCheckoutAndCancelAreTheClerksOwn)
     EXPECT_EQ(Decimal::fromVariant(h.value(1), 2), d("20"));
     EXPECT_EQ(h.value(2).toString(), "T");
     EXPECT_EQ(stock("G1"), "8 16 0");
+}
+
+// At three price decimals the amount due is the total itself: the checkout shows it whole,
+// fills it whole into the cash box, and F5 records it without change.
+TEST_P(SalesWindowTest, CheckoutAtThreePriceDecimalsTakesTheTotalItself)
+{
+    login().PriceDecimals = 3;
+    login().MoneyFormat = QStringLiteral("#0.000");
+    addGoods("G5", "散装茶", "4", "3.164", "1", true, "");
+    addGoods("G6", "散装酒", "12", "10.125", "1", true, "");
+    for (const char* total : {"3.164", "10.125"}) {
+        SCOPED_TRACE(total);
+        Txsd* w = open();
+        click(w, "SpeedButton2");
+        leaveMemberBox(w, "0003");  // no discount, the level of the default member stays
+        enter(w, QLatin1String(total) == QLatin1String("3.164") ? "G5" : "G6");
+        EXPECT_EQ(edit(w, "YS")->text(), total);
+        const QString number = w->document().number();
+        QString due, cash;
+        checkout(w, [&](TXSDJZ* dialog) {
+            dialog->RadioButton1->setChecked(true);
+            due = dialog->Label6->text();
+            cash = dialog->Edit1->text();
+            ui.clear();
+            QTest::keyClick(dialog, Qt::Key_F5);
+        });
+        EXPECT_EQ(due, total);
+        EXPECT_EQ(cash, total);
+        EXPECT_EQ(ui.texts(), QStringList{"审核通过成功！"});
+        QSqlQuery h = db().exec("SELECT SS, ZL, SK, QK, SH FROM XSD_ZB WHERE ID = ?", {number});
+        ASSERT_TRUE(h.next());
+        EXPECT_EQ(Decimal::fromVariant(h.value(0), 4), d(total));
+        EXPECT_EQ(Decimal::fromVariant(h.value(1), 4), d("0"));
+        EXPECT_EQ(Decimal::fromVariant(h.value(2), 4), d(total));
+        EXPECT_EQ(Decimal::fromVariant(h.value(3), 4), d("0"));
+        EXPECT_EQ(h.value(4).toString(), "T");
+        windows.clear();
+    }
 }
 
 // A malformed scale-label layout concerns only codes that carry the label flag: ordinary goods

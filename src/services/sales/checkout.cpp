@@ -1,5 +1,7 @@
 #include "services/sales/checkout.h"
 
+#include "services/number_format.h"
+
 #include <stdexcept>
 
 namespace lanxu::sales {
@@ -27,9 +29,14 @@ void Checkout::select(PaymentKind kind)
     selected_ = kind;
     if (kind != PaymentKind::Combined) {
         for (int i = 0; i < PaymentBoxCount; ++i)
-            texts_[i] = i == index(kind) ? due_.toString(2) : Zero;
+            texts_[i] = i == index(kind) ? AmountText(due_) : Zero;
     }
     recompute();
+}
+
+QString Checkout::changeText() const
+{
+    return AmountText(change_);
 }
 
 bool Checkout::isEnabled(PaymentKind box) const
@@ -46,7 +53,7 @@ void Checkout::setText(PaymentKind box, const QString& text)
 
 void Checkout::formatBox(PaymentKind box)
 {
-    texts_[index(box)] = amount(box).toString(2);
+    texts_[index(box)] = AmountText(amount(box));
 }
 
 Decimal Checkout::amount(PaymentKind box) const

@@ -34,7 +34,8 @@ public:
 
     const Decimal& due() const { return due_; }
 
-    // Choosing a kind: its box takes the whole amount due and the other boxes "0.00"; every box
+    // Choosing a kind: its box takes the whole amount due (the total itself, every place of it)
+    // and the other boxes "0.00"; every box
     // but the chosen one is disabled. Combined disables all five and keeps their amounts.
     void select(PaymentKind kind);
     std::optional<PaymentKind> selected() const { return selected_; }
@@ -46,11 +47,12 @@ public:
     // rule); any other text recomputes it and throws std::invalid_argument when some box does
     // not hold a number.
     void setText(PaymentKind box, const QString& text);
-    // Leaving a box rewrites a number in the format "0.00".
+    // Leaving a box rewrites a number in the format "0.00" (more places when it has them: the
+    // total of a sale at three price decimals stays whole).
     void formatBox(PaymentKind box);
 
-    // Change = all payments - amount due, as "0.00" text.
-    QString changeText() const { return change_.toString(2); }
+    // Change = all payments - amount due, as "0.00" text (more places when it has them).
+    QString changeText() const;
     const Decimal& change() const { return change_; }
 
     // The payments when they may be confirmed, or the refusal the operator sees: the payments

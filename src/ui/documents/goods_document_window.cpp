@@ -4,6 +4,7 @@
 #include "db/recordset_model.h"
 #include "print/print_route.h"
 #include "print/recordset_data.h"
+#include "services/number_format.h"
 #include "session/app_context.h"
 #include "session/rights.h"
 #include "ui/documents/document_controls.h"
@@ -31,11 +32,10 @@ QString decimalText(const QVariant& v)
     return v.isNull() ? QString() : Decimal::fromVariant(v).normalized().toString();
 }
 
-// The total, paid and owed boxes: "#0.00", or the money format's places when it has more.
+// The total, paid and owed boxes.
 QString amountText(const QVariant& v)
 {
-    const int places = std::max(2, grid::decimalsOfFormat(app().login().MoneyFormat));
-    return v.isNull() ? QString() : Decimal::fromVariant(v).toString(places);
+    return v.isNull() ? QString() : AmountText(Decimal::fromVariant(v));
 }
 
 }  // namespace

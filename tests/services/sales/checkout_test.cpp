@@ -64,6 +64,10 @@ TEST(Checkout, ConfirmingSplitsPaymentsChangeAndCashKept)
         {"stored value within balance", "100", PaymentKind::StoredValue, nullptr, nullptr, "100", "0", "0", "0",
          "0", nullptr},
         {"exact decimals", "0.80", PaymentKind::Cash, "0.70", "0.10", "0", "0.70", "0.70", "0", "0", nullptr},
+        {"three price decimals", "10.125", PaymentKind::Cash, nullptr, nullptr, "0", "10.125", "10.125", "0", "0",
+         nullptr},
+        {"three price decimals owing", "3.164", PaymentKind::Debt, nullptr, nullptr, "0", "0", "0", "0", "3.164",
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,6 +75,7 @@ TEST(Checkout, ConfirmingSplitsPaymentsChangeAndCashKept)
         co.select(c.kind);
         if (c.typed)
             co.setText(c.kind, QString::fromLatin1(c.typed));
+        co.formatBox(c.kind);  // the box is left
         if (c.extraMobile)
             co.setText(PaymentKind::Mobile, QString::fromLatin1(c.extraMobile));
         const auto result = co.confirm(D(c.balance));
