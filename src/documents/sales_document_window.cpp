@@ -64,6 +64,12 @@ GridColumn col(const char* field, const char* title, int width, bool readOnly = 
     return documentColumn(field, title, width, readOnly, -1, sum);
 }
 
+// A price, cost or margin column, shown in the money format.
+GridColumn money(const char* field, const char* title, int width, bool readOnly = false, bool sum = false)
+{
+    return documentColumn(field, title, width, readOnly, grid::decimalsOfFormat(app().login().MoneyFormat), sum);
+}
+
 GoodsDocumentWindowConfig salesConfig(Txsd* self)
 {
     GoodsDocumentWindowConfig c;
@@ -93,11 +99,11 @@ GoodsDocumentWindowConfig salesConfig(Txsd* self)
     c.columns = {hiddenColumn("ID")};
     for (GridColumn& g : goodsColumns())
         c.columns.push_back(std::move(g));
-    const GridColumn rest[] = {col("SCPH", "生产批号", 80),     col("YXQZ", "有效期至", 90, true),
-                               col("ZQDJ", "原价", 70),         col("SL", "数量", 60, false, true),
-                               col("ZK", "折扣率（%）", 70),    col("DJ", "单价", 70),
-                               col("JE", "金额", 80, false, true), col("JJ", "进价", 70, true, true),
-                               col("ML", "毛利", 70, true, true), col("BZ", "备注", 100),
+    const GridColumn rest[] = {col("SCPH", "生产批号", 80),       col("YXQZ", "有效期至", 90, true),
+                               money("ZQDJ", "原价", 70),         col("SL", "数量", 60, false, true),
+                               col("ZK", "折扣率（%）", 70),      money("DJ", "单价", 70),
+                               col("JE", "金额", 80, false, true), money("JJ", "进价", 70, true, true),
+                               money("ML", "毛利", 70, true, true), col("BZ", "备注", 100),
                                hiddenColumn("TJFJE", true),     col("MXJF", "单品积分", 70, true, true),
                                hiddenColumn("ZQYJ")};
     c.columns.insert(c.columns.end(), std::begin(rest), std::end(rest));
@@ -125,7 +131,7 @@ QVariant dec(const Decimal& d)
     return QVariant::fromValue(d);
 }
 
-QString money(const Decimal& d)
+QString twoPlaces(const Decimal& d)
 {
     return d.toString(2);
 }
@@ -495,8 +501,8 @@ void Txsd::ShowKHZH()
     const sales::MemberAccount a = code.isEmpty() ? sales::MemberAccount{} : sales::memberAccount(app().db(), code);
     if (a.found && a.discount)
         MemberDiscount = *a.discount;
-    E_zhqk->setText(money(a.debt));
-    E_zhye->setText(money(a.balance));
+    E_zhqk->setText(twoPlaces(a.debt));
+    E_zhye->setText(twoPlaces(a.balance));
 }
 
 void Txsd::repriceLines(bool capOnly)

@@ -404,6 +404,31 @@ TEST_P(SalesWindowTest, SavesAfterCheckoutAndCancelAreTheClerksOwn)
     EXPECT_EQ(stock("G1"), "8 16 0");
 }
 
+// The prices, the cost and the margin of the lines show in the money format; the amount as stored.
+TEST_P(SalesWindowTest, LinePricesShowInTheMoneyFormat)
+{
+    login().MoneyFormat = QStringLiteral("#0.00");
+    db().execute("UPDATE BM_KH SET ZK = 0.95 WHERE BM = '0003'");
+    db().execute("UPDATE KC_KCDTB SET CBJJ = 1.5 WHERE SPBM = 'G1'");
+    Txsd* w = open();
+    click(w, "SpeedButton2");
+    leaveMemberBox(w, "999");
+    leaveMemberBox(w, "0003");
+    enter(w, "G1");
+    GoodsDocument& doc = w->document();
+    ASSERT_EQ(doc.lines().decimal(0, u"DJ"), d("3.1635"));
+    auto* grid = w->findChild<grid::DataGrid*>("DBGridEh1");
+    auto shown = [&](const char* field) {
+        auto* model = grid->gridModel();
+        return model->data(model->index(0, grid->columnOfField(QString::fromLatin1(field)))).toString();
+    };
+    //                 field   shown
+    const std::pair<const char*, const char*> cells[] = {
+        {"ZQDJ", "3.33"}, {"DJ", "3.16"}, {"JJ", "1.50"}, {"ML", "1.66"}};
+    for (const auto& [field, text] : cells)
+        EXPECT_EQ(shown(field), text) << field;
+}
+
 // At three price decimals the amount due is the total itself: the checkout shows it whole,
 // fills it whole into the cash box, and F5 records it without change.
 TEST_P(SalesWindowTest, CheckoutAtThreePriceDecimalsTakesTheTotalItself)
