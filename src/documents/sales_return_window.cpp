@@ -56,7 +56,7 @@ GoodsDocumentWindowConfig returnConfig(const std::shared_ptr<Decimal>& pointsUni
                       documentColumn("ZK", "折扣率（%）", 80),
                       documentColumn("DJ", "单价", 70, false, money),
                       documentColumn("JE", "金额", 80, false, 2, true),
-                      documentColumn("JJ", "进价", 70, true, money, true),
+                      documentColumn("JJ", "进价", 70, false, money, true),
                       documentColumn("ML", "扣出毛利", 80, true, money, true),
                       documentColumn("BZ", "备注", 100),
                       hiddenColumn("TJFJE", true),

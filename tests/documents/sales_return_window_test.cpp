@@ -291,6 +291,29 @@ TEST_P(SalesReturnWindowTest, RightsKeysDrawerAndWeighing)
     EXPECT_EQ(w->document().lines().rowCount(), 0);
 }
 
+// With the cost right the purchase price of a returned line is the clerk's to correct: the
+// margin follows it and the approval puts the goods back at that price.
+TEST_P(SalesReturnWindowTest, TheCostOfAReturnedLineIsEditableWithTheCostRight)
+{
+    Txtd* w = test::openDocumentWindow<Txtd>(windows);
+    clickButton(w, "SpeedButton2");
+    enterGoods(w, "G1");
+    enterGoods(w, "+1");
+    GoodsDocument& doc = w->document();
+    ASSERT_EQ(line(w, 0), "10 0.85 8.5 2 17 6 5 8.5");
+    test::keyIntoCell(w, 0, "JJ", "5");
+    EXPECT_EQ(line(w, 0), "10 0.85 8.5 2 17 5 7 8.5");
+    EXPECT_EQ(doc.header().decimal(0, u"ZML"), d("7"));
+    ui.clear();
+    clickButton(w, "BitBtn_sh");
+    EXPECT_EQ(ui.texts(), QStringList{"审核通过成功！"});
+    QSqlQuery q = db().exec("SELECT JJ, ML FROM XTD_MX WHERE ID = ?", {doc.number()});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(Decimal::fromVariant(q.value(0), 6), d("5"));
+    EXPECT_EQ(Decimal::fromVariant(q.value(1), 4), d("7"));
+    EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT KCJE FROM KC_KCDTB WHERE SPBM = 'G1'"), 4), d("10"));
+}
+
 LANXU_BACKENDS(SalesReturnWindowTest);
 
 }  // namespace

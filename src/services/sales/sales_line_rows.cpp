@@ -65,6 +65,8 @@ void recomputeSalesLine(db::RecordSet& lines, int row, QStringView column, const
         out = withDiscount(line, line.ZK, rules);
     else if (isColumn(column, "JE"))
         out = withAmount(line, line.JE, rules);
+    else if (isColumn(column, "JJ"))
+        out = withMarginAndPoints(line, rules);
     else
         return;
     const QVariantMap values = salesLineValues(out);
@@ -87,9 +89,10 @@ QVariantMap goodsLineValues(const GoodsHit& goods, const SalesLine& line)
 void checkTypedLineValue(const db::RecordSet& lines, int row, QStringView column, const QVariant& value,
                          const LineRules& rules)
 {
-    if (!isColumn(column, "SL") && !isColumn(column, "DJ") && !isColumn(column, "ZK") && !isColumn(column, "JE"))
+    if (!isColumn(column, "SL") && !isColumn(column, "DJ") && !isColumn(column, "ZK") && !isColumn(column, "JE") &&
+        !isColumn(column, "JJ"))
         return;
-    const SalesLine line = salesLineOf(lines, row);
+    SalesLine line = salesLineOf(lines, row);
     const Decimal typed = Decimal::fromVariant(value);
     if (isColumn(column, "SL"))
         withQuantity(line, typed, rules);
@@ -99,6 +102,10 @@ void checkTypedLineValue(const db::RecordSet& lines, int row, QStringView column
         withTypedDiscount(line, typed, rules);
     else if (isColumn(column, "JE"))
         withAmount(line, typed, rules);
+    else {
+        line.JJ = typed;
+        withMarginAndPoints(line, rules);
+    }
 }
 
 std::function<void(db::RecordSet&, int, QStringView, int)> salesLineAmount(std::function<LineRules()> rules)

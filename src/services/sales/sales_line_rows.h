@@ -19,7 +19,7 @@ SalesLine salesLineOf(const db::RecordSet& lines, int row);
 QVariantMap salesLineValues(const SalesLine& line);
 
 // The line arithmetic after a column changed: SL or DJ (amount), ZK (discounted price, amount),
-// JE (margin and points). A LineError (a points divisor of 0) is thrown before the row changes,
+// JE or JJ (margin and points). A LineError (a points divisor of 0) is thrown before the row changes,
 // so it keeps everything but the changed column.
 void recomputeSalesLine(db::RecordSet& lines, int row, QStringView column, const LineRules& rules);
 
@@ -27,7 +27,7 @@ void recomputeSalesLine(db::RecordSet& lines, int row, QStringView column, const
 // computed columns of 'line' (salesLineValues).
 QVariantMap goodsLineValues(const GoodsHit& goods, const SalesLine& line);
 
-// A value typed into SL, DJ, ZK or JE, computed on the line before it is stored: throws
+// A value typed into SL, DJ, ZK, JE or JJ, computed on the line before it is stored: throws
 // LineError when the change would be refused (a discount on goods that may not be discounted, a
 // points divisor of 0), so that the line stays as it was. Other columns pass.
 void checkTypedLineValue(const db::RecordSet& lines, int row, QStringView column, const QVariant& value,

@@ -18,6 +18,8 @@ GoodsDocumentSpec salesReturnDocumentSpec(std::function<Decimal()> pointsUnit)
     s.lineAmount = salesLineAmount([pointsUnit] {
         return LineRules::salesReturn(app().login().PriceDecimals, pointsUnit());
     });
+    // The cost is the clerk's to correct on a return (right "10"): the margin follows it.
+    s.amountColumns << QStringLiteral("JJ");
     s.moreTotals = [](db::RecordSet& header, const db::RecordSet& lines) { writeSalesTotals(header, lines); };
     return s;
 }
