@@ -404,6 +404,42 @@ TEST_P(SalesWindowTest, SavesAfterCheckoutAndCancelAreTheClerksOwn)
     EXPECT_EQ(stock("G1"), "8 16 0");
 }
 
+// The member code box is the document's: emptied by the clerk, the sale has no member and is
+// not saved, checked out or printed until one is chosen.
+TEST_P(SalesWindowTest, ASaleWithAnEmptiedMemberBoxIsRefused)
+{
+    Txsd* w = open();
+    click(w, "SpeedButton2");
+    enter(w, "G1");
+    QLineEdit* code = edit(w, "KHBM");
+    code->setFocus();
+    code->selectAll();
+    QTest::keyClick(code, Qt::Key_Backspace);
+    QTest::keyClick(code, Qt::Key_Tab);
+    for (const char* button : {"SpeedButton1", "BitBtn2"}) {
+        SCOPED_TRACE(button);
+        bool checkout = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<TXSDJZ*>(QApplication::activeModalWidget())) {
+                checkout = true;
+                dialog->reject();
+            }
+        });
+        ui.clear();
+        click(w, button);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui.texts(), QStringList{"请输入客户编码和姓名!"});
+        EXPECT_FALSE(checkout);
+    }
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM XSD_ZB").toInt(), 0);
+
+    leaveMemberBox(w, "0003");
+    ui.clear();
+    click(w, "SpeedButton1");
+    EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
+    EXPECT_EQ(db().scalar("SELECT KHBM FROM XSD_ZB").toString(), "0003");
+}
+
 // The prices, the cost and the margin of the lines show in the money format; the amount as stored.
 TEST_P(SalesWindowTest, LinePricesShowInTheMoneyFormat)
 {

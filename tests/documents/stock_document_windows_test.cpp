@@ -120,7 +120,7 @@ TEST_P(StockWindowTest, AClerkGeneratesCountsAndApprovesAStocktaking)
     EXPECT_EQ(doc.lines().decimal(0, u"XSL"), d("8")) << "letters are no count";
     EXPECT_EQ(doc.header().decimal(0, u"ZSL"), d("-2"));
     EXPECT_EQ(doc.header().decimal(0, u"ZJE"), d("-6"));
-    EXPECT_EQ(edit(w, "zje")->text(), "-6.00");
+    EXPECT_EQ(edit(w, "zje")->text(), "-6");
 
     ui.clear();
     click(w, "BitBtn_sh");

@@ -32,7 +32,7 @@ QString decimalText(const QVariant& v)
     return v.isNull() ? QString() : Decimal::fromVariant(v).normalized().toString();
 }
 
-// The total, paid and owed boxes.
+// The total, paid and owed boxes of a money document.
 QString amountText(const QVariant& v)
 {
     return v.isNull() ? QString() : AmountText(Decimal::fromVariant(v));
@@ -274,7 +274,10 @@ void GoodsDocumentWindow::showTotals()
     const bool open = doc_->isOpen();
     const db::RecordSet& h = doc_->header();
     auto value = [&](QStringView c) { return open && h.columnIndex(c) >= 0 ? h.value(0, c) : QVariant(); };
-    YS->setText(amountText(value(config_.document.total)));
+    // The money documents (those with a paid box) show amounts; the others' totals are counts
+    // and points.
+    const bool money = !config_.paidName.isEmpty();
+    YS->setText(money ? amountText(value(config_.document.total)) : decimalText(value(config_.document.total)));
     WF->setText(amountText(value(u"QK")));
     zsl->setText(decimalText(value(u"ZSL")));
     if (!paid_->hasFocus() && !config_.document.paid.isEmpty())

@@ -98,6 +98,11 @@ void HeaderDocumentWindow::wireControls()
         const QString code = KHBM->text().trimmed();
         if (!code.isEmpty())
             guarded(this, [&] { partyCodeEntered(code); });
+        else if (!document_->kind().partyCode.isEmpty())
+            guarded(this, [this] {  // the box is the document's: emptied, the party code is gone
+                if (!document_->setHeader(document_->kind().partyCode, QVariant()))
+                    showHeader();
+            });
     });
     connect(khxz, &QPushButton::clicked, this, [this] { guarded(this, [this] { khxzClicked(); }); });
     connect(BitBtn_sh, &QPushButton::clicked, this, [this] { runAction([this] { BitBtn_shClick(); }); });
