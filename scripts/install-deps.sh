@@ -9,7 +9,8 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-serialport-dev libqt6serialport6-dev
   libzint-dev libxlsxwriter-dev libminizip-dev libsodium-dev libsqlite3-dev libpq-dev
-  fonts-noto-cjk unicode-data locales qt6-translations-l10n
+  fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei unicode-data locales qt6-translations-l10n
+  poppler-utils
   postgresql postgresql-contrib
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )

@@ -33,13 +33,18 @@ QFont printFont(const Primitive& p, double dotsPerMm)
 {
     QFont f;
     const QString family = p.font.isEmpty() ? QStringLiteral("宋体") : p.font;
-    QStringList families{family};
     const QString lower = family.toLower();
-    if (family.contains(QStringLiteral("宋")) || lower.contains(QStringLiteral("simsun")) ||
-        family.contains(QStringLiteral("仿宋")) || family.contains(QStringLiteral("楷")))
-        families << QStringLiteral("Noto Serif CJK SC") << QStringLiteral("Noto Sans CJK SC");
+    const bool serif = family.contains(QStringLiteral("宋")) || lower.contains(QStringLiteral("simsun")) ||
+                       lower.contains(QStringLiteral("song")) || lower.contains(QStringLiteral("ming")) ||
+                       family.contains(QStringLiteral("楷")) || lower.contains(QStringLiteral("kai"));
+    // The Chinese text comes from fonts with one glyph per character. The Noto CJK fonts draw
+    // many ideographs with the glyph of their Kangxi radical, and a PDF's text layer then names
+    // the radical: copying "日期" gave "⽇期". They stay as the last resort.
+    QStringList families{family};
+    if (serif)
+        families << PrintSerifFont << PrintSansFont << QStringLiteral("Noto Serif CJK SC");
     else
-        families << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("Noto Serif CJK SC");
+        families << PrintSansFont << PrintSerifFont << QStringLiteral("Noto Sans CJK SC");
     f.setFamilies(families);
     // Pixel size from the device resolution, so that every device shows the same millimetres.
     f.setPixelSize(std::max(1, int(std::lround(p.fontSize * 25.4 / 72.0 * dotsPerMm))));

@@ -14,8 +14,12 @@ class QPagedPaintDevice;
 
 namespace lanxu::print {
 
+// The Chinese print fonts (Debian packages fonts-arphic-uming and fonts-wqy-zenhei).
+inline const QString PrintSerifFont = QStringLiteral("AR PL UMing CN");
+inline const QString PrintSansFont = QStringLiteral("WenQuanYi Zen Hei");
+
 // The font a text primitive is painted in at 'dotsPerMm': the template's (Windows) font name
-// first, then the Noto CJK fonts of this system.
+// first, then the print font of its kind (宋体 and 楷体 serif, others sans).
 QFont printFont(const Primitive& p, double dotsPerMm);
 
 // Paints one page; the painter's origin is the paper's top left corner and 'dotsPerMm' the

@@ -20,8 +20,8 @@ constexpr double RowMm = 6;
 constexpr double MmPerPoint = 25.4 / 72.0;
 constexpr double CellPaddingMm = 2;
 
-// Width of a text in ems of its font. The print fonts (Noto CJK) give Chinese one em, capitals
-// 0.7 on average and digits and other Latin characters 0.56; a little more is counted, so that
+// Width of a text in ems of its font. The print fonts give Chinese one em, capitals at most 0.7
+// on average and digits and other Latin characters 0.56; a little more is counted, so that
 // a cell does not cut its text.
 double textEms(const QString& s)
 {
