@@ -14,4 +14,15 @@ QStringList RenderedReport::texts(int page) const
     return out;
 }
 
+bool RenderedReport::isBlank() const
+{
+    for (const Page& page : pages) {
+        for (const Primitive& p : page.items) {
+            if (p.kind != Primitive::Kind::Text || !p.text.trimmed().isEmpty())
+                return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace lanxu::print

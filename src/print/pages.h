@@ -56,6 +56,8 @@ struct RenderedReport {
 
     // The texts of one page in drawing order (tests, searching).
     QStringList texts(int page) const;
+    // True when no page draws anything: no text, line, frame, picture or barcode.
+    bool isBlank() const;
 };
 
 }  // namespace lanxu::print

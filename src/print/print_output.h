@@ -13,8 +13,9 @@ namespace lanxu::print {
 class PrintOutput {
 public:
     virtual ~PrintOutput() = default;
-    // Shows the pages in the print preview (modal), from which the operator prints.
-    virtual void preview(const RenderedReport& report, const QString& title, QWidget* parent = nullptr) = 0;
+    // Shows the pages in the print preview (modal), from which the operator prints or saves a
+    // PDF. True when the pages were printed or saved from it, false when it was closed without.
+    virtual bool preview(const RenderedReport& report, const QString& title, QWidget* parent = nullptr) = 0;
     // Prints all pages at once on the default printer, one copy, collated.
     // Throws std::runtime_error when there is no printer or printing fails.
     virtual void print(const RenderedReport& report, const QString& title, QWidget* parent = nullptr) = 0;

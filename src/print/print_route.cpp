@@ -57,6 +57,21 @@ RenderedReport renderTemplateOrBuiltIn(const QString& name, const std::function<
     return renderReport(tmpl, data);
 }
 
+// The pages to the printer or the preview; blank pages go nowhere, and the operator is told.
+PrintResult deliver(const RenderedReport& pages, const QString& title, bool direct, const QString& caption,
+                    QWidget* parent)
+{
+    if (pages.isBlank()) {
+        ui().message(NothingToPrintText, caption, MsgIcon::Information, parent);
+        return PrintResult::NotPrinted;
+    }
+    if (direct) {
+        printOutput().print(pages, title, parent);
+        return PrintResult::Printed;
+    }
+    return printOutput().preview(pages, title, parent) ? PrintResult::Printed : PrintResult::NotPrinted;
+}
+
 }  // namespace
 
 QString templateNameForCode(db::Database& db, const QString& code)
@@ -98,31 +113,34 @@ ReportData::VariableFn documentVariables(const DataSet& header, ReportData::Vari
     };
 }
 
-bool printDocument(db::Database& db, DocumentPrint& job)
+PrintResult printDocument(db::Database& db, DocumentPrint& job)
 {
     bool saved = false;
     if (!guarded(job.parent, [&] { saved = !job.save || job.save(); }) || !saved)
-        return false;
-    return guarded(job.parent, [&] {
+        return PrintResult::Failed;
+    const QString caption =
+        job.successCaption.isEmpty() ? QCoreApplication::applicationName() : job.successCaption;
+    PrintResult result = PrintResult::NotPrinted;
+    const bool ran = guarded(job.parent, [&] {
         const QString name = job.templateName ? *job.templateName : templateNameForCode(db, job.code);
         const TableData company = companyRecord(db);
         ReportData data = job.data;
         data.addDataSet(QStringLiteral("BM_GSXX"), company);
         const RenderedReport pages =
             renderTemplateOrBuiltIn(name, job.builtIn, job.table, job.title, job.landscape, data);
-        if (job.followDirectPrintSetting && settings::flag(settings::xsd::yl))
-            printOutput().print(pages, job.title, job.parent);
-        else
-            printOutput().preview(pages, job.title, job.parent);
-        if (!job.successText.isEmpty())
-            ui().message(job.successText,
-                         job.successCaption.isEmpty() ? QCoreApplication::applicationName() : job.successCaption,
-                         MsgIcon::None, job.parent);
+        result = deliver(pages, job.title, job.followDirectPrintSetting && settings::flag(settings::xsd::yl),
+                         job.successCaption.isEmpty() ? QStringLiteral("提示") : job.successCaption, job.parent);
     });
+    if (!ran)
+        return PrintResult::Failed;
+    if (result == PrintResult::Printed && !job.successText.isEmpty())
+        ui().message(job.successText, caption, MsgIcon::None, job.parent);
+    return result;
 }
 
 void printReport(db::Database& db, ReportPrint& job)
 {
+    PrintResult result = PrintResult::NotPrinted;
     try {
         if (!job.templateName)
             job.templateName = templateNameForCode(db, job.code);
@@ -131,7 +149,7 @@ void printReport(db::Database& db, ReportPrint& job)
             data.addDataSet(job.tableName, *job.table);
         const RenderedReport pages =
             renderTemplateOrBuiltIn(*job.templateName, job.builtIn, job.table, job.caption, job.landscape, data);
-        printOutput().preview(pages, job.caption, job.parent);
+        result = deliver(pages, job.caption, false, QStringLiteral("提示"), job.parent);
     } catch (const std::exception&) {
         guarded(job.parent, [&] {
             if (!job.table)
@@ -141,7 +159,8 @@ void printReport(db::Database& db, ReportPrint& job)
         });
         return;
     }
-    ui().message(QStringLiteral("打印成功"), QCoreApplication::applicationName(), MsgIcon::None, job.parent);
+    if (result == PrintResult::Printed)
+        ui().message(QStringLiteral("打印成功"), QCoreApplication::applicationName(), MsgIcon::None, job.parent);
 }
 
 }  // namespace lanxu::print

@@ -36,6 +36,14 @@ ReportTemplate loadTemplate(const QString& name, const std::function<ReportTempl
 // whatever 'more' answers. 'header' is read at each request, so it may change.
 ReportData::VariableFn documentVariables(const DataSet& header, ReportData::VariableFn more = {});
 
+// What became of a print: the pages went to the printer (or a PDF from the preview), the
+// operator closed the preview or there was nothing to print, or an error stopped it (said in
+// the default error box).
+enum class PrintResult { Printed, NotPrinted, Failed };
+
+// The text shown instead of a preview when the pages would be blank.
+inline const QString NothingToPrintText = QStringLiteral("没有可打印的内容。");
+
 struct DocumentPrint {
     QString code;              // print code in GG_DJ ("xsd")
     std::optional<QString> templateName;  // a fixed file (extra copies, cash day report): GG_DJ is not read
@@ -51,15 +59,16 @@ struct DocumentPrint {
     // Settings [xsd] yl "T" prints at once; the member recharge, other income and expense and
     // the label lists always preview.
     bool followDirectPrintSetting = true;
-    QString successText = QStringLiteral("打印成功");  // empty: no message
+    QString successText = QStringLiteral("打印成功");  // empty: no message; only after a print
     QString successCaption;  // empty: the program's name, as a plain message has
     QWidget* parent = nullptr;
 };
 
 // The document route: save, template of the code (missing: the built-in report), company record,
-// preview or direct print, then the message. Errors (a damaged template, an engine error, no
-// printer) reach the default error box; the document stays saved. True when printed.
-bool printDocument(db::Database& db, DocumentPrint& job);
+// preview or direct print, then the message once the pages were printed. Blank pages are not
+// shown: NothingToPrintText says so. Errors (a damaged template, an engine error, no printer)
+// reach the default error box; the document stays saved.
+PrintResult printDocument(db::Database& db, DocumentPrint& job);
 
 struct ReportPrint {
     QString code;              // print code in GG_DJ ("bb_xsd")
@@ -79,9 +88,9 @@ struct ReportPrint {
     QWidget* parent = nullptr;
 };
 
-// The report route: template (missing: the built-in report) in the preview, then "打印成功";
-// any error on the way prints the table through PrintTable instead, without a message. An
-// error of the table print itself reaches the default error box.
+// The report route: template (missing: the built-in report) in the preview, then "打印成功"
+// when the operator printed from it; any error on the way prints the table through PrintTable
+// instead, without a message. An error of the table print itself reaches the default error box.
 void printReport(db::Database& db, ReportPrint& job);
 
 // The design route: the print-format window on the rows of one print code (modal).

@@ -35,6 +35,7 @@ bool printSale(db::Database& db, const SalesPrintSettings& settings, bool approv
     }
     const QString successText = job.successText;
     job.successText.clear();
+    bool printed = false;
     if (settings.textTicket) {
         if (job.save && !job.save())
             return false;
@@ -44,8 +45,12 @@ bool printSale(db::Database& db, const SalesPrintSettings& settings, bool approv
             reportException(e, job.parent);
             return false;
         }
-    } else if (!printDocument(db, job)) {
-        return false;
+        printed = true;
+    } else {
+        const PrintResult result = printDocument(db, job);
+        if (result == PrintResult::Failed)
+            return false;
+        printed = result == PrintResult::Printed;
     }
     // The extra copies: the document is saved already.
     job.save = nullptr;
@@ -55,12 +60,14 @@ bool printSale(db::Database& db, const SalesPrintSettings& settings, bool approv
         if (!on)
             continue;
         job.templateName = name;
-        if (!printDocument(db, job))
+        const PrintResult result = printDocument(db, job);
+        if (result == PrintResult::Failed)
             return false;
+        printed = printed || result == PrintResult::Printed;
     }
-    if (!successText.isEmpty())
+    if (printed && !successText.isEmpty())
         ui().message(successText, job.successCaption, MsgIcon::None, job.parent);
-    return true;
+    return printed;
 }
 
 }  // namespace lanxu::print

@@ -32,7 +32,8 @@ void PrintXP(const sales::TicketDocument& doc, const TicketPort& port);
 
 // Prints a sale. 'job' is the document route of print code "xsd" (its save runs first; a failed
 // save prints nothing). A ticket port that cannot be written reaches the default error box and
-// ends the print there. Returns true when everything was printed and "打印成功" shown.
+// ends the print there. Returns true when no step failed and something was printed (a preview
+// closed without printing prints nothing); then "打印成功" is shown.
 bool printSale(db::Database& db, const SalesPrintSettings& settings, bool approved, DocumentPrint job,
                const sales::TicketDocument& ticket, const TicketPort& port);
 

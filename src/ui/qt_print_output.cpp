@@ -26,7 +26,7 @@ void setupPrinter(QPrinter& printer, const PageFormat& format)
 
 class QtPrintOutput final : public PrintOutput {
 public:
-    void preview(const RenderedReport& report, const QString& title, QWidget* parent) override
+    bool preview(const RenderedReport& report, const QString& title, QWidget* parent) override
     {
         QPrinter printer(QPrinter::HighResolution);
         setupPrinter(printer, report.format);
@@ -37,7 +37,7 @@ public:
                          [&report, &dialog](QPrinter* p) {
                              guarded(&dialog, [&] { paintReport(*p, report); });
                          });
-        dialog.exec();
+        return dialog.exec() == QDialog::Accepted;
     }
 
     void print(const RenderedReport& report, const QString& title, QWidget*) override

@@ -98,7 +98,7 @@ TEST_F(PrintRouteTest, TemplateOfTheCodeWithCompanyRecordAndAmountInCapitals)
     writeTemplate(QStringLiteral("销售出库单.frf"), SalesTemplate);
     DocumentPrint job = salesPrint();
 
-    EXPECT_TRUE(printDocument(db(), job));
+    EXPECT_EQ(printDocument(db(), job), PrintResult::Printed);
     EXPECT_EQ(saves, 1);
     ASSERT_EQ(output.jobs.size(), 1u);
     EXPECT_EQ(output.jobs[0].kind, test::PrintedJob::Preview);
@@ -134,14 +134,14 @@ TEST_F(PrintRouteTest, MissingTemplatePrintsTheBuiltInReportAndSaysPrinted)
         job.builtIn = [] {
             return ReportTemplate::parse(QStringLiteral("[title height=10]\ntext x=0 y=0 w=100 h=8 text=\"内置：[XSD_ZB.ID]\""));
         };
-        EXPECT_TRUE(printDocument(db(), job)) << c.name;
+        EXPECT_EQ(printDocument(db(), job), PrintResult::Printed) << c.name;
         ASSERT_EQ(output.jobs.size(), 1u) << c.name;
         EXPECT_EQ(output.jobs[0].report.texts(0), QStringList{QStringLiteral("内置：XS001")}) << c.name;
         EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("打印成功")}) << c.name;
 
         // Without one: the lines as a table titled with the window caption.
         DocumentPrint plain = salesPrint();
-        EXPECT_TRUE(printDocument(db(), plain)) << c.name;
+        EXPECT_EQ(printDocument(db(), plain), PrintResult::Printed) << c.name;
         ASSERT_EQ(output.jobs.size(), 2u) << c.name;
         const QStringList texts = output.jobs[1].report.texts(0);
         EXPECT_EQ(texts.mid(0, 5), (QStringList{QStringLiteral("销售出库单"), QStringLiteral("SPMC"),
@@ -173,7 +173,7 @@ TEST_F(PrintRouteTest, DirectPrintSettingAndAlwaysPreview)
         ui.clear();
         DocumentPrint job = salesPrint();
         job.followDirectPrintSetting = c.follows;
-        EXPECT_TRUE(printDocument(db(), job));
+        EXPECT_EQ(printDocument(db(), job), PrintResult::Printed);
         ASSERT_EQ(output.jobs.size(), 1u);
         EXPECT_EQ(output.jobs[0].kind, c.expected) << (c.yl ? c.yl : "none") << c.follows;
         EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("打印成功")});
@@ -194,7 +194,7 @@ TEST_F(PrintRouteTest, FailedSavePrintsNothing)
     writeTemplate(QStringLiteral("销售出库单.frf"), SalesTemplate);
     saveSucceeds = false;
     DocumentPrint job = salesPrint();
-    EXPECT_FALSE(printDocument(db(), job));
+    EXPECT_EQ(printDocument(db(), job), PrintResult::Failed);
     EXPECT_EQ(saves, 1);
     EXPECT_TRUE(output.jobs.empty());
     EXPECT_TRUE(ui.texts().isEmpty());
@@ -218,7 +218,7 @@ TEST_F(PrintRouteTest, DamagedTemplateOrUnsafeNameStopsDocumentsAndSendsReportsT
         ui.clear();
 
         DocumentPrint job = salesPrint();
-        EXPECT_FALSE(printDocument(db(), job)) << c.dz;
+        EXPECT_EQ(printDocument(db(), job), PrintResult::Failed) << c.dz;
         EXPECT_EQ(saves, 1) << "the document stays saved";
         saves = 0;
         EXPECT_TRUE(output.jobs.empty()) << c.dz;
@@ -258,4 +258,56 @@ TEST_F(PrintRouteTest, ReportReadsItsRowOnceWhileTheWindowKeepsIt)
     EXPECT_EQ(output.jobs[1].report.texts(0).first(), QStringLiteral("一：可乐"));
     EXPECT_EQ(output.jobs[2].report.texts(0).first(), QStringLiteral("二：可乐"));
     EXPECT_EQ(ui.texts(), (QStringList{QStringLiteral("打印成功"), QStringLiteral("打印成功"), QStringLiteral("打印成功")}));
+}
+
+TEST_F(PrintRouteTest, NothingPrintedIsNeverReportedAsPrinted)
+{
+    writeTemplate(QStringLiteral("空.frf"), "[data height=6 dataset=XSD_MX]\ntext x=0 y=0 w=50 h=6 text=\"[XSD_MX.SPMC]\"\n");
+    writeTemplate(QStringLiteral("销售出库单.frf"), SalesTemplate);
+    struct Case {
+        const char* name;
+        QString dz;
+        bool emptyLines;
+        bool builtInEmpty;
+        bool printsFromPreview;
+        bool previewed;
+    } cases[] = {
+        {"an empty built-in report", QString(), false, true, true, false},
+        {"a template without a band that prints", QStringLiteral("空.frf"), true, false, true, false},
+        {"the preview closed without printing", QStringLiteral("销售出库单.frf"), false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setRow(QStringLiteral("xsd"), c.dz);
+        output.jobs.clear();
+        output.printsFromPreview = c.printsFromPreview;
+        ui.clear();
+        TableData none{{"SPMC", "JE"}};
+        DocumentPrint job = salesPrint();
+        if (c.emptyLines)
+            job.data.addDataSet(QStringLiteral("XSD_MX"), none);
+        if (c.builtInEmpty)
+            job.builtIn = [] { return ReportTemplate{}; };
+        job.successText = QStringLiteral("打印完成！");
+        job.successCaption = QStringLiteral("提示：");
+
+        EXPECT_EQ(printDocument(db(), job), PrintResult::NotPrinted);
+        EXPECT_EQ(output.jobs.size(), c.previewed ? 1u : 0u);
+        EXPECT_FALSE(ui.texts().contains(QStringLiteral("打印完成！"))) << ui.texts().join(u'|').toStdString();
+        if (!c.previewed) {
+            ASSERT_EQ(ui.shown.size(), 1u);
+            EXPECT_EQ(ui.shown[0].text, QStringLiteral("没有可打印的内容。"));
+            EXPECT_EQ(ui.shown[0].caption, QStringLiteral("提示："));
+        } else {
+            EXPECT_TRUE(ui.shown.empty());
+        }
+    }
+
+    // A report window's preview closed without printing says nothing either.
+    output.jobs.clear();
+    ui.clear();
+    ReportPrint report = listPrint();
+    printReport(db(), report);
+    EXPECT_EQ(output.jobs.size(), 1u);
+    EXPECT_TRUE(ui.shown.empty());
 }

@@ -106,13 +106,49 @@ TEST_P(LabelListWindowTest, PrintSavesThenHandsCopiesToTemplateReadOnce)
     EXPECT_EQ(output.jobs.size(), 2u);
     EXPECT_EQ(printedCodes().size(), 5);
 
-    // A new window reads it again: no file, an empty report, and still the message.
+    // A new window reads it again: no file, an empty report, which is not shown and not
+    // reported as printed.
     window = std::make_unique<LabelListWindow>(nullptr, barcodeListKind(), db(), "001");
     ui.clear();
     button("SpeedButton6")->click();
-    EXPECT_EQ(output.jobs.size(), 3u);
-    EXPECT_TRUE(printedCodes().isEmpty());
-    EXPECT_EQ(ui.texts(), QStringList{"打印完成！"});
+    EXPECT_EQ(output.jobs.size(), 2u);
+    EXPECT_EQ(ui.texts(), QStringList{"没有可打印的内容。"});
+}
+
+TEST_P(LabelListWindowTest, ShelfLabelsPrintOnTheDeliveredTemplateAndOnlyAPrintSaysDone)
+{
+    QFile::remove(folder.file("PrintFormat/标签.frf"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LANXU_SOURCE_DIR "/resources/program/PrintFormat/标签.frf"),
+                            folder.file("PrintFormat/标签.frf")));
+    window = std::make_unique<LabelListWindow>(nullptr, shelfLabelListKind(), db(), "001");
+    struct Case {
+        const char* name;
+        int copiesOfA;
+        bool printsFromPreview;
+        qsizetype labels;      // of goods A on the pages; -1: nothing previewed
+        QStringList messages;
+    } cases[] = {
+        {"printed from the preview", 3, true, 3, {"打印完成！"}},
+        {"preview closed with Esc", 2, false, 2, {}},
+        {"no copies to print", 0, true, -1, {"没有可打印的内容。"}},
+    };
+    window->lookupCode("A");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->list().lines().setValue(0, u"SL", c.copiesOfA);
+        output.jobs.clear();
+        output.printsFromPreview = c.printsFromPreview;
+        ui.clear();
+        button("SpeedButton6")->click();
+        EXPECT_EQ(ui.texts(), c.messages);
+        if (c.labels < 0) {
+            EXPECT_TRUE(output.jobs.empty());
+            continue;
+        }
+        ASSERT_EQ(output.jobs.size(), 1u);
+        EXPECT_EQ(printedCodes().count(QStringLiteral("商品A")), c.labels);
+        EXPECT_EQ(printedCodes().count(QStringLiteral("编码：A")), c.labels);
+    }
 }
 
 TEST_P(LabelListWindowTest, FailedSavePrintsNothingAndDeleteAsks)

@@ -9,9 +9,10 @@ RecordingPrintOutput::~RecordingPrintOutput()
     print::setPrintOutput(previous_);
 }
 
-void RecordingPrintOutput::preview(const print::RenderedReport& report, const QString& title, QWidget*)
+bool RecordingPrintOutput::preview(const print::RenderedReport& report, const QString& title, QWidget*)
 {
     jobs.push_back({PrintedJob::Preview, title, report});
+    return printsFromPreview;
 }
 
 void RecordingPrintOutput::print(const print::RenderedReport& report, const QString& title, QWidget*)

@@ -19,9 +19,11 @@ public:
     ~RecordingPrintOutput() override;  // restores the previous output
 
     std::vector<PrintedJob> jobs;
+    // What the operator does in the preview: print (true) or close it (Esc).
+    bool printsFromPreview = true;
     const PrintedJob* last() const { return jobs.empty() ? nullptr : &jobs.back(); }
 
-    void preview(const print::RenderedReport& report, const QString& title, QWidget* parent) override;
+    bool preview(const print::RenderedReport& report, const QString& title, QWidget* parent) override;
     void print(const print::RenderedReport& report, const QString& title, QWidget* parent) override;
 
 private:
