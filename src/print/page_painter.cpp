@@ -125,7 +125,7 @@ QPageLayout pageLayoutOf(const PageFormat& format)
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-void paintReport(QPagedPaintDevice& device, const RenderedReport& report)
+void paintReport(QPagedPaintDevice& device, const RenderedReport& report, const PageUnderlay& underlay)
 {
     QPainter painter;
     if (!painter.begin(&device))
@@ -136,6 +136,8 @@ void paintReport(QPagedPaintDevice& device, const RenderedReport& report)
             painter.end();
             throw std::runtime_error(QStringLiteral("打印时无法开始新的一页。").toStdString());
         }
+        if (underlay)
+            underlay(painter, int(i), k);
         paintPage(painter, report.pages[i], k);
     }
     painter.end();

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QString>
+#include <functional>
 
 class QPainter;
 class QPagedPaintDevice;
@@ -29,9 +30,11 @@ void paintPage(QPainter& painter, const Page& page, double dotsPerMm);
 // Paper, orientation and no margins, so that the painter's origin is the paper's corner.
 QPageLayout pageLayoutOf(const PageFormat& format);
 
-// Paints every page on a printer or PDF writer that is set up for the report's paper.
+// Paints every page on a printer or PDF writer that is set up for the report's paper;
+// 'underlay' paints under each page's items (the preview's mark of a found text).
 // Throws std::runtime_error when painting cannot begin.
-void paintReport(QPagedPaintDevice& device, const RenderedReport& report);
+using PageUnderlay = std::function<void(QPainter& painter, int page, double dotsPerMm)>;
+void paintReport(QPagedPaintDevice& device, const RenderedReport& report, const PageUnderlay& underlay = {});
 
 // Writes the pages into a PDF file; throws std::runtime_error when it cannot be written.
 void writePdf(const RenderedReport& report, const QString& file, const QString& title = {});

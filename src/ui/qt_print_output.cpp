@@ -5,9 +5,9 @@
 #include "base/operator_ui.h"
 #include "db/database.h"
 #include "print/page_painter.h"
+#include "ui/print/print_preview.h"
 
 #include <QGuiApplication>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <stdexcept>
@@ -28,16 +28,9 @@ class QtPrintOutput final : public PrintOutput {
 public:
     bool preview(const RenderedReport& report, const QString& title, QWidget* parent) override
     {
-        QPrinter printer(QPrinter::HighResolution);
-        setupPrinter(printer, report.format);
-        printer.setDocName(title);
-        QPrintPreviewDialog dialog(&printer, parent);
-        dialog.setWindowTitle(title);
-        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                         [&report, &dialog](QPrinter* p) {
-                             guarded(&dialog, [&] { paintReport(*p, report); });
-                         });
-        return dialog.exec() == QDialog::Accepted;
+        PrintPreview dialog(report, title, parent);
+        dialog.exec();
+        return dialog.delivered();
     }
 
     void print(const RenderedReport& report, const QString& title, QWidget*) override
