@@ -209,9 +209,11 @@ void Tform1::buildPanels()
 
     mdi_ = new PictureArea(central);
     mdi_->setObjectName(QStringLiteral("MdiArea"));
-    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-        if (selectingTabs_ && sub && sub->widget())
-            SelectFormTab(sub->widget());
+    // A closed window hands the front to the one used before it, as the clerk expects.
+    mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
+        if (selectingTabs_)
+            followShownWindow();
     });
     column->addWidget(mdi_, 1);
 
@@ -370,6 +372,11 @@ void Tform1::openCommandWindow(const Command& c)
 
 void Tform1::showWindow(QWidget* window)
 {
+    showWindow(window, true);
+}
+
+void Tform1::showWindow(QWidget* window, bool inFront)
+{
     if (!window)
         return;
     auto* child = qobject_cast<ChildWindow*>(window);
@@ -399,11 +406,23 @@ void Tform1::showWindow(QWidget* window)
         const QMargins m = sub->contentsMargins();
         sub->resize(wanted.grownBy(m).expandedTo(sub->minimumSizeHint()));
         sub->move(QPoint(24, 24) * (others % 8));
-        // A window that frees itself takes its frame with it.
+        // A window that frees itself takes its frame with it; the tab then follows the window
+        // shown in its place.
         connect(child, &QObject::destroyed, sub, &QObject::deleteLater);
+        connect(sub, &QObject::destroyed, this, [this] {
+            QMetaObject::invokeMethod(this, &Tform1::followShownWindow, Qt::QueuedConnection);
+        });
         child->placeInFrame();
         if (child->hasTab())
             AddFormTab(child);
+    }
+    if (!inFront) {
+        // Behind the windows that are shown, which keep the keys.
+        sub->show();
+        child->show();
+        sub->lower();
+        followShownWindow();
+        return;
     }
     if (sub->isMinimized())
         sub->showNormal();
@@ -412,6 +431,29 @@ void Tform1::showWindow(QWidget* window)
     child->show();
     sub->raise();
     mdi_->setActiveSubWindow(sub);
+    followShownWindow();
+}
+
+QWidget* Tform1::shownWindow() const
+{
+    const auto subs = mdi_->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = subs.crbegin(); it != subs.crend(); ++it)
+        if ((*it)->isVisible() && !(*it)->isMinimized())
+            return (*it)->widget();
+    return nullptr;
+}
+
+void Tform1::followShownWindow()
+{
+    QWidget* shown = shownWindow();
+    // The navigation page and a window without a tab stand under "主窗口".
+    const int index = std::max(formTabIndex(Pc_, shown), 0);
+    if (Pc_->currentIndex() != index) {
+        const QSignalBlocker quiet(Pc_);
+        Pc_->setCurrentIndex(index);
+    }
+    if (shown && mdi_->currentSubWindow() != frameOf(shown))
+        mdi_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frameOf(shown)));
 }
 
 void Tform1::SetupQX()
@@ -442,12 +484,17 @@ void Tform1::BitBtn4Click()
 
 void Tform1::BitBtn8Click()
 {
-    guarded(this, [this] {
+    openNavigator(true);
+}
+
+void Tform1::openNavigator(bool inFront)
+{
+    guarded(this, [this, inFront] {
         QPointer<QWidget>& window = windows_[NavigatorKey];
         if (!window)
             window = new TFORM_Navigator(
                 this, [this](const QString& item) { clickItem(item); }, Label1_->text());
-        showWindow(window);
+        showWindow(window, inFront);
     });
 }
 
@@ -468,6 +515,9 @@ void Tform1::hideChildWindows()
     for (QMdiSubWindow* sub : subs)
         if (windowHint(sub->widget()) != NavigatorHint)
             sub->hide();
+    // The navigation page takes the keys; without it no window does.
+    QWidget* nav = navigator();
+    mdi_->setActiveSubWindow(nav ? qobject_cast<QMdiSubWindow*>(frameOf(nav)) : nullptr);
     selectingTabs_ = true;
     const QSignalBlocker quiet(Pc_);
     Pc_->setCurrentIndex(0);
@@ -483,7 +533,8 @@ void Tform1::Timer1Timer()
 void Tform1::Timer2Timer()
 {
     Timer2->stop();
-    BitBtn8Click();
+    // A window the clerk opened meanwhile stays in front.
+    openNavigator(shownWindow() == nullptr);
 }
 
 void Tform1::showEvent(QShowEvent* e)
@@ -497,16 +548,18 @@ void Tform1::showEvent(QShowEvent* e)
 
 void Tform1::closeEvent(QCloseEvent* e)
 {
-    // Open windows close first, so that each can keep its unsaved changes.
+    // Open windows close first, so that each can keep its unsaved changes; the navigation page
+    // stays for a "取消" of the exit question.
     const auto subs = mdi_->subWindowList();
     for (QMdiSubWindow* sub : subs) {
-        if (!sub->close()) {
+        if (windowHint(sub->widget()) != NavigatorHint && !sub->close()) {
             e->ignore();
             return;
         }
     }
     if (const auto& query = table_.closeQuery(); query && !query()) {
         e->ignore();
+        BitBtn8Click();
         return;
     }
     QMainWindow::closeEvent(e);

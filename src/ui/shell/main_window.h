@@ -70,6 +70,8 @@ public:
     // Shows a window: a child window is put into the picture area with its tab on first use;
     // a hidden or minimised one is shown again and brought to the front.
     void showWindow(QWidget* window);
+    // The child window the operator sees in front (the navigator too), or nullptr.
+    QWidget* shownWindow() const;
 
 public slots:
     // Menu rights of the logged-in operator: reloads the employee row and enables each entry.
@@ -93,6 +95,11 @@ private:
     void installBuiltins();
     void invoke(const QString& item);
     void openCommandWindow(const Command& c);
+    void showWindow(QWidget* window, bool inFront);
+    void openNavigator(bool inFront);
+    // Highlights the tab of the window shown in front ("主窗口" for the navigator or none) and
+    // gives that window the keys.
+    void followShownWindow();
     void FormShow();
     void hideChildWindows();
 
