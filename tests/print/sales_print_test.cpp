@@ -112,6 +112,17 @@ TEST_F(SalesPrintTest, TicketThenTheExtraCopiesThenOneMessage)
     EXPECT_EQ(ui.texts(), QStringList{"打印成功"});
 }
 
+TEST_F(SalesPrintTest, PreviewsClosedWithoutPrintingAreNotReportedAsPrinted)
+{
+    SalesPrintSettings s;
+    s.extra1 = true;
+    s.extra1Template = QStringLiteral("copy1.frf");
+    output.printsFromPreview = false;
+    EXPECT_FALSE(printSale(db(), s, true, job(), ticket, port()));
+    EXPECT_EQ(output.jobs.size(), 2u) << "the extra copy is offered all the same";
+    EXPECT_TRUE(ui.texts().isEmpty());
+}
+
 TEST_F(SalesPrintTest, AnUnwritableTicketPortStopsBeforeTheCopies)
 {
     SalesPrintSettings s;
