@@ -176,9 +176,9 @@ void PlaceChildForm(QWidget* form, const QString& mode, const QString& border)
     applyPlacement(form);
 }
 
-QTabWidget*& TabPages()
+QPointer<QTabWidget>& TabPages()
 {
-    static QTabWidget* pages = nullptr;
+    static QPointer<QTabWidget> pages;
     return pages;
 }
 

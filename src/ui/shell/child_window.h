@@ -62,8 +62,9 @@ void setWindowHint(QWidget* form, const QString& hint);
 // The frame of a form: the MDI sub-window that holds it, or the form itself.
 QWidget* frameOf(QWidget* form);
 
-// The main window's page control of window tabs; nullptr while there is none.
-QTabWidget*& TabPages();
+// The main window's page control of window tabs; nullptr while there is none, and again once
+// that page control is gone.
+QPointer<QTabWidget>& TabPages();
 
 // Adds a tab for the form to TabPages (the main window's page control): named "ts_" + the form's
 // objectName, captioned with its title. A form has at most one tab.

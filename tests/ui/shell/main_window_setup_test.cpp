@@ -102,6 +102,19 @@ TEST_F(MainWindowSetupTest, FailingCompanyQueryIsReportedAndEndsTheSetUp)
     EXPECT_EQ(TabPages(), nullptr);
 }
 
+TEST_F(MainWindowSetupTest, TheWindowTabsAreForgottenWithTheirPageControl)
+{
+    ctx.setDb(openLocalDatabase(folder.file(QStringLiteral("data/data.db")), false));
+    {
+        QMainWindow window;
+        auto* Pc = new QTabWidget(&window);
+        PostLoginSetup setup{&window, nullptr, nullptr, window.statusBar(), Pc, &ctx};
+        ASSERT_TRUE(setup.apply());
+        EXPECT_EQ(TabPages(), Pc);
+    }
+    EXPECT_EQ(TabPages(), nullptr);
+}
+
 TEST(FirstStart, CreatesTheDatabaseOnceAndOpensItUnchangedAfterwards)
 {
     lanxu::test::RecordingUi ui;
