@@ -19,7 +19,7 @@ MemberGoodsWindow::MemberGoodsWindow(QWidget* owner, GoodsDocumentWindowConfig c
 
 bool MemberGoodsWindow::hasOtherRight(const char* right)
 {
-    return RightsService::parseOtherRights(app().login().OtherRights).contains(QString::fromLatin1(right));
+    return rights().hasOtherRight(QString::fromLatin1(right), RightsSource::Login);
 }
 
 bool MemberGoodsWindow::memberEditable() const

@@ -204,9 +204,7 @@ int GoodsMaster::appendRow()
 
 bool GoodsMaster::clearAllGoods(const QString& operatorCode)
 {
-    RightsService rights;
-    rights.reload(db_, operatorCode);
-    if (!rights.hasOtherRight(QStringLiteral("13"))) {
+    if (!RightsService::employeeHasRight(db_, operatorCode, QStringLiteral("13"))) {
         ui().message(QStringLiteral("您没有清空商品资料的权限！"), QStringLiteral("提示"), MsgIcon::Warning,
                      dialogParent_);
         return false;

@@ -43,7 +43,7 @@ struct WaitCursor {
 
 bool seesCosts()
 {
-    return rights().hasOtherRight(QStringLiteral("10"));
+    return rights().hasOtherRight(QStringLiteral("10"), RightsSource::Login);
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TBM_KH::TBM_KH(QWidget* owner, db::Database& db) : CodeTableWindow(owner, member
         for (const QString& code : codes)
             DBLookupComboboxEh_CK->addItem(code + QLatin1Char(' ') + names.value(code), code);
     });
-    DBLookupComboboxEh_CK->setEnabled(rights().hasOtherRight(QStringLiteral("16")));
+    DBLookupComboboxEh_CK->setEnabled(rights().hasOtherRight(QStringLiteral("16"), RightsSource::Login));
     connect(DBLookupComboboxEh_CK, &QComboBox::currentIndexChanged, this, [this](int index) {
         chooseWarehouse(DBLookupComboboxEh_CK->itemData(index).toString());
     });
@@ -249,7 +249,11 @@ void TBM_KH::BitBtn_cxClick()
 
 void TBM_KH::BitBtn_jfxgClick()
 {
-    if (!rights().hasOtherRight(QStringLiteral("15"))) {
+    // Read at the click: a right taken away during the day no longer opens the window.
+    bool allowed = false;
+    if (!guarded(this, [&] { allowed = RightsService::employeeHasRight(db_, app().login().OperatorCode, QStringLiteral("15")); }))
+        return;
+    if (!allowed) {
         ui().message(NoRightText, QStringLiteral("提示："), MsgIcon::Information, this);
         return;
     }

@@ -67,6 +67,7 @@ ReportWindowSpec salesLines()
     }
     s.source.sumExpressions.insert(QStringLiteral("JJZE"), QStringLiteral("COALESCE(x.JJ,0) * COALESCE(x.SL,0)"));
     s.costColumns = {QStringLiteral("JJ"), QStringLiteral("JJZE"), QStringLiteral("ML")};
+    s.columnRights = RightsSource::MenuRights;
     return s;
 }
 
@@ -86,6 +87,7 @@ ReportWindowSpec salesReturnLines()
         .opens("CD_XTD");
     ReportWindowSpec s = spec.s;
     s.costColumns = {QStringLiteral("JJ"), QStringLiteral("ML")};
+    s.columnRights = RightsSource::MenuRights;
     return s;
 }
 

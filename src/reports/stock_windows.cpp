@@ -65,6 +65,7 @@ ReportWindowSpec stockDetailSpec()
     s.warehouseColumn = QStringLiteral("k.CKBM");
     s.costColumns = {QStringLiteral("CBJJ")};
     s.amountColumns = {QStringLiteral("KCJE")};
+    s.columnRights = RightsSource::EmployeeRow;
     return s;
 }
 
@@ -119,7 +120,7 @@ TKC_KCDTB::TKC_KCDTB(QWidget* owner, db::Database& db) : ReportWindow(owner, sto
     Button1->setObjectName(QStringLiteral("Button1"));
     HSFS = new QPushButton(QStringLiteral("按商品资料统一成本均价"), this);
     HSFS->setObjectName(QStringLiteral("HSFS"));
-    HSFS->setVisible(rights().hasOtherRight(QStringLiteral("10")));
+    HSFS->setVisible(rights().hasOtherRight(QStringLiteral("10"), RightsSource::EmployeeRow));
     for (QPushButton* b : {BitBtn1, Button1, HSFS})
         filterBar()->addWidget(b);
     filterBar()->addStretch();
@@ -215,7 +216,7 @@ TBBKCDTBHZ::TBBKCDTBHZ(TKC_KCDTB* detail, db::Database& db)
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setModel(model_.get());
     // The stock amounts only with right "11", as in the detail.
-    amounts_ = rights().hasOtherRight(QStringLiteral("11"));
+    amounts_ = rights().hasOtherRight(QStringLiteral("11"), RightsSource::EmployeeRow);
     std::vector<grid::GridColumn> columns = {column("MC", "按类别", 200), column("KCSL", "库存数量")};
     if (amounts_)
         columns.push_back(column("KCJE", "库存金额", 90, 2));

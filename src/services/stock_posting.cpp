@@ -397,9 +397,7 @@ bool mayCancel(db::Database& db, const QString& operatorCode, const PostingKind&
 {
     if (!kind.cancelNeedsRight)
         return true;
-    RightsService rights;
-    rights.reload(db, operatorCode);
-    return rights.hasOtherRight(QStringLiteral("12"));
+    return RightsService::employeeHasRight(db, operatorCode, QStringLiteral("12"));
 }
 
 PostingResult postDocument(db::Database& db, const QString& operatorCode, const PostingKind& kind,

@@ -1,5 +1,7 @@
 #include "session/rights.h"
 
+#include "session/app_context.h"
+
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -49,9 +51,23 @@ bool RightsService::menuItemAllowed(int menu, int position) const
     return false;
 }
 
-bool RightsService::hasOtherRight(const QString& code) const
+bool RightsService::hasOtherRight(const QString& code, RightsSource source) const
 {
-    return rowExists_ && other_.contains(code);
+    switch (source) {
+    case RightsSource::Login:
+        return parseOtherRights(app().login().OtherRights).contains(code);
+    case RightsSource::MenuRights:
+        return rowExists_ && other_.contains(code);
+    case RightsSource::EmployeeRow:
+        return employeeHasRight(app().db(), app().login().OperatorCode, code);
+    }
+    return false;
+}
+
+bool RightsService::employeeHasRight(db::Database& db, const QString& operatorCode, const QString& code)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT QXQT FROM BM_YG WHERE BM = ?"), {operatorCode});
+    return q.next() && parseOtherRights(q.value(0).toString()).contains(code);
 }
 
 QSet<QString> RightsService::parseOtherRights(const QString& text)

@@ -2,7 +2,8 @@
 // The operator's rights, read from the employee row by operator code.
 // Menu rights: columns QX1..QX4, tokens "<menu><position+10>," ("313,"); empty allows all,
 // a column without tokens ("null") allows none; the administrator "000" is never restricted.
-// Other rights: QXQT, "QX-" followed by two-digit codes each ending in ",".
+// Other rights: QXQT, "QX-" followed by two-digit codes each ending in ",". They bind the
+// administrator too. A window reads them from one of three copies (RightsSource).
 
 #include "db/database.h"
 
@@ -11,6 +12,18 @@
 #include <vector>
 
 namespace lanxu {
+
+// Where an other right is read from.
+enum class RightsSource {
+    // The login state's OtherRights, fixed at login: what most windows test.
+    Login,
+    // The row last loaded by reload() with the menu rights (at the main window's first show and
+    // when the rights window closes): the export right "21" and the line queries' "10".
+    MenuRights,
+    // The operator's employee row, read at the moment of the test: the cancel right "12", the
+    // points right "15", clearing the goods "13" and the stock detail's "10" and "11".
+    EmployeeRow,
+};
 
 class RightsService {
 public:
@@ -25,8 +38,12 @@ public:
 
     // Menu rights: menu 1..4, position from 0 (separators count). Menu 5 is never restricted.
     bool menuItemAllowed(int menu, int position) const;
-    // "Other right" code such as "21", from the parsed QXQT tokens. The administrator needs it too.
-    bool hasOtherRight(const QString& code) const;
+    // The other right 'code' ("21") of the login state's operator, read from 'source'
+    // (EmployeeRow: on the main connection). Throws DbError when the row cannot be read.
+    bool hasOtherRight(const QString& code, RightsSource source) const;
+    // The other right as the operator's employee row holds it now; a missing row holds none.
+    // Throws DbError.
+    static bool employeeHasRight(db::Database& db, const QString& operatorCode, const QString& code);
     QString otherRightsText() const { return qxqt_; }
 
     // Parses "QX-10,12," (also tolerating blanks and a missing "QX-") into its two-digit codes.

@@ -83,8 +83,8 @@ TEST_P(RightsEditorTest, UntickedMenuSavesNullAndOtherRightsInCodeOrder)
     const RightsService after = applied("001");
     EXPECT_FALSE(after.menuItemAllowed(3, 0));
     EXPECT_TRUE(after.menuItemAllowed(2, 0));
-    EXPECT_TRUE(after.hasOtherRight("10"));
-    EXPECT_FALSE(after.hasOtherRight("11"));
+    EXPECT_TRUE(after.hasOtherRight("10", RightsSource::MenuRights));
+    EXPECT_FALSE(after.hasOtherRight("11", RightsSource::MenuRights));
     EXPECT_EQ(editor.load("001").menus[2], std::vector<bool>(r.menus[2].size(), false));
 }
 

@@ -113,6 +113,36 @@ TEST_P(MembersWindowTest, RecentCardsAreListedByDaysInTheChosenWarehouse)
     locked->close();
 }
 
+TEST_P(MembersWindowTest, PointsChangeReadsTheRightFromTheEmployeeRowAtTheClick)
+{
+    int opened = 0;
+    TBM_KH::setPointsAdjustmentOpener([&opened](QWidget*) { ++opened; });
+    auto* w = new TBM_KH(nullptr);
+    w->show();
+    const struct {
+        const char* what;
+        const char* atLogin;
+        const char* now;
+        bool opens;
+    } cases[] = {
+        {"taken away during the day", "QX-15,16,", "QX-16,", false},
+        {"given during the day", "QX-16,", "QX-15,16,", true},
+        {"kept", "QX-15,", "QX-15,", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::grantOtherRights(QString::fromLatin1(c.atLogin));
+        db().execute("update bm_yg set qxqt=? where bm=?", {c.now, "001"});
+        opened = 0;
+        ui.clear();
+        w->findChild<QAbstractButton*>("BitBtn_jfxg")->click();
+        EXPECT_EQ(opened, c.opens ? 1 : 0);
+        EXPECT_EQ(ui.texts(), c.opens ? QStringList{} : QStringList{NoRightText});
+    }
+    TBM_KH::setPointsAdjustmentOpener({});
+    w->close();
+}
+
 LANXU_BACKENDS(MembersWindowTest);
 
 }  // namespace

@@ -28,7 +28,6 @@ protected:
         if (IsSkipped())
             return;
         grantOtherRights(QStringLiteral("QX-10,11,16,21,"));
-        login().OperatorCode = QStringLiteral("000");
         login().DefaultWarehouse = QStringLiteral("01");
         db().execute("INSERT INTO BM_CK (BM, MC) VALUES ('02', '分店')");
         db().execute("INSERT INTO BM_SPLB (BM, MC) VALUES ('01', '饮料')");

@@ -29,6 +29,8 @@ protected:
         ctx->setDb(env.connectAgain());
         previous = setApp(ctx.get());
         installed = true;
+        // No test sees the rights an earlier one loaded.
+        rights() = RightsService();
     }
     void TearDown() override
     {
@@ -52,11 +54,20 @@ protected:
     bool installed = false;
 };
 
-// Sets the rights of operator "001" (no menu restriction) with these other rights ("QX-10,16,").
+// Gives operator "001" (no menu restriction) these other rights ("QX-10,16,") in every copy the
+// program reads them from: the login state, the row of the menu rights and, when a database is
+// open, the employee row.
 inline void grantOtherRights(const QString& qxqt)
 {
     const QString qx[4];
-    rights().setFromRow(QStringLiteral("001"), true, qx, qxqt);
+    const QString code = QStringLiteral("001");
+    rights().setFromRow(code, true, qx, qxqt);
+    app().login().OtherRights = qxqt;
+    if (!app().hasDb())
+        return;
+    db::Database& db = app().db();
+    if (db.execute(QStringLiteral("UPDATE BM_YG SET QXQT=? WHERE BM=?"), {qxqt, code}) == 0)
+        db.execute(QStringLiteral("INSERT INTO BM_YG (BM, MC, QXQT) VALUES (?, ?, ?)"), {code, code, qxqt});
 }
 
 inline std::string backendParamName(const ::testing::TestParamInfo<Backend>& info)

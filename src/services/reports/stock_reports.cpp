@@ -14,9 +14,7 @@ int deleteZeroStock(db::Database& db)
 
 int resetAverageCosts(db::Database& db, const QString& operatorCode)
 {
-    RightsService operatorRights;
-    operatorRights.reload(db, operatorCode);
-    if (!operatorRights.hasOtherRight(QStringLiteral("10")))
+    if (!RightsService::employeeHasRight(db, operatorCode, QStringLiteral("10")))
         throw std::runtime_error(QStringLiteral("您没有统一成本均价的权限！").toStdString());
     const QString price = QStringLiteral("(SELECT s.JJ FROM BM_SP s WHERE s.BM = KC_KCDTB.SPBM)");
     return db.execute(QStringLiteral("UPDATE KC_KCDTB SET CBJJ = %1, KCJE = COALESCE(KCSL, 0) * %1 "

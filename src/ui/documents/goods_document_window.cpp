@@ -302,7 +302,7 @@ void GoodsDocumentWindow::updateWarehouseBox()
     // The warehouse follows right "16"; an approved document keeps the warehouse it posted to.
     DBLookupComboboxEh_CK->setEnabled(
         doc_->canChangeWarehouse() &&
-        RightsService::parseOtherRights(app().login().OtherRights).contains(QStringLiteral("16")));
+        rights().hasOtherRight(QStringLiteral("16"), RightsSource::Login));
 }
 
 QWidget* GoodsDocumentWindow::newDocumentFocus()

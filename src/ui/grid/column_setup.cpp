@@ -40,7 +40,7 @@ void applyRow(DataGrid& grid, int xh, const QVariant& width, const QVariant& sho
             grid.setColumnWidth(xh, w);
     }
     const bool show = isShown(shown);
-    if (show && isCost(grid.column(xh).field, cost) && !rights().hasOtherRight(QStringLiteral("10")))
+    if (show && isCost(grid.column(xh).field, cost) && !rights().hasOtherRight(QStringLiteral("10"), RightsSource::Login))
         return;
     grid.setColumnVisible(xh, show);
 }
@@ -169,7 +169,7 @@ TGGBD::TGGBD(DataGrid* target, const QString& key, const QString& extraCostColum
 
 bool TGGBD::costLocked(int row) const
 {
-    if (!target_ || rights().hasOtherRight(QStringLiteral("10")))
+    if (!target_ || rights().hasOtherRight(QStringLiteral("10"), RightsSource::Login))
         return false;
     if (row < 0 || row >= SQL_TB_GS->rowCount())
         return false;

@@ -85,9 +85,9 @@ ReportWindow::ReportWindow(QWidget* owner, ReportWindowSpec spec, db::Database& 
 {
     // Columns the operator may not see leave the result, and so the grid, export and print.
     QStringList withheld;
-    if (!rights().hasOtherRight(QStringLiteral("10")))
+    if (!spec_.costColumns.isEmpty() && !rights().hasOtherRight(QStringLiteral("10"), spec_.columnRights))
         withheld += spec_.costColumns;
-    if (!rights().hasOtherRight(QStringLiteral("11")))
+    if (!spec_.amountColumns.isEmpty() && !rights().hasOtherRight(QStringLiteral("11"), spec_.columnRights))
         withheld += spec_.amountColumns;
     std::erase_if(spec_.columns,
                   [&withheld](const grid::GridColumn& c) { return withheld.contains(c.field, Qt::CaseInsensitive); });
@@ -239,7 +239,7 @@ void ReportWindow::fillWarehouses()
     }
     box->setCurrentIndex(i);
     EDIT_CKMC->setText(box->itemData(i, Qt::UserRole + 1).toString());
-    box->setEnabled(rights().hasOtherRight(QStringLiteral("16")));
+    box->setEnabled(rights().hasOtherRight(QStringLiteral("16"), RightsSource::Login));
 }
 
 QString ReportWindow::warehouseKey() const

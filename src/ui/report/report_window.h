@@ -8,6 +8,7 @@
 #include "db/recordset_model.h"
 #include "print/print_route.h"
 #include "services/reports/report_query.h"
+#include "session/rights.h"
 #include "ui/grid/grid_column.h"
 #include "ui/shell/child_window.h"
 
@@ -64,6 +65,7 @@ struct ReportWindowSpec {
     QString headerPrefix;      // "z." when SH and QK are the joined header's
     QStringList costColumns;   // left out of the result without right "10"
     QStringList amountColumns; // left out of the result without right "11" (stock amounts)
+    RightsSource columnRights = RightsSource::Login;  // where "10" and "11" are read from
     bool dated = true;         // the date pickers and their range
     QString dateLabel = QStringLiteral("开单日期：");
     bool filterBox = true;     // the filter box Edit1
