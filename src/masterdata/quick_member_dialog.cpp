@@ -6,6 +6,7 @@
 #include "services/caller_tags.h"
 #include "session/app_context.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,6 +24,9 @@
 namespace lanxu::masterdata {
 
 namespace {
+
+// The birthday box shows this date as an empty box: no birthday.
+const QDate NoBirthday(1900, 1, 1);
 
 QLineEdit* edit(QWidget* parent, const char* name)
 {
@@ -69,6 +73,10 @@ TTJKH::TTJKH(QWidget* parent) : QDialog(parent)
     T_SR->setObjectName(QStringLiteral("T_SR"));
     T_SR->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     T_SR->setCalendarPopup(true);
+    T_SR->setMinimumDate(NoBirthday);
+    T_SR->setSpecialValueText(QStringLiteral(" "));
+    T_SR->setDate(NoBirthday);
+    T_SR->calendarWidget()->installEventFilter(this);
     RadioButton_GL = new QRadioButton(QStringLiteral("公历"), detail);
     RadioButton_GL->setObjectName(QStringLiteral("RadioButton_GL"));
     RadioButton_GL->setChecked(true);
@@ -146,7 +154,8 @@ TTJKH::TTJKH(QWidget* parent) : QDialog(parent)
     connect(khxz, &QPushButton::clicked, this, &TTJKH::khxzClick);
     Edit_BM->installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QDateEdit*>(w))
+        if (w->window() == this &&
+            (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QDateEdit*>(w)))
             w->installEventFilter(this);
 }
 
@@ -154,8 +163,17 @@ bool TTJKH::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Edit_BM && event->type() == QEvent::FocusOut)
         Edit_BMExit();
+    // The calendar of an empty birthday opens on this month, not on the empty box's date.
+    if (watched == T_SR->calendarWidget() && event->type() == QEvent::Show && birthday().isNull()) {
+        const QDate today = ui().today();
+        T_SR->calendarWidget()->setCurrentPage(today.year(), today.month());
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(event);
+        if (watched == T_SR && k->key() == Qt::Key_Delete) {
+            T_SR->setDate(NoBirthday);
+            return true;
+        }
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             focusNextChild();  // Enter moves to the next field
             return true;
@@ -195,6 +213,11 @@ void TTJKH::Edit_BMExit()
     DateTimePicker3->setDate(ui().today());
 }
 
+QDate TTJKH::birthday() const
+{
+    return T_SR->date() == NoBirthday ? QDate() : T_SR->date();
+}
+
 void TTJKH::khxzClick()
 {
     showPicker(QStringLiteral("Txzkh"), {QStringLiteral("TTJKH"), {}, {}, this});
@@ -212,7 +235,7 @@ bool TTJKH::BitBtn_okClick()
     m.age = Edit_LJ->text();
     m.phone = Edit_DH->text();
     m.otherPhone = Edit_QTDH->text();
-    m.birthday = T_SR->date();
+    m.birthday = birthday();
     m.lunarBirthday = RadioButton_NL->isChecked();
     m.idType = Edit_ZJLX->text();
     m.idNumber = Edit_ZJ->text();

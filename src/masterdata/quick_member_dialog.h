@@ -3,6 +3,7 @@
 // CallerTag "TXSD"; after "确 定" the new member goes to the hand-back registered for the tag in
 // callerTags("TTJKH") (the sales window's member box and look-up).
 
+#include <QDate>
 #include <QDialog>
 
 class QCheckBox;
@@ -29,6 +30,9 @@ public:
     void Edit_BMExit();
     // "..." beside the introducer: the member picker with the tag "TTJKH".
     void khxzClick();
+    // The birthday entered; null while the box is empty (as it starts; Delete empties it). Kept
+    // for the next member, as the price level and the sex are.
+    QDate birthday() const;
 
     QLineEdit *Edit_BM, *Edit_MC, *Edit_ZK, *Edit_KH, *Edit_LJ, *Edit_DH, *Edit_QTDH, *Edit_ZJLX, *Edit_ZJ,
         *Edit_QQ, *Edit_BZ, *Edit_DZ, *KHBM, *KHMC, *JF;

@@ -10,7 +10,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
+
+#include <functional>
 
 using namespace lanxu;
 using namespace lanxu::masterdata;
@@ -121,6 +124,41 @@ TEST_P(QuickMemberTest, TheDialogProposesTheNextCodeAndHandsTheNewMemberToTheSal
     EXPECT_EQ(db().scalar("select ckbm from bm_kh where bm='0010'").toString(), "01");
     EXPECT_EQ(points("SYJF"), Decimal(5));
     callerTags("TTJKH").set("TXSD", {});
+}
+
+TEST_P(QuickMemberTest, ABirthdayIsStoredOnlyWhenOneWasEntered)
+{
+    TTJKH dialog(nullptr);
+    const QDate may1(1990, 5, 1);
+    const struct {
+        const char* code;
+        const char* what;
+        std::function<void()> enter;
+        bool lunar;
+        QDate solar, lunarDate;
+    } cases[] = {
+        {"0010", "untouched", [] {}, false, {}, {}},
+        {"0011", "picked", [&] { dialog.T_SR->setDate(may1); }, false, may1, {}},
+        {"0012", "the last one kept, lunar", [] {}, true, {}, may1},
+        {"0013", "cleared with Delete",
+         [&] {
+             dialog.T_SR->setFocus();
+             QTest::keyClick(dialog.T_SR, Qt::Key_Delete);
+         },
+         false, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialog.show();
+        dialog.Edit_BM->setText(c.code);
+        dialog.Edit_MC->setText(QStringLiteral("会员"));
+        c.enter();
+        (c.lunar ? dialog.RadioButton_NL : dialog.RadioButton_GL)->setChecked(true);
+        ASSERT_TRUE(dialog.BitBtn_okClick());
+        const QVariantList params{c.code};
+        EXPECT_EQ(db().scalar("select sr from bm_kh where bm=?", params).toDate(), c.solar);
+        EXPECT_EQ(db().scalar("select srbak from bm_kh where bm=?", params).toDate(), c.lunarDate);
+    }
 }
 
 LANXU_BACKENDS(QuickMemberTest);
