@@ -3,6 +3,7 @@
 #include "base/operator_ui.h"
 #include "masterdata/next_code.h"
 #include "masterdata/pinyin_regeneration.h"
+#include "services/price_levels.h"
 #include "services/text_routines.h"
 #include "session/rights.h"
 
@@ -60,7 +61,7 @@ CodeTableSpec memberTableSpec(const QString& warehouse)
         {QStringLiteral("JB"), QStringLiteral("会员级别"), 70},    {QStringLiteral("RQ"), QStringLiteral("办卡日期"), 90},
         {QStringLiteral("ZJLX"), QStringLiteral("证件类型"), 70},  {QStringLiteral("ZJ"), QStringLiteral("证件号码"), 120},
         {QStringLiteral("JSR"), QStringLiteral("介绍人"), 70},     {QStringLiteral("JP"), QStringLiteral("简拼"), 60},
-        {QStringLiteral("JG"), QStringLiteral("适用价格"), 70},    {QStringLiteral("ZK"), QStringLiteral("折扣率（%）"), 70},
+        {QStringLiteral("JG"), QStringLiteral("适用价格"), 70, true, false, false, -1, priceLevelNames()},    {QStringLiteral("ZK"), QStringLiteral("折扣率（%）"), 70},
         ro("ZJF", "总积分"),   ro("DXJF", "兑现积分"), ro("SYJF", "剩余积分"),
         {QStringLiteral("JSRJF"), QStringLiteral("介绍客户积分"), 80},
         ro("LJXF", "累计消费"), ro("ZHYE", "账户余额"), ro("ZHQK", "账户欠款"),

@@ -4,6 +4,7 @@
 #include "base/settings.h"
 #include "masterdata/quick_member.h"
 #include "services/caller_tags.h"
+#include "services/price_levels.h"
 #include "session/app_context.h"
 
 #include <QCalendarWidget>
@@ -48,8 +49,7 @@ TTJKH::TTJKH(QWidget* parent) : QDialog(parent)
     Edit_MC = edit(basic, "Edit_MC");
     ComboBox_JG = new QComboBox(basic);
     ComboBox_JG->setObjectName(QStringLiteral("ComboBox_JG"));
-    ComboBox_JG->addItems({QStringLiteral("原价"), QStringLiteral("售价一"), QStringLiteral("售价二"),
-                           QStringLiteral("售价三"), QStringLiteral("售价四"), QStringLiteral("售价五")});
+    ComboBox_JG->addItems(priceLevelNames());
     Edit_ZK = edit(basic, "Edit_ZK");
     Edit_KH = edit(basic, "Edit_KH");
     auto* zkRow = new QHBoxLayout;

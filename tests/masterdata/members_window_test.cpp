@@ -9,6 +9,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QApplication>
+#include <QTableView>
+#include <QTest>
 
 using namespace lanxu;
 using namespace lanxu::masterdata;
@@ -140,6 +143,40 @@ TEST_P(MembersWindowTest, PointsChangeReadsTheRightFromTheEmployeeRowAtTheClick)
         EXPECT_EQ(ui.texts(), c.opens ? QStringList{} : QStringList{NoRightText});
     }
     TBM_KH::setPointsAdjustmentOpener({});
+    w->close();
+}
+
+TEST_P(MembersWindowTest, ThePriceLevelIsChosenFromItsPickList)
+{
+    db().execute("update bm_kh set jg=? where bm=?", {QStringLiteral("原价"), "0008"});
+    auto* w = new TBM_KH(nullptr);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    grid::DataGrid* g = w->grid();
+    const int row = w->table().list().locate(u"BM", "0008");
+    const int jg = g->columnOfField(u"JG");
+    g->setCurrentCell(row, jg);
+    g->view()->setFocus();
+    QTest::keyClick(g->view(), Qt::Key_F2);
+    auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(box, nullptr) << "the cell opens a drop-down list";
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("原价"), QStringLiteral("售价一"), QStringLiteral("售价二"),
+                                  QStringLiteral("售价三"), QStringLiteral("售价四"), QStringLiteral("售价五")}));
+    EXPECT_FALSE(box->isEditable());
+    EXPECT_EQ(box->currentText(), QStringLiteral("原价"));
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Return);
+
+    // Text that is not one of the levels never reaches the row, however it comes.
+    const QModelIndex cell = g->gridModel()->index(g->gridModel()->gridRow(row), jg);
+    EXPECT_FALSE(g->gridModel()->setData(cell, QStringLiteral("售价1")));
+    ASSERT_TRUE(w->BitBtn_saveClick());
+    EXPECT_EQ(db().scalar("select jg from bm_kh where bm='0008'").toString(), QStringLiteral("售价二"));
     w->close();
 }
 

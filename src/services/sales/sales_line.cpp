@@ -1,5 +1,7 @@
 #include "services/sales/sales_line.h"
 
+#include "services/price_levels.h"
+
 #include "services/text_routines.h"
 
 namespace lanxu::sales {
@@ -149,13 +151,8 @@ Decimal returnMemberDiscount(const std::optional<Decimal>& storeDiscount, const 
 
 std::optional<int> priceLevelOfGrade(const QString& grade)
 {
-    static const QString grades[] = {QStringLiteral("原价"), QStringLiteral("售价一"), QStringLiteral("售价二"),
-                                     QStringLiteral("售价三"), QStringLiteral("售价四"), QStringLiteral("售价五")};
-    for (int i = 0; i < 6; ++i) {
-        if (grade == grades[i])
-            return i;
-    }
-    return std::nullopt;
+    const qsizetype level = priceLevelNames().indexOf(grade);
+    return level >= 0 ? std::optional<int>(int(level)) : std::nullopt;
 }
 
 QString priceColumnOfLevel(int level)

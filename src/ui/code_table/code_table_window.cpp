@@ -31,6 +31,7 @@ std::vector<grid::GridColumn> gridColumnsOf(const std::vector<CodeColumn>& colum
         g.checkBox = c.checkBox;
         g.readOnly = c.readOnly;
         g.decimals = c.decimals;
+        g.pickList = c.pickList;
         out.push_back(std::move(g));
     }
     return out;

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 
@@ -28,6 +29,7 @@ struct GridColumn {
     QString trueText = QStringLiteral("T");
     QString falseText = QStringLiteral("F");
     bool ellipsis = false;     // a "..." button in the cell; a click emits DataGrid::ellipsisClicked
+    QStringList pickList;      // not empty: the cell takes one of these texts, chosen from a drop-down list
     QColor textColor;          // invalid: the palette's
     QColor background;         // invalid: the palette's
     bool bold = false;

@@ -5,6 +5,7 @@
 #include "ui/grid/grid_model.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -28,6 +29,13 @@ bool isDateCell(const QModelIndex& index)
 {
     const int type = index.data(Qt::EditRole).metaType().id();
     return type == QMetaType::QDateTime || type == QMetaType::QDate;
+}
+
+// The values a cell is chosen from; empty when it is typed.
+QStringList pickListOf(const QModelIndex& index)
+{
+    const auto* m = qobject_cast<const GridModel*>(index.model());
+    return m && index.column() < m->columnCount() ? m->column(index.column()).pickList : QStringList();
 }
 
 QString dateText(const QVariant& value)
@@ -153,6 +161,11 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
 QWidget* GridDelegate::createLineEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const
 {
+    if (const QStringList pick = pickListOf(index); !pick.isEmpty()) {
+        auto* box = new QComboBox(parent);
+        box->addItems(pick);
+        return box;
+    }
     if (!hasEllipsis(index) && isDateCell(index)) {
         auto* line = new QLineEdit(parent);
         line->setFrame(false);
@@ -175,6 +188,10 @@ QWidget* GridDelegate::createLineEditor(QWidget* parent, const QStyleOptionViewI
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString()));
+        return;
+    }
     auto* line = qobject_cast<QLineEdit*>(editor);
     if (line && isDateCell(index)) {
         line->setText(dateText(index.data(Qt::EditRole)));
@@ -185,6 +202,12 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        // A value outside the list (an old one) stays until one of the list is chosen.
+        if (box->currentIndex() >= 0)
+            model->setData(index, box->currentText(), Qt::EditRole);
+        return;
+    }
     auto* line = qobject_cast<QLineEdit*>(editor);
     const auto* m = qobject_cast<const GridModel*>(model);
     if (!line || !m) {

@@ -1,8 +1,9 @@
 #pragma once
 // Cell painting and editing of a DataGrid: centred check boxes that write on a click or Space,
-// and the "..." button of ellipsis columns (painted, so no widget per row; an editor of such a
-// column carries a real button). The delegate knows the cell of every editor it created; the
-// grid commits and closes them (DataGrid::endEdit).
+// the "..." button of ellipsis columns (painted, so no widget per row; an editor of such a
+// column carries a real button), and a drop-down list for a column with a pick list. The
+// delegate knows the cell of every editor it created; the grid commits and closes them
+// (DataGrid::endEdit).
 
 #include <QHash>
 #include <QLineEdit>

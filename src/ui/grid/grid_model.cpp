@@ -274,6 +274,9 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     const int sc = sourceColumn(index.column());
     if (sc < 0)
         return false;
+    const QStringList& pick = columns_[size_t(index.column())].pickList;
+    if (role == Qt::EditRole && !pick.isEmpty() && !pick.contains(value.toString()))
+        return false;
     return source_->setData(source_->index(index.row(), sc), value, role);
 }
 
