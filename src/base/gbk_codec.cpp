@@ -126,6 +126,33 @@ bool isValidUtf8(QByteArrayView bytes)
     return !decoder.hasError();
 }
 
+namespace {
+
+QByteArrayView withoutByteOrderMark(QByteArrayView bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+}
+
+}  // namespace
+
+QString decodeTextFile(QByteArrayView bytes)
+{
+    const QByteArrayView body = withoutByteOrderMark(bytes);
+    return isValidUtf8(body) ? QString::fromUtf8(body) : fromGbk(body);
+}
+
+std::optional<QString> decodeTextFileExact(QByteArrayView bytes, qsizetype* badAt)
+{
+    const QByteArrayView body = withoutByteOrderMark(bytes);
+    if (isValidUtf8(body))
+        return QString::fromUtf8(body);
+    qsizetype bad = 0;
+    std::optional<QString> text = fromGbkExact(body, &bad);
+    if (!text && badAt)
+        *badAt = bad + (bytes.size() - body.size());
+    return text;
+}
+
 int gbkWidth(QStringView text)
 {
     std::optional<Converter> conv;

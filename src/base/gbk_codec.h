@@ -22,6 +22,13 @@ std::optional<QString> fromGbkExact(QByteArrayView bytes, qsizetype* badAt = nul
 // True when the bytes are valid UTF-8 (an empty array is).
 bool isValidUtf8(QByteArrayView bytes);
 
+// A text file as the operator saved it: UTF-8 (a leading byte order mark skipped), else GBK,
+// where a byte sequence that is not GBK becomes U+FFFD.
+QString decodeTextFile(QByteArrayView bytes);
+// The same, exact: nothing when the bytes are neither UTF-8 nor GBK, and 'badAt' then gets the
+// offset in 'bytes' of the first byte GBK cannot read.
+std::optional<QString> decodeTextFileExact(QByteArrayView bytes, qsizetype* badAt = nullptr);
+
 // The width of the text in GBK bytes: one per ASCII character, two per Chinese character,
 // one per character GBK cannot hold (it is printed as '?').
 int gbkWidth(QStringView text);

@@ -23,9 +23,7 @@ Content load(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return c;
     const QByteArray bytes = f.readAll();
-    QString text = isValidUtf8(bytes) ? QString::fromUtf8(bytes) : fromGbk(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    const QString text = decodeTextFile(bytes);
     if (text.contains(QLatin1String("\r\n")))
         c.eol = QStringLiteral("\r\n");
     c.lines = text.split(QLatin1Char('\n'));

@@ -1,5 +1,6 @@
 #include "maintenance/sql_console_window.h"
 
+#include "base/gbk_codec.h"
 #include "base/operator_ui.h"
 #include "base/program_folder.h"
 #include "maintenance/sql_console.h"
@@ -84,7 +85,7 @@ void TSQL_YJ::BitBtn1Click()
         QFile f(name);
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
             throw std::runtime_error(f.errorString().toStdString());
-        Memo1->setPlainText(QString::fromUtf8(f.readAll()));
+        Memo1->setPlainText(decodeTextFile(f.readAll()));
         fileName_ = name;
     });
 }

@@ -58,14 +58,10 @@ QString datField(const db::ColumnDef& c, const QVariant& v)
 }
 
 // The text of a table file: UTF-8, else GBK; a character of neither is refused.
-QString datText(QByteArray bytes)
+QString datText(const QByteArray& bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    if (isValidUtf8(bytes))
-        return QString::fromUtf8(bytes);
     qsizetype bad = 0;
-    if (std::optional<QString> text = fromGbkExact(bytes, &bad))
+    if (std::optional<QString> text = decodeTextFileExact(bytes, &bad))
         return *text;
     fail(QStringLiteral("第 %1 行有无法识别的文字：文件既不是UTF-8编码，也不是GBK编码。"
                         "请用记事本打开这个文件，另存为UTF-8编码后再导入")

@@ -1,7 +1,5 @@
 #include "messaging/bulk_messaging.h"
 
-#include "base/gbk_codec.h"
-
 #include <QSet>
 
 namespace lanxu::messaging {
@@ -61,14 +59,6 @@ QStringList withoutDuplicates(const QStringList& lines)
         }
     }
     return out;
-}
-
-QString decodeTextFile(const QByteArray& bytes)
-{
-    QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF"))
-        view = view.sliced(3);
-    return isValidUtf8(view) ? QString::fromUtf8(view) : fromGbk(view);
 }
 
 }  // namespace lanxu::messaging

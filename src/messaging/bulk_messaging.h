@@ -1,6 +1,6 @@
 #pragma once
 // Rules of the bulk messaging window that need no widgets: the character counter, the mobile
-// numbers taken from members, the recipients list and the text files it loads.
+// numbers taken from members and the recipients list.
 
 #include <QByteArray>
 #include <QString>
@@ -31,9 +31,5 @@ bool isGreetingMobile(const QString& phone);
 QStringList recipientNumbers(const QString& text);
 // The lines with the later copies of equal lines left out.
 QStringList withoutDuplicates(const QStringList& lines);
-
-// A text file as the operator saved it: UTF-8 (with or without BOM), or GBK when the bytes are
-// not valid UTF-8.
-QString decodeTextFile(const QByteArray& bytes);
 
 }  // namespace lanxu::messaging

@@ -1,5 +1,6 @@
 #include "messaging/bulk_messaging_window.h"
 
+#include "base/gbk_codec.h"
 #include "base/operator_ui.h"
 #include "base/settings.h"
 #include "db/database.h"

@@ -1,5 +1,6 @@
 // The SQL console and the about window through their controls.
 
+#include "base/gbk_codec.h"
 #include "maintenance/about_window.h"
 #include "maintenance/sql_console_window.h"
 #include "services/sql_console_hook.h"
@@ -98,6 +99,31 @@ TEST_F(SqlConsoleWindowTest, SaveAsksForANameOnceAndOpenLoadsAFile)
     EXPECT_EQ(ui_.shown.back().text, QStringLiteral("打开"));
     EXPECT_EQ(Memo1->toPlainText(), "update bm_ck set mc='x'");
     EXPECT_EQ(console.fileName(), folder_.file("other.txt"));
+}
+
+TEST_F(SqlConsoleWindowTest, OpenReadsAScriptSavedInUtf8OrGbk)
+{
+    maintenance::TSQL_YJ console(nullptr);
+    auto* Memo1 = console.findChild<QPlainTextEdit*>("Memo1");
+    const QString script = QStringLiteral("update bm_ck set mc='总仓库' where bm='01'");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"gbk.txt", toGbk(script)},
+        {"utf8.txt", script.toUtf8()},
+        {"utf8-bom.txt", "\xEF\xBB\xBF" + script.toUtf8()},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        QFile f(folder_.file(QLatin1String(file.name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file.bytes);
+        f.close();
+        ui_.fileNames.push_back(f.fileName());
+        click(&console, "BitBtn1");
+        EXPECT_EQ(Memo1->toPlainText(), script);
+    }
 }
 
 TEST_F(SqlConsoleWindowTest, OnlyTheAdministratorReachesTheConsole)
