@@ -274,16 +274,24 @@ void TDX_QF::build()
 
 void TDX_QF::openMembers()
 {
+    // Every member but the walk-in customer, shown for the operator's warehouse until the filter
+    // box is used.
+    loadMembers(QStringLiteral("SELECT * FROM BM_KH WHERE BM <> '999' ORDER BY BM"));
+    const QString warehouse = app().login().DefaultWarehouse;
+    model_->setRowFilter([warehouse](const db::RecordSet& rs, int row) { return rs.text(row, u"CKBM") == warehouse; });
+}
+
+void TDX_QF::loadMembers(const QString& sql, const QVariantList& params)
+{
     // Marks live in the window: QF is cleared here and never written back.
-    members_->open(QStringLiteral("BM_KH"),
-                   QStringLiteral("SELECT * FROM BM_KH WHERE BM <> '999' AND COALESCE(CKBM, '') = ? ORDER BY BM"),
-                   {app().login().DefaultWarehouse.isNull() ? QStringLiteral("") : app().login().DefaultWarehouse});
+    members_->open(QStringLiteral("BM_KH"), sql, params);
     for (int r = 0; r < members_->rowCount(); ++r)
         members_->setValue(r, QStringLiteral("QF"), false);
 }
 
 void TDX_QF::Edit1Change()
 {
+    // The text replaces the warehouse limit: an empty box shows every member listed.
     model_->setContainsFilter({QStringLiteral("BM"), QStringLiteral("MC"), QStringLiteral("JP"), QStringLiteral("DH")},
                               Edit1->text());
 }
@@ -318,11 +326,13 @@ void TDX_QF::SpeedButton8Click()
 void TDX_QF::SpeedButton9Click()
 {
     QTextCursor cursor = mmoDstNo->textCursor();
-    cursor.select(QTextCursor::BlockUnderCursor);
-    if (cursor.selectedText().isEmpty() && cursor.block().blockNumber() == 0) {
+    if (cursor.block().blockNumber() == 0) {
         // The first line has no line break before it: take the one after it.
         cursor.movePosition(QTextCursor::StartOfBlock);
-        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+        if (!cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor))
+            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    } else {
+        cursor.select(QTextCursor::BlockUnderCursor);
     }
     cursor.removeSelectedText();
     mmoDstNo->setTextCursor(cursor);
@@ -492,6 +502,14 @@ void TDX_QF::SpeedButton4Click()
         plainMessage(QStringLiteral("新密码不能为空！"), this, MsgIcon::Warning);
         return;
     }
+    // Typed unseen: a typo would lock the shop out of its gateway.
+    const auto repeated = ui().inputText(QStringLiteral("输入窗口"), QStringLiteral("请再次输入新密码："), true, this);
+    if (!repeated)
+        return;
+    if (*repeated != *newPassword) {
+        plainMessage(QStringLiteral("两次输入的新密码不一致，密码没有修改！"), this, MsgIcon::Warning);
+        return;
+    }
     const QString changed = *newPassword;
     if (!client_->DX_UpdatePsw(account_, *oldPassword, changed, [this, changed](const GatewayReply& reply) {
             setGatewayBusy(false);
@@ -536,14 +554,13 @@ int TDX_QF::daysOf(const QLineEdit* box) const
 void TDX_QF::CheckBox1Click()
 {
     settings::write(settings::dxqf::ts, Edit5->text());
+    // Either list keeps the filter shown.
     if (!CheckBox1->isChecked()) {
-        openMembers();
+        loadMembers(QStringLiteral("SELECT * FROM BM_KH ORDER BY BM"));
         return;
     }
     const Statement s = birthdayStatement(db_, birthdayDays(ui().today(), daysOf(Edit5)), app().login().DefaultWarehouse);
-    members_->open(QStringLiteral("BM_KH"), s.sql, s.params);
-    for (int r = 0; r < members_->rowCount(); ++r)
-        members_->setValue(r, QStringLiteral("QF"), false);
+    loadMembers(s.sql, s.params);
 }
 
 void TDX_QF::Button4Click()

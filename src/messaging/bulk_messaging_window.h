@@ -7,6 +7,7 @@
 #include "messaging/gateway_client.h"
 #include "ui/shell/child_window.h"
 
+#include <QVariantList>
 #include <functional>
 
 class QCheckBox;
@@ -55,7 +56,9 @@ public:
     void BitBtn4Click();       // account save
     void Button2Click();       // greetings save
     void CheckBox2Click();
-    void CheckBox1Click();  // 仅显示: the members whose birthday falls in the next Edit5 days
+    // 仅显示: the members of the operator's warehouse whose birthday falls in the next Edit5 days;
+    // unticked, every member.
+    void CheckBox1Click();
     // 查询并发送: sends Memo2 to the members of the operator's warehouse whose birthday is Edit7
     // days ahead; the typed numbers and message stay as they are.
     void Button4Click();
@@ -68,6 +71,7 @@ protected:
 private:
     void build();
     void openMembers();
+    void loadMembers(const QString& sql, const QVariantList& params = {});
     int daysOf(const QLineEdit* box) const;
     void setGatewayBusy(bool busy);
     // Shows a failed request in the default error box; false then.

@@ -10,6 +10,7 @@
 #include "messaging/bulk_messaging.h"
 #include "messaging/http_test_server.h"
 #include "session/app_context.h"
+#include "support/backend_fixture.h"
 #include "support/recording_ui.h"
 #include "support/test_env.h"
 #include "ui/grid/data_grid.h"
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
+#include <QTextBlock>
 #include <gtest/gtest.h>
 
 using namespace lanxu;
@@ -101,6 +103,66 @@ protected:
     int files_ = 0;
 };
 
+// The member list, on both databases.
+class BulkMessagingMembersTest : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        login().DefaultWarehouse = QStringLiteral("01");
+        for (const auto& [code, warehouse] : {std::pair{"001", "01"}, {"002", "01"}, {"004", "02"}})
+            db().execute(QStringLiteral("INSERT INTO BM_KH (BM, MC, DH, CKBM) VALUES (?, ?, ?, ?)"),
+                         {code, QStringLiteral("会员") + code, QStringLiteral("13800000") + code, warehouse});
+        db().execute(QStringLiteral("UPDATE BM_KH SET CKBM = '01' WHERE BM = '999'"));
+        window_ = std::make_unique<TDX_QF>(nullptr, db());
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        BackendTest::TearDown();
+    }
+    QStringList shown() const
+    {
+        QStringList out;
+        const auto* model = window_->findChild<grid::DataGrid*>(QStringLiteral("DBGridEh1"))->gridModel();
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->index(r, 1).data().toString();
+        out.sort();
+        return out;
+    }
+    void filter(const QString& text) { window_->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(text); }
+    void clickOnlyBirthdays() { window_->findChild<QAbstractButton*>(QStringLiteral("CheckBox1"))->click(); }
+
+    test::TempProgramFolder folder_;
+    std::unique_ptr<TDX_QF> window_;
+};
+
+TEST_P(BulkMessagingMembersTest, TheFilterSearchesEveryWarehouseAndUntickingListsEveryMember)
+{
+    // Opening: the operator's warehouse, without the walk-in customer.
+    EXPECT_EQ(shown(), (QStringList{"001", "002"}));
+    // "仅显示" ticked and unticked: every member, the walk-in customer too, in the filter kept.
+    clickOnlyBirthdays();
+    clickOnlyBirthdays();
+    EXPECT_EQ(shown(), (QStringList{"001", "002", "999"}));
+
+    // A filter text takes the warehouse limit's place; an empty box lists every member.
+    filter(QStringLiteral("004"));
+    EXPECT_EQ(shown(), QStringList{"004"});
+    filter(QString());
+    EXPECT_EQ(shown(), (QStringList{"001", "002", "004", "999"}));
+
+    // Members of another warehouse reach the recipients.
+    filter(QStringLiteral("004"));
+    window_->findChild<QAbstractButton*>(QStringLiteral("BitBtn1"))->click();
+    window_->findChild<QAbstractButton*>(QStringLiteral("BitBtn3"))->click();
+    EXPECT_EQ(window_->findChild<QPlainTextEdit*>(QStringLiteral("mmoDstNo"))->toPlainText(), QStringLiteral("13800000004"));
+}
+
+LANXU_BACKENDS(BulkMessagingMembersTest);
+
 TEST(BulkMessagingRules, CounterCountsEveryCharacterButControls)
 {
     const struct {
@@ -155,7 +217,7 @@ TEST_F(BulkMessagingTest, MarksCopyMobileNumbersAndStayInTheWindow)
     // The walk-in customer of a new database, put into the operator's warehouse.
     ctx_.db().execute(QStringLiteral("UPDATE BM_KH SET CKBM = '01', DH = '13700000000', QF = ? WHERE BM = '999'"), {true});
     open();
-    EXPECT_EQ(window_->members()->rowCount(), 3);  // own warehouse, no walk-in customer
+    EXPECT_EQ(child<grid::DataGrid>("DBGridEh1")->gridModel()->rowCount(), 3);  // own warehouse, no walk-in customer
     click("BitBtn3");
     EXPECT_EQ(recipients(), QString());  // marks cleared at opening
     click("BitBtn1");
@@ -196,6 +258,24 @@ TEST_F(BulkMessagingTest, RecipientsListEditing)
     EXPECT_EQ(recipients(), QStringLiteral("13800000000"));
     click("SpeedButton10");
     EXPECT_EQ(recipients(), QString());
+
+    // "删除" takes the line of the caret and its line break, whichever line it is.
+    const struct {
+        const char* text;
+        int line;
+        const char* left;
+    } deletes[] = {
+        {"138\n139\n137", 0, "139\n137"}, {"138\n139\n137", 1, "138\n137"}, {"138\n139\n137", 2, "138\n139"},
+        {"138", 0, ""}, {"\n139", 0, "139"},
+    };
+    for (const auto& d : deletes) {
+        SCOPED_TRACE(d.text);
+        list->setPlainText(QString::fromLatin1(d.text));
+        QTextCursor at(list->document()->findBlockByNumber(d.line));
+        list->setTextCursor(at);
+        click("SpeedButton9");
+        EXPECT_EQ(recipients(), QString::fromLatin1(d.left));
+    }
 }
 
 TEST_F(BulkMessagingTest, FilesImportAsGbkOrUtf8)
@@ -308,7 +388,13 @@ TEST_F(BulkMessagingTest, BalanceCheckAndPasswordChange)
     EXPECT_EQ(ui.texts().last(), QStringLiteral("新密码不能为空！"));
     EXPECT_TRUE(server.requests.empty());
 
-    ui.inputs = {QStringLiteral("bad"), QStringLiteral("new1")};
+    // The new password is typed twice; two that differ change nothing.
+    ui.inputs = {QStringLiteral("pw"), QStringLiteral("new1"), QStringLiteral("new2")};
+    click("SpeedButton4");
+    EXPECT_EQ(ui.texts().last(), QStringLiteral("两次输入的新密码不一致，密码没有修改！"));
+    EXPECT_TRUE(server.requests.empty());
+
+    ui.inputs = {QStringLiteral("bad"), QStringLiteral("new1"), QStringLiteral("new1")};
     server.answers = {HttpTestServer::reply("0")};
     click("SpeedButton4");
     settle();
@@ -316,7 +402,7 @@ TEST_F(BulkMessagingTest, BalanceCheckAndPasswordChange)
     EXPECT_EQ(readGatewayAccount().password, QStringLiteral("pw"));
 
     // After "1" the new password is stored sealed and used at once.
-    ui.inputs = {QStringLiteral("pw"), QStringLiteral("new1")};
+    ui.inputs = {QStringLiteral("pw"), QStringLiteral("new1"), QStringLiteral("new1")};
     server.answers = {HttpTestServer::reply("1"), HttpTestServer::reply(",Balance:1,Sended:0,Totaled:1")};
     click("SpeedButton4");
     settle();
@@ -326,11 +412,15 @@ TEST_F(BulkMessagingTest, BalanceCheckAndPasswordChange)
     click("SpeedButton5");
     settle();
     EXPECT_TRUE(server.requests.back().body.contains("Psw=new1&"));
+    QStringList prompts;
     for (const auto& shown : ui.shown) {
         if (shown.kind == test::Shown::Input) {
             EXPECT_TRUE(shown.secret) << shown.text.toStdString();
+            prompts << shown.text;
         }
     }
+    EXPECT_EQ(prompts.mid(prompts.size() - 3), (QStringList{QStringLiteral("请输入旧密码："), QStringLiteral("请输入新密码："),
+                                                            QStringLiteral("请再次输入新密码：")}));
 }
 
 TEST_F(BulkMessagingTest, SettingsAreSavedFromTheBoxes)
