@@ -17,10 +17,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -438,6 +440,78 @@ TEST_P(SalesWindowTest, ASaleWithAnEmptiedMemberBoxIsRefused)
     click(w, "SpeedButton1");
     EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
     EXPECT_EQ(db().scalar("SELECT KHBM FROM XSD_ZB").toString(), "0003");
+}
+
+// The chooser among several matching goods: "选中(&O)" above its hint; "+", Enter, a double click
+// and the button take the row under the cursor, Escape takes none.
+TEST_P(SalesWindowTest, TheGoodsChooserTakesTheRowUnderTheCursor)
+{
+    const MatchChooser scripted = setMatchChooser({});  // the real dialog
+    Txsd* w = open();
+    click(w, "SpeedButton2");
+    struct Case {
+        const char* how;
+        bool chooses;
+    };
+    const Case cases[] = {{"+", true}, {"Enter", true}, {"double click", true}, {"button", true}, {"Escape", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const QString how = QString::fromUtf8(c.how);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QLineEdit* box = edit(w, "TXMXZ");
+        box->setFocus();
+        QCoreApplication::processEvents();
+        box->setText("G");
+        QString button, hints;
+        bool stillOpen = false;
+        QTimer::singleShot(0, [&] {
+            QPointer<QWidget> dialog = QApplication::activeModalWidget();
+            auto* table = dialog ? dialog->findChild<QTableWidget*>("DBGridEh1") : nullptr;
+            if (!table)
+                return;
+            auto* ok = dialog->findChild<QAbstractButton*>("BitBtn1");
+            button = ok ? ok->text() : QString();
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                hints += label->text();
+            table->setFocus();
+            QTest::keyClick(table, Qt::Key_Down);  // onto the second match
+            if (how == "+")
+                QTest::keyClick(table, Qt::Key_Plus);
+            else if (how == "Enter")
+                QTest::keyClick(table, Qt::Key_Return);
+            else if (how == "double click") {
+                const QPoint cell = table->visualRect(table->model()->index(1, 1)).center();
+                QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell);
+                QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell);
+            }
+            else if (how == "button" && ok)
+                QTest::mouseClick(ok, Qt::LeftButton);
+            else if (how == "Escape")
+                QTest::keyClick(table, Qt::Key_Escape);
+            if (dialog && dialog->isVisible()) {
+                stillOpen = true;
+                static_cast<QDialog*>(dialog.data())->reject();
+            }
+        });
+        const int before = w->document().lines().rowCount();
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(button, "选中(&O)");
+        EXPECT_EQ(hints, "“双击”、“回车” 或“+” 选中");
+        EXPECT_FALSE(stillOpen);
+        GoodsDocument& doc = w->document();
+        ASSERT_EQ(doc.lines().rowCount(), before + (c.chooses ? 1 : 0));
+        if (c.chooses)
+            EXPECT_EQ(doc.lines().text(before, u"SPBM"), "G2");
+    }
+    setMatchChooser(scripted);
+    ui.clear();
+    click(w, "SpeedButton1");
+    EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
+    QStringList stored;
+    for (QSqlQuery q = db().exec("SELECT SPBM FROM XSD_MX ORDER BY DJXH"); q.next();)
+        stored << q.value(0).toString();
+    EXPECT_EQ(stored, QStringList({"G2", "G2", "G2", "G2"}));
 }
 
 // The prices, the cost and the margin of the lines show in the money format; the amount as stored.

@@ -6,8 +6,9 @@
 
 #include <QDate>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QTableWidget>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -23,6 +24,25 @@ MatchChooser& installed()
     static MatchChooser chooser;
     return chooser;
 }
+
+// "+" typed into the chooser's list chooses the current row.
+class PlusChooses : public QObject {
+public:
+    explicit PlusChooses(QDialog* dialog) : dialog_(dialog) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Plus) {
+            dialog_->accept();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog* dialog_;
+};
 }  // namespace
 
 MatchChooser setMatchChooser(MatchChooser chooser)
@@ -63,13 +83,18 @@ int ChooseMatchingGoods(const std::vector<QVariantMap>& rows, const std::vector<
     if (!rows.empty())
         table->selectRow(0);
     layout->addWidget(table);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* choose = new QPushButton(QStringLiteral("选中(&O)"), &dialog);
+    choose->setObjectName(QStringLiteral("BitBtn1"));
+    choose->setDefault(true);
+    QObject::connect(choose, &QPushButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(choose, 0, Qt::AlignLeft);
+    auto* hint = new QLabel(QStringLiteral("“双击”、“回车” 或“+” 选中"), &dialog);
+    hint->setObjectName(QStringLiteral("Label1"));
+    layout->addWidget(hint);
+    // Enter reaches the default button; "+" and a double click choose as well.
+    PlusChooses plus(&dialog);
+    table->installEventFilter(&plus);
     QObject::connect(table, &QTableWidget::cellDoubleClicked, &dialog, &QDialog::accept);
-    layout->addWidget(buttons);
     dialog.resize(720, 360);
     if (dialog.exec() != QDialog::Accepted)
         return -1;

@@ -1,6 +1,6 @@
 #pragma once
 // The chooser among several goods that match a typed text ("选择商品"): the matching rows in a
-// list; OK (or Enter, or a double click) takes the current row.
+// list; "选中(&O)", Enter, "+" or a double click takes the current row, Escape none.
 
 #include <QString>
 #include <QStringList>
