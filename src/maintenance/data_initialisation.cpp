@@ -35,7 +35,7 @@ QStringList changedTables(InitialisationKind kind)
 {
     QStringList tables = documentTables();
     if (kind == InitialisationKind::Documents)
-        return tables << QStringLiteral("BM_KH");
+        return tables << QStringLiteral("BM_KH") << QStringLiteral("BM_GHS");
     return tables << masterTables() << QStringLiteral("BM_GSXX");
 }
 
@@ -69,7 +69,9 @@ std::vector<InitialisationStatement> initialisationStatements(InitialisationKind
     for (const QString& table : documentTables())
         list.push_back({deleteFrom(table), {}});
     if (kind == InitialisationKind::Documents) {
+        // The members' and suppliers' totals came from the documents that go.
         list.push_back({QStringLiteral("UPDATE BM_KH SET ZHYE = 0, ZHQK = 0, ZJF = 0, SYJF = 0, DXJF = 0, LJXF = 0"), {}});
+        list.push_back({QStringLiteral("UPDATE BM_GHS SET LJJE = 0, ZHQK = 0"), {}});
         return list;
     }
     for (const QString& table : masterTables())
@@ -95,7 +97,8 @@ QString initialisationQuestion(InitialisationKind kind, bool networkMode)
         "将清空：采购入库单、采购退货单、销售出库单、销售退货单、收款单、付款单、其他收入单、费用支出单、"
         "盘点单、会员充值单、积分兑换单和全部库存");
     if (kind == InitialisationKind::Documents)
-        text += QStringLiteral("，并把全部会员的储值余额、欠款、积分、已兑积分、剩余积分和累计消费清零。\n");
+        text += QStringLiteral("，并把全部会员的储值余额、欠款、积分、已兑积分、剩余积分和累计消费，"
+                              "以及全部供货商的累计金额和欠款清零。\n");
     else
         text += QStringLiteral("，以及全部商品、商品类别、供货商和会员资料（只留下“999 普通客户”和“001 通用供货商”）。\n");
     if (networkMode)

@@ -99,8 +99,9 @@ protected:
     QMap<QString, int> before;
 };
 
-TEST_P(DataInitialisationTest, TheDocumentRunEmptiesDocumentsAndStockAndZeroesTheMembersTotals)
+TEST_P(DataInitialisationTest, TheDocumentRunEmptiesDocumentsAndStockAndZeroesTheMembersAndSuppliersTotals)
 {
+    db().execute("UPDATE BM_GHS SET LJJE = ?, ZHQK = ? WHERE BM = 'T1'", {dec("464.20"), dec("164.20")});
     ASSERT_TRUE(run(InitialisationKind::Documents));
     EXPECT_EQ(ui.texts().size(), 2);
     EXPECT_EQ(ui.texts().value(1), DocumentsDone);
@@ -120,6 +121,14 @@ TEST_P(DataInitialisationTest, TheDocumentRunEmptiesDocumentsAndStockAndZeroesTh
     EXPECT_EQ(member("1001", "ZK"), Decimal::fromString(u"0.9"));
     for (const char* total : {"ZHYE", "ZHQK", "ZJF", "SYJF", "DXJF", "LJXF"})
         EXPECT_EQ(member("1001", total), Decimal(0)) << total;
+    // The purchases and the debt to a supplier go with the purchase documents, and the question
+    // says so.
+    EXPECT_EQ(text("SELECT MC FROM BM_GHS WHERE BM = 'T1'"), "T1");
+    for (const char* total : {"LJJE", "ZHQK"})
+        EXPECT_EQ(Decimal::fromVariant(db().scalar(QStringLiteral("SELECT %1 FROM BM_GHS WHERE BM = 'T1'").arg(total))),
+                  Decimal(0))
+            << total;
+    EXPECT_TRUE(ui.shown[0].text.contains(QStringLiteral("全部供货商的累计金额和欠款"))) << ui.shown[0].text.toStdString();
 
     if (GetParam() == Backend::SQLite) {
         // The copy taken first holds the documents.
