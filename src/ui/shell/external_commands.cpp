@@ -18,12 +18,17 @@ bool refuse(const QString& text, QWidget* parent)
 }
 }  // namespace
 
-bool startProgramInFolder(const QString& name, QWidget* parent)
+bool findProgramInFolder(const QString& name, QWidget* parent)
 {
     const QString path = QDir::toNativeSeparators(programPath(name));
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return refuse(QStringLiteral("找不到程序：%1").arg(path), parent);
+    return QFileInfo(path).isFile() || refuse(QStringLiteral("找不到程序：%1").arg(path), parent);
+}
+
+bool startProgramInFolder(const QString& name, QWidget* parent)
+{
+    if (!findProgramInFolder(name, parent))
+        return false;
+    const QString path = QDir::toNativeSeparators(programPath(name));
     if (!ui().startProgram(path, {}, programFolder()))
         return refuse(QStringLiteral("程序无法启动：%1").arg(path), parent);
     return true;

@@ -13,6 +13,8 @@ inline const QString PointOfSaleProgram = QStringLiteral("QBEN_POS");
 inline const QString UpdaterProgram = QStringLiteral("UPDate");
 inline const QString ManualDocument = QStringLiteral("操作手册.doc");
 
+// Whether a program is in the program folder; a missing one is reported.
+bool findProgramInFolder(const QString& name, QWidget* parent = nullptr);
 // Starts a program of the program folder (no arguments, the program folder as working folder).
 bool startProgramInFolder(const QString& name, QWidget* parent = nullptr);
 bool startPointOfSale(QWidget* parent = nullptr);

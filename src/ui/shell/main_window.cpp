@@ -286,8 +286,10 @@ void Tform1::installBuiltins()
     builtins_.insert(QStringLiteral("CD_TC"), [this] { close(); });
     builtins_.insert(QStringLiteral("CD_POS"), [this] { startPointOfSale(this); });
     builtins_.insert(QStringLiteral("CD_RJSJ"), [this] {
-        // The updater replaces the program's files: it starts only once this window really closed.
-        if (ui().ask(QStringLiteral("升级前需要先退出软件，是否现在退出？"), QStringLiteral("提示"), MsgIcon::Information,
+        // The updater replaces the program's files: it starts only once this window really closed,
+        // and the program is not asked to quit for an updater that is missing.
+        if (findProgramInFolder(UpdaterProgram, this) &&
+            ui().ask(QStringLiteral("升级前需要先退出软件，是否现在退出？"), QStringLiteral("提示"), MsgIcon::Information,
                      Buttons::YesNo, Answer::Yes, this) == Answer::Yes &&
             close())
             startUpdater(nullptr);

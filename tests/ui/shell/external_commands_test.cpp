@@ -94,12 +94,21 @@ TEST_F(ExternalCommandsTest, ManualFolderAndScreenSaver)
 
 TEST_F(ExternalCommandsTest, TheUpdaterStartsOnlyAfterTheMainWindowClosed)
 {
-    touch(UpdaterProgram);
     bool closing = false;
     table_.setCloseQuery([&closing] { return closing; });
     Tform1& form = openForm(QStringLiteral("000"));
     const QString question = QStringLiteral("升级前需要先退出软件，是否现在退出？");
 
+    // A missing updater is told before the program is asked to quit.
+    ui_.answers = {Answer::Yes};
+    closing = true;
+    form.clickItem(QStringLiteral("CD_RJSJ"));
+    EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("找不到程序：") + native(UpdaterProgram)});
+    EXPECT_TRUE(form.isVisible());
+    closing = false;
+    touch(UpdaterProgram);
+
+    ui_.clear();
     ui_.answers = {Answer::No};
     form.clickItem(QStringLiteral("CD_RJSJ"));
     EXPECT_EQ(ui_.texts(), QStringList{question});
