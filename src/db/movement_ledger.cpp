@@ -447,10 +447,10 @@ int catchUpMovementLedger(Database& db)
         if (!kinds.contains(kind) && ledgerKinds().contains(kind))
             kinds << kind;
     }
-    if (taken > 0) {
+    if (!kinds.isEmpty())
         takeQueuedDocuments(db, kinds);
+    if (taken > 0)
         db.execute(QStringLiteral("DELETE FROM %1 WHERE ZT = 1").arg(LedgerQueueTable));
-    }
     tx.commit();
     return taken;
 }

@@ -344,6 +344,11 @@ TEST_P(MovementLedger, WritesPastThePostingsQueueTheDocumentsTheyChange)
         tx.rollback();
     }
 
+    // A row only a hand could have queued is dropped.
+    db().execute("INSERT INTO KC_JXCDL (DJLX, ID) VALUES ('ABC', 'S1')");
+    EXPECT_EQ(db::catchUpMovementLedger(db()), 1);
+    EXPECT_TRUE(queued(db()).isEmpty());
+
     // The save of an approved document's date takes its rows anew at once.
     db().execute("UPDATE XSD_ZB SET RQ = ? WHERE ID = 'S1'", {Day.addDays(3)});
     db::redateMovementLedger(db(), u"XSD_ZB", "S1");
