@@ -317,10 +317,12 @@ void Posting::applyStockMove(PendingMove& pending)
     row.held += m.held * sign();
     pending.movedValue = row.value - valueBefore;
 
-    if (row.quantity.sign() > 0) {
-        row.cost = row.value.divided(row.quantity, m.costPlaces, Rounding::AddHalfThenCut);
+    // Units held on deposit left the value already: the average is over the units that carry it.
+    if (const Decimal valued = row.quantity - row.held; valued.sign() > 0) {
+        row.cost = row.value.divided(valued, m.costPlaces, Rounding::AddHalfThenCut);
         row.costChanged = true;
-    } else if (row.quantity.isNegative() && settings_.negativeStockForbidden) {
+    }
+    if (row.quantity.isNegative() && settings_.negativeStockForbidden) {
         if (m.negative == NegativeStock::Refuse)
             fail(m.negativeText);
         if (m.negative == NegativeStock::Warn)

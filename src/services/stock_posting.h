@@ -75,7 +75,9 @@ struct StockMove {
     // A line column that keeps, on approval, what this move actually changed KCJE by, so that a
     // cancellation can take exactly that off; empty: nothing kept.
     QString keepMovedValue;
-    int costPlaces = 2;  // CBJJ := KCJE / KCSL, add-half-then-cut, when KCSL > 0
+    // CBJJ := KCJE / (KCSL - JCSL), add-half-then-cut, while units not held on deposit remain:
+    // a deposit takes its units' value out of KCJE but keeps them in KCSL.
+    int costPlaces = 2;
     NegativeStock negative = NegativeStock::Allow;
     QString negativeText;
 };

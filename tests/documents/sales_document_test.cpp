@@ -333,7 +333,7 @@ TEST_P(SalesWindowTest, ADepositHoldsOneLineAndItsWithdrawalComesFromTheDepositL
     EXPECT_EQ(doc.lines().text(0, u"BZ"), deposit);
     EXPECT_EQ(doc.lines().decimal(0, u"DJ"), d("0"));
     EXPECT_EQ(doc.lines().decimal(0, u"JE"), d("0"));
-    EXPECT_EQ(doc.lines().decimal(0, u"ML"), d("-1.6")) << "cost 16 / 10 after the deposit";
+    EXPECT_EQ(doc.lines().decimal(0, u"ML"), d("-2")) << "cost 16 / 8 after the deposit: held units carry no value";
     checkout(w, [](TXSDJZ* dialog) { dialog->RadioButton1->setChecked(true); });
     EXPECT_EQ(stock("G1"), "9 16 1");
     QSqlQuery q = db().exec("SELECT TQSL, SYSL FROM JCD_ZB WHERE ID = ?", {deposit});

@@ -157,7 +157,7 @@ TEST_P(SalesPosting, DepositAndWithdrawalMoveHeldQuantityAndTheRegister)
     dep.total = "20";
     addDocument("XSD", "D1", dep, {{"G1", "2", "3.5"}});
     ASSERT_TRUE(post("XSD", "D1", PostingOperation::Approve).posted());
-    EXPECT_EQ(stock(), "10 28 2.8 2") << "a deposit takes the value and holds the quantity";
+    EXPECT_EQ(stock(), "10 28 3.5 2") << "a deposit takes the value and holds the quantity";
     EXPECT_EQ(deposit("D1"), "2 0 2");
     EXPECT_EQ(db().scalar("SELECT KHBM FROM JCD_ZB WHERE ID = 'D1'").toString(), "M1");
 
@@ -165,7 +165,7 @@ TEST_P(SalesPosting, DepositAndWithdrawalMoveHeldQuantityAndTheRegister)
     wd.mode = 3;
     addDocument("XSD", "W1", wd, {{"G1", "1", "3.5", "D1"}});
     ASSERT_TRUE(post("XSD", "W1", PostingOperation::Approve).posted());
-    EXPECT_EQ(stock(), "9 28 3.11 1") << "the withdrawal hands over the quantity";
+    EXPECT_EQ(stock(), "9 28 3.5 1") << "the withdrawal hands over the quantity";
     EXPECT_EQ(deposit("D1"), "2 1 1");
 
     // The deposit cannot be cancelled while goods of it are handed over.
@@ -179,6 +179,43 @@ TEST_P(SalesPosting, DepositAndWithdrawalMoveHeldQuantityAndTheRegister)
     ASSERT_TRUE(post("XSD", "D1", PostingOperation::Cancel).posted());
     EXPECT_EQ(deposit("D1"), "missing");
     EXPECT_EQ(stock(), "10 35 3.5 0");
+}
+
+// Deposited units left the stock value: the average cost is the value over the units that still
+// carry it (KCSL - JCSL), so deposits neither lower the cost of the other sales nor raise it back.
+TEST_P(SalesPosting, TheAverageCostCountsOnlyTheUnitsThatCarryValue)
+{
+    addStock("G3", "20", "60", "3");
+    struct Step {
+        const char* id;
+        int mode;
+        const char* quantity;
+        const char* cost;
+        const char* deposit;
+        PostingOperation op;
+        const char* stock;  // "KCSL KCJE CBJJ JCSL" afterwards
+    };
+    const Step steps[] = {
+        {"D1", 2, "5", "3", nullptr, PostingOperation::Approve, "20 45 3 5"},
+        {"W1", 3, "3", "3", "D1", PostingOperation::Approve, "17 45 3 2"},
+        {"S1", 1, "2", "3", nullptr, PostingOperation::Approve, "15 39 3 2"},
+        // Every unit left is held for the member: no unit carries value, the cost stays.
+        {"D2", 2, "13", "3", nullptr, PostingOperation::Approve, "15 0 3 15"},
+        {"D2", 2, "13", "3", nullptr, PostingOperation::Cancel, "15 39 3 2"},
+        {"W1", 3, "3", "3", "D1", PostingOperation::Cancel, "18 39 3 5"},
+        {"S2", 1, "4", "3.25", nullptr, PostingOperation::Approve, "14 26 2.89 5"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.id) + (s.op == PostingOperation::Approve ? " approve" : " cancel"));
+        if (s.op == PostingOperation::Approve) {
+            Header h;
+            h.mode = s.mode;
+            addDocument("XSD", s.id, h, {{"G3", s.quantity, s.cost, s.deposit}});
+        }
+        const PostingResult r = post("XSD", s.id, s.op);
+        ASSERT_TRUE(r.posted()) << r.reason.toStdString();
+        EXPECT_EQ(stock("G3"), s.stock);
+    }
 }
 
 TEST_P(SalesPosting, AWithdrawalMustMatchItsDeposit)
@@ -213,7 +250,7 @@ TEST_P(SalesPosting, AWithdrawalMustMatchItsDeposit)
         EXPECT_EQ(approval("XSD", c.id), "F");
     }
     EXPECT_EQ(deposit("D1"), "2 0 2");
-    EXPECT_EQ(stock(), "10 28 2.8 2");
+    EXPECT_EQ(stock(), "10 28 3.5 2");
 }
 
 TEST_P(SalesPosting, DepositsAndWithdrawalsHoldOneGoodsLine)
