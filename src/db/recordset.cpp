@@ -603,7 +603,9 @@ void RecordSet::requireStoredAsRead(const Row& r, const std::vector<int>& column
         throw DbError(QStringLiteral("记录已被其他用户删除或修改了编码，无法保存"));
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const ColumnDef& def = *defs_[columns[i]];
-        if (!sameStored(def, fromDatabase(def, q.value(int(i))), r.original[columns[i]]))
+        const QVariant stored = fromDatabase(def, q.value(int(i)));
+        // Changed since read, unless to the very value this list writes: nothing would be lost.
+        if (!sameStored(def, stored, r.original[columns[i]]) && !sameStored(def, stored, r.values[columns[i]]))
             throw ChangedElsewhereError();
     }
 }

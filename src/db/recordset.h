@@ -19,7 +19,8 @@ namespace lanxu::db {
 
 enum class RowState { Unchanged, New, Changed };
 
-// A save refused because a column this list changed was changed in the table since the list read it.
+// A save refused because a column this list changed was changed in the table since the list read
+// it, to another value than the list writes.
 inline const QString ChangedElsewhereText = QStringLiteral("记录已被其他用户修改，请重新打开后再修改");
 class ChangedElsewhereError : public DbError {
 public:

@@ -264,18 +264,30 @@ TEST_P(CodeTableTest, CloseQuestionAnswers)
     }
 }
 
-TEST_P(CodeTableTest, ASaveFailingAtTheCloseQuestionIsShownAndKeepsTheWindowOpen)
+TEST_P(CodeTableTest, ASaveFailingAtTheCloseQuestionSaysWhyAndAsksToDropTheChanges)
 {
     CodeTableController t(supplierTableSpec(), db());
     t.open();
     const int row = t.appendRow();
     t.list().setValue(row, u"BM", "001");  // the delivered supplier's code
-    ui.answers = {Answer::Yes};
+    const QStringList asked{QStringLiteral("当前还没有保存，是否现在保存？"),
+                            QStringLiteral("编码存在重复无法保存，请删除重复后重试\n是否放弃未保存的修改并关闭窗口？")};
 
+    // No: the window stays with its changes.
+    ui.answers = {Answer::Yes, Answer::No};
     EXPECT_FALSE(t.closeQuery());
-    EXPECT_EQ(ui.texts(), (QStringList{QStringLiteral("当前还没有保存，是否现在保存？"), QStringLiteral("编码存在重复无法保存，请删除重复后重试")}));
+    EXPECT_EQ(ui.texts(), asked);
     EXPECT_TRUE(t.list().hasPendingChanges());
     EXPECT_TRUE(t.isUnsaved());
+
+    // Yes: the changes go and the window closes.
+    ui.clear();
+    ui.answers = {Answer::Yes, Answer::Yes};
+    EXPECT_TRUE(t.closeQuery());
+    EXPECT_EQ(ui.texts(), asked);
+    EXPECT_FALSE(t.list().hasPendingChanges());
+    EXPECT_FALSE(t.isUnsaved());
+    EXPECT_EQ(db().scalar("select count(*) from bm_ghs").toInt(), 1);
 }
 
 TEST_P(CodeTableTest, WindowsWithoutTheFlagNeverAsk)

@@ -10,8 +10,14 @@
 #include "support/document_windows.h"
 #include "ui/code_table/code_table.h"
 #include "ui/grid/data_grid.h"
+#include "ui/shell/commands.h"
+#include "ui/shell/main_window.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QTableView>
+#include <QPushButton>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -37,6 +43,12 @@ protected:
         BackendTest::TearDown();
     }
     static void click(QWidget* w, const char* name) { test::clickButton(w, name); }
+    // Frees the windows that closed.
+    static void flushDeletes()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
     // Types a value into a cell of the window's grid, as the clerk would.
     static void type(QWidget* w, int row, const char* field, const QString& value)
     {
@@ -112,6 +124,141 @@ TEST_P(SharedListsTest, ABalancePostedWhileTheMembersWindowIsOpenSurvivesItsSave
     EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("保存成功！")});
     EXPECT_EQ(db().scalar("select dh from bm_kh where bm = '0008'").toString(), "13800000001");
     EXPECT_EQ(Decimal::fromVariant(db().scalar("select zhye from bm_kh where bm = '0008'"), 2), Decimal(150));
+}
+
+// A save refused because another workstation changed the same field: every way out of the window
+// asks whether to drop the changes (No keeps the window and the edit), then closes; the stored
+// value stays the other workstation's.
+TEST_P(SharedListsTest, EveryWayOutOfAWindowAfterARefusedSaveAsksToDropTheChanges)
+{
+    std::unique_ptr<db::Database> other = connect();
+    login().MoneyFormat = QStringLiteral("#0.00");
+    db().execute("insert into bm_splb (bm, mc) values ('01', 'food')");
+    db().execute("insert into bm_sp (bm, mc, lb) values ('010001', 'apple', '01')");
+    CommandTable commands;
+    commands.registerWindow(QStringLiteral("CD_SP"), [](QWidget* owner) { return new TFormSP(owner, app().db()); });
+    MainWindowStart start;
+    start.login = [](Tform1&) {
+        app().login().OperatorCode = QStringLiteral("000");  // menus without restriction
+        return true;
+    };
+    Tform1 form(start, commands);
+
+    enum class Route { ExitButton, AltE, CloseBox, ProgramExit };
+    const std::pair<Route, const char*> routes[] = {
+        {Route::ExitButton, "退出[&E]"}, {Route::AltE, "Alt+E"}, {Route::CloseBox, "close box"}, {Route::ProgramExit, "程序退出"}};
+    for (const auto& [route, name] : routes) {
+        SCOPED_TRACE(name);
+        db().execute("update bm_sp set mc = 'apple' where bm = '010001'");
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(form.clickItem(QStringLiteral("CD_SP")));
+        QPointer<TFormSP> w = qobject_cast<TFormSP*>(form.openWindow(QStringLiteral("CD_SP")));
+        ASSERT_FALSE(w.isNull());
+        other->execute("update bm_sp set mc = 'green apple' where bm = '010001'");
+        type(w, 0, "MC", QStringLiteral("red apple"));
+        ui.clear();
+        click(w, "BitBtn_save");
+        EXPECT_EQ(ui.texts(), QStringList{codetable::saveFailureMessage(db::ChangedElsewhereError())});
+
+        const auto leave = [&, route = route] {
+            switch (route) {
+            case Route::ExitButton:
+                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BitBtn_exit")), Qt::LeftButton);
+                break;
+            case Route::AltE:
+                w->grid()->view()->setFocus();
+                QTest::keyClick(w, Qt::Key_E, Qt::AltModifier);
+                // The hot key clicks the button as a press shown for a moment.
+                QTest::qWaitFor([&] { return !ui.shown.empty(); });
+                break;
+            case Route::CloseBox:
+                frameOf(w)->close();
+                break;
+            case Route::ProgramExit:
+                form.close();
+                break;
+            }
+            flushDeletes();
+        };
+        ui.clear();
+        ui.answers = {Answer::No};
+        leave();
+        ASSERT_FALSE(w.isNull());
+        ASSERT_EQ(ui.shown.size(), 1u) << ui.texts().join(" | ").toStdString();
+        EXPECT_EQ(ui.last()->kind, test::Shown::Question);
+        EXPECT_EQ(ui.last()->buttons, Buttons::YesNo);
+        EXPECT_EQ(ui.last()->text, codetable::saveFailureMessage(db::ChangedElsewhereError()) + "\n" +
+                                       codetable::DropChangesQuestion);
+        EXPECT_EQ(w->table().list().text(0, u"MC"), "red apple");
+
+        ui.clear();
+        ui.answers = {Answer::Yes};
+        leave();
+        EXPECT_TRUE(w.isNull());
+        EXPECT_EQ(ui.shown.size(), 1u) << ui.texts().join(" | ").toStdString();
+        EXPECT_EQ(db().scalar("select mc from bm_sp where bm = '010001'").toString(), "green apple");
+        if (route == Route::ProgramExit)
+            EXPECT_FALSE(form.isVisible());
+        delete w.data();
+    }
+}
+
+// Windows that keep changes pending until the save ask their close question first; its save
+// refused, they ask whether to drop the changes.
+TEST_P(SharedListsTest, AFailedSaveOfTheCloseQuestionAsksToDropTheChanges)
+{
+    std::unique_ptr<db::Database> other = connect();
+    login().DefaultWarehouse = "01";
+    db().execute("insert into bm_kh (bm, mc, ckbm) values ('0008', 'wang', '01')");
+    db().execute("update bm_ghs set mc = 'old' where bm = '001'");
+    struct Case {
+        const char* table;
+        const char* code;
+        std::function<codetable::CodeTableWindow*()> make;
+    } cases[] = {
+        {"bm_ghs", "001", [this] { return new TBM_GHS(nullptr, db()); }},
+        {"bm_kh", "0008", [] { return new TBM_KH(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        QPointer<codetable::CodeTableWindow> w = c.make();
+        w->show();
+        const int row = w->table().list().locate(u"BM", QString::fromLatin1(c.code));
+        ASSERT_GE(row, 0);
+        other->execute(QString("update %1 set mc = 'theirs' where bm = ?").arg(c.table), {c.code});
+        type(w, row, "MC", QStringLiteral("mine"));
+        ui.clear();
+        ui.answers = {Answer::Yes, Answer::Yes};
+        click(w, "BitBtn_exit");
+        flushDeletes();
+        EXPECT_TRUE(w.isNull());
+        EXPECT_EQ(ui.texts(), (QStringList{codetable::UnsavedQuestion,
+                                           codetable::saveFailureMessage(db::ChangedElsewhereError()) + "\n" +
+                                               codetable::DropChangesQuestion}));
+        EXPECT_EQ(db().scalar(QString("select mc from %1 where bm = ?").arg(c.table), {c.code}).toString(), "theirs");
+        delete w.data();
+    }
+}
+
+// Typing the value the other workstation stored is no conflict: the save takes it.
+TEST_P(SharedListsTest, TheValueStoredElsewhereTypedBackIsSaved)
+{
+    std::unique_ptr<db::Database> other = connect();
+    db().execute("update bm_ghs set mc = 'old' where bm = '001'");
+    TBM_GHS w(nullptr, db());
+    other->execute("update bm_ghs set mc = 'theirs' where bm = '001'");
+    type(&w, 0, "MC", QStringLiteral("mine"));
+    ui.clear();
+    click(&w, "BitBtn_save");
+    EXPECT_EQ(ui.texts(), QStringList{codetable::saveFailureMessage(db::ChangedElsewhereError())});
+    type(&w, 0, "MC", QStringLiteral("theirs"));
+    ui.clear();
+    click(&w, "BitBtn_save");
+    EXPECT_EQ(ui.texts(), QStringList{codetable::SavedText});
+    EXPECT_FALSE(w.table().isUnsaved());
+    EXPECT_EQ(stored("MC"), "theirs");
 }
 
 // A list that cannot be read: the window is not made; the main window, which opened it, shows

@@ -88,7 +88,7 @@ bool CodeTableController::isFreshRow(int row) const
 
 // Leaves the row under the cursor: an untouched new row is dropped (and 'target' adjusted),
 // a changed row of an immediate window is written.
-bool CodeTableController::leaveCurrentRow(int* target)
+bool CodeTableController::leaveCurrentRow(int* target, QString* failure)
 {
     const int row = current_;
     if (row < 0 || row >= list_.rowCount())
@@ -102,17 +102,20 @@ bool CodeTableController::leaveCurrentRow(int* target)
     }
     if (spec_.posting != Posting::Immediate || list_.state(row) == db::RowState::Unchanged)
         return true;
-    return write([&] { list_.postRow(row); });
+    return write([&] { list_.postRow(row); }, failure);
 }
 
-bool CodeTableController::write(const std::function<void()>& step)
+bool CodeTableController::write(const std::function<void()>& step, QString* failure)
 {
     try {
         step();
         return true;
     } catch (const std::exception& e) {
-        ui().message(saveFailureMessage(e, spec_.failureText), QStringLiteral("提示"), MsgIcon::Warning,
-                     dialogParent_);
+        const QString text = saveFailureMessage(e, spec_.failureText);
+        if (failure)
+            *failure = text;
+        else
+            ui().message(text, QStringLiteral("提示"), MsgIcon::Warning, dialogParent_);
         return false;
     }
 }
@@ -222,11 +225,11 @@ bool CodeTableController::pasteCopiedRow()
     return true;
 }
 
-bool CodeTableController::writePending(bool announce)
+bool CodeTableController::writePending(bool announce, QString* failure)
 {
     if (isFreshRow(current_))
         postCurrentRow();
-    if (!write([&] { list_.save(); }))
+    if (!write([&] { list_.save(); }, failure))
         return false;
     if (announce)
         ui().message(SavedText, QStringLiteral("提示"), MsgIcon::Information, dialogParent_);
@@ -244,19 +247,38 @@ bool CodeTableController::save()
 
 bool CodeTableController::closeQuery()
 {
-    if (!unsaved_)
-        return spec_.posting != Posting::Immediate || postCurrentRow();
-    switch (ui().ask(UnsavedQuestion, QStringLiteral("提示"), MsgIcon::Information, Buttons::YesNoCancel,
-                     Answer::Yes, dialogParent_)) {
-    case Answer::Yes:
-        return writePending(false);
-    case Answer::No:
-        list_.cancelUpdates();
-        fresh_ = -1;
-        return true;
-    default:
-        return false;
+    QString failure;
+    if (!unsaved_) {
+        if (spec_.posting != Posting::Immediate || leaveCurrentRow(nullptr, &failure))
+            return true;
+    } else {
+        switch (ui().ask(UnsavedQuestion, QStringLiteral("提示"), MsgIcon::Information, Buttons::YesNoCancel,
+                         Answer::Yes, dialogParent_)) {
+        case Answer::Yes:
+            if (writePending(false, &failure))
+                return true;
+            break;
+        case Answer::No:
+            dropChanges();
+            return true;
+        default:
+            return false;
+        }
     }
+    // The changes cannot be written (another workstation changed the same field, a duplicate
+    // code ...): the window never holds the clerk, dropping them is the way out.
+    if (ui().ask(failure + QLatin1Char('\n') + DropChangesQuestion, QStringLiteral("提示"), MsgIcon::Warning,
+                 Buttons::YesNo, Answer::No, dialogParent_) != Answer::Yes)
+        return false;
+    dropChanges();
+    return true;
+}
+
+void CodeTableController::dropChanges()
+{
+    list_.cancelUpdates();
+    fresh_ = -1;
+    setUnsaved(false);
 }
 
 bool CodeTableController::setFilterText(const QString& text)

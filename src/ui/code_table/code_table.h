@@ -86,6 +86,8 @@ inline const QString DuplicateCodeText = QStringLiteral("编码存在重复无�
 inline const QString SaveFailedText = QStringLiteral("保存失败！");
 inline const QString SaveFailedReasonLabel = QStringLiteral("原因：");
 inline const QString UnsavedQuestion = QStringLiteral("当前还没有保存，是否现在保存？");
+// Asked under the reason when a window's changes cannot be written as it closes.
+inline const QString DropChangesQuestion = QStringLiteral("是否放弃未保存的修改并关闭窗口？");
 // Reasons told in place of the driver's text.
 inline const QString EmptyCodeReason = QStringLiteral("编码不能为空");
 inline const QString TooLongReason = QStringLiteral("内容超出了允许的长度或范围");
@@ -145,9 +147,10 @@ public:
     // "保存[&S]": writes every pending change in one transaction and shows "保存成功！".
     // On failure everything is rolled back, the message is shown and the rows stay pending.
     bool save();
-    // Closing: asks when the unsaved flag is set. Yes saves (no success message; a failure is
-    // shown and keeps the window open), No drops the pending changes, Cancel keeps the window.
-    // A window that does not ask writes the row under the cursor when it posts immediately.
+    // Closing: asks when the unsaved flag is set. Yes saves (no success message), No drops the
+    // pending changes, Cancel keeps the window. A window that does not ask writes the row under
+    // the cursor when it posts immediately. When that write or the save fails, the reason is
+    // shown with DropChangesQuestion: Yes drops the changes and closes, No keeps the window.
     // True when the window may close.
     bool closeQuery();
 
@@ -179,10 +182,14 @@ signals:
     void saved();
 
 private:
-    bool writePending(bool announce);
-    // Runs a database write; a failure is shown as a failed save is. False on failure.
-    bool write(const std::function<void()>& step);
-    bool leaveCurrentRow(int* target);
+    // Writes every pending change; a failure is shown, or handed to 'failure' when given.
+    bool writePending(bool announce, QString* failure = nullptr);
+    // Runs a database write; a failure is shown as a failed save is, or its text handed to
+    // 'failure' when given. False on failure.
+    bool write(const std::function<void()>& step, QString* failure = nullptr);
+    bool leaveCurrentRow(int* target, QString* failure = nullptr);
+    // Every pending change dropped, the values as read.
+    void dropChanges();
     bool isFreshRow(int row) const;
     void valueChanged(int row, int column);
     bool checkEdit(int row, int column, const QVariant& value);
