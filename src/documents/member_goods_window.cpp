@@ -45,7 +45,7 @@ bool MemberGoodsWindow::memberKey(int key)
 {
     switch (key) {
     case Qt::Key_F1:
-        guarded(this, [this] { SpeedButton2Click(); });
+        guarded(this, [this] { newClicked(); });
         return true;
     case Qt::Key_F2:
         if (khxz->isEnabled())

@@ -1,6 +1,7 @@
 #include "services/document_numbers.h"
 
 #include "base/operator_ui.h"
+#include "db/schema.h"
 #include "session/app_context.h"
 
 namespace lanxu {
@@ -10,6 +11,24 @@ namespace {
 QString dayText(const Numbering& who)
 {
     return who.today.toString(QStringLiteral("yyyyMMdd"));
+}
+
+// Digits of the sequence at the end of a number.
+int sequenceDigits(const Numbering& who)
+{
+    return who.shortNumbers ? 4 : 5;
+}
+
+// Serialises the number claims of one kind on a PostgreSQL server (first key of the advisory lock).
+constexpr int NumberClaimLockKey = 61104;
+
+bool numberTaken(db::Database& db, const QString& table, const QString& number)
+{
+    if (table.isEmpty())
+        return false;
+    if (!db::findColumn(table, u"ID"))
+        throw std::invalid_argument("numbering: unknown document table " + table.toStdString());
+    return db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE ID = ? LIMIT 1").arg(table), {number}).isValid();
 }
 
 }  // namespace
@@ -50,7 +69,7 @@ QString NextDocumentNumber(db::Database& db, const Numbering& who, const QString
 
 void SaveDocumentNumber(db::Database& db, const Numbering& who, const QString& kind, const QString& number)
 {
-    const int digits = who.shortNumbers ? 4 : 5;
+    const int digits = sequenceDigits(who);
     if (number.size() < digits)
         return;
     const QString tail = number.right(digits);
@@ -64,6 +83,28 @@ void SaveDocumentNumber(db::Database& db, const Numbering& who, const QString& k
     db.execute(QStringLiteral("UPDATE GG_XZ SET DJSL = ? WHERE YGBM = ? AND DJLX = ? AND RQ = ? "
                               "AND COALESCE(DJSL, 0) < ?"),
                {sequence, who.operatorCode, kind, dayText(who), sequence});
+}
+
+QString ClaimDocumentNumber(db::Database& db, const Numbering& who, const QString& kind, const QString& number,
+                            const QString& headerTable, const QString& lineTable)
+{
+    if (db.isPostgres())
+        db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(?))").arg(NumberClaimLockKey), {kind});
+    const auto taken = [&](const QString& n) {
+        return numberTaken(db, headerTable, n) || numberTaken(db, lineTable, n);
+    };
+    if (!taken(number))
+        return number;
+    QString candidate = NextDocumentNumber(db, who, kind);
+    const int digits = sequenceDigits(who);
+    while (taken(candidate)) {
+        // A number saved without moving the counter (typed, or of an older program): the next one.
+        const int sequence = candidate.right(digits).toInt() + 1;
+        if (QString::number(sequence).size() > digits)
+            throw db::DbError(QStringLiteral("当天的单号已用完"));
+        candidate = candidate.left(candidate.size() - digits) + QString::number(sequence).rightJustified(digits, u'0');
+    }
+    return candidate;
 }
 
 }  // namespace lanxu

@@ -30,4 +30,13 @@ QString NextDocumentNumber(db::Database& db, const Numbering& who, const QString
 // sequence of digits stores nothing.
 void SaveDocumentNumber(db::Database& db, const Numbering& who, const QString& kind, const QString& number);
 
+// Inside the write transaction of a new document of 'kind': 'number' itself while no stored header
+// of 'headerTable' and no line of 'lineTable' (empty: none) carries it; otherwise the first number
+// from NextDocumentNumber on that none carries (another workstation of the same operator saved
+// the number meanwhile). On PostgreSQL the claims of a kind wait for each other until their
+// transactions end, so two workstations never claim one number. Throws DbError when the day's
+// sequence is used up.
+QString ClaimDocumentNumber(db::Database& db, const Numbering& who, const QString& kind, const QString& number,
+                            const QString& headerTable, const QString& lineTable);
+
 }  // namespace lanxu

@@ -40,10 +40,41 @@ void writeOpenColumns(const QString& headerTable, db::RecordSet& header, const Q
     header.applyColumns(0, columns);
 }
 
+QString writeFailureReason(const std::exception& e)
+{
+    const auto* dbError = dynamic_cast<const db::DbError*>(&e);
+    if (dbError && dbError->isDuplicateKey())
+        return DuplicateKeyReason;
+    // Only key columns are NOT NULL; CHECK guards text lengths and number ranges.
+    // SQLite: SQLITE_CONSTRAINT_NOTNULL, SQLITE_CONSTRAINT_CHECK; PostgreSQL: not_null_violation,
+    // check_violation, string_data_right_truncation, numeric_value_out_of_range.
+    const QString code = dbError ? dbError->nativeCode() : QString();
+    if (code == u"1299" || code == u"23502")
+        return EmptyKeyReason;
+    if (code == u"275" || code == u"23514" || code == u"22001" || code == u"22003")
+        return TooLongReason;
+    return exceptionText(e);
+}
+
+namespace {
+
+// The document's number on the header and every line.
+void numberRows(db::RecordSet& header, db::RecordSet* lines, const QString& number)
+{
+    header.setValue(0, u"ID", number);
+    if (lines)
+        for (int r = 0; r < lines->rowCount(); ++r)
+            lines->setValue(r, u"ID", number);
+}
+
+}  // namespace
+
 DocumentWrite writeDocument(db::Database& db, const QString& headerTable, const QString& id, db::RecordSet& header,
                             db::RecordSet* lines, const QStringList& openColumns, const QString& newNumberKind,
-                            MsgIcon failureIcon, const std::function<void()>& afterOpenColumns)
+                            MsgIcon failureIcon, const std::function<void()>& afterOpenColumns,
+                            QString* claimedNumber)
 {
+    QString number = id;
     try {
         db::Transaction tx(db);
         DocumentWrite done = DocumentWrite::Written;
@@ -53,19 +84,27 @@ DocumentWrite writeDocument(db::Database& db, const QString& headerTable, const 
                 afterOpenColumns();
             done = DocumentWrite::OpenColumnsOnly;
         } else {
+            if (claimedNumber && !newNumberKind.isEmpty() && header.state(0) == db::RowState::New) {
+                number = ClaimDocumentNumber(db, Numbering::current(), newNumberKind, id, headerTable,
+                                             lines ? lines->table() : QString());
+                if (number != id)
+                    numberRows(header, lines, number);
+            }
             header.applyUpdates();
             if (lines)
                 lines->applyUpdates();
             if (!newNumberKind.isEmpty())
-                SaveDocumentNumber(db, Numbering::current(), newNumberKind, id);
+                SaveDocumentNumber(db, Numbering::current(), newNumberKind, number);
         }
         tx.commit();
+        if (claimedNumber)
+            *claimedNumber = number;
         return done;
-    } catch (const db::ChangedElsewhereError& e) {
-        ui().message(QStringLiteral("保存失败！\n") + e.message(), QStringLiteral("提示"), failureIcon);
-        return DocumentWrite::Failed;
-    } catch (const std::exception&) {
-        ui().message(QStringLiteral("保存失败！"), QStringLiteral("提示"), failureIcon);
+    } catch (const std::exception& e) {
+        // Rolled back: the rows keep the number they had.
+        if (number != id)
+            numberRows(header, lines, id);
+        ui().message(QStringLiteral("保存失败！\n") + writeFailureReason(e), QStringLiteral("提示"), failureIcon);
         return DocumentWrite::Failed;
     }
 }

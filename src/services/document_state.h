@@ -23,6 +23,16 @@ bool isApprovedFlag(const QString& flag);
 // since it was read, refused as a record-set save is when another workstation changed them.
 void writeOpenColumns(const QString& headerTable, db::RecordSet& header, const QStringList& columns);
 
+// Reasons of a failed write told in place of the driver's text.
+inline const QString EmptyKeyReason = QStringLiteral("编码不能为空");
+inline const QString TooLongReason = QStringLiteral("内容超出了允许的长度或范围");
+inline const QString DuplicateKeyReason = QStringLiteral("编码、单号或行号重复");
+
+// The reason of a failed write as the clerk reads it: an empty key, a value too long or out of
+// range and a duplicate key in Chinese; any other cause (a row changed or deleted elsewhere, a
+// lost connection) by its own text.
+QString writeFailureReason(const std::exception& e);
+
 // What writeDocument() did.
 enum class DocumentWrite {
     Failed,           // rolled back; "保存失败！" was shown and the pending changes stay
@@ -34,11 +44,16 @@ enum class DocumentWrite {
 // here or on another workstation writes only 'openColumns' of the header; otherwise the pending
 // changes of the header and the lines ('lines' nullptr: none) and, for a new document
 // ('newNumberKind' not empty), the sequence of its number. 'afterOpenColumns' runs in the same
-// transaction after an approved document's open columns were written. The caller accepts or
-// re-reads.
+// transaction after an approved document's open columns were written. A failure shows
+// "保存失败！" and the reason on a second line. The caller accepts or re-reads.
+//
+// With 'claimedNumber' given, a new header (not yet stored) claims its number first: a number
+// that another document took meanwhile is replaced on the header and the lines by the next free
+// one (ClaimDocumentNumber), which 'claimedNumber' receives; without it, such a save fails.
 DocumentWrite writeDocument(db::Database& db, const QString& headerTable, const QString& id, db::RecordSet& header,
                             db::RecordSet* lines, const QStringList& openColumns, const QString& newNumberKind,
-                            MsgIcon failureIcon, const std::function<void()>& afterOpenColumns = {});
+                            MsgIcon failureIcon, const std::function<void()>& afterOpenColumns = {},
+                            QString* claimedNumber = nullptr);
 
 // "删除": header and lines ('lineTable' empty: none) in one transaction, then "删除成功!"
 // (caption "提示"); refused with the plain message 'refusal' while the stored flag is "T".

@@ -31,6 +31,11 @@ bool HeaderDocument::columnOpenWhenApproved(QStringView column)
     return OpenWhenApproved.contains(column, Qt::CaseInsensitive);
 }
 
+bool HeaderDocument::hasTypedChanges() const
+{
+    return isOpen() && (lines_.hasPendingChanges() || header_.state(0) == db::RowState::Changed);
+}
+
 bool HeaderDocument::refreshApproval()
 {
     const bool was = approved_;
@@ -118,12 +123,20 @@ bool HeaderDocument::write()
     computing_ = false;
     recompute();
 
+    QString written;
     const DocumentWrite done = writeDocument(
         db_, kind_.headerTable, number_, header_, &lines_,
         OpenWhenApproved, newDocument_ ? kind_.numberKind : QString(),
-        MsgIcon::Information, [this] { openColumnsWritten(); });
+        MsgIcon::Information, [this] { openColumnsWritten(); }, &written);
     if (done == DocumentWrite::Failed)
         return false;
+    if (written != number_) {
+        const QString taken = number_;
+        number_ = written;
+        ui().message(QStringLiteral("单号“%1”已被其他单据使用，本单已改存为“%2”！").arg(taken, written),
+                     QStringLiteral("提示"), MsgIcon::Information);
+        emit documentChanged();
+    }
     // Approved: its lines and amounts are posted; only the date, handled-by and remark were written.
     const bool approvedElsewhere = done == DocumentWrite::OpenColumnsOnly && !approved_;
     if (approved_ || approvedElsewhere) {

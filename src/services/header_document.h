@@ -49,6 +49,9 @@ public:
     bool isNew() const { return newDocument_; }
     bool hasUnsavedChanges() const { return unsaved_; }
     void setUnsavedChanges(bool on) { unsaved_ = on; }
+    // Lines added, changed or removed, or header edits of a stored document, not yet written:
+    // what starting another document would drop. (The unsaved flag is set by every load.)
+    bool hasTypedChanges() const;
     // The stored approval flag as last read; an empty flag counts as "F".
     bool isApproved() const { return approved_; }
 
@@ -70,8 +73,9 @@ public:
     virtual bool check(DocumentCheck purpose) = 0;
     // Save: the checks, then write(). True when saved.
     bool save();
-    // Writes header and lines in one transaction, after the kind's preparations. Shows
-    // "保存失败！" on failure. True when written.
+    // Writes header and lines in one transaction, after the kind's preparations. A new document
+    // whose number another document took meanwhile is written under the next free number, and
+    // the clerk told. Shows "保存失败！" and the reason on failure. True when written.
     bool write();
     // "审核通过" (Approve) or "取消审核" (Cancel): the cancel right, the checks, the write,
     // then the posting and the kind's messages of the outcome. True when posted.

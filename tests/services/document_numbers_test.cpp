@@ -2,6 +2,8 @@
 #include "support/backend_fixture.h"
 
 #include <QSqlQuery>
+#include <chrono>
+#include <thread>
 
 using namespace lanxu;
 using lanxu::test::BackendTest;
@@ -137,6 +139,87 @@ TEST_P(DocumentNumbers, ASlowerSessionSavingAnOlderNumberDoesNotMoveTheCounterBa
     SaveDocumentNumber(*other, Numbering::current(), "XSD", QString::fromStdString(first));
     EXPECT_EQ(counters(), "001/XSD/20240315/4");
     EXPECT_EQ(next("XSD", *other), "2024031500100005");
+}
+
+// A new document claims its number inside its save: a number stored meanwhile (header or lines)
+// gives way to the first free one from the counter on.
+TEST_P(DocumentNumbers, ASaveClaimsTheNumberOrTheNextFreeOne)
+{
+    struct Case {
+        const char* name;
+        bool shortNumbers;
+        std::vector<const char*> headers, lines;  // numbers stored already
+        int counter;                              // the day's saved sequence
+        const char* number;                       // the number the document holds
+        const char* claimed;
+    };
+    const Case cases[] = {
+        {"free", false, {}, {}, 0, "2024031500100001", "2024031500100001"},
+        {"free above the counter", false, {"2024031500100001"}, {}, 1, "2024031500100003", "2024031500100003"},
+        {"taken, counter moved", false, {"2024031500100001"}, {}, 1, "2024031500100001", "2024031500100002"},
+        {"taken by lines only", false, {}, {"2024031500100001"}, 1, "2024031500100001", "2024031500100002"},
+        {"taken, counter behind", false, {"2024031500100001", "2024031500100002"}, {"2024031500100003"}, 1,
+         "2024031500100001", "2024031500100004"},
+        {"short numbers", true, {"202403150001"}, {}, 1, "202403150001", "202403150002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM RKD_ZB");
+        db().execute("DELETE FROM RKD_MX");
+        db().execute("DELETE FROM GG_XZ");
+        login().ShortDocNo = c.shortNumbers ? "T" : "F";
+        addCounter("001", "RKD", "20240315", c.counter);
+        for (const char* id : c.headers)
+            db().execute("INSERT INTO RKD_ZB (ID) VALUES (?)", {id});
+        for (const char* id : c.lines)
+            db().execute("INSERT INTO RKD_MX (ID, DJXH, SPBM) VALUES (?, 1, 'G1')", {id});
+        db::Transaction tx(db());
+        EXPECT_EQ(ClaimDocumentNumber(db(), Numbering::current(), "RKD", c.number, "RKD_ZB", "RKD_MX").toStdString(),
+                  c.claimed);
+    }
+}
+
+// Two workstations of one operator saving a new document with the same number at once: the
+// second claim waits for the first save and takes the next number.
+TEST_P(DocumentNumbers, ClaimsOfOneKindWaitForEachOther)
+{
+    if (GetParam() != test::Backend::PostgreSQL)
+        GTEST_SKIP() << "SQLite writes one transaction at a time";
+    auto first = connect();
+    db::Transaction open(*first);
+    ASSERT_EQ(ClaimDocumentNumber(*first, Numbering::current(), "RKD", "2024031500100001", "RKD_ZB", "RKD_MX"),
+              "2024031500100001");
+    first->execute("INSERT INTO RKD_ZB (ID) VALUES ('2024031500100001')");
+    SaveDocumentNumber(*first, Numbering::current(), "RKD", "2024031500100001");
+
+    QString claimed;
+    std::string error;
+    std::thread second([&] {
+        try {
+            auto conn = connect();
+            db::Transaction tx(*conn);
+            claimed = ClaimDocumentNumber(*conn, Numbering::current(), "RKD", "2024031500100001", "RKD_ZB", "RKD_MX");
+            conn->execute("INSERT INTO RKD_ZB (ID) VALUES (?)", {claimed});
+            tx.commit();
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    });
+    // The second claim waits for the first save (a bounded look at the server's lock table).
+    bool waiting = false;
+    for (int i = 0; i < 500 && !waiting; ++i) {
+        waiting = db().scalar("SELECT COUNT(*) FROM pg_locks l JOIN pg_database d ON d.oid = l.database "
+                              "WHERE NOT l.granted AND l.locktype = 'advisory' AND d.datname = current_database()")
+                      .toInt() > 0;
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(waiting);
+    open.commit();
+    second.join();
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(claimed, "2024031500100002");
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM RKD_ZB").toInt(), 2);
 }
 
 LANXU_BACKENDS(DocumentNumbers);

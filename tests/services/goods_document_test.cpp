@@ -1,3 +1,4 @@
+#include "services/document_state.h"
 #include "services/goods_document.h"
 #include "db/movement_ledger.h"
 #include "services/document_numbers.h"
@@ -148,7 +149,7 @@ TEST_P(GoodsDocumentTest, SaveChecksComeFirstAndAFailedSaveRollsBackHeaderAndLin
     doc->setLine(1, u"DJXH", doc->lines().value(0, u"DJXH"));  // a duplicate key fails the lines
     ui.clear();
     EXPECT_FALSE(doc->save());
-    EXPECT_EQ(ui.texts(), QStringList{"保存失败！"});
+    EXPECT_EQ(ui.texts(), QStringList{"保存失败！\n" + DuplicateKeyReason});
     EXPECT_EQ(count("SELECT COUNT(*) FROM RKD_ZB WHERE ID = ?", {n}), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM RKD_MX WHERE ID = ?", {n}), 0);
     EXPECT_TRUE(doc->isNew());

@@ -2,6 +2,7 @@
 
 #include "base/operator_ui.h"
 #include "services/code_check.h"
+#include "services/document_state.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -14,15 +15,7 @@ QString saveFailureMessage(const std::exception& e, const QString& failureText)
     const auto* dbError = dynamic_cast<const db::DbError*>(&e);
     if (dbError && dbError->isDuplicateKey())
         return DuplicateCodeText;
-    // Only key columns are NOT NULL; CHECK guards text lengths and number ranges.
-    // SQLite: SQLITE_CONSTRAINT_NOTNULL, SQLITE_CONSTRAINT_CHECK; PostgreSQL: not_null_violation,
-    // check_violation, string_data_right_truncation, numeric_value_out_of_range.
-    const QString code = dbError ? dbError->nativeCode() : QString();
-    QString reason = exceptionText(e);
-    if (code == u"1299" || code == u"23502")
-        reason = EmptyCodeReason;
-    else if (code == u"275" || code == u"23514" || code == u"22001" || code == u"22003")
-        reason = TooLongReason;
+    const QString reason = writeFailureReason(e);
     if (failureText.isEmpty())
         return SaveFailedText + SaveFailedReasonLabel + reason;
     return failureText + QLatin1Char('\n') + SaveFailedReasonLabel + reason;

@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "db/recordset.h"
 #include "db/recordset_model.h"
+#include "services/document_state.h"
 
 #include <QObject>
 #include <QPointer>
@@ -89,13 +90,12 @@ inline const QString UnsavedQuestion = QStringLiteral("当前还没有保存，�
 // Asked under the reason when a window's changes cannot be written as it closes.
 inline const QString DropChangesQuestion = QStringLiteral("是否放弃未保存的修改并关闭窗口？");
 // Reasons told in place of the driver's text.
-inline const QString EmptyCodeReason = QStringLiteral("编码不能为空");
-inline const QString TooLongReason = QStringLiteral("内容超出了允许的长度或范围");
+inline const QString& EmptyCodeReason = EmptyKeyReason;
+using lanxu::TooLongReason;
 
 // The message for a failed save or row write: the duplicate-code text when the cause is a
-// duplicate key, else "保存失败！原因：" and the reason, or 'failureText' with the reason on a
-// second line. An empty key or an over-long value is named in Chinese, other causes by the
-// database's text.
+// duplicate key, else "保存失败！原因：" and the reason (writeFailureReason), or 'failureText'
+// with the reason on a second line.
 QString saveFailureMessage(const std::exception& e, const QString& failureText = {});
 
 class CodeTableController : public QObject {

@@ -40,7 +40,7 @@ void HeaderDocumentWindow::addToolBar(QVBoxLayout* main)
         connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this,
                 [this, handler = std::move(handler)] { runAction(handler); });
     };
-    operation("SpeedButton2", [this] { SpeedButton2Click(); });
+    operation("SpeedButton2", [this] { newClicked(); });
     operation("SpeedButton1", [this] { SpeedButton1Click(); });
     operation("SpeedButton3", [this] { SpeedButton3Click(); });
     operation("SpeedButton4", [this] { SpeedButton4Click(); });
@@ -168,6 +168,15 @@ void HeaderDocumentWindow::openNumber(const QString& number)
 QWidget* HeaderDocumentWindow::newDocumentFocus()
 {
     return KHBM;
+}
+
+void HeaderDocumentWindow::newClicked()
+{
+    if (document_->hasTypedChanges() &&
+        ui().ask(QStringLiteral("当前单据还没有保存，是否放弃修改并新增单据？"), QStringLiteral("提示"), MsgIcon::Question,
+                 Buttons::YesNo, Answer::No, this) != Answer::Yes)
+        return;
+    SpeedButton2Click();
 }
 
 void HeaderDocumentWindow::SpeedButton2Click()

@@ -40,6 +40,8 @@ public:
     // Puts a number into Edit_id, which loads it (the query windows open documents so).
     void openNumber(const QString& number);
 
+    // "新增" as the clerk asks for it (button, key): over changes not saved, asks first.
+    void newClicked();
     // The operations of the tool bar and the bottom panel.
     virtual void SpeedButton2Click();      // 新增
     virtual bool SpeedButton1Click();      // 保存

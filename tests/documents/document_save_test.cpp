@@ -1,0 +1,128 @@
+// Saving a goods document from its window when other workstations work on the same documents:
+// a number taken meanwhile, a save that fails, and "新增" over typed lines.
+
+#include "documents/purchase_documents.h"
+#include "services/goods_document.h"
+#include "support/document_window_test.h"
+
+#include <QAbstractButton>
+#include <QSqlQuery>
+
+using namespace lanxu;
+using namespace lanxu::documents;
+using lanxu::test::DocumentWindowTest;
+
+namespace {
+
+class DocumentSaveTest : public DocumentWindowTest {
+protected:
+    void SetUp() override
+    {
+        if (!setUpShop("QX-12,16,", false))
+            return;
+        for (const auto& [code, name] : {std::pair{"G1", "苹果"}, {"G2", "香蕉"}})
+            db().execute("INSERT INTO BM_SP (BM, MC, JJ, LB) VALUES (?, ?, 2, '01')", {code, QString::fromUtf8(name)});
+    }
+    // "goods quantity" of the stored lines of a receipt, in line order.
+    QStringList storedLines(const QString& id)
+    {
+        QStringList out;
+        QSqlQuery q = db().exec("SELECT SPBM, SL FROM RKD_MX WHERE ID = ? ORDER BY DJXH", {id});
+        while (q.next())
+            out << q.value(0).toString() + " " + Decimal::fromVariant(q.value(1), 4).normalized().toString();
+        return out;
+    }
+    int counter() { return db().scalar("SELECT DJSL FROM GG_XZ WHERE YGBM = '001' AND DJLX = 'RKD'").toInt(); }
+};
+
+// One operator on two workstations: both got the same number at "新增". The second save takes
+// the next free number, tells the clerk and keeps every line.
+TEST_P(DocumentSaveTest, ANumberTakenMeanwhileIsReplacedByTheNextFreeOneAtSave)
+{
+    Trkd* w = open<Trkd>();
+    click(w, "SpeedButton2");
+    const QString number = edit(w, "Edit_id")->text();
+    ASSERT_EQ(number, "2024031500100001");
+    enter(w, "G1");
+    enter(w, "G2");
+
+    std::unique_ptr<db::Database> other = connect();
+    GoodsDocument there(*other, w->document().spec());
+    ASSERT_EQ(there.newDocument(), number);
+    const int line = there.appendLine();
+    there.setLine(line, u"SPBM", "G1");
+    there.setLine(line, u"SL", dec("1"));
+    there.setLine(line, u"DJ", dec("2"));
+    ASSERT_TRUE(there.approve(PostingOperation::Approve));
+
+    ui.clear();
+    click(w, "BitBtn_sh");
+    EXPECT_EQ(ui.texts(), (QStringList{"单号“2024031500100001”已被其他单据使用，本单已改存为“2024031500100002”！",
+                                       "审核通过成功！"}));
+    EXPECT_EQ(edit(w, "Edit_id")->text(), "2024031500100002");
+    EXPECT_EQ(w->document().number(), "2024031500100002");
+    EXPECT_EQ(storedLines("2024031500100001"), QStringList{"G1 1"});
+    EXPECT_EQ(storedLines("2024031500100002"), (QStringList{"G1 1", "G2 1"}));
+    EXPECT_EQ(db().scalar("SELECT SH FROM RKD_ZB WHERE ID = '2024031500100002'").toString(), "T");
+    EXPECT_EQ(counter(), 2);
+    EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT KCSL FROM KC_KCDTB WHERE SPBM = 'G1'"), 4), Decimal(2));
+
+    // Saved again under its new number: no second renumbering, no second document.
+    ui.clear();
+    click(w, "SpeedButton1");
+    EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM RKD_ZB").toInt(), 2);
+    click(w, "SpeedButton2");
+    EXPECT_EQ(edit(w, "Edit_id")->text(), "2024031500100003");
+}
+
+// A save that fails says why.
+TEST_P(DocumentSaveTest, AFailedSaveSaysWhy)
+{
+    Trkd* w = open<Trkd>();
+    click(w, "SpeedButton2");
+    enter(w, "G1");
+    click(w, "SpeedButton1");
+    const QString number = w->document().number();
+    // Deleted on another workstation meanwhile.
+    connect()->execute("DELETE FROM RKD_ZB WHERE ID = ?", {number});
+    test::retype(w, "DBMemo1", "note");
+    ui.clear();
+    click(w, "SpeedButton1");
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("保存失败！\n记录已被其他用户删除或修改了编码，无法保存")});
+}
+
+// "新增" over lines typed and not saved asks first; No keeps them.
+TEST_P(DocumentSaveTest, NewAsksBeforeDroppingTypedLines)
+{
+    Trkd* w = open<Trkd>();
+    ui.clear();
+    click(w, "SpeedButton2");
+    click(w, "SpeedButton2");
+    EXPECT_TRUE(ui.texts().isEmpty()) << "nothing typed, nothing asked";
+
+    enter(w, "G1");
+    ui.answers = {Answer::No};
+    click(w, "SpeedButton2");
+    ASSERT_EQ(ui.texts(), QStringList{"当前单据还没有保存，是否放弃修改并新增单据？"});
+    EXPECT_EQ(ui.last()->buttons, Buttons::YesNo);
+    EXPECT_EQ(w->document().lines().rowCount(), 1);
+
+    ui.clear();
+    ui.answers = {Answer::Yes};
+    click(w, "SpeedButton2");
+    EXPECT_EQ(ui.texts().size(), 1);
+    EXPECT_EQ(w->document().lines().rowCount(), 0);
+
+    // Saved lines are not asked about.
+    enter(w, "G2");
+    click(w, "SpeedButton1");
+    ui.clear();
+    click(w, "SpeedButton2");
+    EXPECT_TRUE(ui.texts().isEmpty());
+    EXPECT_EQ(edit(w, "Edit_id")->text(), "2024031500100002");
+}
+
+LANXU_BACKENDS(DocumentSaveTest);
+
+}  // namespace
