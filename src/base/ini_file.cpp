@@ -2,63 +2,65 @@
 
 #include "base/gbk_codec.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
-#include <QStringList>
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <vector>
 
 namespace lanxu {
 
 namespace {
 
-struct Content {
-    QStringList lines;
-    QString eol = QStringLiteral("\n");
+// One line of the text, without its line break.
+struct Line {
+    qsizetype start;
+    qsizetype length;
 };
 
-Content load(const QString& path)
+// A name's hash and the line it stands on; sorted by hash, then line.
+struct Hashed {
+    quint64 hash;
+    qsizetype line;
+    bool operator<(const Hashed& o) const { return hash != o.hash ? hash < o.hash : line < o.line; }
+};
+
+// FNV-1a over the case-folded code points, so names that compare equal without regard to case
+// hash alike.
+quint64 hashFolded(quint64 h, QStringView s)
 {
-    Content c;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return c;
-    const QByteArray bytes = f.readAll();
-    const QString text = decodeTextFile(bytes);
-    if (text.contains(QLatin1String("\r\n")))
-        c.eol = QStringLiteral("\r\n");
-    c.lines = text.split(QLatin1Char('\n'));
-    for (QString& line : c.lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t c = s[i].unicode();
+        if (c < 0x80) {
+            if (c >= 'A' && c <= 'Z')
+                c += 'a' - 'A';
+        } else {
+            if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+                c = QChar::surrogateToUcs4(s[i], s[++i]);
+            c = QChar::toCaseFolded(c);
+        }
+        h = (h ^ c) * 0x100000001b3ULL;
     }
-    if (!c.lines.isEmpty() && c.lines.last().isEmpty())
-        c.lines.removeLast();  // the text ended with a line break
-    return c;
+    return h;
 }
 
-// The section named by a "[name]" line, or nothing for other lines.
-std::optional<QString> sectionName(const QString& line)
+constexpr quint64 HashStart = 0xcbf29ce484222325ULL;
+
+quint64 sectionHash(QStringView section)
 {
-    const QString t = line.trimmed();
-    if (!t.startsWith(QLatin1Char('[')))
-        return std::nullopt;
-    const qsizetype close = t.indexOf(QLatin1Char(']'));
-    return (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+    return hashFolded(HashStart, section);
 }
 
-// Splits a "key=value" line; nothing for comments, sections and lines without '='.
-std::optional<std::pair<QString, QString>> keyValue(const QString& line)
+quint64 keyHash(QStringView section, QStringView key)
 {
-    const QString t = line.trimmed();
-    if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('[')))
-        return std::nullopt;
-    const qsizetype eq = t.indexOf(QLatin1Char('='));
-    if (eq <= 0)
-        return std::nullopt;
-    QString key = t.left(eq).trimmed();
-    if (key.isEmpty())
-        return std::nullopt;
-    return std::make_pair(std::move(key), t.mid(eq + 1).trimmed());
+    return hashFolded((hashFolded(HashStart, section) ^ 0x1F) * 0x100000001b3ULL, key);
 }
 
 bool sameName(QStringView a, QStringView b)
@@ -66,24 +68,308 @@ bool sameName(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Index of the first "[section]" line, or -1.
-qsizetype findSection(const QStringList& lines, QStringView section)
+// The section named by a "[name]" line, or nothing for other lines.
+std::optional<QStringView> sectionName(QStringView line)
 {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const auto name = sectionName(lines[i]);
-        if (name && sameName(*name, section))
-            return i;
-    }
-    return -1;
+    const QStringView t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('[')))
+        return std::nullopt;
+    const qsizetype close = t.indexOf(QLatin1Char(']'));
+    return (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
 }
 
-// End (exclusive) of the section whose header is at 'header'.
-qsizetype sectionEnd(const QStringList& lines, qsizetype header)
+// Splits a "key=value" line; nothing for comments, sections and lines without '='.
+std::optional<std::pair<QStringView, QStringView>> keyValue(QStringView line)
 {
-    qsizetype i = header + 1;
-    while (i < lines.size() && !sectionName(lines[i]))
-        ++i;
-    return i;
+    const QStringView t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('[')))
+        return std::nullopt;
+    const qsizetype eq = t.indexOf(QLatin1Char('='));
+    if (eq <= 0)
+        return std::nullopt;
+    const QStringView key = t.left(eq).trimmed();
+    if (key.isEmpty())
+        return std::nullopt;
+    return std::make_pair(key, t.mid(eq + 1).trimmed());
+}
+
+// The file as read once: its text, its lines and an index of its sections and keys.
+class Document {
+public:
+    Document() = default;
+    explicit Document(QString text) : text_(std::move(text))
+    {
+        if (text_.startsWith(QChar(0xFEFF)))
+            text_.remove(0, 1);
+        reindex();
+    }
+
+    std::optional<QString> value(QStringView section, QStringView key) const
+    {
+        const QStringView name = section.trimmed();
+        const qsizetype header = firstSection(name);
+        if (header < 0)
+            return std::nullopt;
+        const qsizetype found = findKey(header, sectionEnd(header), name, key.trimmed());
+        if (found < 0)
+            return std::nullopt;
+        return keyValue(line(found))->second.toString();
+    }
+
+    // Sets the key, keeping the order of sections and keys, comments, blank lines and line breaks.
+    // The index follows each edit without reading the whole text again.
+    void set(QStringView section, QStringView key, const QString& value)
+    {
+        const QStringView trimmedKey = key.trimmed();
+        const QString name = section.trimmed().toString();
+        const qsizetype header = firstSection(name);
+        const QString entry = trimmedKey.toString() + QLatin1Char('=') + value;
+        if (header < 0) {
+            if (!text_.isEmpty() && !text_.endsWith(QLatin1Char('\n')))
+                text_ += eol_;
+            const qsizetype at = static_cast<qsizetype>(lines_.size());
+            appendLine(QLatin1Char('[') + name + QLatin1Char(']'));
+            appendLine(entry);
+            headers_.push_back(at);
+            insertSorted(sections_, {sectionHash(name), at});
+            insertSorted(keys_, {keyHash(name, trimmedKey), at + 1});
+            return;
+        }
+        const qsizetype end = sectionEnd(header);
+        if (const qsizetype found = findKey(header, end, name, trimmedKey); found >= 0) {
+            // The key keeps its spelling.
+            replaceLine(found, keyValue(line(found))->first.toString() + QLatin1Char('=') + value);
+            return;
+        }
+        // After the last non-blank line of the section, so a blank line before the next section
+        // stays where it is.
+        qsizetype at = end;
+        while (at > header + 1 && line(at - 1).trimmed().isEmpty())
+            --at;
+        insertLine(at, entry);
+        insertSorted(keys_, {keyHash(name, trimmedKey), at});
+    }
+
+    // The text as written: every line ends with a line break.
+    QByteArray bytes() const
+    {
+        if (text_.isEmpty() || text_.endsWith(QLatin1Char('\n')))
+            return text_.toUtf8();
+        return (text_ + eol_).toUtf8();
+    }
+
+private:
+    QStringView line(qsizetype i) const
+    {
+        return QStringView(text_).mid(lines_[i].start, lines_[i].length);
+    }
+
+    // The first "[section]" line of that name, or -1.
+    qsizetype firstSection(QStringView section) const
+    {
+        const quint64 h = sectionHash(section);
+        for (auto it = std::lower_bound(sections_.begin(), sections_.end(), Hashed{h, 0});
+             it != sections_.end() && it->hash == h; ++it) {
+            const auto name = sectionName(line(it->line));
+            if (name && sameName(*name, section))
+                return it->line;
+        }
+        return -1;
+    }
+
+    // The first line of the key between a section's header and its end, or -1.
+    qsizetype findKey(qsizetype header, qsizetype end, QStringView section, QStringView key) const
+    {
+        const quint64 h = keyHash(section, key);
+        for (auto it = std::lower_bound(keys_.begin(), keys_.end(), Hashed{h, header});
+             it != keys_.end() && it->hash == h && it->line < end; ++it) {
+            const auto kv = keyValue(line(it->line));
+            if (kv && sameName(kv->first, key))
+                return it->line;
+        }
+        return -1;
+    }
+
+    static void insertSorted(std::vector<Hashed>& list, Hashed entry)
+    {
+        list.insert(std::upper_bound(list.begin(), list.end(), entry), entry);
+    }
+
+    // Moves the lines from 'from' on by 'chars' characters and 'count' lines.
+    void shift(qsizetype from, qsizetype chars, qsizetype count)
+    {
+        for (qsizetype i = from; i < static_cast<qsizetype>(lines_.size()); ++i)
+            lines_[i].start += chars;
+        if (count == 0)
+            return;
+        for (qsizetype& h : headers_)
+            if (h >= from)
+                h += count;
+        for (std::vector<Hashed>* list : {&sections_, &keys_})
+            for (Hashed& e : *list)
+                if (e.line >= from)
+                    e.line += count;
+    }
+
+    void replaceLine(qsizetype i, const QString& text)
+    {
+        Line& l = lines_[i];
+        const qsizetype delta = text.size() - l.length;
+        text_.replace(l.start, l.length, text);
+        l.length = text.size();
+        shift(i + 1, delta, 0);
+    }
+
+    // Inserts a line before line 'at' (at the end when 'at' is the line count).
+    void insertLine(qsizetype at, const QString& text)
+    {
+        if (at == static_cast<qsizetype>(lines_.size())) {
+            if (!text_.isEmpty() && !text_.endsWith(QLatin1Char('\n')))
+                text_ += eol_;
+            appendLine(text);
+            return;
+        }
+        const qsizetype start = lines_[at].start;
+        text_.insert(start, text + eol_);
+        shift(at, text.size() + eol_.size(), 1);
+        lines_.insert(lines_.begin() + at, Line{start, text.size()});
+    }
+
+    // Appends a line to a text that ends with a line break (or is empty).
+    void appendLine(const QString& text)
+    {
+        lines_.push_back({text_.size(), text.size()});
+        text_ += text + eol_;
+    }
+
+    // End (exclusive) of the section whose header is at 'header'.
+    qsizetype sectionEnd(qsizetype header) const
+    {
+        const auto next = std::upper_bound(headers_.begin(), headers_.end(), header);
+        return next == headers_.end() ? static_cast<qsizetype>(lines_.size()) : *next;
+    }
+
+    void reindex()
+    {
+        lines_.clear();
+        headers_.clear();
+        sections_.clear();
+        keys_.clear();
+        const QStringView all(text_);
+        qsizetype start = 0;
+        while (start < all.size()) {
+            qsizetype end = all.indexOf(QLatin1Char('\n'), start);
+            const qsizetype next = end < 0 ? all.size() : end + 1;
+            if (end < 0)
+                end = all.size();
+            qsizetype length = end - start;
+            if (length > 0 && all[start + length - 1] == QLatin1Char('\r')) {
+                --length;
+                // Lines added later end as the file's do.
+                if (next > end)
+                    eol_ = QStringLiteral("\r\n");
+            }
+            lines_.push_back({start, length});
+            start = next;
+        }
+        QStringView current;
+        bool inSection = false;
+        for (qsizetype i = 0; i < static_cast<qsizetype>(lines_.size()); ++i) {
+            const QStringView l = line(i);
+            if (const auto name = sectionName(l)) {
+                headers_.push_back(i);
+                sections_.push_back({sectionHash(*name), i});
+                current = *name;
+                inSection = true;
+            } else if (inSection) {
+                if (const auto kv = keyValue(l))
+                    keys_.push_back({keyHash(current, kv->first), i});
+            }
+        }
+        std::sort(sections_.begin(), sections_.end());
+        std::sort(keys_.begin(), keys_.end());
+    }
+
+    QString text_;
+    QString eol_ = QStringLiteral("\n");
+    std::vector<Line> lines_;
+    std::vector<qsizetype> headers_;
+    std::vector<Hashed> sections_;
+    std::vector<Hashed> keys_;
+};
+
+// What identifies one state of a file on the disk.
+struct Stamp {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    quint64 inode = 0;
+    quint64 device = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp stampOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {true,
+            static_cast<qint64>(st.st_size),
+            static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            static_cast<qint64>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+            static_cast<quint64>(st.st_ino),
+            static_cast<quint64>(st.st_dev)};
+}
+
+// A file changed this shortly before it was read may change again within the same tick of the
+// file system's clock without a new stamp: it is read again until it is older.
+constexpr qint64 SettleNs = 2'000'000'000;
+
+struct Cached {
+    Stamp stamp;
+    std::shared_ptr<const Document> document;
+    bool trusted = false;
+};
+
+QMutex& cacheLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QHash<QString, Cached>& cache()
+{
+    static QHash<QString, Cached> files;
+    return files;
+}
+
+std::shared_ptr<const Document> readDocument(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::make_shared<const Document>();
+    const QByteArray bytes = f.readAll();
+    return std::make_shared<const Document>(decodeTextFile(bytes));
+}
+
+// The file as it is now: parsed once, parsed again only after it changed on the disk.
+std::shared_ptr<const Document> current(const QString& path)
+{
+    const Stamp before = stampOf(path);
+    {
+        QMutexLocker locker(&cacheLock());
+        const auto it = cache().constFind(path);
+        if (it != cache().constEnd() && it->trusted && it->stamp == before)
+            return it->document;
+    }
+    const qint64 readAt = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    auto document = before.exists ? readDocument(path) : std::make_shared<const Document>();
+    const Stamp after = stampOf(path);
+    const bool trusted = after == before && (!before.exists || before.modifiedNs + SettleNs < readAt);
+    QMutexLocker locker(&cacheLock());
+    cache().insert(path, {after, document, trusted});
+    return document;
 }
 
 bool hasLineBreak(QStringView s)
@@ -103,23 +389,23 @@ void checkNames(QStringView section, QStringView key, const QString& value)
         throw std::invalid_argument("a settings value cannot hold a line break: " + key.toString().toStdString());
 }
 
+// A failed write in Chinese; the system's reason ("No space left on device") on the second line.
+QString writeFailureText(const QString& path, const QString& reason)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    return QStringLiteral("无法保存配置文件“%1”（磁盘空间已满，或文件及其所在文件夹不能写入）。"
+                          "请释放磁盘空间并检查文件夹“%2”的写入权限后再试。")
+               .arg(file, QDir::toNativeSeparators(QFileInfo(path).absolutePath())) +
+           QLatin1Char('\n') + reason;
+}
+
 }  // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
 std::optional<QString> IniFile::value(QStringView section, QStringView key) const
 {
-    const Content c = load(path_);
-    const qsizetype header = findSection(c.lines, section);
-    if (header < 0)
-        return std::nullopt;
-    const qsizetype end = sectionEnd(c.lines, header);
-    for (qsizetype i = header + 1; i < end; ++i) {
-        const auto kv = keyValue(c.lines[i]);
-        if (kv && sameName(kv->first, key))
-            return kv->second;
-    }
-    return std::nullopt;
+    return current(path_)->value(section, key);
 }
 
 QString IniFile::readString(QStringView section, QStringView key, const QString& defaultValue) const
@@ -146,43 +432,16 @@ void IniFile::writeStrings(const QList<Entry>& entries)
 {
     for (const Entry& e : entries)
         checkNames(e.section, e.key, e.value);
-    Content c = load(path_);
-    for (const Entry& e : entries) {
-        const QStringView section = e.section;
-        const QString& value = e.value;
-        const QString trimmedKey = QStringView(e.key).trimmed().toString();
-        const qsizetype header = findSection(c.lines, section);
-        if (header < 0) {
-            c.lines.append(QLatin1Char('[') + section.trimmed().toString() + QLatin1Char(']'));
-            c.lines.append(trimmedKey + QLatin1Char('=') + value);
-        } else {
-            const qsizetype end = sectionEnd(c.lines, header);
-            bool replaced = false;
-            for (qsizetype i = header + 1; i < end && !replaced; ++i) {
-                const auto kv = keyValue(c.lines[i]);
-                if (kv && sameName(kv->first, trimmedKey)) {
-                    c.lines[i] = kv->first + QLatin1Char('=') + value;
-                    replaced = true;
-                }
-            }
-            if (!replaced) {
-                // After the last non-blank line of the section, so a blank line before the next
-                // section stays where it is.
-                qsizetype at = end;
-                while (at > header + 1 && c.lines[at - 1].trimmed().isEmpty())
-                    --at;
-                c.lines.insert(at, trimmedKey + QLatin1Char('=') + value);
-            }
-        }
-    }
+    auto document = std::make_shared<Document>(*current(path_));
+    for (const Entry& e : entries)
+        document->set(e.section, e.key, e.value);
 
-    QString text = c.lines.join(c.eol);
-    text += c.eol;
     QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit()) {
-        throw std::runtime_error(
-            QStringLiteral("无法写入配置文件“%1”：%2").arg(path_, f.errorString()).toStdString());
-    }
+    if (!f.open(QIODevice::WriteOnly) || f.write(document->bytes()) < 0 || !f.commit())
+        throw std::runtime_error(writeFailureText(path_, f.errorString()).toStdString());
+    // What was just written is what the next read finds, without reading it again.
+    QMutexLocker locker(&cacheLock());
+    cache().insert(path_, {stampOf(path_), std::move(document), true});
 }
 
 void IniFile::writeInteger(QStringView section, QStringView key, int value)

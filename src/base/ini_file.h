@@ -4,9 +4,10 @@
 // - Section and key names are compared without regard to case ("DL" and "dl" are one section).
 // - Values are plain strings, stored and returned as they stand (blanks around them trimmed);
 //   there is no quoting or escaping.
-// - The file is read at every read, so a reader always sees the latest value, and written
-//   atomically at every write. A write keeps the order of sections and keys, unknown keys,
-//   comments and blank lines, and the file's line endings.
+// - The file is parsed once per process and again only when it changed on the disk (another
+//   program wrote it), so every reader sees the latest value without reading the whole file
+//   each time; a write replaces the file atomically and is what the next read finds. A write keeps
+//   the order of sections and keys, unknown keys, comments and blank lines, and the line breaks.
 // - Files are written as UTF-8. A file that is not valid UTF-8 is read as GBK (older files).
 // - A missing file reads as empty; the first write creates it.
 

@@ -34,11 +34,14 @@ QString unreadableSecretText()
         .arg(secretKeyFile());
 }
 
+QString storedSecretText(const QString& plain)
+{
+    return plain.isEmpty() ? QString() : security::SecretBox::replacingDamaged(secretKeyFile()).seal(plain);
+}
+
 void writeStoredSecret(Key key, const QString& plain)
 {
-    writeSecret(key, plain, [](const QString& p) {
-        return security::SecretBox::replacingDamaged(secretKeyFile()).seal(p);
-    });
+    write(key, storedSecretText(plain));
 }
 
 }  // namespace lanxu::settings

@@ -21,5 +21,7 @@ QString unreadableSecretText();
 // Writes the secret sealed; an empty text is written as an empty value. A damaged key file is
 // replaced by a new key. Throws std::runtime_error when no key can be made (read-only folder).
 void writeStoredSecret(Key key, const QString& plain);
+// The text writeStoredSecret stores, for a write of several keys at once.
+QString storedSecretText(const QString& plain);
 
 }  // namespace lanxu::settings

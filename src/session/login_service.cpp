@@ -179,13 +179,13 @@ bool LoginService::openDatabase(const NetworkFields& network)
 
 void LoginService::writeNetworkFields(const LoginInput& input)
 {
-    st::write(st::kc::fwqm, input.network.serverName);
-    st::write(st::kc::SQL, input.network.sqlUser);
     // The server password is kept (sealed) whatever the login tick says: the reconnect command
-    // connects with it.
-    st::writeStoredSecret(st::kc::mm, input.network.sqlPassword);
-    st::write(st::kc::db, input.network.databaseName);
-    st::write(st::kc::IP, input.network.serverName);
+    // connects with it. One write of the file for all the keys.
+    st::write({{st::kc::fwqm, input.network.serverName},
+               {st::kc::SQL, input.network.sqlUser},
+               {st::kc::mm, st::storedSecretText(input.network.sqlPassword)},
+               {st::kc::db, input.network.databaseName},
+               {st::kc::IP, input.network.serverName}});
 }
 
 bool LoginService::checkPassword(const QString& code, const QString& stored, const QString& typed)
@@ -278,13 +278,14 @@ LoginResult LoginService::login(const LoginInput& input)
     }
 
     setLoginState(employee, input.netMode);
-    st::write(st::dl::user, input.loginName);
-    st::writeStoredSecret(st::dl::mm, input.rememberPassword ? input.password : QString());
-    st::writeFlag(st::dl::bcmm, input.rememberPassword);
-    st::write(st::dl::cs, st::readInt(st::dl::cs, 0) + 1);
+    const auto flagText = [](bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); };
+    st::write({{st::dl::user, input.loginName},
+               {st::dl::mm, st::storedSecretText(input.rememberPassword ? input.password : QString())},
+               {st::dl::bcmm, flagText(input.rememberPassword)},
+               {st::dl::cs, QString::number(st::readInt(st::dl::cs, 0) + 1)},
+               {st::dl::srtx, flagText(input.birthdayReminder)}});
     if (onLoggedIn)
         onLoggedIn();
-    st::writeFlag(st::dl::srtx, input.birthdayReminder);
     return LoginResult::LoggedIn;
 }
 

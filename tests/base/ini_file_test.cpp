@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <ctime>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace lanxu;
 
@@ -165,6 +169,99 @@ TEST_F(IniFileTest, SettingsKeysAndReaderDefaults)
     settings::write(settings::dl::cs, settings::readInt(settings::dl::cs, 0) + 1);
     settings::write(settings::dl::cs, settings::readInt(settings::dl::cs, 0) + 1);
     EXPECT_EQ(settings::readInt(settings::dl::cs, 0), 2);
+}
+
+// The file is parsed once and kept; whatever another program does to it is read at the next read,
+// also when it keeps the file's size and happens in the same moment, or sets its time back.
+TEST_F(IniFileTest, AnotherProgramsChangeIsReadAtTheNextRead)
+{
+    // Dates the file an hour back, as a file written long before the program started.
+    const auto age = [this] {
+        const std::time_t hourAgo = std::time(nullptr) - 3600;
+        const struct timespec times[2] = {{hourAgo, 0}, {hourAgo, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path()).constData(), times, 0), 0);
+    };
+    const auto replaceByRename = [this](const QByteArray& text) {
+        const QString other = path() + QStringLiteral(".new");
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path()).constData()), 0);
+    };
+    struct Case {
+        const char* what;
+        bool settled;  // the file is old when first read
+        std::function<void()> change;
+        const char* expected;  // [dl] user afterwards, nullptr for missing
+    };
+    const std::vector<Case> cases = {
+        {"rewritten in place at once, same size", false, [&] { writeBytes("[dl]\nuser=bb\n"); }, "bb"},
+        {"an old file rewritten in place, same size", true, [&] { writeBytes("[dl]\nuser=bb\n"); }, "bb"},
+        {"an old file rewritten and dated back", true,
+         [&] {
+             writeBytes("[dl]\nuser=bb\n");
+             age();
+         },
+         "bb"},
+        {"an old file replaced by another one", true, [&] { replaceByRename("[dl]\nuser=cc\n"); }, "cc"},
+        {"an old file removed", true, [&] { ASSERT_TRUE(QFile::remove(path())); }, nullptr},
+    };
+    IniFile ini(path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes("[dl]\nuser=aa\n");
+        if (c.settled)
+            age();
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(ini.value(u"dl", u"user"), std::optional<QString>(QStringLiteral("aa")));
+        c.change();
+        EXPECT_EQ(ini.value(u"dl", u"user"),
+                  c.expected ? std::optional<QString>(QString::fromLatin1(c.expected)) : std::nullopt);
+        // A write of this process goes on from what the other program left.
+        ini.writeString(u"dl", u"cs", QStringLiteral("1"));
+        EXPECT_EQ(bytes(), c.expected ? QByteArray("[dl]\nuser=") + c.expected + "\ncs=1\n" : QByteArray("[dl]\ncs=1\n"));
+        EXPECT_EQ(ini.value(u"dl", u"cs"), std::optional<QString>(QStringLiteral("1")));
+        QFile::remove(path());
+    }
+    // A file that appears after a read found none.
+    EXPECT_EQ(ini.value(u"dl", u"user"), std::nullopt);
+    writeBytes("[dl]\nuser=dd\n");
+    EXPECT_EQ(ini.value(u"dl", u"user"), std::optional<QString>(QStringLiteral("dd")));
+}
+
+// Two names for one file (another IniFile, the settings routines) read and write one content.
+TEST_F(IniFileTest, EveryReaderSeesTheLastWrite)
+{
+    writeBytes("[DL]\r\nuser=abc\r\n; note\r\n[xsd]\r\nyl=T\r\n");
+    IniFile first(path());
+    IniFile second(path());
+    EXPECT_EQ(first.readString(u"dl", u"user", {}), QStringLiteral("abc"));
+    second.writeStrings({{QStringLiteral("dl"), QStringLiteral("user"), QStringLiteral("xyz")},
+                         {QStringLiteral("xsd"), QStringLiteral("NOFKC"), QStringLiteral("T")},
+                         {QStringLiteral("dc"), QStringLiteral("tlj"), QStringLiteral("a")}});
+    EXPECT_EQ(first.readString(u"dl", u"user", {}), QStringLiteral("xyz"));
+    EXPECT_TRUE(settings::flag(settings::xsd::NOFKC, false));
+    settings::write(settings::dl::user, QStringLiteral("sa"));
+    EXPECT_EQ(second.readString(u"DL", u"USER", {}), QStringLiteral("sa"));
+    EXPECT_EQ(bytes(), QByteArray("[DL]\r\nuser=sa\r\n; note\r\n[xsd]\r\nyl=T\r\nNOFKC=T\r\n[dc]\r\ntlj=a\r\n"));
+}
+
+// A file that cannot be written says so in Chinese, the system's reason on one more line, and the
+// value read stays the one on the disk.
+TEST_F(IniFileTest, AFailedWriteSaysWhatToDo)
+{
+    ASSERT_TRUE(QDir().mkdir(path()));  // a folder where the file belongs
+    try {
+        settings::write(settings::dl::user, QStringLiteral("sa"));
+        FAIL() << "wrote";
+    } catch (const std::runtime_error& e) {
+        const QString text = QString::fromUtf8(e.what());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("无法保存配置文件“%1”").arg(path()))) << e.what();
+        EXPECT_TRUE(text.contains(QStringLiteral("磁盘空间"))) << e.what();
+        EXPECT_EQ(text.count(QLatin1Char('\n')), 1) << e.what();
+    }
+    EXPECT_EQ(settings::read(settings::dl::user, QStringLiteral("dflt")), QStringLiteral("dflt"));
 }
 
 TEST_F(IniFileTest, SecretsGoThroughTheGivenSealAndOpen)
