@@ -2,6 +2,8 @@
 
 #include "base/replaceable.h"
 
+#include <new>
+
 namespace lanxu {
 
 namespace {
@@ -31,6 +33,9 @@ void setDefaultUi(OperatorUi* qtUi)
 
 QString exceptionText(const std::exception& e)
 {
+    // The library's "std::bad_alloc" tells a clerk nothing.
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return QStringLiteral("内存不足，无法完成这项操作。请关闭其他窗口和程序，或缩小查询的范围后再试。");
     return QString::fromUtf8(e.what());
 }
 

@@ -33,6 +33,14 @@ QString systemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// What failed and what to do; the system's reason ("No space left on device") on the next line.
+QString keyFileFailure(const QString& what, const QString& path, const QString& reason)
+{
+    return what.arg(path) +
+           QStringLiteral("。请释放磁盘空间，并检查文件夹“%1”的写入权限后再试。").arg(QFileInfo(path).absolutePath()) +
+           QLatin1Char('\n') + reason;
+}
+
 bool writeAll(int fd, const unsigned char* data, size_t size)
 {
     while (size > 0) {
@@ -59,7 +67,7 @@ bool createKeyFile(const QString& path)
     QByteArray tmpName = QFile::encodeName(path + QStringLiteral(".tmp-XXXXXX"));
     const int fd = ::mkstemp(tmpName.data());  // mode 0600
     if (fd < 0)
-        fail(QStringLiteral("无法创建密钥文件“%1”：%2").arg(path, systemError()));
+        fail(keyFileFailure(QStringLiteral("无法创建密钥文件“%1”"), path, systemError()));
     unsigned char key[crypto_secretbox_KEYBYTES];
     crypto_secretbox_keygen(key);
     const bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && writeAll(fd, key, sizeof key)
@@ -69,7 +77,7 @@ bool createKeyFile(const QString& path)
     ::close(fd);
     if (!written) {
         ::unlink(tmpName.constData());
-        fail(QStringLiteral("无法写入密钥文件“%1”：%2").arg(path, writeError));
+        fail(keyFileFailure(QStringLiteral("无法写入密钥文件“%1”"), path, writeError));
     }
     const int linked = ::link(tmpName.constData(), QFile::encodeName(path).constData());
     const int linkErrno = errno;
@@ -79,7 +87,7 @@ bool createKeyFile(const QString& path)
     if (linkErrno == EEXIST)
         return false;
     errno = linkErrno;
-    fail(QStringLiteral("无法创建密钥文件“%1”：%2").arg(path, systemError()));
+    fail(keyFileFailure(QStringLiteral("无法创建密钥文件“%1”"), path, systemError()));
 }
 
 }  // namespace

@@ -121,9 +121,21 @@ void makeOwnerOnlyPath(const QString& folder)
         QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// The Qt SQL driver is a plugin of its own package: a missing one is a broken installation.
+void requireDriver(const QString& driver)
+{
+    if (QSqlDatabase::isDriverAvailable(driver))
+        return;
+    const QString package = driver == QLatin1String("QPSQL") ? QStringLiteral("libqt6sql6-psql")
+                                                             : QStringLiteral("libqt6sql6-sqlite");
+    throw DbError(QStringLiteral("无法加载数据库驱动 %1：程序安装不完整。请重新安装程序（或安装软件包 %2）后再启动。")
+                      .arg(driver, package));
+}
+
 // Opens a named SQLite connection; on failure removes it and throws the operator's DbError.
 void addSqliteConnection(const QString& name, const QString& file, const QString& options)
 {
+    requireDriver(QStringLiteral("QSQLITE"));
     QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     c.setDatabaseName(file);
     c.setConnectOptions(options);
@@ -432,6 +444,7 @@ QString Database::healthProblem()
 std::unique_ptr<Database> Database::openPostgres(const PgParams& p)
 {
     const QString name = nextConnectionName("pg");
+    requireDriver(QStringLiteral("QPSQL"));
     {
         QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         setServer(c, p);

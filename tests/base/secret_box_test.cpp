@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <csignal>
+#include <cstdlib>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace lanxu::security {
@@ -91,6 +94,34 @@ TEST_F(SecretBoxTest, DamagedKeyFileIsReported)
         }
         EXPECT_EQ(readAll(path), content);  // left as it is
     }
+}
+
+// Makes a key where no byte can be written (a file size limit of 0 fails the write as a full disk
+// does) and ends the process: 0 when the failure is one Chinese sentence that says what to do and
+// one line of reason. (Nothing can be printed: the limit holds for the captured output too.)
+[[noreturn]] void makeKeyOnAFullDisk(const QString& keyFile)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit none {};
+    setrlimit(RLIMIT_FSIZE, &none);
+    try {
+        SecretBox box(keyFile);
+    } catch (const std::runtime_error& e) {
+        const QStringList lines = QString::fromUtf8(e.what()).split(QLatin1Char('\n'));
+        std::exit(lines.size() == 2 && lines[0].startsWith(QStringLiteral("无法写入密钥文件“%1”").arg(keyFile)) &&
+                          lines[0].contains(QStringLiteral("请释放磁盘空间"))
+                      ? 0
+                      : 1);
+    }
+    std::exit(2);
+}
+
+// In a process of its own, since the limit is the process's.
+TEST_F(SecretBoxTest, AKeyThatCannotBeWrittenSaysWhatToDo)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(makeKeyOnAFullDisk(keyFile()), ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(QFile::exists(keyFile()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "support/full_disk.h"
 #include "support/test_env.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -219,6 +222,34 @@ TEST(DatabaseOpen, SqliteUsesWalAndSyncsEveryCommit)
     EXPECT_TRUE(QFile::exists(dir.filePath("x/data.db")));
 }
 
+// An installation without the Qt SQL drivers: opening names the missing driver and what to do,
+// in Chinese, instead of Qt's "Driver not loaded". Run in a fresh process that looks for plugins
+// in an empty folder only.
+TEST(DatabaseOpen, AMissingDriverIsNamedWithWhatToDo)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QTemporaryDir dir;
+    EXPECT_EXIT(
+        {
+            QCoreApplication::setLibraryPaths({dir.path()});
+            QStringList texts;
+            try {
+                Database::openSqlite(dir.filePath("data.db"));
+            } catch (const DbError& e) {
+                texts << e.message();
+            }
+            try {
+                Database::openPostgres(PgParams{});
+            } catch (const DbError& e) {
+                texts << e.message();
+            }
+            std::fprintf(stderr, "%s\n", texts.join(QLatin1Char('|')).toUtf8().constData());
+            std::exit(texts.size() == 2 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0),
+        "无法加载数据库驱动 QSQLITE：.*libqt6sql6-sqlite.*\\|无法加载数据库驱动 QPSQL：.*libqt6sql6-psql");
+}
+
 TEST(DatabaseOpen, NewFolderAndFileAreTheOwnersAlone)
 {
     QTemporaryDir dir;
@@ -302,6 +333,9 @@ TEST_F(SqliteFaults, DamagedPagesAreFoundAtOnceAndReported)
     const QString problem = db->healthProblem();
     EXPECT_TRUE(problem.contains(QStringLiteral("已损坏"))) << problem.toStdString();
     EXPECT_TRUE(problem.contains(path)) << problem.toStdString();
+    // The check lists every damaged page; the operator reads the first under the sentence.
+    EXPECT_EQ(problem.count(QLatin1Char('\n')), 1) << problem.toStdString();
+    EXPECT_FALSE(problem.contains(QStringLiteral("*** in database"))) << problem.toStdString();
     try {
         db->scalar("SELECT SUM(LENGTH(b)) FROM t");
         FAIL() << "read a damaged table";
@@ -531,6 +565,57 @@ TEST(DatabaseOpen, AClosedFileIsOpenedAgainWithItsSettings)
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM t WHERE mc LIKE 'ABC'").toInt(), 1);
     db->reconnect();
     EXPECT_EQ(db->scalar("PRAGMA synchronous").toInt(), 2);
+}
+
+// What the driver or the engine adds under the sentence is one line: the integrity check's list
+// of pages, libpq's hints on further lines and the empty "()" of a missing SQLSTATE go.
+TEST(DatabaseFaults, TheDetailUnderTheSentenceIsOneLine)
+{
+    struct Case {
+        Dialect dialect;
+        const char* code;
+        const char* driverText;
+        const char* detail;
+    } cases[] = {
+        {Dialect::SQLite, "11",
+         "*** in database main ***\nPage 5: btreeInitPage() returns error code 11\nPage 6: btreeInitPage() returns error "
+         "code 11\nPage 7: btreeInitPage() returns error code 11",
+         "Page 5: btreeInitPage() returns error code 11 …"},
+        {Dialect::PostgreSQL, "",
+         "QPSQL: 无法开始事务: server closed the connection unexpectedly\n\tThis probably means the server terminated "
+         "abnormally\n()",
+         "QPSQL: 无法开始事务: server closed the connection unexpectedly …"},
+        {Dialect::SQLite, "13", "database or disk is full", "database or disk is full"},
+    };
+    for (const Case& c : cases) {
+        const QString text = faultText(c.dialect, "/srv/data.db", c.code, QString::fromUtf8(c.driverText));
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 2) << text.toStdString();
+        EXPECT_EQ(lines[1], QString::fromUtf8(c.detail)) << text.toStdString();
+    }
+}
+
+// The server went away and does not take the connection back: a transaction that cannot begin
+// says so in one sentence and one line of detail.
+TEST_F(LostConnection, ATransactionThatCannotBeginAfterALostConnectionIsOneSentence)
+{
+    auto root = Database::openPostgres(*server);
+    root->execute(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(pg->params().database));
+    cut();
+    try {
+        Transaction tx(*db);
+        ADD_FAILURE() << "began without a server";
+    } catch (const DbError& e) {
+        const QStringList lines = e.message().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.size(), 2) << e.message().toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("连接已中断"))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("()"))) << e.message().toStdString();
+    }
+    root->execute(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(pg->params().database));
+    Transaction tx(*db);
+    db->execute("INSERT INTO t VALUES (1, 'a')");
+    tx.commit();
+    EXPECT_EQ(rows(), 1);
 }
 
 TEST(DatabaseFaults, OtherErrorsKeepTheDriversText)
