@@ -29,6 +29,21 @@ QByteArray sharedStrings(const QByteArray& items)
     return spreadsheetXml("sst", items);
 }
 
+const QByteArray header = "<row r=\"1\">" + inlineCell("A1", "BM") + "</row>";
+
+// The parts of a sheet with a header row and then 'rows'.
+QList<ZipPart> sheet(const QByteArray& rows)
+{
+    return workbookParts("<sheetData>" + header + rows + "</sheetData>");
+}
+
+// A workbook the reader refuses, and what the reason says.
+struct RefusedWorkbook {
+    const char* name;
+    QList<ZipPart> parts;
+    QString expected;
+};
+
 // The reason the reader gives for refusing the file, or "accepted".
 QString refusal(const QString& path)
 {
@@ -61,29 +76,24 @@ private:
 // Each workbook is a few KB; the reader refuses it before its address space grows by 64 MB.
 TEST_F(XlsxReaderTest, HostileWorkbooksAreRefusedWithinAFewMegabytes)
 {
-    const QByteArray header = "<row r=\"1\">" + inlineCell("A1", "BM") + "</row>";
-    const struct {
-        const char* name;
-        QList<ZipPart> parts;
-        QString expected;
-    } cases[] = {
+    const RefusedWorkbook cases[] = {
         {"a column range to 2147483647",
          workbookParts("<cols><col min=\"1\" max=\"2147483647\" width=\"9\"/></cols><sheetData>" + header + "</sheetData>"),
          QStringLiteral("超出了工作表的范围")},
         {"a cell in column ZZZZZZ",
-         workbookParts("<sheetData>" + header + "<row r=\"2\"><c r=\"ZZZZZZ2\"><v>1</v></c></row></sheetData>"),
+         sheet("<row r=\"2\"><c r=\"ZZZZZZ2\"><v>1</v></c></row>"),
          QStringLiteral("单元格 ZZZZZZ2 超出了工作表的范围（最多 16384 列、1048576 行）")},
         {"a column that overflows int",
-         workbookParts("<sheetData>" + header + "<row r=\"2\"><c r=\"ZZZZZZZZ2\"><v>1</v></c></row></sheetData>"),
+         sheet("<row r=\"2\"><c r=\"ZZZZZZZZ2\"><v>1</v></c></row>"),
          QStringLiteral("单元格 ZZZZZZZZ2 超出了工作表的范围")},
         {"a cell below the last row",
-         workbookParts("<sheetData>" + header + "<row r=\"2\"><c r=\"A1048577\"><v>1</v></c></row></sheetData>"),
+         sheet("<row r=\"2\"><c r=\"A1048577\"><v>1</v></c></row>"),
          QStringLiteral("单元格 A1048577 超出了工作表的范围")},
         {"a row that overflows int",
-         workbookParts("<sheetData>" + header + "<row r=\"4294967298\"><c><v>1</v></c></row></sheetData>"),
+         sheet("<row r=\"4294967298\"><c><v>1</v></c></row>"),
          QStringLiteral("第 4294967298 行超出了工作表的范围")},
         {"a sheet that unpacks to a thousand times the file",
-         workbookParts("<sheetData>" + header + QByteArray(4 << 20, ' ') + "</sheetData>"),
+         sheet(QByteArray(4 << 20, ' ')),
          QStringLiteral("与文件的大小")},
         {"shared strings that unpack to a thousand times the file",
          withPart(workbookParts("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>"),
@@ -106,18 +116,13 @@ TEST_F(XlsxReaderTest, HostileWorkbooksAreRefusedWithinAFewMegabytes)
 
 TEST_F(XlsxReaderTest, DamagedWorkbooksAreRefusedNamingTheCell)
 {
-    const QByteArray header = "<row r=\"1\">" + inlineCell("A1", "BM") + "</row>";
-    const struct {
-        const char* name;
-        QList<ZipPart> parts;
-        QString expected;
-    } cases[] = {
-        {"a formula without its result", workbookParts("<sheetData>" + header + "<row r=\"2\"><c r=\"B2\"><f>SUM(A1:A2)</f></c></row></sheetData>"),
+    const RefusedWorkbook cases[] = {
+        {"a formula without its result", sheet("<row r=\"2\"><c r=\"B2\"><f>SUM(A1:A2)</f></c></row>"),
          QStringLiteral("单元格 B2 是公式，文件中没有保存它的计算结果")},
-        {"a formula with an empty result", workbookParts("<sheetData>" + header + "<row r=\"3\"><c r=\"C3\"><f>A1*2</f><v></v></c></row></sheetData>"),
+        {"a formula with an empty result", sheet("<row r=\"3\"><c r=\"C3\"><f>A1*2</f><v></v></c></row>"),
          QStringLiteral("单元格 C3 是公式")},
         {"a shared string that is not there",
-         withPart(workbookParts("<sheetData>" + header + "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>7</v></c></row></sheetData>"),
+         withPart(sheet("<row r=\"2\"><c r=\"A2\" t=\"s\"><v>7</v></c></row>"),
                   QStringLiteral("xl/sharedStrings.xml"), sharedStrings("<si><t>x</t></si>")),
          QStringLiteral("单元格 A2 引用的共享文字（第 7 项）不存在")},
         {"rows out of order",
