@@ -405,7 +405,16 @@ TEST_F(CodeTableWindowTest, ExportWritesTheListShownUnderTheCaption)
     EXPECT_EQ(ui_.shown[0].kind, test::Shown::SaveFile);
     EXPECT_TRUE(ui_.shown[0].caption.startsWith(QStringLiteral("收支项目资料"))) << ui_.shown[0].caption.toStdString();
     EXPECT_EQ(ui_.shown.size(), 1u) << ui_.texts().join('|').toStdString();
-    EXPECT_GT(QFileInfo(file).size(), 0);
+    // The yes/no column "支出" is a boolean cell, not the English word "true".
+    const test::XlsxSheet sheet = test::readFirstSheet(file);
+    int expense = 0;
+    for (int c = 1; c <= sheet.lastColumn(); ++c)
+        if (sheet.cell(2, c) && sheet.cell(2, c)->value == QStringLiteral("支出"))
+            expense = c;
+    ASSERT_GT(expense, 0);
+    ASSERT_TRUE(sheet.cell(3, expense));
+    EXPECT_EQ(sheet.cell(3, expense)->type, QStringLiteral("b"));
+    EXPECT_EQ(sheet.cell(3, expense)->value, QStringLiteral("1"));
 }
 
 TEST_F(CodeTableWindowTest, SupplierExportHoldsTheFilteredRowsUnderTheGridTitles)
@@ -413,6 +422,8 @@ TEST_F(CodeTableWindowTest, SupplierExportHoldsTheFilteredRowsUnderTheGridTitles
     db().execute("insert into bm_ghs (bm, mc, ljje, zhqk) values (?, ?, ?, ?)",
                  {"002", QStringLiteral("华联批发"), test::dec("1234.5"), test::dec("-20")});
     db().execute("insert into bm_ghs (bm, mc) values (?, ?)", {"003", QStringLiteral("华润万家")});
+    db().execute("insert into bm_ghs (bm, mc, ljje) values (?, ?, ?)",
+                 {"004", QStringLiteral("联合采购"), test::dec("123456789012.3456")});
     TBM_GHS w(nullptr);
     w.findChild<QLineEdit*>("Edit_filter")->setText(QStringLiteral("联"));
     const QString qx[4];
@@ -433,14 +444,18 @@ TEST_F(CodeTableWindowTest, SupplierExportHoldsTheFilteredRowsUnderTheGridTitles
                              QStringLiteral("合计欠款"), QStringLiteral("备注")};
     for (int c = 0; c < labels.size(); ++c)
         EXPECT_EQ(sheet.cell(2, c + 1)->value, labels[c]) << c;
-    // Only the supplier the filter shows.
-    EXPECT_EQ(sheet.lastRow(), 3);
+    // Only the suppliers the filter shows.
+    EXPECT_EQ(sheet.lastRow(), 4);
     EXPECT_EQ(sheet.cell(3, 1)->value, "002");
     EXPECT_EQ(sheet.cell(3, 1)->numFmt, "@");
     EXPECT_EQ(sheet.cell(3, 6)->type, "n");
     EXPECT_DOUBLE_EQ(sheet.cell(3, 6)->value.toDouble(), 1234.5);
     EXPECT_EQ(sheet.cell(3, 6)->numFmt, "0.00");
     EXPECT_DOUBLE_EQ(sheet.cell(3, 7)->value.toDouble(), -20);
+    // 16 significant digits: a number cell would show 123456789012.346, so the exact text.
+    EXPECT_EQ(sheet.cell(4, 1)->value, "004");
+    EXPECT_EQ(sheet.cell(4, 6)->type, "s");
+    EXPECT_EQ(sheet.cell(4, 6)->value, "123456789012.3456");
 }
 
 }  // namespace
