@@ -73,7 +73,7 @@ private:
     int count_ = 0;
 };
 
-// Each workbook is a few KB; the reader refuses it before its address space grows by 64 MB.
+// Each workbook is a few KB; the reader refuses it before its address space grows by 32 MB.
 TEST_F(XlsxReaderTest, HostileWorkbooksAreRefusedWithinAFewMegabytes)
 {
     const RefusedWorkbook cases[] = {
@@ -103,7 +103,7 @@ TEST_F(XlsxReaderTest, HostileWorkbooksAreRefusedWithinAFewMegabytes)
     for (const auto& c : cases) {
         const QString path = write(c.parts);
         ASSERT_LT(QFileInfo(path).size(), 8 * 1024) << c.name;
-        const int code = runWithMemoryLimit(64LL << 20, [&] {
+        const int code = runWithMemoryLimit(32LL << 20, [&] {
             const QString reason = refusal(path);
             if (reason.contains(c.expected))
                 return 0;

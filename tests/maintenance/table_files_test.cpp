@@ -30,7 +30,7 @@ TEST(TableFilesTest, AWideSheetCostsWhatItsCellsHold)
     const QString path = folder.file(QStringLiteral("wide.xlsx"));
     writeZip(path, parts);
 
-    const int code = runWithMemoryLimit(64LL << 20, [&] {
+    const int code = runWithMemoryLimit(32LL << 20, [&] {
         struct Check : maintenance::FileRows {
             qsizetype width = 0;
             int rows = 0;

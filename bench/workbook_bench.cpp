@@ -1,0 +1,114 @@
+// The table import's workbook reading: a goods table of many rows read row by row, and a zip
+// bomb refused (a sheet that unpacks to a thousand times its file).
+#include "base/decimal.h"
+#include "db/schema.h"
+#include "export/xlsx_reader.h"
+#include "maintenance/table_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <zip.h>
+
+namespace {
+
+using lanxu::maintenance::FileRows;
+using lanxu::maintenance::FileValue;
+
+// Counts what it is given.
+struct CountedRows : FileRows {
+    long long rows = 0, values = 0;
+    void names(const QStringList&) override {}
+    void row(int, const std::vector<FileValue>& v) override
+    {
+        ++rows;
+        for (const FileValue& value : v)
+            values += value.kind != FileValue::Null;
+    }
+};
+
+// The goods table exported with 'rows' rows.
+QString goodsWorkbook(const QTemporaryDir& dir, int rows)
+{
+    const lanxu::db::TableDef& goods = *lanxu::db::findTable(u"BM_SP");
+    std::vector<const lanxu::db::ColumnDef*> columns;
+    for (const lanxu::db::ColumnDef& c : goods.columns)
+        columns.push_back(&c);
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("BM_SP.xlsx"));
+    lanxu::maintenance::writeXlsxFile(path, columns, [&](const std::function<void(const QVariantList&)>& write) {
+        QVariantList row;
+        for (int r = 0; r < rows; ++r) {
+            row.clear();
+            for (const lanxu::db::ColumnDef* c : columns) {
+                switch (c->type) {
+                case lanxu::db::ColumnType::Text: row << QStringLiteral("%1-%2").arg(c->name).arg(r); break;
+                case lanxu::db::ColumnType::Decimal: row << lanxu::Decimal(r).toVariant(); break;
+                case lanxu::db::ColumnType::Boolean: row << (r % 2 == 0); break;
+                default: row << QVariant(); break;
+                }
+            }
+            write(row);
+        }
+    });
+    return path;
+}
+
+void BM_ReadGoodsWorkbook(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = goodsWorkbook(dir, int(state.range(0)));
+    for (auto _ : state) {
+        CountedRows counted;
+        lanxu::maintenance::readXlsxFile(path, counted);
+        benchmark::DoNotOptimize(counted.values);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["file_kb"] = double(QFile(path).size()) / 1024;
+}
+BENCHMARK(BM_ReadGoodsWorkbook)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A workbook whose sheet is 'megabytes' of blanks: a zip bomb of about a thousand to one.
+QString bombWorkbook(const QTemporaryDir& dir, int megabytes)
+{
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("bomb.xlsx"));
+    const QByteArray blanks(1 << 20, ' ');
+    zipFile zf = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    const auto part = [&](const char* name, const QByteArray& head, int blankMegabytes, const QByteArray& tail) {
+        zipOpenNewFileInZip64(zf, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_BEST_COMPRESSION, 1);
+        zipWriteInFileInZip(zf, head.constData(), unsigned(head.size()));
+        for (int i = 0; i < blankMegabytes; ++i)
+            zipWriteInFileInZip(zf, blanks.constData(), unsigned(blanks.size()));
+        zipWriteInFileInZip(zf, tail.constData(), unsigned(tail.size()));
+        zipCloseFileInZip(zf);
+    };
+    part("xl/workbook.xml",
+         "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+         "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>",
+         0, {});
+    part("xl/_rels/workbook.xml.rels",
+         "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>", 0, {});
+    part("xl/worksheets/sheet1.xml", "<worksheet><sheetData>", megabytes, "</sheetData></worksheet>");
+    zipClose(zf, nullptr);
+    return path;
+}
+
+void BM_RefuseZipBomb(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = bombWorkbook(dir, int(state.range(0)));
+    for (auto _ : state) {
+        CountedRows counted;
+        try {
+            lanxu::maintenance::readXlsxFile(path, counted);
+            state.SkipWithError("the bomb was read");
+            break;
+        } catch (const lanxu::xlsx::WorkbookError& e) {
+            benchmark::DoNotOptimize(e.what());
+        }
+    }
+    state.counters["file_kb"] = double(QFile(path).size()) / 1024;
+}
+BENCHMARK(BM_RefuseZipBomb)->Arg(671)->Unit(benchmark::kMillisecond);
+
+}  // namespace
