@@ -21,7 +21,9 @@ const QString ResaveAdvice = QStringLiteral("请用Excel或WPS打开这个文件
 }
 
 // The workbook's zip container. The entries read may unpack to a budget proportionate to the
-// size of the file; reading beyond it fails.
+// size of the file: an entry whose stated size is beyond what is left is refused before it is
+// read, and the bytes read are counted against the budget as well (minizip stops an entry at
+// its stated size; the count holds whatever the container states).
 class Zip {
 public:
     explicit Zip(const QString& path)
