@@ -180,6 +180,62 @@ TEST_P(MembersWindowTest, ThePriceLevelIsChosenFromItsPickList)
     w->close();
 }
 
+// A clerk types members in the grid: Tab leads from the name to the level "会员级别", a click
+// on a level cell makes it the current cell, and the count beside "客户数量：" follows the save
+// (over every member, the walk-in customer included).
+TEST_P(MembersWindowTest, TypedMembersReachTheLevelAndAreCountedAfterTheSave)
+{
+    auto* w = new TBM_KH(nullptr);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    grid::DataGrid* g = w->grid();
+    QTableView* v = g->view();
+    auto type = [](const QString& text) {
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+        }
+    };
+    auto key = [](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget(), k);
+        QCoreApplication::processEvents();
+    };
+    const int mc = g->columnOfField(u"MC");
+    const int jb = g->columnOfField(u"JB");
+    for (const QString& name : {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")}) {
+        QTest::mouseClick(w->findChild<QAbstractButton*>("nbInsert"), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), v);
+        key(Qt::Key_Tab);  // from the code the new row was given
+        ASSERT_EQ(g->currentColumn(), mc);
+        type(name);
+        for (int tabs = 0; g->currentColumn() < jb && tabs < jb; ++tabs)
+            key(Qt::Key_Tab);
+        ASSERT_EQ(g->currentColumn(), jb) << name.toStdString();
+        type(QStringLiteral("金卡"));
+        key(Qt::Key_Tab);
+    }
+
+    const int row = w->table().list().locate(u"BM", "0008");
+    const QModelIndex level = g->gridModel()->index(g->gridModel()->gridRow(row), jb);
+    g->setCurrentCell(row, mc);
+    v->scrollTo(level);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(level).center());
+    EXPECT_EQ(g->currentColumn(), jb);
+    EXPECT_EQ(w->table().currentRow(), row);
+
+    ui.clear();
+    QTest::mouseClick(w->findChild<QAbstractButton*>("BitBtn_save"), Qt::LeftButton);
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(db().scalar("select count(*) from bm_kh where jb=? and mc in (?, ?, ?)",
+                          {QStringLiteral("金卡"), QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")})
+                  .toInt(),
+              3);
+    // Three listed members, the one of warehouse 02, the walk-in customer and the three new ones.
+    EXPECT_EQ(w->ComboBox1->currentText(), "7");
+    w->close();
+}
+
 LANXU_BACKENDS(MembersWindowTest);
 
 }  // namespace
