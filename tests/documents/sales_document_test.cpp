@@ -501,8 +501,9 @@ TEST_P(SalesWindowTest, TheGoodsChooserTakesTheRowUnderTheCursor)
         EXPECT_FALSE(stillOpen);
         GoodsDocument& doc = w->document();
         ASSERT_EQ(doc.lines().rowCount(), before + (c.chooses ? 1 : 0));
-        if (c.chooses)
+        if (c.chooses) {
             EXPECT_EQ(doc.lines().text(before, u"SPBM"), "G2");
+        }
     }
     setMatchChooser(scripted);
     ui.clear();
