@@ -7,56 +7,37 @@
 #include "devices/customer_display.h"
 #include "devices/serial_ports.h"
 #include "documents/counter_drawer.h"
-#include "print/recordset_data.h"
-#include "print/sales_print.h"
-#include "services/caller_tags.h"
-#include "services/goods_chooser.h"
+#include "documents/sales_window_parts.h"
 #include "services/goods_windows.h"
 #include "services/sales/sales_line_rows.h"
 #include "services/sales/sales_posting.h"
-#include "services/sales/scale_label.h"
 #include "session/app_context.h"
-#include "session/edition.h"
-#include "session/rights.h"
 #include "ui/documents/document_columns.h"
-#include "ui/documents/goods_match_dialog.h"
 #include "ui/grid/column_setup.h"
 #include "ui/grid/data_grid.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
-#include <QTableView>
 #include <QTableWidget>
-#include <QTime>
 
 namespace lanxu::documents {
+
+using namespace sales_window;
 
 namespace {
 
 using grid::GridColumn;
-using sales::GoodsHit;
-using sales::SalesLine;
-
-const QString Hint = QStringLiteral("提示");
-const QString WarnHint = QStringLiteral("提示：");
 
 QPointer<Txsd>& current()
 {
     static QPointer<Txsd> window;
     return window;
-}
-
-std::function<void(QWidget*)>& printSettingsOpener()
-{
-    static std::function<void(QWidget*)> opener;
-    return opener;
 }
 
 GridColumn col(const char* field, const char* title, int width, bool readOnly = false, bool sum = false)
@@ -124,53 +105,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
     b->setObjectName(QString::fromLatin1(name));
     b->setFocusPolicy(Qt::TabFocus);
     return b;
-}
-
-QVariant dec(const Decimal& d)
-{
-    return QVariant::fromValue(d);
-}
-
-QString twoPlaces(const Decimal& d)
-{
-    return d.toString(2);
-}
-
-// A goods row of the stock picker (goods and stock columns) as a look-up row.
-GoodsHit goodsOfPickedRow(const PickedRow& row)
-{
-    GoodsHit g;
-    g.BM = row.text(u"BM");
-    g.MC = row.text(u"MC");
-    g.XH = row.text(u"XH");
-    g.TXM = row.text(u"TXM");
-    g.DW = row.text(u"DW");
-    g.SCCJ = row.text(u"SCCJ");
-    g.SCPH = row.text(u"SCPH");
-    g.YXQZ = row.value(u"YXQZ");
-    g.CBJJ = row.decimal(u"CBJJ");
-    g.JJ = row.decimal(u"JJ");
-    const char* prices[] = {"LSJ", "SJ1", "SJ2", "SJ3", "SJ4", "SJ5"};
-    for (int i = 0; i < 6; ++i)
-        g.prices[i] = row.decimal(QString::fromLatin1(prices[i]));
-    g.TDZ = row.value(u"TDZ").toBool();
-    g.TJF = row.value(u"TJF").toBool();
-    g.JFGZ = row.text(u"JFGZ");
-    return g;
-}
-
-std::vector<MatchColumn> chooserColumns(bool withCost)
-{
-    std::vector<MatchColumn> c = {{"BM", "商品编码"}, {"MC", "商品名称"}, {"XH", "型号"}, {"DW", "单位"},
-                                  {"TXM", "条形码"},  {"SCCJ", "其它属性"}, {"KCSL", "数量"}};
-    if (withCost)
-        c.push_back({"CBJJ", "成本均价"});
-    const std::vector<MatchColumn> rest = {{"LSJ", "零售价"},   {"SJ1", "售价一"},   {"SJ2", "售价二"},
-                                           {"SJ3", "售价三"},   {"SJ4", "售价四"},   {"SJ5", "SJ5"},
-                                           {"TDZ", "打折"},     {"TJF", "积分"},     {"JFGZ", "积分规则"},
-                                           {"SCPH", "生产批号"}, {"YXQZ", "有效期至"}, {"JJ", "基础资料进价"}};
-    c.insert(c.end(), rest.begin(), rest.end());
-    return c;
 }
 
 }  // namespace
@@ -348,11 +282,6 @@ Txsd* Txsd::existing()
     return current();
 }
 
-void Txsd::setPrintSettingsOpener(std::function<void(QWidget*)> opener)
-{
-    printSettingsOpener() = std::move(opener);
-}
-
 sales::LineRules Txsd::lineRules() const
 {
     return sales::LineRules::sale(app().login().PriceDecimals, pointsUnit_);
@@ -437,123 +366,7 @@ void Txsd::openDisplayPort(bool reportFailure)
         ui().message(QStringLiteral("串口打开失败，请检查是否有别的程序占用！"), Hint, MsgIcon::Warning, this);
 }
 
-// ---- member
-
-void Txsd::FindKH()
-{
-    if (!document().isOpen())
-        return;
-    const QString code = document().header().text(0, u"KHBM");
-    const QList<sales::MemberRow> rows = searchMembers(code);
-    std::optional<sales::MemberRow> member;
-    if (rows.isEmpty())
-        return;
-    if (rows.size() > 1) {
-        setParty(QString(), document().header().text(0, u"KHMC"));
-        showPicker(QStringLiteral("Txzkh"),
-                   {QStringLiteral("TXSD"), document().header().text(0, u"CKBM"), code, this});
-        const QString chosen = document().header().text(0, u"KHBM");
-        if (!chosen.isEmpty()) {
-            const auto again = sales::findMembers(app().db(), chosen, true, false, QString());
-            if (!again.isEmpty())
-                member = again.front();
-        }
-    } else {
-        member = rows.front();
-        setParty(member->code, member->name);
-    }
-    memberFound(member);
-}
-
-void Txsd::memberFound(const std::optional<sales::MemberRow>& member)
-{
-    if (member) {
-        if (const auto level = sales::priceLevelOfGrade(member->grade))
-            setPriceLevel(*level);
-    }
-    const bool walkIn = document().header().text(0, u"KHBM") == sales::WalkInMember;
-    KHMC->setReadOnly(!walkIn);
-    KHMC->setEnabled(walkIn && !document().isApproved());
-    if (walkIn) {
-        QPalette p = KHMC->palette();
-        p.setColor(QPalette::Base, palette().color(QPalette::HighlightedText));
-        KHMC->setPalette(p);
-        KHMC->setFocus();
-        setPriceLevel(0);
-    } else {
-        KHMC->setPalette(QPalette());
-    }
-    if (mode() == 3)
-        showDeposits();  // the deposits of the member now in the document
-    document().recomputeTotals();
-}
-
-void Txsd::memberHandedBack(const QString& code, const QString& name)
-{
-    if (!memberEditable())
-        return;
-    setParty(code, name);
-}
-
-void Txsd::ShowKHZH()
-{
-    const QString code = document().isOpen() ? document().header().text(0, u"KHBM") : QString();
-    const sales::MemberAccount a = code.isEmpty() ? sales::MemberAccount{} : sales::memberAccount(app().db(), code);
-    if (a.found && a.discount)
-        MemberDiscount = *a.discount;
-    E_zhqk->setText(twoPlaces(a.debt));
-    E_zhye->setText(twoPlaces(a.balance));
-}
-
-void Txsd::repriceLines(bool capOnly)
-{
-    GoodsDocument& doc = document();
-    if (!doc.canEditLines())
-        return;
-    const QString column = sales::priceColumnOfLevel(priceLevel());
-    for (int r = 0; r < doc.lines().rowCount(); ++r) {
-        const QString goods = doc.lines().text(r, u"SPBM");
-        if (goods.isEmpty())
-            continue;
-        const QVariant price =
-            app().db().scalar(QStringLiteral("SELECT %1 FROM BM_SP WHERE BM = ?").arg(column), {goods});
-        if (!price.isValid())
-            continue;
-        const SalesLine line = sales::repriced(sales::salesLineOf(doc.lines(), r), Decimal::fromVariant(price, 6),
-                                               MemberDiscount, capOnly, lineRules());
-        doc.writeLine(r, sales::salesLineValues(line));
-    }
-}
-
-void Txsd::partyCodeEntered(const QString& code)
-{
-    if (!memberEditable())
-        return;
-    document().setHeader(u"KHBM", code);
-    MemberSearchMode = QStringLiteral("T");
-    FindKH();
-    repriceLines(true);
-}
-
-void Txsd::khxzClicked()
-{
-    if (!memberEditable())
-        return;
-    showPicker(QStringLiteral("Txzkh"), {QStringLiteral("TXSD"), document().header().text(0, u"CKBM"), QString(), this});
-    MemberSearchMode = QStringLiteral("F");
-    FindKH();
-    repriceLines(false);
-}
-
-void Txsd::TTJKHClick()
-{
-    if (!memberEditable())
-        return;
-    if (showPicker(QStringLiteral("TTJKH"), {QStringLiteral("TXSD"), QString(), QString(), this}))
-        FindKH();
-}
-
-// ---- modes and deposits
+// ---- modes
 
 void Txsd::setMode(int m)
 {
@@ -578,179 +391,6 @@ void Txsd::modeClicked(int m)
             document().setHeader(u"MS", m);
         setMode(m);
     });
-}
-
-void Txsd::showDeposits()
-{
-    const QString member = document().isOpen() ? document().header().text(0, u"KHBM") : QString();
-    deposits_ = member.isEmpty() ? QList<sales::OpenDeposit>{} : sales::openDeposits(app().db(), member);
-    DBGridEh2->setRowCount(int(deposits_.size()));
-    for (int r = 0; r < deposits_.size(); ++r) {
-        const sales::OpenDeposit& d = deposits_[r];
-        const QString cells[] = {d.goods,
-                                 d.goodsName,
-                                 d.deposited.normalized().toString(),
-                                 d.withdrawn.normalized().toString(),
-                                 d.remaining.normalized().toString(),
-                                 d.id,
-                                 d.date.date().toString(QStringLiteral("yyyy-MM-dd")),
-                                 member,
-                                 document().header().text(0, u"KHMC")};
-        for (int c = 0; c < 9; ++c)
-            DBGridEh2->setItem(r, c, new QTableWidgetItem(cells[c]));
-    }
-}
-
-void Txsd::DBGridEh2DblClick(int depositRow)
-{
-    GoodsDocument& doc = document();
-    if (!doc.canEditLines() || depositRow < 0 || depositRow >= deposits_.size())
-        return;
-    const sales::OpenDeposit deposit = deposits_[depositRow];
-    int row = currentLine();
-    if (row < 0 || !doc.lines().text(row, u"SPBM").isEmpty())
-        row = doc.appendLine();
-    DBGridEh1->setCurrentRow(row);
-    FillSP(deposit.goods, false);
-    if (doc.lines().text(row, u"SPBM").isEmpty())
-        return;
-    doc.setLine(row, u"BZ", deposit.id);
-    doc.setLine(row, u"DJ", dec(Decimal(0)));
-}
-
-// ---- line entry
-
-void Txsd::fillLine(int row, const GoodsHit& goods, const std::optional<SalesLine>& computed, bool withRetailPrice)
-{
-    GoodsDocument& doc = document();
-    const SalesLine line = computed ? *computed
-                                    : sales::filledLine(goods.pricing(priceLevel()), MemberDiscount,
-                                                        app().login().CostMethod, lineRules());
-    if (row < 0)
-        row = lineFor(false);
-    if (row < 0)
-        return;
-    QVariantMap v = sales::goodsLineValues(goods, line);
-    const QString batch = goods.SCPH.isEmpty() ? QStringLiteral(" ") : goods.SCPH;
-    v.insert("SCPH", batch);
-    v.insert("YXQZ", !goods.YXQZ.isNull() && batch != QStringLiteral(" ") ? goods.YXQZ : QVariant());
-    if (withRetailPrice)
-        v.insert("ZQYJ", dec(goods.prices[0]));
-    doc.writeLine(row, v);
-    DBGridEh1->setCurrentRow(row);
-}
-
-void Txsd::FillSP(const QString& text, bool append)
-{
-    if (!document().canEditLines() || !requireWarehouse())
-        return;
-    // The entry box passes what was typed: anywhere in code, barcode or initials, or a scale label.
-    QString pattern = append ? QStringLiteral("%") + text + QStringLiteral("%") : text;
-    std::optional<sales::ScaleLabel> label;
-    if (append && sales::carriesScaleLabelFlag(text)) {
-        // Only now is the layout read: a malformed one stops labels, not ordinary goods.
-        const sales::ScaleLabelLayout layout = sales::ScaleLabelLayout::fromSettings();
-        if (layout.matches(text)) {
-            label = sales::readScaleLabel(text, layout);
-            pattern = label->goodsCode;
-        }
-    }
-    const QString warehouse = document().header().text(0, u"CKBM");
-    const bool inStockOnly = settings::read(settings::xsd::NOFKC, QStringLiteral("F")) == QStringLiteral("T");
-    const QList<GoodsHit> hits = sales::searchSaleGoods(app().db(), warehouse, pattern, inStockOnly);
-    if (hits.isEmpty()) {
-        ui().message(QStringLiteral("该商品不存在或已销售完！"), WarnHint, MsgIcon::Warning, this);
-        return;
-    }
-    int chosen = 0;
-    if (hits.size() > 1) {
-        std::vector<QVariantMap> rows;
-        for (const GoodsHit& g : hits)
-            rows.push_back(goodsChooserRow(g));
-        chosen = ChooseMatchingGoods(rows, chooserColumns(hasOtherRight("10")), this);
-        if (chosen < 0 || chosen >= hits.size())
-            return;
-    }
-    const GoodsHit& goods = hits[chosen];
-    // The whole line is computed before a row is touched: a failure leaves no half-filled line.
-    SalesLine line =
-        sales::filledLine(goods.pricing(priceLevel()), MemberDiscount, app().login().CostMethod, lineRules());
-    if (label)
-        line = sales::applyScaleLabel(line, *label, lineRules());
-    fillLine(lineFor(append), goods, line, false);
-}
-
-void Txsd::ShowSP()
-{
-    if (!document().canEditLines() || !requireWarehouse())
-        return;
-    const auto row = ChooseStockGoods(document().header().text(0, u"CKBM"), this);
-    if (!row)
-        return;
-    fillLine(currentLine(), goodsOfPickedRow(*row), std::nullopt, true);
-}
-
-void Txsd::TXXZSelect(const QString& package)
-{
-    GoodsDocument& doc = document();
-    if (!doc.canEditLines() || package.isEmpty())
-        return;
-    doc.setHeader(u"TXMC", package);
-    for (const sales::PackageLine& p : sales::packageLines(app().db(), package)) {
-        const int row = doc.appendLine();
-        DBGridEh1->setCurrentRow(row);
-        FillSP(p.goods, false);
-        if (doc.lines().text(row, u"SPBM").isEmpty())
-            continue;  // not found: an empty line, which the save drops
-        doc.setLine(row, u"SL", dec(p.quantity));
-        doc.setLine(row, u"DJ", dec(p.price));
-    }
-    showPayments();
-}
-
-bool Txsd::lineEditAllowed(int row, const QString& column, const QVariant& value)
-{
-    const db::RecordSet& lines = document().lines();
-    if (column.compare(u"ZK", Qt::CaseInsensitive) == 0 && !lines.value(row, u"TDZ").toBool()) {
-        ui().message(sales::notDiscountableText(), WarnHint, MsgIcon::Warning, this);
-        return false;
-    }
-    // Computed first, so a failure (a points divisor of 0) keeps the line as it was.
-    sales::checkTypedLineValue(lines, row, column, value, lineRules());
-    return true;
-}
-
-void Txsd::Button1Click()
-{
-    if (!document().isOpen() || document().isApproved())
-        return;
-    pointsFactor_ = pointsFactor_ * 2;
-    document().setHeader(u"JF", dec(sales::doublePoints(document().header().decimal(0, u"JF"))));
-    showPayments();
-}
-
-void Txsd::Button2Click()
-{
-    if (!document().isOpen() || document().isApproved())
-        return;
-    pointsFactor_ = pointsFactor_.divided(2, 4);
-    document().setHeader(u"JF", dec(sales::halvePoints(document().header().decimal(0, u"JF"))));
-    showPayments();
-}
-
-void Txsd::TJEMLClick()
-{
-    GoodsDocument& doc = document();
-    if (!doc.canEditLines() || doc.lines().rowCount() == 0)
-        return;
-    DBGridEh1->commitEdit();
-    const QString typed = ui().inputText(QStringLiteral("抹零"), QStringLiteral("请输入抹零金额"), false, this)
-                              .value_or(QStringLiteral("0"));
-    const int last = doc.lines().rowCount() - 1;
-    const sales::RoundedOff r = sales::roundOff(sales::salesLineOf(doc.lines(), last), typed, lineRules());
-    QVariantMap v = sales::salesLineValues(r.line);
-    v.insert("BZ", r.remark);
-    doc.writeLine(last, v);
 }
 
 // ---- save and postings
@@ -861,130 +501,6 @@ void Txsd::ShowSHState()
     BitBtn2->setEnabled(editable && !YS->text().isEmpty());
     KHMC->setEnabled(editable && document().header().text(0, u"KHBM") == sales::WalkInMember);
     ShowKHZH();
-}
-
-// ---- checkout
-
-void Txsd::BitBtn2Click()
-{
-    GoodsDocument& doc = document();
-    if (!doc.isOpen() || doc.isApproved())
-        return;
-    if (!bc())
-        return;
-    if (sales::storedTotalMismatch(app().db(), doc.number())) {
-        // Lines changed elsewhere: the sale is read again and its total taken from its lines.
-        doc.load(doc.number());
-        doc.recomputeTotals();
-        ui().message(QStringLiteral("本单总价出错，请重开此单！"), login::applicationTitle(), MsgIcon::None, this);
-        return;
-    }
-    {
-        TXSDJZ dialog(this, doc.header().decimal(0, u"ZJE"), this);
-        dialog.CallerTag = QStringLiteral("THT");
-        dialog.exec();
-    }
-    // The dialog closed the display port it used: the window's own opening again.
-    openDisplayPort(false);
-}
-
-Decimal Txsd::memberBalance() const
-{
-    const QString code = const_cast<Txsd*>(this)->document().header().text(0, u"KHBM");
-    return sales::memberAccount(app().db(), code).balance;
-}
-
-void Txsd::confirmPayments(const sales::Payments& p)
-{
-    GoodsDocument& doc = document();
-    if (!doc.isOpen() || doc.isApproved())
-        return;
-    // The payments must still cover the sale.
-    if (p.paid() < doc.header().decimal(0, u"ZJE")) {
-        ui().message(sales::Checkout::shortPaymentText(), Hint, MsgIcon::Information, this);
-        return;
-    }
-    const std::pair<const char16_t*, Decimal> values[] = {{u"SS", p.SS},   {u"SS_CZ", p.SS_CZ}, {u"SS_SK", p.SS_SK},
-                                                          {u"SS_DJQ", p.SS_DJQ}, {u"ZL", p.ZL}, {u"QK", p.QK},
-                                                          {u"SK", p.SK}};
-    for (const auto& [column, amount] : values)
-        doc.setHeader(QStringView(column), dec(amount));
-    showPayments();
-    BitBtn_shClick();
-}
-
-// ---- weighing
-
-void Txsd::Button4Click()
-{
-    TXSDCZ::openFor(this, this, QStringLiteral("XSD"));
-}
-
-QString Txsd::takeWeight(const QString& goodsName, const Decimal& weight)
-{
-    GoodsDocument& doc = document();
-    if (!doc.canEditLines())
-        return QStringLiteral("当前单据已审核，重量没有写入！");
-    const int row = currentLine();
-    if (row < 0 || row >= doc.lines().rowCount() || doc.lines().text(row, u"SPMC") != goodsName)
-        return QStringLiteral("当前行已不是“%1”，重量没有写入！").arg(goodsName);
-    sales::withQuantity(sales::salesLineOf(doc.lines(), row), weight, lineRules());
-    doc.setLine(row, u"SL", dec(weight));
-    return QString();
-}
-
-// ---- print
-
-void Txsd::printAction()
-{
-    GoodsDocument& doc = document();
-    if (!doc.isOpen())
-        return;
-    DBGridEh1->commitEdit();
-    print::DocumentPrint job;
-    job.code = config().printCode;
-    job.title = config().caption;
-    job.save = [this] { return bc(); };
-    print::RecordSetData header(doc.header());
-    print::RecordSetData lines(doc.lines());
-    job.data.addDataSet(config().document.headerTable, header);
-    job.data.addDataSet(config().document.lineTable, lines);
-    job.data.setVariables(print::documentVariables(header));
-    job.table = &lines;
-    job.parent = this;
-
-    const db::RecordSet& h = doc.header();
-    sales::TicketDocument ticket;
-    ticket.id = doc.number();
-    ticket.operatorCode = app().login().OperatorCode;
-    ticket.khbm = h.text(0, u"KHBM");
-    ticket.khmc = h.text(0, u"KHMC");
-    ticket.zje = h.decimal(0, u"ZJE");
-    ticket.ss = h.decimal(0, u"SS");
-    ticket.qk = h.decimal(0, u"QK");
-    ticket.jf = h.decimal(0, u"JF");
-    ticket.now = ui().now();
-    const db::RecordSet& l = doc.lines();
-    for (int r = 0; r < l.rowCount(); ++r) {
-        if (l.text(r, u"SPBM").isEmpty())
-            continue;
-        ticket.lines.append({l.text(r, u"SPBM"), l.text(r, u"SPMC"), l.decimal(r, u"SL"), l.decimal(r, u"DJ"),
-                             l.decimal(r, u"JE"), l.text(r, u"BZ")});
-    }
-    ticket.currentLine = std::max(0, std::min(currentLine(), int(ticket.lines.size()) - 1));
-    print::printSale(app().db(), print::SalesPrintSettings::current(), doc.isApproved(), job, ticket,
-                     [](const QByteArray& bytes) { devices::writeParallelPort(QStringLiteral("LPT1"), bytes); });
-}
-
-void Txsd::SpeedButton6Click()
-{
-    printAction();
-}
-
-void Txsd::BitBtn3Click()
-{
-    if (printSettingsOpener())
-        printSettingsOpener()(this);
 }
 
 // ---- keys

@@ -6,6 +6,10 @@
 // through the checkout dialog, cancellation, and after a posting the drawer, the print and the
 // next sale by the settings. The member picker hands its choice back through Txsd::existing()
 // (caller tag "TXSD", wired in app/).
+// The class is defined across files by part: the window itself, its modes, save and keys here
+// (sales_document_window.cpp), the member (sales_member_lookup.cpp), the lines
+// (sales_line_entry.cpp), the checkout (sales_checkout_handoff.cpp) and the print
+// (sales_printing.cpp).
 
 #include "documents/checkout_dialog.h"
 #include "documents/member_goods_window.h"
