@@ -53,6 +53,17 @@ bool containsText(const RenderedReport& r, const QString& text)
     return false;
 }
 
+// 'count' label lines of one goods: its name, size, retail and member price and barcode.
+TableData labelRows(int count, const QString& name, const QString& size, const char16_t* price,
+                    const char16_t* memberPrice, const QString& barcode)
+{
+    TableData labels({"ID", "XH", "SPBM", "SPMC", "TXH", "SL", "LSJ", "SJ1", "TXM"});
+    for (int i = 0; i < count; ++i)
+        labels.addRow({QStringLiteral("000"), i + 1, QStringLiteral("0101"), name, size, 1, dec(price),
+                       dec(memberPrice), barcode});
+    return labels;
+}
+
 }  // namespace
 
 TEST(DeliveredTemplates, SalesDocument)
@@ -115,10 +126,8 @@ TEST(DeliveredTemplates, JournalAndBarcodeLabels)
     EXPECT_TRUE(texts.contains(QStringLiteral("1500.50")));
     EXPECT_TRUE(texts.contains(QStringLiteral("承上结余    收入：1.50    支出：1.50    余额：1.50")));
 
-    TableData labels({"ID", "XH", "SPBM", "SPMC", "TXH", "SL", "LSJ", "SJ1", "TXM"});
-    for (int i = 0; i < 30; ++i)
-        labels.addRow({QStringLiteral("000"), i + 1, QStringLiteral("0101"), QStringLiteral("农夫山泉550ml"),
-                       QStringLiteral("550ml"), 1, dec(u"2"), dec(u"1.8"), QStringLiteral("6921168509256")});
+    const TableData labels = labelRows(30, QStringLiteral("农夫山泉550ml"), QStringLiteral("550ml"), u"2", u"1.8",
+                                       QStringLiteral("6921168509256"));
     ReportData labelData;
     labelData.addDataSet(QStringLiteral("BM_TXM"), labels);
     const RenderedReport l = renderReport(ReportTemplate::load(delivered(QStringLiteral("条形码.frf"))), labelData);
@@ -267,10 +276,8 @@ TEST(DeliveredTemplates, ShelfLabels)
     const QString name = templateNameForCode(*db, QStringLiteral("TXMBQ"));
     ASSERT_EQ(name, QStringLiteral("标签.frf"));
 
-    TableData labels({"ID", "XH", "SPBM", "SPMC", "TXH", "SL", "LSJ", "SJ1", "TXM"});
-    for (int i = 0; i < 25; ++i)
-        labels.addRow({QStringLiteral("000"), i + 1, QStringLiteral("0101"), QStringLiteral("鲜牛奶250ml"),
-                       QStringLiteral("250ml"), 1, dec(u"3.5"), dec(u"3.2"), QStringLiteral("6901234567892")});
+    const TableData labels = labelRows(25, QStringLiteral("鲜牛奶250ml"), QStringLiteral("250ml"), u"3.5", u"3.2",
+                                       QStringLiteral("6901234567892"));
     ReportData data;
     data.addDataSet(QStringLiteral("BM_TXMBQ"), labels);
     const RenderedReport r = renderReport(ReportTemplate::load(delivered(name)), data);
