@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace lanxu::maintenance {
@@ -28,7 +29,66 @@ const QStringList& menuTitles()
     return titles;
 }
 
+// Where a separator line keeps the tick it was loaded with.
+constexpr int SeparatorTick = Qt::UserRole;
+
 }  // namespace
+
+// The lines of one main menu, a line at each menu position: an item with its check box, a
+// separator as a narrow gap without one. A separator is saved ticked as it was loaded while any
+// item of its menu stays ticked, so that a menu with every item unticked saves "null".
+class MenuRightsList : public QListWidget {
+public:
+    MenuRightsList(const QStringList& lines, QWidget* parent) : QListWidget(parent)
+    {
+        for (const QString& line : lines) {
+            auto* item = new QListWidgetItem(this);
+            if (line == QLatin1String("-")) {
+                item->setFlags(Qt::NoItemFlags);
+                item->setSizeHint(QSize(0, fontMetrics().height() / 2));
+                item->setData(SeparatorTick, false);
+                continue;
+            }
+            item->setText(line);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+            item->setCheckState(Qt::Unchecked);
+        }
+    }
+
+    static bool isSeparator(const QListWidgetItem* item) { return !(item->flags() & Qt::ItemIsUserCheckable); }
+
+    void setTicks(const std::vector<bool>& ticks)
+    {
+        for (int p = 0; p < count() && p < int(ticks.size()); ++p) {
+            if (isSeparator(item(p)))
+                item(p)->setData(SeparatorTick, bool(ticks[std::size_t(p)]));
+            else
+                item(p)->setCheckState(ticks[std::size_t(p)] ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+
+    void tickAll(bool ticked) { setTicks(std::vector<bool>(std::size_t(count()), ticked)); }
+
+    std::vector<bool> ticks() const
+    {
+        bool anyItem = false;
+        for (int p = 0; p < count(); ++p)
+            anyItem = anyItem || (!isSeparator(item(p)) && item(p)->checkState() == Qt::Checked);
+        std::vector<bool> out;
+        for (int p = 0; p < count(); ++p)
+            out.push_back(isSeparator(item(p)) ? anyItem && item(p)->data(SeparatorTick).toBool()
+                                               : item(p)->checkState() == Qt::Checked);
+        return out;
+    }
+
+    // As wide as the longest line with its check box.
+    QSize sizeHint() const override
+    {
+        const int width = sizeHintForColumn(0) + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                          + style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2;
+        return QSize(width, QListWidget::sizeHint().height());
+    }
+};
 
 TGGQX::TGGQX(QWidget* owner, db::Database& db)
     : ChildWindow(owner, QStringLiteral("TGGQX"), QStringLiteral("权限设置")),
@@ -43,7 +103,7 @@ TGGQX::~TGGQX() = default;
 
 void TGGQX::placeInFrame()
 {
-    frame()->setGeometry(QRect(0, 0, 761, 379));
+    placeAtOpeningSize(QSize(761, 379));
 }
 
 void TGGQX::build()
@@ -64,6 +124,11 @@ void TGGQX::build()
     ComboBox1->setEditable(true);
     ComboBox1->addItems(menuTitles());
     ComboBox1->setEditText(QStringLiteral("按菜单选择"));
+    // Room for that prompt as well as for the menu names.
+    const QFontMetrics metrics = ComboBox1->fontMetrics();
+    ComboBox1->setMinimumContentsLength(metrics.horizontalAdvance(ComboBox1->currentText())
+                                            / metrics.horizontalAdvance(QLatin1Char('X'))
+                                        + 2);
     Button1 = new QPushButton(QStringLiteral("全选"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("全否"), this);
@@ -80,34 +145,30 @@ void TGGQX::build()
     bar->addStretch();
     main->addLayout(bar);
 
-    auto* body = new QHBoxLayout;
+    auto* menus = new QHBoxLayout;
     for (int menu = 1; menu <= 4; ++menu) {
         auto* group = new QGroupBox(menuTitles().at(menu - 1), this);
         auto* layout = new QVBoxLayout(group);
         layout->setContentsMargins(2, 2, 2, 2);
-        auto* list = new QListWidget(group);
+        auto* list = new MenuRightsList(editor_->menuLines(menu), group);
         list->setObjectName(QStringLiteral("CheckListBox") + QString::number(menu));
-        for (const QString& line : editor_->menuLines(menu)) {
-            auto* item = new QListWidgetItem(line, list);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-            item->setCheckState(Qt::Unchecked);
-        }
         layout->addWidget(list);
-        body->addWidget(group, 1);
+        menus->addWidget(group, 1);
         lists_ << list;
     }
+    main->addLayout(menus, 1);
+    // The other rights under the menus, four a row in code order.
     auto* others = new QGroupBox(QStringLiteral("其他权限"), this);
     others->setObjectName(QStringLiteral("GroupBox5"));
-    auto* grid = new QVBoxLayout(others);
-    for (const OtherRight& r : otherRightsTable()) {
-        auto* box = new QCheckBox(r.caption, others);
-        box->setObjectName(r.box);
-        grid->addWidget(box);
+    auto* grid = new QGridLayout(others);
+    const auto& rights = otherRightsTable();
+    for (int i = 0; i < int(rights.size()); ++i) {
+        auto* box = new QCheckBox(rights[std::size_t(i)].caption, others);
+        box->setObjectName(rights[std::size_t(i)].box);
+        grid->addWidget(box, i / 4, i % 4);
         boxes_ << box;
     }
-    grid->addStretch();
-    body->addWidget(others, 1);
-    main->addLayout(body, 1);
+    main->addWidget(others);
 
     connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
     connect(SpeedButton3, &QPushButton::clicked, this, &QWidget::close);
@@ -144,8 +205,7 @@ void TGGQX::loadEmployee(const QString& code)
         box->setChecked(false);
     const EmployeeRights r = editor_->load(code);
     for (int i = 0; i < 4; ++i)
-        for (int p = 0; p < lists_[i]->count(); ++p)
-            lists_[i]->item(p)->setCheckState(r.menus[i][p] ? Qt::Checked : Qt::Unchecked);
+        lists_[i]->setTicks(r.menus[i]);
     const auto& table = otherRightsTable();
     for (int i = 0; i < int(table.size()); ++i)
         boxes_[i]->setChecked(r.other.contains(table[i].code));
@@ -164,8 +224,7 @@ void TGGQX::SpeedButton2Click()
     const bool saved = guarded(this, [this] {
         EmployeeRights r;
         for (int i = 0; i < 4; ++i)
-            for (int p = 0; p < lists_[i]->count(); ++p)
-                r.menus[i].push_back(lists_[i]->item(p)->checkState() == Qt::Checked);
+            r.menus[i] = lists_[i]->ticks();
         const auto& table = otherRightsTable();
         for (int i = 0; i < int(table.size()); ++i)
             if (boxes_[i]->isChecked())
@@ -179,28 +238,22 @@ void TGGQX::SpeedButton2Click()
     guarded(this, [this, code] { loadEmployee(code); });
 }
 
-QListWidget* TGGQX::chosenList() const
+MenuRightsList* TGGQX::chosenList() const
 {
     const int menu = menuTitles().indexOf(ComboBox1->currentText());
     return menu >= 0 ? lists_[menu] : nullptr;
 }
 
-void TGGQX::tickMenu(QListWidget* list, bool ticked)
-{
-    if (!list)
-        return;
-    for (int p = 0; p < list->count(); ++p)
-        list->item(p)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-}
-
 void TGGQX::Button1Click()
 {
-    tickMenu(chosenList(), true);
+    if (MenuRightsList* list = chosenList())
+        list->tickAll(true);
 }
 
 void TGGQX::Button2Click()
 {
-    tickMenu(chosenList(), false);
+    if (MenuRightsList* list = chosenList())
+        list->tickAll(false);
 }
 
 void TGGQX::closeEvent(QCloseEvent* e)

@@ -9,10 +9,11 @@
 
 class QCheckBox;
 class QComboBox;
-class QListWidget;
 class QPushButton;
 
 namespace lanxu::maintenance {
+
+class MenuRightsList;
 
 class TGGQX : public ChildWindow {
     Q_OBJECT
@@ -38,8 +39,7 @@ private:
     void build();
     void fillEmployees();
     void loadEmployee(const QString& code);
-    void tickMenu(QListWidget* list, bool ticked);
-    QListWidget* chosenList() const;
+    MenuRightsList* chosenList() const;
 
     std::unique_ptr<RightsEditor> editor_;
     QString loaded_;
@@ -50,7 +50,7 @@ private:
     QComboBox* ComboBox1 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
-    QList<QListWidget*> lists_;   // CheckListBox1..4
+    QList<MenuRightsList*> lists_;  // CheckListBox1..4
     QList<QCheckBox*> boxes_;     // C5_1..C5_12
 };
 

@@ -60,7 +60,7 @@ TBMSZ::TBMSZ(QWidget* owner) : ChildWindow(owner, QStringLiteral("TBMSZ"), QStri
 
 void TBMSZ::placeInFrame()
 {
-    frame()->setGeometry(QRect(0, 0, 491, 326));
+    placeAtOpeningSize(QSize(491, 326));
 }
 
 void TBMSZ::build()
@@ -120,7 +120,8 @@ void TBMSZ::build()
     drawerLayout->addRow(QStringLiteral("端口："), ComboBox_QXFS);
     drawerLayout->addRow(QStringLiteral("波特率："), ComboBox_QXBTL);
     drawerLayout->addRow(QStringLiteral("指令："), ComboBox_QXKZF);
-    drawerLayout->addRow(QXFST, BitBtn1);
+    drawerLayout->addRow(QStringLiteral("模式："), QXFST);
+    drawerLayout->addRow(QString(), BitBtn1);
     auto* print = new QGroupBox(QStringLiteral("打印设置"), common);
     auto* printLayout = new QVBoxLayout(print);
     CheckBox1 = checkBox(print, "CheckBox1", QStringLiteral("不预览直接打印"));

@@ -222,9 +222,7 @@ void importTable(db::Database& db, const db::TableDef& table, const QString& fil
 QString exchangeFolder()
 {
     const std::optional<QString> stored = settings::value(settings::dc::tlj);
-    if (!stored)
-        return QStringLiteral("a");
-    if (stored->isEmpty())
+    if (!stored || stored->isEmpty())
         return programPath(QStringLiteral("Backup"));
     return *stored;
 }

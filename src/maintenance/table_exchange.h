@@ -28,8 +28,7 @@ struct ExchangeTable {
     QString flag;         // XZ
 };
 
-// The folder of [dc] tlj: "a" when the key is missing, "Backup" under the program folder when it
-// is empty.
+// The folder of [dc] tlj; "Backup" under the program folder when the key is missing or empty.
 QString exchangeFolder();
 void saveExchangeFolder(const QString& folder);
 // The file of a table: the folder (with or without a final separator, "\" read as "/"), the

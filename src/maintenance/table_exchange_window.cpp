@@ -87,10 +87,12 @@ TGGDC::TGGDC(QWidget* owner) : QWidget(owner, Qt::Dialog | Qt::WindowStaysOnTopH
     ProgressBar1->setValue(0);
     main->addWidget(ProgressBar1);
 
-    DBGridEh1 = new QTableWidget(0, 3, this);
+    // The tables a run handles, by name and description; their flag column only ever reads "F".
+    DBGridEh1 = new QTableWidget(0, 2, this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setHorizontalHeaderLabels({QStringLiteral("MC"), QStringLiteral("SM"), QStringLiteral("XZ")});
+    DBGridEh1->setHorizontalHeaderLabels({QStringLiteral("表名"), QStringLiteral("说明")});
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     DBGridEh1->horizontalHeader()->setStretchLastSection(true);
     main->addWidget(DBGridEh1, 1);
 
@@ -122,7 +124,6 @@ void TGGDC::loadList()
     for (int r = 0; r < int(rows.size()); ++r) {
         DBGridEh1->setItem(r, 0, new QTableWidgetItem(rows[std::size_t(r)].name));
         DBGridEh1->setItem(r, 1, new QTableWidgetItem(rows[std::size_t(r)].description));
-        DBGridEh1->setItem(r, 2, new QTableWidgetItem(rows[std::size_t(r)].flag));
     }
 }
 

@@ -154,7 +154,7 @@ TBM_GSXX::TBM_GSXX(QWidget* owner) : ChildWindow(owner, QStringLiteral("TBM_GSXX
 
 void TBM_GSXX::placeInFrame()
 {
-    frame()->setGeometry(QRect(QPoint(0, 0), QSize(540, 345)));
+    placeAtOpeningSize(QSize(540, 345));
 }
 
 TBM_GSXX::~TBM_GSXX() = default;

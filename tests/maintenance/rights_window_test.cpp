@@ -28,11 +28,13 @@ protected:
     {
         return w->findChild<QListWidget*>(QStringLiteral("CheckListBox") + QString::number(n));
     }
+    // The ticks of the lines with a check box.
     static QStringList ticks(QListWidget* l)
     {
         QStringList out;
         for (int i = 0; i < l->count(); ++i)
-            out << (l->item(i)->checkState() == Qt::Checked ? "x" : "-");
+            if (l->item(i)->flags() & Qt::ItemIsUserCheckable)
+                out << (l->item(i)->checkState() == Qt::Checked ? "x" : "-");
         return out;
     }
     static void click(QWidget* w, const char* name)
@@ -60,7 +62,9 @@ TEST_F(RightsWindowTest, OpensOnTheOperatorAndSelectAllActsOnTheNamedListOnly)
     QWidget* w = form.openWindow("CD_QXSZ");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("权限设置"));
-    EXPECT_EQ(frameOf(w)->geometry(), QRect(0, 0, 761, 379));
+    EXPECT_EQ(frameOf(w)->pos(), QPoint(0, 0));
+    EXPECT_GE(frameOf(w)->width(), 761);
+    EXPECT_GE(frameOf(w)->height(), 379);
 
     auto* YG_1 = w->findChild<QComboBox*>("YG_1");
     ASSERT_NE(YG_1, nullptr);
@@ -127,6 +131,53 @@ TEST_F(RightsWindowTest, ChoosingAnotherEmployeeLoadsAndSavesThatRowOnly)
     EXPECT_EQ(column("001", "QXQT"), "");
     EXPECT_EQ(column("001", "QX1"), "");
     EXPECT_EQ(column("000", "QXQT"), "QX-10,11,12,13,14,15,16,17,18,19,20,21,");
+}
+
+// A separator of a menu is a line without a check box that a click cannot tick; it is saved
+// as it was loaded while an item of its menu is ticked, and not at all when none is.
+TEST_F(RightsWindowTest, SeparatorsAreNoTickableLines)
+{
+    addEmployee("001", "", "", "", "");
+    Tform1& form = openForm("001");
+    form.clickItem("CD_QXSZ");
+    QWidget* w = form.openWindow("CD_QXSZ");
+    ASSERT_NE(w, nullptr);
+    int separators = 0;
+    for (int menu = 1; menu <= 4; ++menu) {
+        QListWidget* l = list(w, menu);
+        const auto entries = table_.menuEntries(menu);
+        ASSERT_EQ(l->count(), int(entries.size())) << menu;
+        for (const Command* c : entries) {
+            QListWidgetItem* line = l->item(c->position);
+            if (!c->isSeparator()) {
+                EXPECT_TRUE(line->flags() & Qt::ItemIsUserCheckable) << c->item.toStdString();
+                continue;
+            }
+            ++separators;
+            EXPECT_FALSE(line->flags() & (Qt::ItemIsUserCheckable | Qt::ItemIsEnabled)) << c->item.toStdString();
+            EXPECT_EQ(line->text(), QString()) << c->item.toStdString();
+            EXPECT_EQ(line->data(Qt::CheckStateRole), QVariant()) << c->item.toStdString();
+            l->scrollToItem(line);
+            QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(line).center());
+            EXPECT_EQ(line->data(Qt::CheckStateRole), QVariant()) << c->item.toStdString();
+        }
+    }
+    ASSERT_GT(separators, 0);
+
+    // Saved unchanged: every token, the separators' too.
+    click(w, "SpeedButton2");
+    for (int menu = 1; menu <= 4; ++menu) {
+        const QString saved = column("001", ("QX" + std::to_string(menu)).c_str());
+        for (const Command* c : table_.menuEntries(menu))
+            EXPECT_TRUE(saved.contains(c->rightsToken())) << c->item.toStdString();
+    }
+    // Every item of menu 2 unticked by hand: "null".
+    QListWidget* l = list(w, 2);
+    for (int i = 0; i < l->count(); ++i)
+        if (l->item(i)->flags() & Qt::ItemIsUserCheckable)
+            l->item(i)->setCheckState(Qt::Unchecked);
+    click(w, "SpeedButton2");
+    EXPECT_EQ(column("001", "QX2"), "null");
 }
 
 TEST_F(RightsWindowTest, AnEmptyEmployeeTableSaysSoAndSavesNothing)

@@ -395,7 +395,7 @@ LANXU_BACKENDS(TableExchangeTest);
 TEST(TableExchangeFolderTest, FolderFromSettingsAndFileNames)
 {
     TempProgramFolder folder;
-    EXPECT_EQ(maintenance::exchangeFolder(), "a");
+    EXPECT_EQ(maintenance::exchangeFolder(), programPath("Backup"));
     settings::write(settings::dc::tlj, QString());
     EXPECT_EQ(maintenance::exchangeFolder(), programPath("Backup"));
     maintenance::saveExchangeFolder("/data/x");

@@ -1,6 +1,7 @@
 // The import and export window through its controls.
 
 #include "maintenance/table_exchange_window.h"
+#include "base/program_folder.h"
 #include "base/settings.h"
 #include "ui/shell/main_window_fixture.h"
 
@@ -29,12 +30,18 @@ TEST_F(TableExchangeWindowTest, ExportsToTheTypedFolderAndKeepsItOnClose)
     auto* progress = window->findChild<QProgressBar*>("ProgressBar1");
     auto* start = window->findChild<QPushButton*>("SpeedButton1");
     ASSERT_TRUE(folder && grid && progress && start);
-    EXPECT_EQ(folder->text(), "a");
+    EXPECT_EQ(folder->text(), programPath("Backup"));  // a fresh install has no folder yet
     EXPECT_EQ(window->action(), maintenance::ExchangeAction::Export);
     EXPECT_EQ(window->kind(), maintenance::ExchangeKind::Dat);
     EXPECT_GT(grid->rowCount(), 30);
     EXPECT_EQ(grid->item(0, 0)->text(), "BM_SP");
-    EXPECT_EQ(grid->item(0, 2)->text(), "F");
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("商品资料"));
+    // Titles a clerk reads, and no column of flags.
+    QStringList titles;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        titles << grid->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("表名"), QStringLiteral("说明")}));
+    EXPECT_EQ(ctx_.db().scalar("SELECT COUNT(*) FROM GG_XTB WHERE XZ <> 'F' OR XZ IS NULL").toInt(), 0);
     EXPECT_GE(form.Pc()->count(), 2);
     EXPECT_EQ(form.Pc()->tabText(form.Pc()->count() - 1), QStringLiteral("数据导入导出"));
 

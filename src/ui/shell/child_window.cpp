@@ -77,6 +77,13 @@ void ChildWindow::placeInFrame()
         applyPlacement(this);
 }
 
+void ChildWindow::placeAtOpeningSize(QSize designed)
+{
+    ensurePolished();
+    QWidget* f = frame();
+    f->setGeometry(QRect(QPoint(0, 0), designed.expandedTo(f->sizeHint())));
+}
+
 bool ChildWindow::event(QEvent* e)
 {
     const bool handled = QWidget::event(e);

@@ -50,6 +50,9 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    // Puts the frame at (0, 0) with the size 'designed', grown where the controls need more room
+    // with this screen's fonts, so that no label or box opens squeezed.
+    void placeAtOpeningSize(QSize designed);
 
 private:
     bool withTab_;
