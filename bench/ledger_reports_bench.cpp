@@ -76,18 +76,20 @@ QString warehouseOf(int w)
     return w == 0 ? QStringLiteral("全部") : QStringLiteral("01");
 }
 
-// The range and warehouse of a benchmark as the per-kind statements filter their headers.
+// The range and warehouse of a benchmark as the per-kind statements filter their headers: whole
+// days, RQ >= from AND RQ < end (the day after the last), as the ledger counts them. RQ holds the
+// time of day, so "RQ <= last day" would leave out the last day's documents.
 struct PerKindRange {
-    QDate from, to;
+    QDate from, end;
     QString warehouse;
     QString where;          // " AND Z.CKBM = ?" for one warehouse
-    QVariantList params;    // from, to[, warehouse]
+    QVariantList params;    // from, end[, warehouse]
 };
 
 PerKindRange perKindRange(const benchmark::State& state)
 {
-    PerKindRange r{rangeStart(int(state.range(0))), shop().lastDay, warehouseOf(int(state.range(1))), {}, {}};
-    r.params = {r.from, r.to};
+    PerKindRange r{rangeStart(int(state.range(0))), shop().lastDay.addDays(1), warehouseOf(int(state.range(1))), {}, {}};
+    r.params = {r.from, r.end};
     if (r.warehouse != QStringLiteral("全部")) {
         r.where = QStringLiteral(" AND Z.CKBM = ?");
         r.params << r.warehouse;
@@ -140,13 +142,13 @@ void BM_MovementSummaryPerKind(benchmark::State& state)
         {"RKD", 1}, {"XTD", 1}, {"XSD", -1}, {"THD", -1}, {"PDD", 0}};
     for (auto _ : state) {
         QHash<QString, Row> result;
-        for (const auto& [first, last] : {std::pair{QDate(1905, 1, 1), from.addDays(-1)}, std::pair{from, range.to}}) {
+        for (const auto& [first, end] : {std::pair{QDate(1905, 1, 1), from}, std::pair{from, range.end}}) {
             for (const auto& [kind, direction] : kinds) {
                 QString sql = QStringLiteral("SELECT M.SPBM, SUM(M.%3) FROM %1_ZB Z, %1_MX M WHERE Z.ID = M.ID "
-                                             "AND Z.SH = 'T' AND Z.RQ BETWEEN ? AND ?%2 GROUP BY M.SPBM")
+                                             "AND Z.SH = 'T' AND Z.RQ >= ? AND Z.RQ < ?%2 GROUP BY M.SPBM")
                                   .arg(QLatin1String(kind), range.where,
                                        direction == 0 ? QStringLiteral("YKSL") : QStringLiteral("SL"));
-                QVariantList params{first, last};
+                QVariantList params{first, end};
                 if (!range.where.isEmpty())
                     params << range.warehouse;
                 for (QSqlQuery q = db.exec(sql, params); q.next();) {
@@ -184,7 +186,7 @@ void BM_SalesRankingLedger(benchmark::State& state)
 void BM_SalesRankingPerKind(benchmark::State& state)
 {
     db::Database& db = *shop().db;
-    const auto [from, to, warehouse, where, params] = perKindRange(state);
+    const auto [from, end, warehouse, where, params] = perKindRange(state);
     struct Row {
         QString code, name, barcode, model, unit;
         double quantity = 0, amount = 0, margin = 0;
@@ -194,7 +196,7 @@ void BM_SalesRankingPerKind(benchmark::State& state)
         QHash<QString, int> firstOf;
         for (QSqlQuery q = db.exec(QStringLiteral("SELECT M.SPBM, M.SPMC, M.TXM, M.XH, M.DW, SUM(M.SL), SUM(M.JE), "
                                                   "SUM(M.ML) FROM XSD_ZB Z, XSD_MX M WHERE Z.ID = M.ID AND Z.SH = 'T' "
-                                                  "AND Z.RQ >= ? AND Z.RQ <= ?%1 "
+                                                  "AND Z.RQ >= ? AND Z.RQ < ?%1 "
                                                   "GROUP BY M.SPBM, M.SPMC, M.TXM, M.XH, M.DW")
                                        .arg(where),
                                    params);
@@ -204,10 +206,10 @@ void BM_SalesRankingPerKind(benchmark::State& state)
             firstOf.insert(rows.back().code, int(rows.size()) - 1);
         }
         for (QSqlQuery q = db.exec(QStringLiteral("SELECT M.SPBM, SUM(M.SL), SUM(M.JE), SUM(M.ML) FROM XTD_ZB Z, XTD_MX M "
-                                                  "WHERE Z.ID = M.ID AND Z.SH = 'T'%1 AND Z.RQ >= ? AND Z.RQ <= ? "
+                                                  "WHERE Z.ID = M.ID AND Z.SH = 'T'%1 AND Z.RQ >= ? AND Z.RQ < ? "
                                                   "GROUP BY M.SPBM")
                                        .arg(where),
-                                   where.isEmpty() ? params : QVariantList{warehouse, from, to});
+                                   where.isEmpty() ? params : QVariantList{warehouse, from, end});
              q.next();) {
             const QString code = q.value(0).toString();
             auto it = firstOf.find(code);
@@ -238,7 +240,7 @@ void BM_PerformanceSummary(benchmark::State& state)
 void BM_PerformanceSummaryPerKind(benchmark::State& state)
 {
     db::Database& db = *shop().db;
-    const auto [from, to, warehouse, where, params] = perKindRange(state);
+    const auto [from, end, warehouse, where, params] = perKindRange(state);
     for (auto _ : state) {
         QHash<QString, std::array<double, 6>> rows;
         int sign = 1;
@@ -246,7 +248,7 @@ void BM_PerformanceSummaryPerKind(benchmark::State& state)
             for (QSqlQuery q = db.exec(QStringLiteral("SELECT Z.JBR, SUM(M.SL), SUM(M.JE), SUM(M.ML), SUM(M.SL * S.TSL), "
                                                       "SUM(M.JE * S.TJE) FROM %1_ZB Z, %1_MX M, BM_SP S "
                                                       "WHERE Z.ID = M.ID AND M.SPBM = S.BM AND Z.SH = 'T' "
-                                                      "AND Z.RQ BETWEEN ? AND ?%2 GROUP BY Z.JBR")
+                                                      "AND Z.RQ >= ? AND Z.RQ < ?%2 GROUP BY Z.JBR")
                                            .arg(QLatin1String(kind), where),
                                        params);
                  q.next();) {

@@ -10,6 +10,9 @@
 //   - the profit and cash window's sums of a year (the simple form: one sum statement per kind);
 //   - the journal of a year with its three balances (the simple form reads each of the nine
 //     kinds of headers whole and runs nine sums for each balance).
+// The simple forms of the last two take whole days as the reports do (RQ >= the first day and
+// RQ < the day after the last): RQ holds the time of day, so "RQ <= last day" would leave out
+// every document of the last day and of the day before a balance's range.
 #include "db/database.h"
 #include "db/pg_params.h"
 #include "db/recordset.h"
@@ -230,8 +233,8 @@ void BM_SimpleStatementsProfitYear(benchmark::State& state)
     for (auto _ : state) {
         Decimal all;
         for (const char* select : statements) {
-            QSqlQuery q = shop->ctx.db().exec(QString::fromUtf8(select) + QStringLiteral(" and RQ>=? and RQ<=? "),
-                                              {shop->from, shop->to});
+            QSqlQuery q = shop->ctx.db().exec(QString::fromUtf8(select) + QStringLiteral(" and RQ>=? and RQ<? "),
+                                              {shop->from, shop->to.addDays(1)});
             if (q.next())
                 for (int i = 0; i < q.record().count(); ++i)
                     all += q.value(i).isNull() ? Decimal() : Decimal::fromVariant(q.value(i), 4);
@@ -282,17 +285,17 @@ void BM_SimpleStatementsJournalYear(benchmark::State& state)
         {"费用支出单", "zcd_ZB", "xm", nullptr, nullptr, "JE", false},
     };
     const auto where = [](const Kind& k) {
-        return QString::fromLatin1(k.approved ? " where SH='T' and RQ between ? and ?" : " where RQ between ? and ?");
+        return QString::fromLatin1(k.approved ? " where SH='T' and RQ>=? and RQ<?" : " where RQ>=? and RQ<?");
     };
-    // The nine sums of one balance.
-    const auto balance = [&](const QDate& from, const QDate& to) {
+    // The nine sums of one balance, over the days [from, end).
+    const auto balance = [&](const QDate& from, const QDate& end) {
         Decimal income, expense;
         for (const Kind& k : kinds) {
             const char* column = k.income ? k.income : k.expense;
             const QVariant sum = db.scalar(QStringLiteral("select sum(%1) as TJE from %2").arg(QString::fromLatin1(column),
                                                                                                 QString::fromLatin1(k.table)) +
                                                where(k),
-                                           {from, to});
+                                           {from, end});
             (k.income ? income : expense) += sum.isNull() ? Decimal() : Decimal::fromVariant(sum, 4);
         }
         return income - expense;
@@ -303,7 +306,7 @@ void BM_SimpleStatementsJournalYear(benchmark::State& state)
         Decimal income, expense;
         for (const Kind& k : kinds) {
             QSqlQuery q = db.exec(QStringLiteral("select * from %1").arg(QString::fromLatin1(k.table)) + where(k),
-                                  {shop->from, shop->to});
+                                  {shop->from, shop->to.addDays(1)});
             const QSqlRecord r = q.record();
             const int id = r.indexOf(QStringLiteral("ID")), rq = r.indexOf(QStringLiteral("RQ"));
             const int party = r.indexOf(QString::fromLatin1(k.party));
@@ -326,8 +329,8 @@ void BM_SimpleStatementsJournalYear(benchmark::State& state)
             return a.id != b.id ? a.id < b.id : a.kind < b.kind;
         });
         benchmark::DoNotOptimize(income - expense);
-        benchmark::DoNotOptimize(balance(QDate(1905, 6, 20), shop->from.addDays(-1)));
-        benchmark::DoNotOptimize(balance(shop->to.addDays(1), today));
+        benchmark::DoNotOptimize(balance(QDate(1905, 6, 20), shop->from));
+        benchmark::DoNotOptimize(balance(shop->to.addDays(1), today.addDays(1)));
         rows = qint64(table.size());
     }
     state.counters["rows"] = double(rows);

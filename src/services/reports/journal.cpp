@@ -61,45 +61,42 @@ void orderJournalRows(db::RecordSet& rows, JournalOrder order)
 
 namespace {
 
-// The balances before 'from' and from the day after 'to' up to today, each source summed by the
-// index of its dates over those days alone. The two periods overlap when 'to' lies before 'from'.
+// The balances before 'from' and from the day after 'to' up to today: each source and period
+// summed alone over a plain range of its date index (one pass each, no test per row), the
+// period after left out when it holds no day. The two periods overlap when 'to' lies before
+// 'from'.
 JournalBalances balancesAround(db::Database& db, const QDate& from, const QDate& to, const QDate& today)
 {
     const QDate toNext = to.addDays(1);
     const QDate end = std::max(toNext, today.addDays(1));
+    const bool after = end > toNext;
     QStringList parts;
     QVariantList params;
+    auto sum = [](const QString& column) {
+        return column == QLatin1String("0") ? column : QStringLiteral("SUM(%1)").arg(column);
+    };
     for (const JournalSource& s : journalSources()) {
-        QStringList sums;
-        const struct {
-            const char* name;
-            bool before;
-            const QString& column;
-        } periods[] = {
-            {"BI", true, s.income}, {"BE", true, s.expense}, {"AI", false, s.income}, {"AE", false, s.expense}};
-        for (const auto& p : periods) {
-            if (p.column == QLatin1String("0")) {
-                sums << QStringLiteral("0 AS %1").arg(QLatin1String(p.name));
-                continue;
-            }
-            sums << QStringLiteral("SUM(CASE WHEN RQ %1 ? THEN %2 ELSE 0 END) AS %3")
-                        .arg(p.before ? QStringLiteral("<") : QStringLiteral(">="), amount(p.column),
-                             QLatin1String(p.name));
-            params << (p.before ? from : toNext);
+        auto arm = [&](const char* period, const char* days) {
+            return QStringLiteral("SELECT %1 AS P, %2 AS I, %3 AS E FROM %4 WHERE %5%6")
+                .arg(QLatin1String(period), sum(s.income), sum(s.expense), s.table,
+                     s.approved ? QStringLiteral("SH = 'T' AND ") : QString(), QLatin1String(days));
+        };
+        parts << arm("0", "RQ < ?");
+        params << from;
+        if (after) {
+            parts << arm("1", "RQ >= ? AND RQ < ?");
+            params << toNext << end;
         }
-        parts << QStringLiteral("SELECT %1 FROM %2 WHERE %3(RQ < ? OR RQ >= ? AND RQ < ?)")
-                     .arg(sums.join(QStringLiteral(", ")), s.table,
-                          s.approved ? QStringLiteral("SH = 'T' AND ") : QString());
-        params << from << toNext << end;
     }
-    QSqlQuery q = db.exec(QStringLiteral("SELECT SUM(BI), SUM(BE), SUM(AI), SUM(AE) FROM (%1) t")
+    QSqlQuery q = db.exec(QStringLiteral("SELECT P, SUM(I), SUM(E) FROM (%1) t GROUP BY P")
                               .arg(parts.join(QStringLiteral(" UNION ALL "))),
                           params);
     JournalBalances b;
-    if (q.next()) {
-        auto value = [&q](int i) { return q.value(i).isNull() ? Decimal() : Decimal::fromVariant(q.value(i), 4); };
-        b.before = {value(0), value(1)};
-        b.after = {value(2), value(3)};
+    auto value = [&q](int i) { return q.value(i).isNull() ? Decimal() : Decimal::fromVariant(q.value(i), 4); };
+    while (q.next()) {
+        JournalTotals& period = q.value(0).toInt() == 0 ? b.before : b.after;
+        period.income = value(1);
+        period.expense = value(2);
     }
     return b;
 }
