@@ -403,6 +403,30 @@ void queueLedgerDocuments(Database& db, const SeedOptions&)
     rebuildMovementLedger(db);
 }
 
+// Version 12: the goods of a package keep the order they were entered in (BM_TX.XH). The rows
+// so far are numbered in their stored order; a row that comes without a number, by whatever
+// statement, takes the next one of the table.
+void numberPackageContents(Database& db, const SeedOptions&)
+{
+    addColumnIfMissing(db, "BM_TX", "XH");
+    if (db.isPostgres()) {
+        db.execScript(
+            {QStringLiteral("UPDATE BM_TX SET XH = n.r FROM (SELECT ctid AS c, row_number() OVER (ORDER BY ctid) AS r "
+                            "FROM BM_TX WHERE XH IS NULL) n WHERE BM_TX.ctid = n.c"),
+             QStringLiteral("CREATE OR REPLACE FUNCTION BM_TX_XH() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                            "IF NEW.XH IS NULL THEN NEW.XH := (SELECT COALESCE(MAX(XH), 0) + 1 FROM BM_TX); END IF; "
+                            "RETURN NEW; END $$"),
+             QStringLiteral("CREATE OR REPLACE TRIGGER BM_TX_XH BEFORE INSERT ON BM_TX FOR EACH ROW "
+                            "EXECUTE FUNCTION BM_TX_XH()")});
+        return;
+    }
+    db.execScript({QStringLiteral("UPDATE BM_TX SET XH = rowid WHERE XH IS NULL"),
+                   QStringLiteral("CREATE TRIGGER IF NOT EXISTS BM_TX_XH AFTER INSERT ON BM_TX FOR EACH ROW "
+                                  "WHEN NEW.XH IS NULL BEGIN "
+                                  "UPDATE BM_TX SET XH = (SELECT COALESCE(MAX(XH), 0) + 1 FROM BM_TX) "
+                                  "WHERE rowid = NEW.rowid; END")});
+}
+
 using Step = std::function<void(Database&, const SeedOptions&)>;
 
 // Step n brings the database from version n - 1 to version n. Append only.
@@ -430,6 +454,8 @@ const std::vector<Step>& steps()
         keySettlementLinesByKind,
         // 11: KC_JXCDL and its triggers.
         queueLedgerDocuments,
+        // 12: BM_TX.XH and its numbering.
+        numberPackageContents,
     };
     return list;
 }

@@ -153,10 +153,12 @@ std::vector<TableDef> buildTables()
     // Other income and expense items; SZ true = expense.
     t.push_back({"BM_XM", {text("BM", 50), text("MC", 50), boolean("SZ")}, key({"BM"}), {}});
 
-    // Packages and their contents.
+    // Packages and their contents; XH the order the goods were entered in (numbered by the
+    // database when a row comes without one).
     t.push_back({"BM_TXLB", {text("BM", 50), text("MC", 50)}, key({"BM"}), {}});
     t.push_back({"BM_TX",
-                 {text("BM", 50), text("MC", 50), decimal("SL", Qty), decimal("DJ", Price), text("LB", 50)},
+                 {text("BM", 50), text("MC", 50), decimal("SL", Qty), decimal("DJ", Price), text("LB", 50),
+                  integer("XH")},
                  key({"LB", "BM"}),
                  {}});
 

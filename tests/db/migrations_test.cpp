@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QMap>
+#include <QSqlQuery>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -350,6 +352,32 @@ TEST_P(MigrationTest, SettlementLinesOfAnOlderDatabaseAreKeyedByKindAndKeepTheir
         EXPECT_THROW(db().execute(insert, {"K2", QVariant(), "D1", test::dec("1")}), DbError);
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 3);
     }
+}
+
+TEST_P(MigrationTest, PackageContentsOfAnOlderDatabaseKeepTheOrderTheyWereEnteredIn)
+{
+    migrate(db());
+    // As a database of version 11 had it: without the entry order.
+    db().execScript({"DROP TABLE BM_TX"});
+    TableDef old = *findTable(QStringLiteral("BM_TX"));
+    old.columns.erase(std::remove_if(old.columns.begin(), old.columns.end(),
+                                     [](const ColumnDef& c) { return c.name == u"XH"; }),
+                      old.columns.end());
+    db().execScript(createStatements(old, db().dialect()));
+    for (const char* goods : {"B", "C", "A"})
+        db().execute("INSERT INTO BM_TX (LB, BM, SL) VALUES ('T1', ?, 1)", {goods});
+    db().execScript({GetParam() == Backend::PostgreSQL ? QStringLiteral("UPDATE SCHEMA_VERSION SET version = 11")
+                                                       : QStringLiteral("PRAGMA user_version = 11")});
+    migrate(db());
+    EXPECT_EQ(currentSchemaVersion(db()), latestSchemaVersion());
+    // A row added later, by any statement, comes after them; one with its own number keeps it.
+    db().execute("INSERT INTO BM_TX (LB, BM, SL) VALUES ('T1', 'AA', 1)");
+    db().execute("INSERT INTO BM_TX (LB, BM, SL, XH) VALUES ('T2', 'Z', 1, 7)");
+    QStringList order;
+    for (QSqlQuery q = db().exec("SELECT BM FROM BM_TX WHERE LB = 'T1' ORDER BY XH"); q.next();)
+        order << q.value(0).toString();
+    EXPECT_EQ(order, QStringList({"B", "C", "A", "AA"}));
+    EXPECT_EQ(db().scalar("SELECT XH FROM BM_TX WHERE BM = 'Z'").toInt(), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MigrationTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),

@@ -515,6 +515,31 @@ TEST_P(SalesWindowTest, TheGoodsChooserTakesTheRowUnderTheCursor)
     EXPECT_EQ(stored, QStringList({"G2", "G2", "G2", "G2"}));
 }
 
+// A package's goods become lines in the order they were entered into the package, with the
+// package's quantity and price.
+TEST_P(SalesWindowTest, APackagesGoodsArriveInTheOrderTheyWereEntered)
+{
+    db().execute("INSERT INTO BM_TXLB (BM, MC) VALUES ('T1', '早餐套餐')");
+    db().execute("INSERT INTO BM_TX (LB, BM, SL, DJ) VALUES ('T1', 'G2', 1, 90)");
+    db().execute("INSERT INTO BM_TX (LB, BM, SL, DJ) VALUES ('T1', '12345', 3, 8)");
+    db().execute("INSERT INTO BM_TX (LB, BM, SL, DJ) VALUES ('T1', 'G1', 2, 3)");
+    db().execute("UPDATE BM_TX SET SL = 4 WHERE BM = 'G2'");  // a change keeps the row's place
+    Txsd* w = open();
+    click(w, "SpeedButton2");
+    auto* package = w->findChild<QComboBox*>("TXXZ");
+    package->setFocus();
+    QTest::keyClick(package, Qt::Key_Down);
+    ASSERT_EQ(package->currentText(), "早餐套餐");
+    ui.clear();
+    click(w, "SpeedButton1");
+    EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
+    QStringList stored;
+    for (QSqlQuery q = db().exec("SELECT SPBM, SL, DJ FROM XSD_MX ORDER BY DJXH"); q.next();)
+        stored << q.value(0).toString() + " " + Decimal::fromVariant(q.value(1), 4).normalized().toString() + " " +
+                      Decimal::fromVariant(q.value(2), 4).normalized().toString();
+    EXPECT_EQ(stored, QStringList({"G2 4 90", "12345 3 8", "G1 2 3"}));
+}
+
 // The prices, the cost and the margin of the lines show in the money format; the amount as stored.
 TEST_P(SalesWindowTest, LinePricesShowInTheMoneyFormat)
 {

@@ -364,9 +364,11 @@ TEST_P(MovementLedger, TheMigrationToTheQueueTakesTheDocumentsTheLedgerLacks)
     const bool pg = GetParam() == test::Backend::PostgreSQL;
     test::addApproved(db(), {EveryKind[0]});
     QStringList drops;
+    // The ledger queue's triggers (the database has others).
     for (QSqlQuery q = db().exec(pg ? "SELECT t.tgname || ' ON ' || c.relname FROM pg_trigger t "
-                                      "JOIN pg_class c ON c.oid = t.tgrelid WHERE NOT t.tgisinternal"
-                                    : "SELECT name FROM sqlite_master WHERE type = 'trigger'");
+                                      "JOIN pg_class c ON c.oid = t.tgrelid "
+                                      "WHERE NOT t.tgisinternal AND t.tgname LIKE 'kc_jxcdl%'"
+                                    : "SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'KC_JXCDL%'");
          q.next();)
         drops << "DROP TRIGGER " + q.value(0).toString();
     ASSERT_EQ(drops.size(), 36) << "three triggers on each of the six kinds' two tables";

@@ -171,7 +171,7 @@ QList<PackageLine> packageLines(db::Database& db, const QString& packageName)
     const QVariant code = db.scalar(QStringLiteral("SELECT BM FROM BM_TXLB WHERE MC = ?"), {packageName});
     if (code.isNull())
         return out;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT BM, SL, DJ FROM BM_TX WHERE LB = ? ORDER BY BM"), {code});
+    QSqlQuery q = db.exec(QStringLiteral("SELECT BM, SL, DJ FROM BM_TX WHERE LB = ? ORDER BY XH, BM"), {code});
     while (q.next())
         out.append({q.value(0).toString(), num(q.value(1), 4), num(q.value(2))});
     return out;

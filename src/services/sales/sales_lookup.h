@@ -69,12 +69,13 @@ QString firstFreeNumber(db::Database& db, const QString& lineTable, const QStrin
 // The sum of the stored lines when it differs from the stored total ZJE of the header.
 std::optional<Decimal> storedTotalMismatch(db::Database& db, const QString& id);
 
-// The goods of a package by its name, in table order; the package's code in 'code'.
+// One goods of a package: its code, quantity and price.
 struct PackageLine {
     QString goods;
     Decimal quantity;
     Decimal price;
 };
+// The goods of a package by its name, in the order they were entered.
 QList<PackageLine> packageLines(db::Database& db, const QString& packageName);
 // The package names for the package box, in table order.
 QStringList packageNames(db::Database& db);

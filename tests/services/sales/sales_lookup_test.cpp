@@ -162,9 +162,11 @@ TEST_P(SalesLookup, PackagesAndOpenDeposits)
     EXPECT_EQ(packageNames(db()), (QStringList{"早餐套餐", "午餐套餐"}));
     const QList<PackageLine> lines = packageLines(db(), "早餐套餐");
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0].goods, "0101");
-    EXPECT_EQ(lines[1].quantity, Decimal(2));
-    EXPECT_EQ(lines[1].price, Decimal::fromString(u"4.5"));
+    // In the order entered, not by code.
+    EXPECT_EQ(lines[0].goods, "0203");
+    EXPECT_EQ(lines[0].quantity, Decimal(2));
+    EXPECT_EQ(lines[0].price, Decimal::fromString(u"4.5"));
+    EXPECT_EQ(lines[1].goods, "0101");
     EXPECT_TRUE(packageLines(db(), "无此套餐").isEmpty());
 
     db().execute("INSERT INTO JCD_ZB (ID, RQ, KHBM, SPBM, SPMC, JCSL, TQSL, SYSL) VALUES ('D1', ?, '0001', '0101', '可乐', 2, 1, 1)",
