@@ -13,7 +13,7 @@ CodeTableSpec packageContentsSpec()
     s.name = QStringLiteral("TBM_TX");
     s.caption = QStringLiteral("套系明细");
     s.table = QStringLiteral("BM_TX");
-    s.sql = QStringLiteral("select * from bm_tx where lb=?");
+    s.sql = QStringLiteral("select * from bm_tx where lb=? order by xh, bm");
     s.posting = Posting::Batch;
     s.columns = {
         {QStringLiteral("BM"), QStringLiteral("编码"), 80},

@@ -372,6 +372,18 @@ TEST_P(CodeTableTest, FilteringMovesTheCursorToTheFirstRowShown)
     EXPECT_EQ(codes(t), (QStringList{"01", "02"}));
 }
 
+// The contents list in the order they were entered, as a sale takes them.
+TEST_P(CodeTableTest, PackageContentsListInTheOrderEntered)
+{
+    db().execute("insert into bm_txlb (bm, mc) values (?, ?)", {"T1", QStringLiteral("婚纱套系")});
+    for (const char* goods : {"0103", "0101", "0102"})
+        db().execute("insert into bm_tx (lb, bm, sl) values (?, ?, 1)", {"T1", goods});
+    PackageContents tx(db());
+    ASSERT_TRUE(tx.load());
+    tx.choosePackage(QStringLiteral("婚纱套系"));
+    EXPECT_EQ(codes(tx.contents()), (QStringList{"0103", "0101", "0102"}));
+}
+
 TEST_P(CodeTableTest, PackageContentsBeforeAndAfterAPackageIsChosen)
 {
     db().execute("insert into bm_txlb (bm, mc) values (?, ?)", {"T1", QStringLiteral("婚纱套系")});
