@@ -117,6 +117,12 @@ QString valueText(const QVariant& v)
     return v.toString();
 }
 
+bool isDouble(const QVariant& v)
+{
+    const int type = v.metaType().id();
+    return type == QMetaType::Double || type == QMetaType::Float;
+}
+
 std::optional<double> numberOf(const QVariant& v)
 {
     switch (v.metaType().id()) {
@@ -338,8 +344,10 @@ void TCovExcel::Execute()
                 break;
             case ExportFieldType::Float:
             case ExportFieldType::Integer:
-                if (const auto exact = Decimal::fromValue(v); exact && !xlsx::fitsNumberCell(*exact)) {
-                    // A number cell would keep 15 digits of it: the exact text instead.
+                if (const auto exact = isDouble(v) ? std::nullopt : Decimal::fromValue(v);
+                    exact && !xlsx::fitsNumberCell(*exact)) {
+                    // A number cell would keep 15 digits of it: the exact text instead. A double
+                    // has no more digits than the cell keeps.
                     shown = exact->toString();
                     check(worksheet_write_string(ws, row, col, shown.toUtf8().constData(), fmt), where);
                     written = true;

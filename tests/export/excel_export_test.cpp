@@ -270,6 +270,7 @@ TEST_F(ExportTest, NumbersBeyondFifteenDigitsAreExactText)
          "n", "12345678901.2345"},
         {"trailing zeros do not count", QVariant::fromValue(Decimal::fromString(u"1234567890123.4500")),
          ExportFieldType::Float, "n", "1234567890123.45"},
+        {"a double is a number whatever its noise", QVariant(100000.1 * 3), ExportFieldType::Float, "n", "300000.3"},
     };
     // One column per case, each with its field type.
     QStringList headers;
