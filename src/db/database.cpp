@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
@@ -399,7 +400,7 @@ std::unique_ptr<Database> Database::openSqliteReadOnly(const QString& file)
 void Database::setUpConnection()
 {
     // A statement that fails here fails the opening: it never opens the connection again.
-    const SettingUp settingUp{this};
+    const QScopedValueRollback settingUp(settingUp_, true);
     if (dialect_ == Dialect::PostgreSQL) {
         exec(QStringLiteral("SET client_min_messages TO warning"));
         // The reports' statements run in milliseconds; compiling one (JIT, from version 11)

@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
-#include <utility>
 
 namespace lanxu::db {
 
@@ -159,16 +158,6 @@ private:
     // Settings of each new connection: busy handler and pragmas, or the server's session settings.
     // A statement failing here throws its error as it is, never opening the connection again.
     void setUpConnection();
-    struct SettingUp {
-        Database* db;
-        bool outer;
-        explicit SettingUp(Database* d) : db(d), outer(!std::exchange(d->settingUp_, true)) {}
-        ~SettingUp()
-        {
-            if (outer)
-                db->settingUp_ = false;
-        }
-    };
     // Opens a closed connection before a statement; throws why it cannot.
     void ensureOpen(const QString& sql);
     // The driver error means the connection is gone.

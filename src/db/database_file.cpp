@@ -52,16 +52,13 @@ void keepPrevious(const QString& target, const QString& previous)
         syncFolder(folderOf(target));
         return;
     }
-    const QString part = previous + QStringLiteral(".part");
-    QFile::remove(part);
-    QFile source(target);
-    if (!source.copy(part))
+    try {
+        copyOwnerOnly(target, previous);
+    } catch (const std::exception& e) {
         throw std::runtime_error(QStringLiteral("无法在文件夹“%1”中保留原数据库文件的副本。请检查该文件夹的写入权限和磁盘空间。\n%2")
-                                     .arg(native(folderOf(target)), source.errorString())
+                                     .arg(native(folderOf(target)), QString::fromStdString(e.what()))
                                      .toStdString());
-    makeOwnerOnly(part);
-    syncFile(part);
-    renameOver(part, previous);
+    }
 }
 
 // A file that the program can open as its own database, without changing it.
@@ -71,8 +68,7 @@ bool isSoundDatabase(const QString& file)
         auto db = Database::openSqliteReadOnly(file);
         if (db->scalar(QStringLiteral("PRAGMA quick_check")).toString().compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
             return false;
-        return db->scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = 'bm_gsxx'"))
-            .isValid();
+        return holdsProgramTables(*db);
     } catch (const std::exception&) {
         return false;
     }
@@ -141,6 +137,41 @@ void renameOver(const QString& from, const QString& to)
                  .arg(native(from), QFileInfo(to).fileName(), native(folderOf(to))),
              errno);
     syncFolder(folderOf(to));
+}
+
+bool holdsProgramTables(Database& db)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = 'bm_gsxx'"))
+        .isValid();
+}
+
+void copyOwnerOnly(const QString& from, const QString& to)
+{
+    const QString partial = to + QStringLiteral(".part");
+    try {
+        createOwnerOnlyFile(partial);
+        QFile in(from);
+        QFile out(partial);
+        const auto failed = [](const QFile& f) { throw std::runtime_error(f.errorString().toStdString()); };
+        if (!in.open(QIODevice::ReadOnly))
+            failed(in);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            failed(out);
+        QByteArray block;
+        while (!(block = in.read(1 << 20)).isEmpty())
+            if (out.write(block) != block.size())
+                failed(out);
+        if (in.error() != QFileDevice::NoError)
+            failed(in);
+        if (!out.flush())
+            failed(out);
+        out.close();
+        syncFile(partial);
+        renameOver(partial, to);
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
 }
 
 QString setAside(const QString& file)

@@ -31,6 +31,11 @@ void syncFile(const QString& file);
 void syncFolder(const QString& folder);
 // Renames over 'to' in one step and makes the rename durable. Throws with the system's reason.
 void renameOver(const QString& from, const QString& to);
+// The SQLite file behind 'db' holds this program's tables (the company record's among them).
+bool holdsProgramTables(Database& db);
+// A plain copy, owner-only from its first byte, complete on the disk before it takes the name
+// 'to'. Throws with the system's reason.
+void copyOwnerOnly(const QString& from, const QString& to);
 // Moves an existing file out of the way under the first free name "<file>.1", "<file>.2", ...,
 // owner-only; returns the new name, empty when there was no file.
 QString setAside(const QString& file);

@@ -59,9 +59,7 @@ void checkDatabaseFile(const QString& file)
              QLatin1Char('\n') + db::technicalLine(check))
                 .toStdString());
     const int version = db::currentSchemaVersion(*db);
-    if (!db->scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = 'bm_gsxx'"))
-             .isValid() ||
-        version < 1)
+    if (!db::holdsProgramTables(*db) || version < 1)
         throw std::runtime_error(QStringLiteral("文件“%1”不是本程序的数据库。").arg(name).toStdString());
     if (version > db::latestSchemaVersion())
         throw std::runtime_error(
@@ -69,31 +67,6 @@ void checkDatabaseFile(const QString& file)
     if (version < db::latestSchemaVersion())
         db::migrate(*db);
     db->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-}
-
-// A plain copy of a file, owner-only, complete on the disk before it takes its name.
-void copyOwnerOnly(const QString& from, const QString& to)
-{
-    const QString partial = to + QStringLiteral(".part");
-    try {
-        db::createOwnerOnlyFile(partial);
-        QFile in(from);
-        QFile out(partial);
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error("copy failed");
-        QByteArray block;
-        while (!(block = in.read(1 << 20)).isEmpty())
-            if (out.write(block) != block.size())
-                throw std::runtime_error("copy failed");
-        if (in.error() != QFileDevice::NoError || !out.flush())
-            throw std::runtime_error("copy failed");
-        out.close();
-        db::syncFile(partial);
-        db::renameOver(partial, to);
-    } catch (...) {
-        QFile::remove(partial);
-        throw;
-    }
 }
 
 QString reasonOf(const std::exception& e)
@@ -247,7 +220,7 @@ void DatabaseCare::restoreCommand(const std::function<bool()>& closeWindows)
     };
     try {
         db::setAside(staged);
-        copyOwnerOnly(chosen, staged);
+        db::copyOwnerOnly(chosen, staged);
         checkDatabaseFile(staged);
     } catch (const std::exception&) {
         fail();
