@@ -97,12 +97,7 @@ std::optional<std::pair<QStringView, QStringView>> keyValue(QStringView line)
 class Document {
 public:
     Document() = default;
-    explicit Document(QString text) : text_(std::move(text))
-    {
-        if (text_.startsWith(QChar(0xFEFF)))
-            text_.remove(0, 1);
-        reindex();
-    }
+    explicit Document(QString text) : text_(std::move(text)) { reindex(); }
 
     std::optional<QString> value(QStringView section, QStringView key) const
     {

@@ -28,8 +28,9 @@ class Zip {
 public:
     explicit Zip(const QString& path)
         : file_(unzOpen64(QFile::encodeName(path).constData())),
-          budget_(UnpackedFloor + UnpackedRatio * QFileInfo(path).size()),
-          fileSize_(QFileInfo(path).size())
+          fileSize_(QFileInfo(path).size()),
+          limit_(UnpackedFloor + UnpackedRatio * fileSize_),
+          budget_(limit_)
     {
         if (!file_)
             refuse(QStringLiteral("文件不是Excel工作簿（.xlsx），或者已经损坏：") + ResaveAdvice);
@@ -108,19 +109,19 @@ public:
 private:
     [[noreturn]] void overBudget()
     {
-        const long long limit = UnpackedFloor + UnpackedRatio * fileSize_;
         refuse(QStringLiteral("工作簿解压后超过 %1 MB，与文件的大小（%2 KB）不相称，可能已经损坏或是恶意构造的文件，"
                               "没有读取：%3")
-                   .arg((limit + (1 << 20) - 1) >> 20)
+                   .arg((limit_ + (1 << 20) - 1) >> 20)
                    .arg((fileSize_ + 1023) / 1024)
                    .arg(ResaveAdvice),
-               QStringLiteral("%1 > %2 bytes").arg(entry_).arg(limit));
+               QStringLiteral("%1 > %2 bytes").arg(entry_).arg(limit_));
     }
 
     enum Failure { None, Damaged, OverBudget };
     unzFile file_;
-    long long budget_;
-    long long fileSize_;
+    const long long fileSize_;
+    const long long limit_;  // what the parts read may unpack to
+    long long budget_;       // what is left of it
     bool open_ = false;
     QString entry_;
     Failure failure_ = None;
@@ -216,7 +217,10 @@ QString workbookTarget(const QString& target)
     return target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
 }
 
-const QString OutsideSheet = QStringLiteral("超出了工作表的范围（最多 %1 列、%2 行），文件已经损坏或不是电子表格程序保存的：%3");
+const QString OutsideSheet = QStringLiteral("超出了工作表的范围（最多 %1 列、%2 行），文件已经损坏或不是电子表格程序保存的：%3")
+                                 .arg(MaxColumns)
+                                 .arg(MaxRows)
+                                 .arg(ResaveAdvice);
 
 // "B12" -> (12, 2), refused when it is no cell of a sheet.
 QPair<int, int> cellPosition(QStringView ref)
@@ -244,7 +248,7 @@ QPair<int, int> cellPosition(QStringView ref)
         refuse(QStringLiteral("工作表中的单元格位置“%1”无效，文件已经损坏或不是电子表格程序保存的：%2")
                    .arg(ref.left(40), ResaveAdvice));
     if (beyond)
-        refuse(QStringLiteral("单元格 %1 ").arg(ref.left(40)) + OutsideSheet.arg(MaxColumns).arg(MaxRows).arg(ResaveAdvice));
+        refuse(QStringLiteral("单元格 %1 ").arg(ref.left(40)) + OutsideSheet);
     return {row, column};
 }
 
@@ -298,7 +302,7 @@ public:
                     currentColumn = a.hasAttribute(QLatin1String("r")) ? cellPosition(a.value(QLatin1String("r"))).second
                                                                        : lastColumn + 1;
                     if (currentColumn > MaxColumns)
-                        refuse(QStringLiteral("第 %1 行的单元格").arg(row) + OutsideSheet.arg(MaxColumns).arg(MaxRows).arg(ResaveAdvice));
+                        refuse(QStringLiteral("第 %1 行的单元格").arg(row) + OutsideSheet);
                     lastColumn = currentColumn;
                     current.emplace();
                     current->type = a.hasAttribute(QLatin1String("t")) ? a.value(QLatin1String("t")).toString()
@@ -330,7 +334,7 @@ public:
                         const QStringView r = a.value(QLatin1String("r"));
                         const std::optional<int> number = boundedNumber(r, MaxRows);
                         if (!number)
-                            refuse(QStringLiteral("第 %1 行").arg(r.left(20)) + OutsideSheet.arg(MaxColumns).arg(MaxRows).arg(ResaveAdvice));
+                            refuse(QStringLiteral("第 %1 行").arg(r.left(20)) + OutsideSheet);
                         if (*number <= lastRow)
                             refuse(QStringLiteral("工作表中第 %1 行排在第 %2 行之后，文件已经损坏或不是电子表格程序保存的：%3")
                                        .arg(*number)
@@ -340,7 +344,7 @@ public:
                     } else {
                         row = lastRow + 1;
                         if (row > MaxRows)
-                            refuse(QStringLiteral("第 %1 行").arg(row) + OutsideSheet.arg(MaxColumns).arg(MaxRows).arg(ResaveAdvice));
+                            refuse(QStringLiteral("第 %1 行").arg(row) + OutsideSheet);
                     }
                     lastRow = row;
                     lastColumn = 0;
@@ -359,7 +363,7 @@ public:
                     if (!first || !last || *first > *last)
                         refuse(QStringLiteral("列宽设置（第 %1 列到第 %2 列）")
                                    .arg(a.value(QLatin1String("min")).left(20), a.value(QLatin1String("max")).left(20))
-                               + OutsideSheet.arg(MaxColumns).arg(MaxRows).arg(ResaveAdvice));
+                               + OutsideSheet);
                     visitor.columns({*first, *last, a.value(QLatin1String("width")).toDouble()});
                 } else if (n == u"mergeCell") {
                     visitor.merged(a.value(QLatin1String("ref")).toString());

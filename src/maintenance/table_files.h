@@ -19,6 +19,7 @@
 // booleans boolean cells; NULL (and the empty text, which a workbook cannot hold) no cell.
 
 #include "db/schema.h"
+#include "export/xlsx_reader.h"
 
 #include <QString>
 #include <QStringList>
@@ -68,7 +69,7 @@ void writeDatFile(const QString& path, const std::vector<const db::ColumnDef*>& 
 void readDatFile(const QString& path, FileRows& rows);
 
 // The most rows a sheet holds, the row of the names included.
-inline constexpr int SheetRowLimit = 1048576;
+inline constexpr int SheetRowLimit = xlsx::MaxRows;
 // Writes a workbook with the sheet "Sheet1". Throws std::runtime_error (a table with more rows
 // than a sheet holds fails).
 void writeXlsxFile(const QString& path, const std::vector<const db::ColumnDef*>& columns, const RowSource& rows);
