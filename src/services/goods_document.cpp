@@ -157,22 +157,14 @@ bool GoodsDocument::fillLine(int row, const QVariantMap& values, const QStringLi
 {
     if (!canEditLines() || row < 0 || row >= lines_.rowCount())
         return false;
-    const bool wasComputing = computing_;
-    computing_ = true;
-    try {
+    editInBatch([&] {
         for (auto it = values.begin(); it != values.end(); ++it)
             lines_.setValue(row, it.key(), it.value());
         if (spec_.lineAmount) {
             for (const QString& column : rules)
                 spec_.lineAmount(lines_, row, column, app().login().PriceDecimals);
         }
-    } catch (...) {
-        computing_ = wasComputing;
-        throw;
-    }
-    computing_ = wasComputing;
-    unsaved_ = true;
-    linesChanged();
+    });
     return true;
 }
 
