@@ -18,12 +18,6 @@ using namespace print;
 
 namespace {
 
-void setupPrinter(QPrinter& printer, const PageFormat& format)
-{
-    printer.setFullPage(true);
-    printer.setPageLayout(pageLayoutOf(format));
-}
-
 class QtPrintOutput final : public PrintOutput {
 public:
     bool preview(const RenderedReport& report, const QString& title, QWidget* parent) override
@@ -38,8 +32,7 @@ public:
         if (QPrinterInfo::defaultPrinter().isNull())
             throw std::runtime_error(QStringLiteral("没有安装默认打印机，无法打印。").toStdString());
         QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-        setupPrinter(printer, report.format);
-        printer.setDocName(title);
+        setUpPrinter(printer, report, title);
         printer.setCopyCount(1);
         printer.setCollateCopies(true);
         printer.setPrintRange(QPrinter::AllPages);

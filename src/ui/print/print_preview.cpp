@@ -20,14 +20,14 @@
 
 namespace lanxu::print {
 
-namespace {
-
 void setUpPrinter(QPrinter& printer, const RenderedReport& report, const QString& title)
 {
     printer.setFullPage(true);
     printer.setPageLayout(pageLayoutOf(report.format));
     printer.setDocName(title);
 }
+
+namespace {
 
 QAction* barAction(QToolBar* bar, const char* name, const QString& text, const QKeySequence& key = {})
 {
@@ -108,11 +108,8 @@ PrintPreview::PrintPreview(const RenderedReport& report, const QString& title, Q
     connect(fitPage, &QAction::triggered, view_, &QPrintPreviewWidget::fitInView);
     connect(find, &QAction::triggered, this, [this] { findNext(FindText->text()); });
     connect(FindText, &QLineEdit::returnPressed, this, [this] { findNext(FindText->text()); });
-    connect(FindText, &QLineEdit::textEdited, this, [this] {
-        // A new text is searched from the start.
-        foundPage_ = foundItem_ = -1;
-        view_->updatePreview();
-    });
+    // A new text is searched from the start.
+    connect(FindText, &QLineEdit::textEdited, this, &PrintPreview::clearMark);
     connect(close, &QAction::triggered, this, &QDialog::reject);
 
     const QSize available = (parent ? parent->screen() : QGuiApplication::primaryScreen())->availableGeometry().size();
@@ -204,10 +201,18 @@ bool PrintPreview::findNext(const QString& text)
         showPageNumber();
         return true;
     }
-    foundPage_ = foundItem_ = -1;
-    view_->updatePreview();
+    clearMark();
     ui().message(QStringLiteral("找不到“%1”。").arg(wanted), QStringLiteral("提示"), MsgIcon::Information, this);
     return false;
+}
+
+void PrintPreview::clearMark()
+{
+    // Every page is painted again: only when a mark is shown.
+    if (foundPage_ < 0)
+        return;
+    foundPage_ = foundItem_ = -1;
+    view_->updatePreview();
 }
 
 }  // namespace lanxu::print

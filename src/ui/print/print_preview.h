@@ -16,6 +16,10 @@ class QPrinter;
 
 namespace lanxu::print {
 
+// A printer set up for the report's pages: its page format, the whole sheet, the title as the
+// document's name.
+void setUpPrinter(QPrinter& printer, const RenderedReport& report, const QString& title);
+
 class PrintPreview : public QDialog {
     Q_OBJECT
 public:
@@ -45,6 +49,8 @@ public:
 private:
     void paintPreview(QPrinter* printer);
     void showPageNumber();
+    // No text marked any more.
+    void clearMark();
 
     const RenderedReport& report_;
     QString title_;
