@@ -164,16 +164,6 @@ void RemoveFormTab(QWidget* form)
     delete tabs->widget(index);
 }
 
-void SelectFormTab(QWidget* form)
-{
-    QTabWidget* tabs = tabPages();
-    const int index = formTabIndex(tabs, form);
-    if (index < 0)
-        return;
-    const QSignalBlocker quiet(tabs);
-    tabs->setCurrentIndex(index);
-}
-
 void PlaceChildForm(QWidget* form, const QString& mode, const QString& border)
 {
     if (!form)

@@ -74,8 +74,6 @@ QPointer<QTabWidget>& TabPages();
 void AddFormTab(QWidget* form);
 // Removes the form's tab; nothing when it has none.
 void RemoveFormTab(QWidget* form);
-// Makes the form's tab the current page without running the page control's change handler.
-void SelectFormTab(QWidget* form);
 // The tab index of the form in 'tabs', or -1.
 int formTabIndex(QTabWidget* tabs, const QWidget* form);
 // The form that a tab stands for (nullptr for "主窗口" or a closed form).
