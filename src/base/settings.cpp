@@ -51,7 +51,7 @@ int readInt(Key key, int defaultValue)
 
 bool flag(Key key, bool defaultValue)
 {
-    return read(key, defaultValue ? QStringLiteral("T") : QStringLiteral("F")) == QLatin1String("T");
+    return read(key, flagText(defaultValue)) == QLatin1String("T");
 }
 
 bool flag(Key key)
@@ -77,9 +77,14 @@ void write(Key key, int value)
     file().writeInteger(section(key), name(key), value);
 }
 
+QString flagText(bool value)
+{
+    return value ? QStringLiteral("T") : QStringLiteral("F");
+}
+
 void writeFlag(Key key, bool value)
 {
-    write(key, value ? QStringLiteral("T") : QStringLiteral("F"));
+    write(key, flagText(value));
 }
 
 QString readSecret(Key key, const QString& defaultValue, const SecretOpener& open)

@@ -152,6 +152,8 @@ template <typename T>
 void write(Key key, T value) = delete;
 // Writes "T" or "F".
 void writeFlag(Key key, bool value);
+// A flag's stored text, "T" or "F" (for the batch write).
+QString flagText(bool value);
 // Writes several keys in one replacement of the file: all of them or, on a failure, none.
 void write(std::initializer_list<std::pair<Key, QString>> values);
 

@@ -36,7 +36,7 @@ SystemSettings readSystemSettings()
 
 void saveSystemSettings(const SystemSettings& s, LoginState& login)
 {
-    const auto tf = [](bool b) { return b ? QStringLiteral("T") : QStringLiteral("F"); };
+    const auto tf = settings::flagText;
     settings::write({
         {x::yl, tf(s.yl)},       {x::skdy, tf(s.skdy)},   {x::gdxp, tf(s.gdxp)},   {x::zdkd, tf(s.zdkd)},
         {x::qk, tf(s.qk)},       {x::tcqx, tf(s.tcqx)},   {x::NOFKC, tf(s.NOFKC)}, {x::dyqx, tf(s.dyqx)},

@@ -278,12 +278,11 @@ LoginResult LoginService::login(const LoginInput& input)
     }
 
     setLoginState(employee, input.netMode);
-    const auto flagText = [](bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); };
     st::write({{st::dl::user, input.loginName},
                {st::dl::mm, st::storedSecretText(input.rememberPassword ? input.password : QString())},
-               {st::dl::bcmm, flagText(input.rememberPassword)},
+               {st::dl::bcmm, st::flagText(input.rememberPassword)},
                {st::dl::cs, QString::number(st::readInt(st::dl::cs, 0) + 1)},
-               {st::dl::srtx, flagText(input.birthdayReminder)}});
+               {st::dl::srtx, st::flagText(input.birthdayReminder)}});
     if (onLoggedIn)
         onLoggedIn();
     return LoginResult::LoggedIn;
