@@ -36,7 +36,7 @@ struct CodeColumn {
     bool checkBox = false;
     bool readOnly = false;
     int decimals = -1;  // decimals shown for numbers; -1: as stored
-    QStringList pickList;  // not empty: the values the cell is chosen from
+    QStringList pickList = {};  // not empty: the values the cell is chosen from
 };
 
 // Which operator actions set the unsaved flag. None set: the window never asks on close.
