@@ -1,6 +1,5 @@
 #include "base/gbk_codec.h"
 
-#include <QStringDecoder>
 #include <cerrno>
 #include <iconv.h>
 #include <stdexcept>
@@ -92,41 +91,171 @@ QByteArray toGbk(QStringView text, std::optional<char> substitute)
     return encode(conv, text, substitute);
 }
 
-QString fromGbk(QByteArrayView bytes)
+namespace {
+
+// Where the byte sequences that a reading cannot read are.
+struct Damage {
+    qsizetype count = 0;
+    qsizetype first = -1;
+    void add(qsizetype at)
+    {
+        if (first < 0)
+            first = at;
+        ++count;
+    }
+};
+
+// GBK bytes with each sequence that is not GBK as U+FFFD.
+QString gbkReading(QByteArrayView bytes, Damage& damage)
 {
     Converter conv("UTF-8", "GBK");
-    const QByteArray utf8 = conv.run(bytes, [](QByteArray& out, QByteArrayView, qsizetype) {
+    const QByteArray utf8 = conv.run(bytes, [&](QByteArray& out, QByteArrayView, qsizetype pos) {
+        damage.add(pos);
         out.append("\xEF\xBF\xBD");
         return qsizetype(1);
     });
     return QString::fromUtf8(utf8);
 }
 
-std::optional<QString> fromGbkExact(QByteArrayView bytes, qsizetype* badAt)
-{
-    Converter conv("UTF-8", "GBK");
-    qsizetype bad = -1;
-    const QByteArray utf8 = conv.run(bytes, [&](QByteArray&, QByteArrayView in, qsizetype pos) {
-        bad = pos;
-        return in.size();  // stops at the first
-    });
-    if (bad >= 0) {
-        if (badAt)
-            *badAt = bad;
-        return std::nullopt;
-    }
-    return QString::fromUtf8(utf8);
-}
+}  // namespace
 
-bool isValidUtf8(QByteArrayView bytes)
+QString fromGbk(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString ignored = decoder.decode(bytes);
-    Q_UNUSED(ignored);
-    return !decoder.hasError();
+    Damage ignored;
+    return gbkReading(bytes, ignored);
 }
 
 namespace {
+
+// The ill-formed sequences of UTF-8 bytes, each maximal part of a sequence counted once.
+Damage utf8Damage(QByteArrayView bytes)
+{
+    Damage damage;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned lead = p[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int trail = 0;
+        unsigned low = 0x80, high = 0xBF;  // the range of the first trail byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            trail = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            trail = 2;
+            low = lead == 0xE0 ? 0xA0 : 0x80;    // no overlong forms
+            high = lead == 0xED ? 0x9F : 0xBF;   // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            trail = 3;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;   // nothing beyond U+10FFFF
+        } else {
+            damage.add(i++);
+            continue;
+        }
+        qsizetype j = i + 1;
+        int got = 0;
+        while (got < trail && j < n && p[j] >= low && p[j] <= high) {
+            ++got;
+            ++j;
+            low = 0x80;
+            high = 0xBF;
+        }
+        if (got < trail)
+            damage.add(i);
+        i = j;
+    }
+    return damage;
+}
+
+// GBK characters outside GB2312 (rows A1-A9 of signs, B0-F7 of characters): rare characters and
+// user-defined codes.
+qsizetype rareGbkCharacters(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype rare = 0;
+    for (qsizetype i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const bool gb2312Row = (p[i] >= 0xA1 && p[i] <= 0xA9) || (p[i] >= 0xB0 && p[i] <= 0xF7);
+        if (i + 1 < n && !(gb2312Row && p[i + 1] >= 0xA1 && p[i + 1] <= 0xFE))
+            ++rare;
+        i += 2;
+    }
+    return rare;
+}
+
+enum class Alphabet { None, Latin, Greek, Cyrillic };
+
+// The European alphabet of a letter as words are written in it today.
+Alphabet alphabetOf(char16_t c)
+{
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= 0xC0 && c <= 0x17F) || (c >= 0x1CD && c <= 0x1DC)
+        || (c >= 0x218 && c <= 0x21B) || (c >= 0x1E00 && c <= 0x1EFF))
+        return Alphabet::Latin;
+    if (c == 0x386 || (c >= 0x388 && c <= 0x38A) || c == 0x38C || (c >= 0x38E && c <= 0x3CE && c != 0x3A2)
+        || (c >= 0x1F00 && c <= 0x1FFF))
+        return Alphabet::Greek;
+    if (c >= 0x400 && c <= 0x45F)
+        return Alphabet::Cyrillic;
+    return Alphabet::None;
+}
+
+// The signs of Latin-1 (no-break space, "°", "£", "©", "½", "×", "÷", ...).
+bool isLatin1Sign(char16_t c)
+{
+    return (c >= 0xA0 && c <= 0xBF) || c == 0xD7 || c == 0xF7;
+}
+
+// A character of a word: a letter or a mark below U+0800, or of the Latin and Greek extensions.
+bool inWord(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u < 0x800 || (u >= 0x1E00 && u <= 0x1FFF)) && !isLatin1Sign(u) && (c.isLetter() || c.isMark());
+}
+
+// What the UTF-8 reading costs for its characters from U+0080 to U+07FF (see decodeText).
+qsizetype unlikelyCharacters(QStringView text)
+{
+    const qsizetype n = text.size();
+    const auto asciiBeside = [&](qsizetype at) {
+        return at >= 0 && at < n && text[at].unicode() < 0x80 && (text[at].isLetterOrNumber() || text[at] == u' ');
+    };
+    qsizetype cost = 0;
+    for (qsizetype i = 0; i < n;) {
+        if (inWord(text[i])) {
+            qsizetype j = i;
+            qsizetype counted = 0;  // from U+0080 to U+07FF
+            int letters[4] = {};
+            bool ascii = false;
+            for (; j < n && inWord(text[j]); ++j) {
+                const char16_t c = text[j].unicode();
+                counted += c >= 0x80 && c < 0x800;
+                ascii = ascii || c < 0x80;
+                if (!text[j].isMark())
+                    ++letters[int(alphabetOf(c))];
+            }
+            const int latin = letters[int(Alphabet::Latin)], greek = letters[int(Alphabet::Greek)],
+                      cyrillic = letters[int(Alphabet::Cyrillic)];
+            const bool oneAlphabet = letters[int(Alphabet::None)] == 0 && (latin > 0) + (greek > 0) + (cyrillic > 0) == 1;
+            if (!(oneAlphabet && (ascii || greek >= 2 || cyrillic >= 2)))
+                cost += counted;
+            i = j;
+            continue;
+        }
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80 && c < 0x800 && !(isLatin1Sign(c) && (asciiBeside(i - 1) || asciiBeside(i + 1))))
+            ++cost;
+        ++i;
+    }
+    return cost;
+}
 
 QByteArrayView withoutByteOrderMark(QByteArrayView bytes)
 {
@@ -135,22 +264,35 @@ QByteArrayView withoutByteOrderMark(QByteArrayView bytes)
 
 }  // namespace
 
+DecodedText decodeText(QByteArrayView bytes)
+{
+    const Damage utf8Damaged = utf8Damage(bytes);
+    QString utf8 = QString::fromUtf8(bytes);
+    const qsizetype utf8Cost = 2 * utf8Damaged.count + unlikelyCharacters(utf8);
+    if (utf8Cost == 0)
+        return {std::move(utf8), -1};
+    Damage gbkDamaged;
+    QString gbk = gbkReading(bytes, gbkDamaged);
+    const qsizetype gbkCost = 2 * gbkDamaged.count + rareGbkCharacters(bytes);
+    if (gbkCost < utf8Cost)
+        return {std::move(gbk), gbkDamaged.first};
+    return {std::move(utf8), utf8Damaged.first};
+}
+
 QString decodeTextFile(QByteArrayView bytes)
 {
-    const QByteArrayView body = withoutByteOrderMark(bytes);
-    return isValidUtf8(body) ? QString::fromUtf8(body) : fromGbk(body);
+    return decodeText(withoutByteOrderMark(bytes)).text;
 }
 
 std::optional<QString> decodeTextFileExact(QByteArrayView bytes, qsizetype* badAt)
 {
     const QByteArrayView body = withoutByteOrderMark(bytes);
-    if (isValidUtf8(body))
-        return QString::fromUtf8(body);
-    qsizetype bad = 0;
-    std::optional<QString> text = fromGbkExact(body, &bad);
-    if (!text && badAt)
-        *badAt = bad + (bytes.size() - body.size());
-    return text;
+    DecodedText decoded = decodeText(body);
+    if (decoded.badAt < 0)
+        return std::move(decoded.text);
+    if (badAt)
+        *badAt = decoded.badAt + (bytes.size() - body.size());
+    return std::nullopt;
 }
 
 int gbkWidth(QStringView text)

@@ -15,18 +15,26 @@ QByteArray toGbk(QStringView text, std::optional<char> substitute = '?');
 
 // Decodes GBK bytes; a byte sequence that is not GBK becomes U+FFFD.
 QString fromGbk(QByteArrayView bytes);
-// Decodes GBK bytes exactly: nothing when a byte sequence is not GBK, and 'badAt' then gets the
-// offset of its first byte.
-std::optional<QString> fromGbkExact(QByteArrayView bytes, qsizetype* badAt = nullptr);
+// Saved text, read as UTF-8 or as GBK. Many GBK texts are valid UTF-8 as well ("魏强" reads as
+// "κǿ"), and a damaged UTF-8 text may pass as GBK; so each reading is charged for what a person
+// would not have written, and the cheaper one wins (UTF-8 on a tie):
+// - 2 for each byte sequence it cannot read;
+// - the GBK reading 1 for each character outside GB2312 (rare characters, user-defined codes);
+// - the UTF-8 reading 1 for each character from U+0080 to U+07FF that is neither a letter of a
+//   word of one European alphabet (a Latin word holds an ASCII letter as well; a Greek or
+//   Cyrillic word has two letters or more) nor a Latin-1 sign (°, £, ×) beside an ASCII letter,
+//   digit or space. Chinese, other characters from U+0800 and ASCII cost nothing.
+struct DecodedText {
+    QString text;           // a byte sequence that cannot be read becomes U+FFFD
+    qsizetype badAt = -1;   // the offset of the first such byte in the reading chosen; -1: none
+};
+DecodedText decodeText(QByteArrayView bytes);
 
-// True when the bytes are valid UTF-8 (an empty array is).
-bool isValidUtf8(QByteArrayView bytes);
-
-// A text file as the operator saved it: UTF-8 (a leading byte order mark skipped), else GBK,
-// where a byte sequence that is not GBK becomes U+FFFD.
+// A text file as the operator saved it: a leading UTF-8 byte order mark is skipped, then the
+// bytes are read as decodeText() reads them.
 QString decodeTextFile(QByteArrayView bytes);
-// The same, exact: nothing when the bytes are neither UTF-8 nor GBK, and 'badAt' then gets the
-// offset in 'bytes' of the first byte GBK cannot read.
+// The same, exact: nothing when a byte sequence cannot be read in the reading chosen, and
+// 'badAt' then gets its offset in 'bytes'.
 std::optional<QString> decodeTextFileExact(QByteArrayView bytes, qsizetype* badAt = nullptr);
 
 // The width of the text in GBK bytes: one per ASCII character, two per Chinese character,

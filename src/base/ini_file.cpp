@@ -93,6 +93,66 @@ std::optional<std::pair<QStringView, QStringView>> keyValue(QStringView line)
     return std::make_pair(key, t.mid(eq + 1).trimmed());
 }
 
+// A line that cannot be read (a damaged byte) keeps its bytes: each byte from 0x80 stands in the
+// text as a lone low surrogate U+DC80 to U+DCFF, which no decoded text holds, and is written back
+// as that byte. Its key reads as missing.
+bool isRawByte(QStringView text, qsizetype i)
+{
+    const char16_t c = text[i].unicode();
+    return c >= 0xDC80 && c <= 0xDCFF && !(i > 0 && text[i - 1].isHighSurrogate());
+}
+
+bool holdsRawBytes(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (isRawByte(text, i))
+            return true;
+    return false;
+}
+
+QString rawLine(QByteArrayView bytes)
+{
+    QString line;
+    line.reserve(bytes.size());
+    for (const char b : bytes)
+        line += static_cast<unsigned char>(b) < 0x80 ? QChar(b) : QChar(char16_t(0xDC00 + static_cast<unsigned char>(b)));
+    return line;
+}
+
+QByteArray encodedText(QStringView text)
+{
+    QByteArray out;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isRawByte(text, i))
+            continue;
+        out += text.mid(from, i - from).toUtf8();
+        out += char(text[i].unicode() - 0xDC00);
+        from = i + 1;
+    }
+    return out + text.mid(from).toUtf8();
+}
+
+// The text of the file, each line read by itself (UTF-8 or GBK), so that a damaged byte costs
+// only its own line.
+QString fileText(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        end = end < 0 ? bytes.size() : end + 1;
+        const QByteArrayView line = bytes.sliced(start, end - start);
+        DecodedText decoded = decodeText(line);
+        text += decoded.badAt < 0 ? decoded.text : rawLine(line);
+        start = end;
+    }
+    return text;
+}
+
 // The file as read once: its text, its lines and an index of its sections and keys.
 class Document {
 public:
@@ -106,7 +166,7 @@ public:
         if (header < 0)
             return std::nullopt;
         const qsizetype found = findKey(header, sectionEnd(header), name, key.trimmed());
-        if (found < 0)
+        if (found < 0 || holdsRawBytes(line(found)))
             return std::nullopt;
         return keyValue(line(found))->second.toString();
     }
@@ -149,8 +209,8 @@ public:
     QByteArray bytes() const
     {
         if (text_.isEmpty() || text_.endsWith(QLatin1Char('\n')))
-            return text_.toUtf8();
-        return (text_ + eol_).toUtf8();
+            return encodedText(text_);
+        return encodedText(text_ + eol_);
     }
 
 private:
@@ -345,7 +405,7 @@ std::shared_ptr<const Document> readDocument(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return std::make_shared<const Document>();
     const QByteArray bytes = f.readAll();
-    return std::make_shared<const Document>(decodeTextFile(bytes));
+    return std::make_shared<const Document>(fileText(bytes));
 }
 
 // The file as it is now: parsed once, parsed again only after it changed on the disk.

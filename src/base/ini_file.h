@@ -8,7 +8,9 @@
 //   program wrote it), so every reader sees the latest value without reading the whole file
 //   each time; a write replaces the file atomically and is what the next read finds. A write keeps
 //   the order of sections and keys, unknown keys, comments and blank lines, and the line breaks.
-// - Files are written as UTF-8. A file that is not valid UTF-8 is read as GBK (older files).
+// - Files are written as UTF-8. Each line is read as UTF-8 or GBK (older files) by itself, as
+//   decodeText() reads text; a line that cannot be read (a damaged byte) is written back as it
+//   was, and its key reads as missing.
 // - A missing file reads as empty; the first write creates it.
 
 #include <QList>

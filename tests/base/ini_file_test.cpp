@@ -1,6 +1,7 @@
 #include "base/program_folder.h"
 #include "base/ini_file.h"
 #include "base/settings.h"
+#include "support/text_file_cases.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,6 +126,33 @@ TEST_F(IniFileTest, OldGbkFileIsReadAndRewrittenAsUtf8)
 
     ini.writeString(u"dl", u"cs", QStringLiteral("3"));
     EXPECT_EQ(bytes(), QStringLiteral("[dxqf]\r\nGSMM=栖木软件\r\n[dl]\r\nuser=岚序\r\ncs=3\r\n").toUtf8());
+}
+
+// Each line reads as it was written, whatever the others hold. A line that cannot be read reads as
+// missing and keeps its bytes through the login's next write, which stores no U+FFFD; a write of
+// its own key replaces it.
+TEST_F(IniFileTest, EachLineReadsAsItWasWritten)
+{
+    const QByteArray head = QStringLiteral("[dc]\r\ntlj=/导出目录\r\n[dl]\r\nuser=").toUtf8();
+    for (const test::TextFileCase& c : test::textFileCases()) {
+        SCOPED_TRACE(c.name);
+        writeBytes(head + c.bytes);  // the last line without its line break, as a cut file ends
+        EXPECT_EQ(settings::read(settings::dc::tlj, {}), QStringLiteral("/导出目录"));
+        EXPECT_EQ(IniFile(path()).value(u"dl", u"user"), c.text);
+
+        settings::write(settings::dl::cs, 1);
+        const QByteArray written = bytes();
+        EXPECT_FALSE(written.contains("\xEF\xBF\xBD"));
+        if (c.text)
+            EXPECT_EQ(written, head + c.text->toUtf8() + "\r\ncs=1\r\n");
+        else
+            EXPECT_EQ(written, head + c.bytes + "\r\ncs=1\r\n");
+        EXPECT_EQ(settings::read(settings::dc::tlj, {}), QStringLiteral("/导出目录"));
+        EXPECT_EQ(IniFile(path()).value(u"dl", u"user"), c.text);
+
+        settings::write(settings::dl::user, QStringLiteral("魏强"));
+        EXPECT_EQ(bytes(), head + QStringLiteral("魏强\r\ncs=1\r\n").toUtf8());
+    }
 }
 
 TEST_F(IniFileTest, ReadIntegerFallsBackOnNonNumbers)

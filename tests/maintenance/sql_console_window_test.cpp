@@ -1,6 +1,7 @@
 // The SQL console and the about window through their controls.
 
 #include "base/gbk_codec.h"
+#include "support/text_file_cases.h"
 #include "maintenance/about_window.h"
 #include "maintenance/sql_console_window.h"
 #include "services/sql_console_hook.h"
@@ -114,15 +115,22 @@ TEST_F(SqlConsoleWindowTest, OpenReadsAScriptSavedInUtf8OrGbk)
         {"utf8.txt", script.toUtf8()},
         {"utf8-bom.txt", "\xEF\xBB\xBF" + script.toUtf8()},
     };
-    for (const auto& file : files) {
-        SCOPED_TRACE(file.name);
-        QFile f(folder_.file(QLatin1String(file.name)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(file.bytes);
+    const auto open = [&](const QByteArray& bytes) {
+        QFile f(folder_.file(QStringLiteral("script.txt")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
         f.close();
         ui_.fileNames.push_back(f.fileName());
         click(&console, "BitBtn1");
-        EXPECT_EQ(Memo1->toPlainText(), script);
+        return Memo1->toPlainText();
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        EXPECT_EQ(open(file.bytes), script);
+    }
+    for (const TextFileCase& c : textFileCases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(open(c.bytes), c.shown);
     }
 }
 

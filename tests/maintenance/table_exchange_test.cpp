@@ -9,6 +9,7 @@
 #include "db/schema.h"
 #include "export/xlsx_reader.h"
 #include "support/backend_fixture.h"
+#include "support/text_file_cases.h"
 #include "support/workbook_files.h"
 
 #include <QDir>
@@ -224,6 +225,21 @@ TEST_P(TableExchangeTest, TableFilesFromWindowsEditorsKeepTheirChinese)
         writeFile("BM_KH.dat", c.content);
         maintenance::importTables(db(), dir(), ExchangeKind::Dat, true);
         EXPECT_EQ(db().scalar("SELECT MC FROM BM_KH WHERE BM = '002'").toString(), name) << c.name;
+    }
+
+    // Every way the operator's editor may have saved the name: read as written, or refused.
+    for (const TextFileCase& c : textFileCases()) {
+        SCOPED_TRACE(c.name);
+        const auto before = snapshot();
+        writeFile("BM_KH.dat", "BM:text,MC:text\n\"002\",\"" + c.bytes + "\"\n");
+        const QString failure = failureOf([&] { maintenance::importTables(db(), dir(), ExchangeKind::Dat, true); });
+        if (c.text) {
+            EXPECT_EQ(failure, "");
+            EXPECT_EQ(db().scalar("SELECT MC FROM BM_KH WHERE BM = '002'").toString(), *c.text);
+        } else {
+            EXPECT_TRUE(failure.contains(QStringLiteral("第 2 行有无法识别的文字"))) << failure.toStdString();
+            EXPECT_EQ(differences(snapshot(), before), "");
+        }
     }
 
     const auto before = snapshot();

@@ -3,6 +3,7 @@
 #include "messaging/bulk_messaging_window.h"
 
 #include "base/gbk_codec.h"
+#include "support/text_file_cases.h"
 #include "base/settings.h"
 #include "db/database.h"
 #include "db/migrations.h"
@@ -293,6 +294,13 @@ TEST_F(BulkMessagingTest, FilesImportAsGbkOrUtf8)
     EXPECT_EQ(ui.texts().last(), QStringLiteral("本次共导入3个手机号码"));
     ASSERT_GE(ui.shown.size(), 3u);
     EXPECT_EQ(ui.shown[0].text, QStringLiteral("载入文件"));
+
+    for (const test::TextFileCase& c : test::textFileCases()) {
+        SCOPED_TRACE(c.name);
+        ui.fileNames = {fileWith(c.bytes)};
+        click("Button3");
+        EXPECT_EQ(child<QPlainTextEdit>("mmoMsg")->toPlainText(), c.shown);
+    }
 }
 
 TEST_F(BulkMessagingTest, SendChecksTheTextFirstAndReportsEveryOutcome)
