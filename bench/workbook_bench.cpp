@@ -1,5 +1,6 @@
-// The table import's workbook reading: a goods table of many rows read row by row, and a zip
-// bomb refused (a sheet that unpacks to a thousand times its file).
+// The table import's workbook reading: a goods table of many rows read row by row, a zip bomb
+// refused (a sheet that unpacks to a thousand times its file), and a padded workbook refused (a
+// part of random bytes never read beside millions of empty shared strings).
 #include "base/decimal.h"
 #include "db/schema.h"
 #include "export/xlsx_reader.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <zip.h>
@@ -93,21 +95,68 @@ QString bombWorkbook(const QTemporaryDir& dir, int megabytes)
     return path;
 }
 
-void BM_RefuseZipBomb(benchmark::State& state)
+// A workbook of one cell whose shared strings are 'millions' million empty items, beside 3 MB of
+// random bytes stored in a part that is never read.
+QString paddedWorkbook(const QTemporaryDir& dir, int millions)
 {
-    QTemporaryDir dir;
-    const QString path = bombWorkbook(dir, int(state.range(0)));
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("padded.xlsx"));
+    zipFile zf = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    const auto part = [&](const char* name, const QByteArray& head, const QByteArray& repeated, int times,
+                          const QByteArray& tail, bool stored) {
+        zipOpenNewFileInZip64(zf, name, nullptr, nullptr, 0, nullptr, 0, nullptr, stored ? 0 : Z_DEFLATED,
+                              stored ? 0 : Z_BEST_COMPRESSION, 1);
+        zipWriteInFileInZip(zf, head.constData(), unsigned(head.size()));
+        for (int i = 0; i < times; ++i)
+            zipWriteInFileInZip(zf, repeated.constData(), unsigned(repeated.size()));
+        zipWriteInFileInZip(zf, tail.constData(), unsigned(tail.size()));
+        zipCloseFileInZip(zf);
+    };
+    part("xl/workbook.xml",
+         "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+         "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>",
+         {}, 0, {}, false);
+    part("xl/_rels/workbook.xml.rels",
+         "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+         "<Relationship Id=\"rId2\" Type=\"x/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>",
+         {}, 0, {}, false);
+    part("xl/worksheets/sheet1.xml",
+         "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>", {}, 0, {},
+         false);
+    part("xl/sharedStrings.xml", "<sst>", QByteArray("<si/>").repeated(1000), millions * 1000, "</sst>", false);
+    QByteArray random(3 << 20, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
+    part("xl/media/image1.png", random, {}, 0, {}, true);
+    zipClose(zf, nullptr);
+    return path;
+}
+
+// Refuses the workbook at 'path', which must not be read.
+void refuseEach(benchmark::State& state, const QString& path)
+{
     for (auto _ : state) {
         CountedRows counted;
         try {
             lanxu::maintenance::readXlsxFile(path, counted);
-            state.SkipWithError("the bomb was read");
+            state.SkipWithError("the workbook was read");
             break;
         } catch (const lanxu::xlsx::WorkbookError& e) {
             benchmark::DoNotOptimize(e.what());
         }
     }
     state.counters["file_kb"] = double(QFile(path).size()) / 1024;
+}
+
+void BM_RefusePaddedWorkbook(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    refuseEach(state, paddedWorkbook(dir, int(state.range(0))));
+}
+BENCHMARK(BM_RefusePaddedWorkbook)->Arg(60)->Unit(benchmark::kMillisecond);
+
+void BM_RefuseZipBomb(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    refuseEach(state, bombWorkbook(dir, int(state.range(0))));
 }
 BENCHMARK(BM_RefuseZipBomb)->Arg(671)->Unit(benchmark::kMillisecond);
 

@@ -20,17 +20,14 @@ const QString ResaveAdvice = QStringLiteral("请用Excel或WPS打开这个文件
     throw WorkbookError((detail.isEmpty() ? what : what + QLatin1Char('\n') + detail).toStdString());
 }
 
-// The workbook's zip container. The entries read may unpack to a budget proportionate to the
-// size of the file: an entry whose stated size is beyond what is left is refused before it is
-// read, and the bytes read are counted against the budget as well (minizip stops an entry at
-// its stated size; the count holds whatever the container states).
+// The workbook's zip container. Each entry read may unpack to UnpackedFloor bytes plus
+// UnpackedRatio times its own size in the file, so that parts never read (padding) raise no
+// bound: an entry whose stated size is beyond that is refused before it is read, and the bytes
+// read are counted against it as well (minizip stops an entry at its stated size; the count holds
+// whatever the container states).
 class Zip {
 public:
-    explicit Zip(const QString& path)
-        : file_(unzOpen64(QFile::encodeName(path).constData())),
-          fileSize_(QFileInfo(path).size()),
-          limit_(UnpackedFloor + UnpackedRatio * fileSize_),
-          budget_(limit_)
+    explicit Zip(const QString& path) : file_(unzOpen64(QFile::encodeName(path).constData()))
     {
         if (!file_)
             refuse(QStringLiteral("文件不是Excel工作簿（.xlsx），或者已经损坏：") + ResaveAdvice);
@@ -44,19 +41,33 @@ public:
     Zip(const Zip&) = delete;
     Zip& operator=(const Zip&) = delete;
 
+    // The most bytes the entry can give: its stated size within its budget. Nothing when the
+    // workbook has no such entry.
+    std::optional<long long> unpackedBound(const QString& name)
+    {
+        close();
+        unz_file_info64 info{};
+        if (!locate(name, info))
+            return std::nullopt;
+        const long long limit = limitOf(info);
+        return info.uncompressed_size < ZPOS64_T(limit) ? static_cast<long long>(info.uncompressed_size) : limit;
+    }
+
     // Opens an entry for read(); false when the workbook has no such entry.
     bool open(const QString& name)
     {
         close();
-        if (unzLocateFile(file_, name.toUtf8().constData(), 2) != UNZ_OK)
-            return false;
         unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(file_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
-            || unzOpenCurrentFile(file_) != UNZ_OK)
+        if (!locate(name, info))
+            return false;
+        if (unzOpenCurrentFile(file_) != UNZ_OK)
             damaged(name, QStringLiteral("unzOpenCurrentFile"));
         open_ = true;
         entry_ = name;
         failure_ = None;
+        packed_ = static_cast<long long>(info.compressed_size);
+        limit_ = limitOf(info);
+        budget_ = limit_;
         if (info.uncompressed_size > ZPOS64_T(budget_))
             overBudget();
         return true;
@@ -107,21 +118,37 @@ public:
     }
 
 private:
+    bool locate(const QString& name, unz_file_info64& info)
+    {
+        if (unzLocateFile(file_, name.toUtf8().constData(), 2) != UNZ_OK)
+            return false;
+        if (unzGetCurrentFileInfo64(file_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            damaged(name, QStringLiteral("unzGetCurrentFileInfo64"));
+        return true;
+    }
+
+    static long long limitOf(const unz_file_info64& info)
+    {
+        const ZPOS64_T packed = std::min<ZPOS64_T>(info.compressed_size, ZPOS64_T(1) << 40);
+        return UnpackedFloor + UnpackedRatio * static_cast<long long>(packed);
+    }
+
     [[noreturn]] void overBudget()
     {
-        refuse(QStringLiteral("工作簿解压后超过 %1 MB，与文件的大小（%2 KB）不相称，可能已经损坏或是恶意构造的文件，"
-                              "没有读取：%3")
+        refuse(QStringLiteral("工作簿中的 %1 解压后超过 %2 MB，与它在文件中的大小（%3 KB）不相称，"
+                              "可能已经损坏或是恶意构造的文件，没有读取：%4")
+                   .arg(entry_)
                    .arg((limit_ + (1 << 20) - 1) >> 20)
-                   .arg((fileSize_ + 1023) / 1024)
+                   .arg((packed_ + 1023) / 1024)
                    .arg(ResaveAdvice),
                QStringLiteral("%1 > %2 bytes").arg(entry_).arg(limit_));
     }
 
     enum Failure { None, Damaged, OverBudget };
     unzFile file_;
-    const long long fileSize_;
-    const long long limit_;  // what the parts read may unpack to
-    long long budget_;       // what is left of it
+    long long packed_ = 0;  // the size of the open entry in the file
+    long long limit_ = 0;   // what it may unpack to
+    long long budget_ = 0;  // what is left of it
     bool open_ = false;
     QString entry_;
     Failure failure_ = None;
@@ -142,6 +169,11 @@ private:
     Zip& zip_;
 };
 
+[[noreturn]] void missingPart(const QString& entry)
+{
+    refuse(QStringLiteral("工作簿中缺少 %1，文件不完整或者已经损坏：%2").arg(entry, ResaveAdvice));
+}
+
 // Reads an XML entry of the workbook with 'handle' called for each token; a missing entry is
 // refused when it is required and else read as empty.
 template <typename Handle>
@@ -149,7 +181,7 @@ void readXml(Zip& zip, const QString& entry, bool required, Handle handle)
 {
     if (!zip.open(entry)) {
         if (required)
-            refuse(QStringLiteral("工作簿中缺少 %1，文件不完整或者已经损坏：%2").arg(entry, ResaveAdvice));
+            missingPart(entry);
         return;
     }
     EntryDevice device(zip);
@@ -216,6 +248,9 @@ QString workbookTarget(const QString& target)
 {
     return target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
 }
+
+// The fewest bytes of a cell that refers to a shared string: <c t="s"><v>0</v></c>.
+constexpr long long SharedCellBytes = 21;
 
 const QString OutsideSheet = QStringLiteral("超出了工作表的范围（最多 %1 列、%2 行），文件已经损坏或不是电子表格程序保存的：%3")
                                  .arg(MaxColumns)
@@ -285,7 +320,11 @@ public:
     {
         if (entry.isEmpty())
             refuse(QStringLiteral("工作簿中找不到工作表的内容，文件不完整或者已经损坏：") + ResaveAdvice);
-        readSharedStrings();
+        // The sheet cannot use more shared strings than it can hold cells that refer to one.
+        const std::optional<long long> sheetBytes = zip_.unpackedBound(entry);
+        if (!sheetBytes)
+            missingPart(entry);
+        readSharedStrings(*sheetBytes / SharedCellBytes, entry);
         readStyles();
         int row = 0;        // the open row; 0 outside a row
         int lastRow = 0;
@@ -416,12 +455,19 @@ private:
         });
     }
 
-    void readSharedStrings()
+    // The shared strings, refused when there are more than 'most' (what the sheet in 'sheet' can use).
+    void readSharedStrings(long long most, const QString& sheet)
     {
         QString current;
         bool inSi = false;
         readXml(zip_, sharedStringsEntry_, false, [&](QXmlStreamReader& x) {
             if (x.isStartElement() && x.name() == u"si") {
+                if (static_cast<long long>(strings_.size()) >= most)
+                    refuse(QStringLiteral("工作簿中的共享文字超过 %1 项，多于 %2 所能用到的，可能已经损坏或是恶意构造的文件，"
+                                          "没有读取：请把要导入的工作表复制到新的工作簿，另存为“Excel工作簿(*.xlsx)”后再导入")
+                               .arg(most)
+                               .arg(sheet),
+                           QStringLiteral("%1: > %2 items").arg(sharedStringsEntry_).arg(most));
                 inSi = true;
                 current.clear();
             } else if (x.isStartElement() && x.name() == u"t" && inSi) {

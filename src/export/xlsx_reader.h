@@ -2,9 +2,11 @@
 // Reads one sheet of an .xlsx workbook: cells with their stored text and styles, merged ranges,
 // column widths and row heights. Numbers stay the text the file stores (never a double).
 //
-// A workbook is read within the format's own limits and within a budget: the parts read may
-// unpack to UnpackedFloor bytes plus UnpackedRatio times the size of the file. Anything beyond
-// (a cell or column range outside the sheet, a zip bomb) is refused before it is allocated.
+// A workbook is read within the format's own limits and within a budget: each part read may
+// unpack to UnpackedFloor bytes plus UnpackedRatio times its own size in the file, and the shared
+// strings may be no more than the sheet can hold cells that refer to them. Anything beyond (a
+// cell or column range outside the sheet, a zip bomb, padding that makes the file larger) is
+// refused before it is allocated.
 
 #include <QList>
 #include <QMap>

@@ -6,6 +6,7 @@
 #include "support/workbook_files.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -55,15 +56,26 @@ QString refusal(const QString& path)
     return QStringLiteral("accepted");
 }
 
+// A part that no reader opens, of 3 MB of random bytes stored as they are: the file grows by as
+// much, and what the parts read may unpack to must not.
+const ZipPart padding = [] {
+    QByteArray bytes(3 << 20, Qt::Uninitialized);
+    QRandomGenerator(66).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    return ZipPart{QStringLiteral("xl/media/image1.png"), bytes};
+}();
+
 class XlsxReaderTest : public ::testing::Test {
 protected:
-    // Writes the parts with plain styles, unless they are told to leave them out.
-    QString write(QList<ZipPart> parts, bool styles = true)
+    // Writes the parts with plain styles, unless they are told to leave them out; with the
+    // padding part when told.
+    QString write(QList<ZipPart> parts, bool styles = true, bool padded = false)
     {
         if (styles)
             parts.append(plainStyles());
+        if (padded)
+            parts.append(padding);
         const QString path = folder.file(QStringLiteral("book%1.xlsx").arg(++count_));
-        writeZip(path, parts);
+        writeZip(path, parts, {padding.name});
         return path;
     }
 
@@ -73,7 +85,8 @@ private:
     int count_ = 0;
 };
 
-// Each workbook is a few KB; the reader refuses it before its address space grows by 32 MB.
+// Each workbook is a few KB, and again with the padding; the reader refuses it before its address
+// space grows by 32 MB.
 TEST_F(XlsxReaderTest, HostileWorkbooksAreRefusedWithinAFewMegabytes)
 {
     const RefusedWorkbook cases[] = {
@@ -92,25 +105,82 @@ TEST_F(XlsxReaderTest, HostileWorkbooksAreRefusedWithinAFewMegabytes)
         {"a row that overflows int",
          sheet("<row r=\"4294967298\"><c><v>1</v></c></row>"),
          QStringLiteral("第 4294967298 行超出了工作表的范围")},
-        {"a sheet that unpacks to a thousand times the file",
+        {"a sheet that unpacks to a thousand times its part",
          sheet(QByteArray(4 << 20, ' ')),
-         QStringLiteral("与文件的大小")},
-        {"shared strings that unpack to a thousand times the file",
+         QStringLiteral("工作簿中的 xl/worksheets/sheet1.xml 解压后超过")},
+        {"shared strings that unpack to a thousand times their part",
          withPart(workbookParts("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>"),
                   QStringLiteral("xl/sharedStrings.xml"), sharedStrings("<si><t>" + QByteArray(4 << 20, 'a') + "</t></si>")),
-         QStringLiteral("与文件的大小")},
+         QStringLiteral("工作簿中的 xl/sharedStrings.xml 解压后超过")},
+        {"200,000 empty shared strings for a sheet of one cell",
+         withPart(workbookParts("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>"),
+                  QStringLiteral("xl/sharedStrings.xml"), sharedStrings(QByteArray("<si/>").repeated(200'000))),
+         QStringLiteral("工作簿中的共享文字超过 ")},
     };
     for (const auto& c : cases) {
-        const QString path = write(c.parts);
-        ASSERT_LT(QFileInfo(path).size(), 8 * 1024) << c.name;
-        const int code = runWithMemoryLimit(32LL << 20, [&] {
-            const QString reason = refusal(path);
-            if (reason.contains(c.expected))
-                return 0;
-            std::fprintf(stderr, "%s: %s\n", c.name, reason.toUtf8().constData());
-            return 1;
-        });
-        EXPECT_EQ(code, 0) << c.name;
+        for (const bool padded : {false, true}) {
+            SCOPED_TRACE(padded ? "padded" : "not padded");
+            const QString path = write(c.parts, true, padded);
+            ASSERT_LT(QFileInfo(path).size(), (padded ? padding.data.size() : 0) + 8 * 1024) << c.name;
+            const int code = runWithMemoryLimit(32LL << 20, [&] {
+                const QString reason = refusal(path);
+                if (reason.contains(c.expected))
+                    return 0;
+                std::fprintf(stderr, "%s: %s\n", c.name, reason.toUtf8().constData());
+                return 1;
+            });
+            EXPECT_EQ(code, 0) << c.name;
+        }
+    }
+}
+
+// The last column and row of a sheet are read, the next ones refused, however the file names them:
+// a cell's reference, a cell after the last column without one, a row's number, a column range.
+TEST_F(XlsxReaderTest, TheLastColumnAndRowAreReadAndTheNextRefused)
+{
+    const struct {
+        const char* name;
+        QByteArray rows;  // after the header row
+        int row, column;  // of the cell read; 0 when the sheet is refused
+    } cases[] = {
+        {"column 16384 by reference", "<row r=\"2\"><c r=\"XFD2\"><v>1</v></c></row>", 2, 16384},
+        {"column 16385 by reference", "<row r=\"2\"><c r=\"XFE2\"><v>1</v></c></row>", 0, 0},
+        {"column 16384 after the one before it", "<row r=\"2\"><c r=\"XFC2\"><v>0</v></c><c><v>1</v></c></row>", 2, 16384},
+        {"column 16385 after the last one", "<row r=\"2\"><c r=\"XFD2\"><v>0</v></c><c><v>1</v></c></row>", 0, 0},
+        {"row 1048576 by number", "<row r=\"1048576\"><c><v>1</v></c></row>", 1048576, 1},
+        {"row 1048577 by number", "<row r=\"1048577\"><c><v>1</v></c></row>", 0, 0},
+        {"row 1048576 by a cell's reference", "<row r=\"2\"><c r=\"B1048576\"><v>1</v></c></row>", 2, 2},
+        {"row 1048577 by a cell's reference", "<row r=\"2\"><c r=\"B1048577\"><v>1</v></c></row>", 0, 0},
+        {"row 1048576 after the one before it", "<row r=\"1048575\"><c><v>0</v></c></row><row><c><v>1</v></c></row>",
+         1048576, 1},
+        {"row 1048577 after the last one", "<row r=\"1048576\"><c><v>0</v></c></row><row><c><v>1</v></c></row>", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(sheet(c.rows));
+        if (c.row == 0) {
+            EXPECT_TRUE(refusal(path).contains(QStringLiteral("超出了工作表的范围（最多 16384 列、1048576 行）")))
+                << refusal(path).toStdString();
+            continue;
+        }
+        const xlsx::XlsxSheet read = xlsx::readSheet(path, QStringLiteral("Sheet1"));
+        const xlsx::XlsxCell* cell = read.cell(c.row, c.column);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->value, QStringLiteral("1"));
+    }
+    const struct {
+        const char* min;
+        const char* max;
+        bool read;
+    } ranges[] = {{"16384", "16384", true}, {"16385", "16385", false}, {"1", "16385", false}};
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(std::string(r.min) + "-" + r.max);
+        const QString path = write(workbookParts(QByteArray("<cols><col min=\"") + r.min + "\" max=\"" + r.max
+                                                 + "\" width=\"9\"/></cols><sheetData>" + header + "</sheetData>"));
+        if (r.read)
+            EXPECT_EQ(xlsx::readSheet(path, QStringLiteral("Sheet1")).columnWidth(16384), 9);
+        else
+            EXPECT_TRUE(refusal(path).contains(QStringLiteral("超出了工作表的范围"))) << refusal(path).toStdString();
     }
 }
 

@@ -7,14 +7,15 @@
 
 namespace lanxu::test {
 
-void writeZip(const QString& path, const QList<ZipPart>& parts)
+void writeZip(const QString& path, const QList<ZipPart>& parts, const QStringList& stored)
 {
     zipFile zf = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
     ASSERT_NE(zf, nullptr) << path.toStdString();
     for (const ZipPart& part : parts) {
         const QByteArray name = part.name.toUtf8();
-        ASSERT_EQ(zipOpenNewFileInZip64(zf, name.constData(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                        Z_BEST_COMPRESSION, 1),
+        const bool store = stored.contains(part.name);
+        ASSERT_EQ(zipOpenNewFileInZip64(zf, name.constData(), nullptr, nullptr, 0, nullptr, 0, nullptr, store ? 0 : Z_DEFLATED,
+                                        store ? 0 : Z_BEST_COMPRESSION, 1),
                   ZIP_OK);
         ASSERT_EQ(zipWriteInFileInZip(zf, part.data.constData(), unsigned(part.data.size())), ZIP_OK);
         ASSERT_EQ(zipCloseFileInZip(zf), ZIP_OK);

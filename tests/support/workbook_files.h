@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace lanxu::test {
 
@@ -13,8 +14,9 @@ struct ZipPart {
     QByteArray data;
 };
 
-// Writes a zip of the parts, each deflated at the highest level. Fails the test on an error.
-void writeZip(const QString& path, const QList<ZipPart>& parts);
+// Writes a zip of the parts, each deflated at the highest level but those named in 'stored',
+// which are stored as they are. Fails the test on an error.
+void writeZip(const QString& path, const QList<ZipPart>& parts, const QStringList& stored = {});
 // The bytes of one part of a zip; empty when there is no such part.
 QByteArray zipPart(const QString& path, const QString& name);
 
