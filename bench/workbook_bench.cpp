@@ -70,28 +70,39 @@ void BM_ReadGoodsWorkbook(benchmark::State& state)
 }
 BENCHMARK(BM_ReadGoodsWorkbook)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// One part of a zip: 'head', 'repeated' 'times' times, 'tail'; deflated unless 'stored'.
+void writePart(zipFile zf, const char* name, const QByteArray& head, const QByteArray& repeated, int times,
+               const QByteArray& tail, bool stored = false)
+{
+    zipOpenNewFileInZip64(zf, name, nullptr, nullptr, 0, nullptr, 0, nullptr, stored ? 0 : Z_DEFLATED,
+                          stored ? 0 : Z_BEST_COMPRESSION, 1);
+    zipWriteInFileInZip(zf, head.constData(), unsigned(head.size()));
+    for (int i = 0; i < times; ++i)
+        zipWriteInFileInZip(zf, repeated.constData(), unsigned(repeated.size()));
+    zipWriteInFileInZip(zf, tail.constData(), unsigned(tail.size()));
+    zipCloseFileInZip(zf);
+}
+
+// A workbook of one sheet whose part holds 'repeated' 'times' times, then 'rows', with the parts that
+// lead to it; the caller adds further parts and closes the zip.
+zipFile workbookZip(const QString& path, const QByteArray& repeated, int times, const QByteArray& rows)
+{
+    zipFile zf = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    writePart(zf, "xl/workbook.xml",
+              "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+              "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>",
+              {}, 0, {});
+    writePart(zf, "xl/_rels/workbook.xml.rels",
+              "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>", {}, 0, {});
+    writePart(zf, "xl/worksheets/sheet1.xml", "<worksheet><sheetData>", repeated, times, rows + "</sheetData></worksheet>");
+    return zf;
+}
+
 // A workbook whose sheet is 'megabytes' of blanks: a zip bomb of about a thousand to one.
 QString bombWorkbook(const QTemporaryDir& dir, int megabytes)
 {
     const QString path = QDir(dir.path()).filePath(QStringLiteral("bomb.xlsx"));
-    const QByteArray blanks(1 << 20, ' ');
-    zipFile zf = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    const auto part = [&](const char* name, const QByteArray& head, int blankMegabytes, const QByteArray& tail) {
-        zipOpenNewFileInZip64(zf, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_BEST_COMPRESSION, 1);
-        zipWriteInFileInZip(zf, head.constData(), unsigned(head.size()));
-        for (int i = 0; i < blankMegabytes; ++i)
-            zipWriteInFileInZip(zf, blanks.constData(), unsigned(blanks.size()));
-        zipWriteInFileInZip(zf, tail.constData(), unsigned(tail.size()));
-        zipCloseFileInZip(zf);
-    };
-    part("xl/workbook.xml",
-         "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-         "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>",
-         0, {});
-    part("xl/_rels/workbook.xml.rels",
-         "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>", 0, {});
-    part("xl/worksheets/sheet1.xml", "<worksheet><sheetData>", megabytes, "</sheetData></worksheet>");
-    zipClose(zf, nullptr);
+    zipClose(workbookZip(path, QByteArray(1 << 20, ' '), megabytes, {}), nullptr);
     return path;
 }
 
@@ -100,32 +111,11 @@ QString bombWorkbook(const QTemporaryDir& dir, int megabytes)
 QString paddedWorkbook(const QTemporaryDir& dir, int millions)
 {
     const QString path = QDir(dir.path()).filePath(QStringLiteral("padded.xlsx"));
-    zipFile zf = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    const auto part = [&](const char* name, const QByteArray& head, const QByteArray& repeated, int times,
-                          const QByteArray& tail, bool stored) {
-        zipOpenNewFileInZip64(zf, name, nullptr, nullptr, 0, nullptr, 0, nullptr, stored ? 0 : Z_DEFLATED,
-                              stored ? 0 : Z_BEST_COMPRESSION, 1);
-        zipWriteInFileInZip(zf, head.constData(), unsigned(head.size()));
-        for (int i = 0; i < times; ++i)
-            zipWriteInFileInZip(zf, repeated.constData(), unsigned(repeated.size()));
-        zipWriteInFileInZip(zf, tail.constData(), unsigned(tail.size()));
-        zipCloseFileInZip(zf);
-    };
-    part("xl/workbook.xml",
-         "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-         "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>",
-         {}, 0, {}, false);
-    part("xl/_rels/workbook.xml.rels",
-         "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
-         "<Relationship Id=\"rId2\" Type=\"x/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>",
-         {}, 0, {}, false);
-    part("xl/worksheets/sheet1.xml",
-         "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>", {}, 0, {},
-         false);
-    part("xl/sharedStrings.xml", "<sst>", QByteArray("<si/>").repeated(1000), millions * 1000, "</sst>", false);
+    zipFile zf = workbookZip(path, {}, 0, "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>");
+    writePart(zf, "xl/sharedStrings.xml", "<sst>", QByteArray("<si/>").repeated(1000), millions * 1000, "</sst>");
     QByteArray random(3 << 20, Qt::Uninitialized);
     QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
-    part("xl/media/image1.png", random, {}, 0, {}, true);
+    writePart(zf, "xl/media/image1.png", random, {}, 0, {}, true);
     zipClose(zf, nullptr);
     return path;
 }
