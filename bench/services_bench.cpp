@@ -31,9 +31,11 @@ struct SqliteShop {
 void BM_NextAndSaveDocumentNumber(benchmark::State& state)
 {
     SqliteShop shop;
+    // A fixed day: the numbering then needs no clock of the operator interface.
+    const lanxu::Numbering who{QStringLiteral("001"), false, QDate(2024, 3, 15)};
     for (auto _ : state) {
-        const QString number = lanxu::NextDocumentNumber(lanxu::app().db(), lanxu::Numbering::current(), QStringLiteral("XSD"));
-        lanxu::SaveDocumentNumber(lanxu::app().db(), lanxu::Numbering::current(), QStringLiteral("XSD"), number);
+        const QString number = lanxu::NextDocumentNumber(lanxu::app().db(), who, QStringLiteral("XSD"));
+        lanxu::SaveDocumentNumber(lanxu::app().db(), who, QStringLiteral("XSD"), number);
         benchmark::DoNotOptimize(number);
         // Stay below the five-digit sequence's wrap.
         if (number.endsWith(QStringLiteral("99999")))
