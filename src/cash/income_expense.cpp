@@ -2,6 +2,7 @@
 
 #include "base/operator_ui.h"
 #include "services/document_numbers.h"
+#include "services/document_state.h"
 
 namespace lanxu::cash {
 
@@ -88,19 +89,15 @@ bool IncomeExpenseDocument::save()
         return false;
     }
     record_.setValue(0, u"ID", number_);
-    try {
-        db::Transaction tx(db_);
-        record_.applyUpdates();
-        if (new_)
-            SaveDocumentNumber(db_, Numbering::current(), spec_.kind, number_);
-        tx.commit();
-    } catch (const std::exception&) {
-        ui().message(QStringLiteral("保存失败！"), Hint);
+    const QString proposed = number_;
+    if (writeDocument(db_, spec_.table, number_, record_, nullptr, {}, new_ ? spec_.kind : QString(), MsgIcon::None) ==
+        DocumentWrite::Failed)
         return false;
-    }
     record_.acceptUpdates();
     new_ = false;
     unsaved_ = false;
+    if (number_ != proposed)
+        emit documentChanged();
     ui().message(QStringLiteral("保存成功！"), Hint);
     return true;
 }

@@ -56,7 +56,8 @@ public:
     Decimal amount() const;
 
     // "保存": the item is required ("请输入项目名称!"); the row and, for a new number, its
-    // sequence are written in one transaction. "保存成功！" or "保存失败！". True when saved.
+    // sequence are written in one transaction (writeDocument: a number taken meanwhile is
+    // replaced by the next free one). "保存成功！", or "保存失败！" and the reason. True when saved.
     bool save();
     // "删除": the stored row goes at once, without a question; "删除成功!". True when deleted.
     bool deleteDocument();

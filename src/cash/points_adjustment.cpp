@@ -2,6 +2,7 @@
 
 #include "base/operator_ui.h"
 #include "services/document_numbers.h"
+#include "services/document_state.h"
 
 #include <QSqlQuery>
 
@@ -109,29 +110,35 @@ bool PointsAdjustment::confirm(const PointsBoxes& typed, const QDate& date)
         ui().message(QStringLiteral("修改失败！"), QStringLiteral("提示"));
         return false;
     }
+    QString claimed = number_;
     try {
         db::Transaction tx(db_);
         QSqlQuery q = db_.exec(QStringLiteral("SELECT ZJF, DXJF, SYJF FROM BM_KH WHERE BM = ?") +
                                    (db_.isPostgres() ? QStringLiteral(" FOR UPDATE") : QString()),
                                {code_});
         if (!q.next())
-            throw db::DbError(QStringLiteral("member missing"));
+            throw db::DbError(QStringLiteral("会员“%1”已被删除").arg(code_));
         if (!(pointsOf(q, 0) == old_)) {
             tx.rollback();
             ui().message(PointsChangedText, QStringLiteral("提示"), MsgIcon::Warning);
             return false;
         }
+        claimed = ClaimDocumentNumber(db_, Numbering::current(), Kind, number_, QStringLiteral("JF_XG"), QString());
         db_.execute(QStringLiteral("INSERT INTO JF_XG (ID, RQ, KHBM, KHMC, ZJF, DXJF, SYJF, X_ZJF, X_DXJF, X_SYJF) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {number_, date, code_, name_, dec(old_.total), dec(old_.redeemed), dec(old_.remaining),
+                    {claimed, date, code_, name_, dec(old_.total), dec(old_.redeemed), dec(old_.remaining),
                      dec(now.total), dec(now.redeemed), dec(now.remaining)});
         if (db_.execute(QStringLiteral("UPDATE BM_KH SET ZJF = ?, DXJF = ?, SYJF = ? WHERE BM = ?"),
                         {dec(now.total), dec(now.redeemed), dec(now.remaining), code_}) != 1)
-            throw db::DbError(QStringLiteral("member not moved"));
+            throw db::DbError(QStringLiteral("会员“%1”已被删除").arg(code_));
         tx.commit();
-    } catch (const std::exception&) {
-        ui().message(QStringLiteral("修改失败！"), QStringLiteral("提示"));
+    } catch (const std::exception& e) {
+        ui().message(failureText(QStringLiteral("修改失败！"), e), QStringLiteral("提示"));
         return false;
+    }
+    if (claimed != number_) {
+        tellNumberReplaced(number_, claimed);
+        number_ = claimed;
     }
     old_ = now;
     return true;

@@ -63,7 +63,9 @@ public:
 
     // "确 定": the boxes as numbers (a text that is not a number: the error box), the rule
     // remaining = total - redeemed (InconsistentPointsText), then the record and the member in one
-    // transaction. Shows why nothing was written; true when written.
+    // transaction. The record claims its number there (ClaimDocumentNumber): a number taken
+    // meanwhile is replaced by the next free one and the clerk told. Shows why nothing was
+    // written ("修改失败！" and the reason); true when written.
     bool confirm(const PointsBoxes& typed, const QDate& date);
 
     // Closing: a number taken is stored as used, confirmed or not.

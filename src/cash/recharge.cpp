@@ -157,11 +157,14 @@ bool RechargeDocument::save()
     header_.setValue(0, u"CKBM", app().login().DefaultWarehouse);
     computing_ = false;
 
+    const QString proposed = number_;
     const DocumentWrite done = writeDocument(db_, Table, number_, header_, nullptr,
                                              {QStringLiteral("RQ"), QStringLiteral("BZ")},
                                              newDocument_ ? Kind : QString(), MsgIcon::None);
     if (done == DocumentWrite::Failed)
         return false;
+    if (number_ != proposed)
+        emit documentChanged();
     // Credited: member and amounts stay as posted; only the date and remark were written.
     const bool approvedElsewhere = done == DocumentWrite::OpenColumnsOnly && !approved_;
     newDocument_ = false;

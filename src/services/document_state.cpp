@@ -69,44 +69,59 @@ void numberRows(db::RecordSet& header, db::RecordSet* lines, const QString& numb
 
 }  // namespace
 
-DocumentWrite writeDocument(db::Database& db, const QString& headerTable, const QString& id, db::RecordSet& header,
-                            db::RecordSet* lines, const QStringList& openColumns, const QString& newNumberKind,
-                            MsgIcon failureIcon, const std::function<void()>& afterOpenColumns,
-                            QString* claimedNumber)
+QString failureText(const QString& failure, const std::exception& e)
 {
-    QString number = id;
+    return failure + QLatin1Char('\n') + writeFailureReason(e);
+}
+
+void tellNumberReplaced(const QString& proposed, const QString& stored)
+{
+    ui().message(QStringLiteral("单号“%1”已被其他单据使用，本单已改存为“%2”！").arg(proposed, stored),
+                 QStringLiteral("提示"), MsgIcon::Information);
+}
+
+DocumentWrite writeDocument(db::Database& db, const QString& headerTable, QString& number, db::RecordSet& header,
+                            db::RecordSet* lines, const QStringList& openColumns, const QString& newNumberKind,
+                            MsgIcon failureIcon, const std::function<void()>& afterOpenColumns)
+{
+    const QString proposed = number;
+    QString claimed = number;
+    DocumentWrite done = DocumentWrite::Written;
     try {
         db::Transaction tx(db);
-        DocumentWrite done = DocumentWrite::Written;
-        if (header.state(0) != db::RowState::New && isApprovedFlag(storedApproval(db, headerTable, id, true))) {
+        const bool approvable = db::findColumn(headerTable, u"SH") != nullptr;
+        if (approvable && header.state(0) != db::RowState::New &&
+            isApprovedFlag(storedApproval(db, headerTable, proposed, true))) {
             writeOpenColumns(headerTable, header, openColumns);
             if (afterOpenColumns)
                 afterOpenColumns();
             done = DocumentWrite::OpenColumnsOnly;
         } else {
-            if (claimedNumber && !newNumberKind.isEmpty() && header.state(0) == db::RowState::New) {
-                number = ClaimDocumentNumber(db, Numbering::current(), newNumberKind, id, headerTable,
-                                             lines ? lines->table() : QString());
-                if (number != id)
-                    numberRows(header, lines, number);
+            if (!newNumberKind.isEmpty() && header.state(0) == db::RowState::New) {
+                claimed = ClaimDocumentNumber(db, Numbering::current(), newNumberKind, proposed, headerTable,
+                                              lines ? lines->table() : QString());
+                if (claimed != proposed)
+                    numberRows(header, lines, claimed);
             }
             header.applyUpdates();
             if (lines)
                 lines->applyUpdates();
             if (!newNumberKind.isEmpty())
-                SaveDocumentNumber(db, Numbering::current(), newNumberKind, number);
+                SaveDocumentNumber(db, Numbering::current(), newNumberKind, claimed);
         }
         tx.commit();
-        if (claimedNumber)
-            *claimedNumber = number;
-        return done;
     } catch (const std::exception& e) {
         // Rolled back: the rows keep the number they had.
-        if (number != id)
-            numberRows(header, lines, id);
-        ui().message(QStringLiteral("保存失败！\n") + writeFailureReason(e), QStringLiteral("提示"), failureIcon);
+        if (claimed != proposed)
+            numberRows(header, lines, proposed);
+        ui().message(failureText(QStringLiteral("保存失败！"), e), QStringLiteral("提示"), failureIcon);
         return DocumentWrite::Failed;
     }
+    if (claimed != proposed) {
+        number = claimed;
+        tellNumberReplaced(proposed, claimed);
+    }
+    return done;
 }
 
 bool deleteUnlessApproved(db::Database& db, const QString& headerTable, const QString& lineTable, const QString& id,

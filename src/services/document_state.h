@@ -40,20 +40,27 @@ enum class DocumentWrite {
     OpenColumnsOnly,  // the stored document is approved: only the open columns were written
 };
 
-// Writes a document in one transaction. The stored flag is read locked first: a document approved
-// here or on another workstation writes only 'openColumns' of the header; otherwise the pending
-// changes of the header and the lines ('lines' nullptr: none) and, for a new document
-// ('newNumberKind' not empty), the sequence of its number. 'afterOpenColumns' runs in the same
-// transaction after an approved document's open columns were written. A failure shows
-// "保存失败！" and the reason on a second line. The caller accepts or re-reads.
+// "保存失败！" (or another failure text) and the reason of 'e' on a second line.
+QString failureText(const QString& failure, const std::exception& e);
+
+// "单号“…”已被其他单据使用，本单已改存为“…”！": a new document was stored under the next free
+// number because another document took the one it had. Shown after the commit.
+void tellNumberReplaced(const QString& proposed, const QString& stored);
+
+// Writes a document in one transaction. A header table with an approval flag SH has the stored
+// flag read locked first: a document approved here or on another workstation writes only
+// 'openColumns' of the header. Otherwise the pending changes of the header and the lines
+// ('lines' nullptr: none) are written and, for a new document ('newNumberKind' not empty), the
+// sequence of its number. 'afterOpenColumns' runs in the same transaction after an approved
+// document's open columns were written. A failure shows failureText("保存失败！") and the
+// caller accepts or re-reads.
 //
-// With 'claimedNumber' given, a new header (not yet stored) claims its number first: a number
-// that another document took meanwhile is replaced on the header and the lines by the next free
-// one (ClaimDocumentNumber), which 'claimedNumber' receives; without it, such a save fails.
-DocumentWrite writeDocument(db::Database& db, const QString& headerTable, const QString& id, db::RecordSet& header,
+// A new header (not yet stored) claims its number first: a number that another document took
+// meanwhile (ClaimDocumentNumber) is replaced on the header and the lines by the next free one,
+// which 'number' then holds, and the clerk is told (tellNumberReplaced).
+DocumentWrite writeDocument(db::Database& db, const QString& headerTable, QString& number, db::RecordSet& header,
                             db::RecordSet* lines, const QStringList& openColumns, const QString& newNumberKind,
-                            MsgIcon failureIcon, const std::function<void()>& afterOpenColumns = {},
-                            QString* claimedNumber = nullptr);
+                            MsgIcon failureIcon, const std::function<void()>& afterOpenColumns = {});
 
 // "删除": header and lines ('lineTable' empty: none) in one transaction, then "删除成功!"
 // (caption "提示"); refused with the plain message 'refusal' while the stored flag is "T".

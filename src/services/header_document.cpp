@@ -123,20 +123,14 @@ bool HeaderDocument::write()
     computing_ = false;
     recompute();
 
-    QString written;
-    const DocumentWrite done = writeDocument(
-        db_, kind_.headerTable, number_, header_, &lines_,
-        OpenWhenApproved, newDocument_ ? kind_.numberKind : QString(),
-        MsgIcon::Information, [this] { openColumnsWritten(); }, &written);
+    const QString proposed = number_;
+    const DocumentWrite done =
+        writeDocument(db_, kind_.headerTable, number_, header_, &lines_, OpenWhenApproved,
+                      newDocument_ ? kind_.numberKind : QString(), MsgIcon::Information, [this] { openColumnsWritten(); });
     if (done == DocumentWrite::Failed)
         return false;
-    if (written != number_) {
-        const QString taken = number_;
-        number_ = written;
-        ui().message(QStringLiteral("单号“%1”已被其他单据使用，本单已改存为“%2”！").arg(taken, written),
-                     QStringLiteral("提示"), MsgIcon::Information);
+    if (number_ != proposed)
         emit documentChanged();
-    }
     // Approved: its lines and amounts are posted; only the date, handled-by and remark were written.
     const bool approvedElsewhere = done == DocumentWrite::OpenColumnsOnly && !approved_;
     if (approved_ || approvedElsewhere) {

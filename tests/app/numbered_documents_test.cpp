@@ -1,0 +1,237 @@
+// Every numbered kind of document claims its number when it is saved in its window: a number that
+// another workstation of the same operator stored meanwhile is replaced by the next free one and
+// the clerk is told; a save that fails says why.
+
+#include "cash/income_expense_window.h"
+#include "cash/points_adjustment_window.h"
+#include "cash/points_redemption.h"
+#include "cash/receipts_payments_window.h"
+#include "cash/recharge_window.h"
+#include "documents/purchase_documents.h"
+#include "documents/sales_document_window.h"
+#include "documents/sales_return_window.h"
+#include "documents/stock_document_windows.h"
+#include "support/document_window_test.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QTest>
+#include <functional>
+
+using namespace lanxu;
+
+namespace {
+
+const QString Proposed = QStringLiteral("2024031500100001");
+const QString NextFree = QStringLiteral("2024031500100002");
+const QString NumberReplaced =
+    QStringLiteral("单号“2024031500100001”已被其他单据使用，本单已改存为“2024031500100002”！");
+const QString DeletedElsewhere = QStringLiteral("保存失败！\n记录已被其他用户删除或修改了编码，无法保存");
+
+class NumberedDocumentsTest : public test::DocumentWindowTest {
+protected:
+    void SetUp() override
+    {
+        if (!setUpShop("QX-12,15,", true))
+            return;
+        db().execute("INSERT INTO BM_CK (BM, MC) VALUES ('02', '分店')");
+        db().execute("INSERT INTO BM_SP (BM, MC, LSJ, JJ, LB) VALUES ('G1', '可乐', 5, 2, '01')");
+        db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G1', ' ', 10, 20, 2)");
+        db().execute("INSERT INTO BM_KH (BM, MC, CKBM, JG, ZK, ZHYE, ZHQK, LJXF, ZJF, DXJF, SYJF) "
+                     "VALUES ('0001', '王一', '01', '原价', 1, 0, 20, 0, 100, 0, 100)");
+        db().execute("UPDATE BM_GSXX SET MR_KH = '0001', MR_KHMC = '王一'");
+        db().execute("INSERT INTO BM_JFSP (BM, MC, DW, JF, KCSL) VALUES ('J1', '保温杯', '个', 10, 5)");
+        // Open amounts for the receipt and the payment.
+        db().execute("INSERT INTO XSD_ZB (ID, RQ, KHBM, KHMC, ZJE, SS, QK, HK, SH) "
+                     "VALUES ('S0', ?, '0001', '王一', 20, 0, 20, 0, 'T')",
+                     {QDate(2024, 3, 1)});
+        db().execute("INSERT INTO RKD_ZB (ID, RQ, GHSBM, GHSMC, ZJE, SF, QK, HK, SH) "
+                     "VALUES ('P0', ?, 'S1', '一号供货商', 30, 0, 30, 0, 'T')",
+                     {QDate(2024, 3, 1)});
+    }
+
+public:
+    // A window of type W, kept until the test ends.
+    template <typename W>
+    QWidget* make()
+    {
+        return open<W>();
+    }
+
+protected:
+    static QLineEdit* numberBox(QWidget* w)
+    {
+        QLineEdit* box = edit(w, "Edit_id");
+        return box ? box : edit(w, "Edit_ID");
+    }
+    int counter(const QString& kind)
+    {
+        return db().scalar("SELECT DJSL FROM GG_XZ WHERE YGBM = '001' AND DJLX = ?", {kind}).toInt();
+    }
+    // Rows of 'table' under 'id' written by a window (their date set), and those without one.
+    int rowsWithDate(const QString& table, const QString& id, bool dated)
+    {
+        return db()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ? AND RQ IS %2 NULL")
+                        .arg(table, dated ? QStringLiteral("NOT") : QString()),
+                    {id})
+            .toInt();
+    }
+};
+
+// A window of each numbered kind: how it is opened and filled as a clerk does ("新增" included),
+// its save button and what a good save says after the number message.
+struct Kind {
+    const char* kind;
+    const char* table;
+    std::function<QWidget*(NumberedDocumentsTest&)> open;
+    std::function<void(QWidget*)> fill;
+    const char* save;
+    QStringList saved;
+};
+
+template <typename W>
+std::function<QWidget*(NumberedDocumentsTest&)> window()
+{
+    return [](NumberedDocumentsTest& t) { return t.make<W>(); };
+}
+
+// Types a text into a box and presses Enter, as the clerk does.
+void typeAndEnter(QWidget* w, const char* name, const char* text)
+{
+    test::retype(w, name, text);
+    QTest::keyClick(test::lineEdit(w, name), Qt::Key_Return);
+}
+
+// "新增", then one goods line from the entry box.
+void newWithGoods(QWidget* w)
+{
+    test::clickButton(w, "SpeedButton2");
+    test::enterGoods(w, "G1");
+}
+
+const QStringList SavedText{QStringLiteral("保存成功！")};
+
+std::vector<Kind> kinds()
+{
+    return {
+        {"RKD", "RKD_ZB", window<documents::Trkd>(), newWithGoods, "SpeedButton1", SavedText},
+        {"THD", "THD_ZB", window<documents::Tthd>(), newWithGoods, "SpeedButton1", SavedText},
+        {"XSD", "XSD_ZB", window<documents::Txsd>(), newWithGoods, "SpeedButton1", SavedText},
+        {"XTD", "XTD_ZB", window<documents::Txtd>(), newWithGoods, "SpeedButton1", SavedText},
+        {"PDD", "PDD_ZB", window<documents::Tpdd>(), newWithGoods, "SpeedButton1", SavedText},
+        {"DBD", "DBD_ZB", window<documents::TDBD>(),
+         [](QWidget* w) {
+             newWithGoods(w);
+             auto* target = w->findChild<QComboBox*>(QStringLiteral("DRCKedit"));
+             target->setCurrentIndex(target->findData(QStringLiteral("02")));
+         },
+         "SpeedButton1", SavedText},
+        {"DJFD", "DJF_ZB", window<cash::TDXJFD>(),
+         [](QWidget* w) {
+             test::clickButton(w, "SpeedButton2");
+             static_cast<cash::TDXJFD*>(w)->FillSP(QStringLiteral("J1"), true);
+         },
+         "SpeedButton1", SavedText},
+        {"SKD", "SKD_ZB", window<cash::Tskd>(),
+         [](QWidget* w) {
+             test::clickButton(w, "SpeedButton2");
+             typeAndEnter(w, "KHBM", "0001");
+         },
+         "SpeedButton1", SavedText},
+        {"FKD", "FKD_ZB", window<cash::Tfkd>(),
+         [](QWidget* w) {
+             test::clickButton(w, "SpeedButton2");
+             typeAndEnter(w, "KHBM", "S1");
+         },
+         "SpeedButton1", SavedText},
+        {"SRD", "SRD_ZB", window<cash::TSRD>(),
+         [](QWidget* w) {
+             test::clickButton(w, "SpeedButton1");
+             typeAndEnter(w, "SRD_XM", "rent");
+         },
+         "SpeedButton2", SavedText},
+        {"ZCD", "ZCD_ZB", window<cash::TZCD>(),
+         [](QWidget* w) {
+             test::clickButton(w, "SpeedButton1");
+             typeAndEnter(w, "ZCD_XM", "power");
+         },
+         "SpeedButton2", SavedText},
+        {"CZD", "CZD_ZB", window<cash::TCZD>(),
+         [](QWidget* w) {
+             test::clickButton(w, "SpeedButton1");
+             typeAndEnter(w, "KHBM", "0001");
+             typeAndEnter(w, "SRD_JE", "100");
+         },
+         "SpeedButton2", {}},
+        {"JFXG", "JF_XG",
+         [](NumberedDocumentsTest&) -> QWidget* {
+             auto* w = new cash::TJFXG(nullptr, QStringLiteral("0001"), {});
+             w->show();
+             // The window takes its number by itself just after it opens.
+             for (int wait = 0; wait < 500 && w->Edit_ID->text().isEmpty(); ++wait)
+                 QTest::qWait(10);
+             return w;
+         },
+         [](QWidget* w) { typeAndEnter(w, "X_ZJF", "150"); }, "BitBtn2", {QStringLiteral("修改成功！")}},
+    };
+}
+
+// The number shown at "新增" was stored meanwhile by another workstation of the same operator:
+// the save stores the document under the next free number and says so. Saved again after the
+// other workstation deleted it, the save fails and names the reason.
+TEST_P(NumberedDocumentsTest, EveryKindClaimsTheNextFreeNumberAtSaveAndAFailedSaveSaysWhy)
+{
+    std::unique_ptr<db::Database> other = connect();
+    for (const Kind& k : kinds()) {
+        SCOPED_TRACE(k.kind);
+        const QString table = QString::fromLatin1(k.table);
+        QPointer<QWidget> w = k.open(*this);
+        ASSERT_TRUE(w);
+        k.fill(w);
+        ASSERT_EQ(numberBox(w)->text(), Proposed);
+        other->execute(QStringLiteral("INSERT INTO %1 (ID) VALUES (?)").arg(table), {Proposed});
+
+        ui.clear();
+        click(w, k.save);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(ui.texts(), QStringList{NumberReplaced} + k.saved);
+        EXPECT_EQ(rowsWithDate(table, NextFree, true), 1);
+        EXPECT_EQ(rowsWithDate(table, Proposed, false), 1) << "the other workstation's document is untouched";
+        EXPECT_EQ(counter(QString::fromLatin1(k.kind)), 2);
+        if (w)
+            EXPECT_EQ(numberBox(w)->text(), NextFree);
+        else
+            EXPECT_EQ(QString::fromLatin1(k.kind), "JFXG") << "only the adjustment closes when confirmed";
+        if (!w)
+            continue;
+
+        // Deleted on the other workstation, then changed and saved here.
+        other->execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(table), {NextFree});
+        test::retype(w, "DBMemo1", "x");
+        ui.clear();
+        click(w, k.save);
+        EXPECT_EQ(ui.texts(), QStringList{DeletedElsewhere});
+        ui.answers = {Answer::Yes};
+        w->close();
+    }
+}
+
+// The adjustment's member removed meanwhile: nothing is written and the reason is named.
+TEST_P(NumberedDocumentsTest, AnAdjustmentOfAMemberDeletedMeanwhileSaysWhy)
+{
+    const Kind adjustment = kinds().back();
+    QPointer<QWidget> w = adjustment.open(*this);
+    adjustment.fill(w);
+    connect()->execute("DELETE FROM BM_KH WHERE BM = '0001'");
+    ui.clear();
+    click(w, "BitBtn2");
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("修改失败！\n会员“0001”已被删除")});
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM JF_XG").toInt(), 0);
+    ASSERT_TRUE(w);
+    delete w.data();
+}
+
+LANXU_BACKENDS(NumberedDocumentsTest);
+
+}  // namespace
