@@ -12,6 +12,7 @@
 #include "base/settings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,6 +50,31 @@ QString weekdayName(const QDate& date)
     };
     const int day = date.dayOfWeek();
     return day >= 1 && day <= 7 ? names[day - 1] : QString();
+}
+
+// Gives the keys to a window in front unless it holds them: to the control it last had them on,
+// else to its first control that Tab reaches and that is enabled and shown, else to the window
+// itself. (A sub-window being activated tries only its first Tab control, enabled or not: a
+// window whose first boxes wait for a document then took no keys at all.)
+void giveKeys(QWidget* form)
+{
+    const QWidget* holder = form->window()->focusWidget();
+    if (holder && (holder == form || form->isAncestorOf(holder)))
+        return;
+    const auto takesKeys = [form](QWidget* w) {
+        return w && form->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(form) && (w->focusPolicy() & Qt::TabFocus);
+    };
+    if (QWidget* last = form->focusWidget(); takesKeys(last)) {
+        last->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+        if (takesKeys(w)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    form->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace
@@ -456,6 +482,8 @@ void Tform1::followShownWindow()
     }
     if (shown && mdi_->currentSubWindow() != frameOf(shown))
         mdi_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frameOf(shown)));
+    if (shown)
+        giveKeys(shown);
 }
 
 void Tform1::SetupQX()
