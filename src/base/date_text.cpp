@@ -1,5 +1,6 @@
 #include "base/date_text.h"
 
+#include <QRegularExpression>
 #include <array>
 
 namespace lanxu {
@@ -97,6 +98,25 @@ QDateTime parseStoredDateTime(QStringView text)
         }
     }
     return parseWithQt(s);
+}
+
+QDateTime typedDateTime(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^(\\d{4})(?:([-/.])(\\d{1,2})\\2(\\d{1,2})|(\\d{2})(\\d{2}))"
+        "(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch())
+        return {};
+    const bool separated = m.capturedLength(2) > 0;
+    const QDate date(m.captured(1).toInt(), m.captured(separated ? 3 : 5).toInt(),
+                     m.captured(separated ? 4 : 6).toInt());
+    QTime time(0, 0);
+    if (m.capturedLength(7) > 0)
+        time = QTime(m.captured(7).toInt(), m.captured(8).toInt(), m.captured(9).toInt());
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
 }
 
 }  // namespace lanxu

@@ -24,4 +24,12 @@ QString dateTimeText(const QDateTime& dateTime);
 // reading its digits.
 QDateTime parseStoredDateTime(QStringView text);
 
+// A date typed by the clerk (a grid cell, a date box): "2024-3-5", "2024/03/05", "2024.3.5" or
+// "20240305", optionally followed by a time of day ("08:30" or "08:30:15"). Invalid when it is
+// no such date.
+QDateTime typedDateTime(const QString& text);
+
+// What the clerk is told when a typed text is no date.
+inline const QString NotADateText = QStringLiteral("请输入正确的日期，如 2024-03-05！");
+
 }  // namespace lanxu

@@ -1,9 +1,9 @@
 #include "db/recordset_model.h"
 
+#include "base/date_text.h"
 #include "db/schema.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
@@ -19,27 +19,6 @@ bool fitsColumn(const Decimal& d, int scale)
     for (int i = 0; i < DecimalPrecision - scale; ++i)
         limit *= 10;
     return d.abs() < Decimal::fromUnits(limit, 0);
-}
-
-// A date typed into a cell: "2024-3-5", "2024/03/05", "2024.3.5" or "20240305", optionally
-// followed by a time of day ("08:30" or "08:30:15"). Invalid when it is no such date.
-QDateTime typedDateTime(const QString& text)
-{
-    static const QRegularExpression form(QStringLiteral(
-        "^(\\d{4})(?:([-/.])(\\d{1,2})\\2(\\d{1,2})|(\\d{2})(\\d{2}))"
-        "(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch())
-        return {};
-    const bool separated = m.capturedLength(2) > 0;
-    const QDate date(m.captured(1).toInt(), m.captured(separated ? 3 : 5).toInt(),
-                     m.captured(separated ? 4 : 6).toInt());
-    QTime time(0, 0);
-    if (m.capturedLength(7) > 0)
-        time = QTime(m.captured(7).toInt(), m.captured(8).toInt(), m.captured(9).toInt());
-    if (!date.isValid() || !time.isValid())
-        return {};
-    return QDateTime(date, time);
 }
 
 bool isNumberType(const QVariant& v)

@@ -5,9 +5,9 @@
 #include "masterdata/quick_member.h"
 #include "services/caller_tags.h"
 #include "services/price_levels.h"
+#include "ui/date_box.h"
 #include "session/app_context.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -25,9 +25,6 @@
 namespace lanxu::masterdata {
 
 namespace {
-
-// The birthday box shows this date as an empty box: no birthday.
-const QDate NoBirthday(1900, 1, 1);
 
 QLineEdit* edit(QWidget* parent, const char* name)
 {
@@ -69,14 +66,8 @@ TTJKH::TTJKH(QWidget* parent) : QDialog(parent)
     Edit_LJ = edit(detail, "Edit_LJ");
     Edit_DH = edit(detail, "Edit_DH");
     Edit_QTDH = edit(detail, "Edit_QTDH");
-    T_SR = new QDateEdit(detail);
+    T_SR = new DateBox(detail);
     T_SR->setObjectName(QStringLiteral("T_SR"));
-    T_SR->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    T_SR->setCalendarPopup(true);
-    T_SR->setMinimumDate(NoBirthday);
-    T_SR->setSpecialValueText(QStringLiteral(" "));
-    T_SR->setDate(NoBirthday);
-    T_SR->calendarWidget()->installEventFilter(this);
     RadioButton_GL = new QRadioButton(QStringLiteral("公历"), detail);
     RadioButton_GL->setObjectName(QStringLiteral("RadioButton_GL"));
     RadioButton_GL->setChecked(true);
@@ -163,17 +154,8 @@ bool TTJKH::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Edit_BM && event->type() == QEvent::FocusOut)
         Edit_BMExit();
-    // The calendar of an empty birthday opens on this month, not on the empty box's date.
-    if (watched == T_SR->calendarWidget() && event->type() == QEvent::Show && birthday().isNull()) {
-        const QDate today = ui().today();
-        T_SR->calendarWidget()->setCurrentPage(today.year(), today.month());
-    }
     if (event->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(event);
-        if (watched == T_SR && k->key() == Qt::Key_Delete) {
-            T_SR->setDate(NoBirthday);
-            return true;
-        }
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             focusNextChild();  // Enter moves to the next field
             return true;
@@ -185,7 +167,7 @@ bool TTJKH::eventFilter(QObject* watched, QEvent* event)
 void TTJKH::BitBtn_clearClick()
 {
     for (QLineEdit* e : findChildren<QLineEdit*>())
-        if (!qobject_cast<QDateEdit*>(e->parentWidget()) && !qobject_cast<QComboBox*>(e->parentWidget()))
+        if (e != T_SR && !qobject_cast<QDateEdit*>(e->parentWidget()) && !qobject_cast<QComboBox*>(e->parentWidget()))
             e->clear();
     Edit_ZK->setText(QStringLiteral("1"));
 }
@@ -193,6 +175,8 @@ void TTJKH::BitBtn_clearClick()
 void TTJKH::showEvent(QShowEvent* e)
 {
     BitBtn_clearClick();
+    // The last member's birthday stays; a text that was no date does not.
+    T_SR->setDate(birthday());
     guarded(this, [this] { Edit_BM->setText(proposedMemberCode(app().db())); });
     DateTimePicker3->setDate(ui().today());
     JF->setText(settings::read(settings::xsd::JSJF, QStringLiteral("0")));
@@ -215,7 +199,7 @@ void TTJKH::Edit_BMExit()
 
 QDate TTJKH::birthday() const
 {
-    return T_SR->date() == NoBirthday ? QDate() : T_SR->date();
+    return T_SR->date();
 }
 
 void TTJKH::khxzClick()
@@ -225,6 +209,8 @@ void TTJKH::khxzClick()
 
 bool TTJKH::BitBtn_okClick()
 {
+    if (!T_SR->checkDate())
+        return false;
     NewMember m;
     m.code = Edit_BM->text().trimmed();
     m.name = Edit_MC->text();

@@ -13,6 +13,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace lanxu {
+class DateBox;
+}
+
 namespace lanxu::masterdata {
 
 class TTJKH : public QDialog {
@@ -31,13 +35,14 @@ public:
     // "..." beside the introducer: the member picker with the tag "TTJKH".
     void khxzClick();
     // The birthday entered; null while the box is empty (as it starts; Delete empties it). Kept
-    // for the next member, as the price level and the sex are.
+    // for the next member, as the price level and the sex are; a text that is no date is not.
     QDate birthday() const;
 
     QLineEdit *Edit_BM, *Edit_MC, *Edit_ZK, *Edit_KH, *Edit_LJ, *Edit_DH, *Edit_QTDH, *Edit_ZJLX, *Edit_ZJ,
         *Edit_QQ, *Edit_BZ, *Edit_DZ, *KHBM, *KHMC, *JF;
     QComboBox *ComboBox_JG, *ComboBox_XB;
-    QDateEdit *T_SR, *DateTimePicker3;
+    DateBox* T_SR;
+    QDateEdit* DateTimePicker3;
     QRadioButton *RadioButton_GL, *RadioButton_NL;
     QCheckBox* CheckBox1;
 

@@ -5,8 +5,13 @@
 #include "masterdata/quick_member_dialog.h"
 #include "services/caller_tags.h"
 #include "support/backend_fixture.h"
+#include "base/date_text.h"
+#include "ui/date_box.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QToolButton>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -126,10 +131,17 @@ TEST_P(QuickMemberTest, TheDialogProposesTheNextCodeAndHandsTheNewMemberToTheSal
     callerTags("TTJKH").set("TXSD", {});
 }
 
-TEST_P(QuickMemberTest, ABirthdayIsStoredOnlyWhenOneWasEntered)
+// The birthday box as the clerk works it: typed in any date form, picked from its calendar, kept
+// for the next member, emptied, or refused when it is no date.
+TEST_P(QuickMemberTest, ABirthdayTypedOrPickedIsStoredAndATextThatIsNoDateIsRefused)
 {
     TTJKH dialog(nullptr);
-    const QDate may1(1990, 5, 1);
+    DateBox* box = dialog.T_SR;
+    const QDate may12(1990, 5, 12);
+    const auto typeIn = [&](const char* text) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClicks(box, QString::fromLatin1(text));
+    };
     const struct {
         const char* code;
         const char* what;
@@ -138,26 +150,93 @@ TEST_P(QuickMemberTest, ABirthdayIsStoredOnlyWhenOneWasEntered)
         QDate solar, lunarDate;
     } cases[] = {
         {"0010", "untouched", [] {}, false, {}, {}},
-        {"0011", "picked", [&] { dialog.T_SR->setDate(may1); }, false, may1, {}},
-        {"0012", "the last one kept, lunar", [] {}, true, {}, may1},
-        {"0013", "cleared with Delete",
+        {"0011", "typed as digits", [&] { typeIn("19900512"); }, false, may12, {}},
+        {"0012", "typed with dashes, lunar",
          [&] {
-             dialog.T_SR->setFocus();
-             QTest::keyClick(dialog.T_SR, Qt::Key_Delete);
+             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(box, "1990-05-12");
+         },
+         true, {}, may12},
+        {"0013", "Tab in from the phone box, then digits",
+         [&] {
+             dialog.Edit_QTDH->setFocus();
+             QTest::keyClick(dialog.Edit_QTDH, Qt::Key_Tab);
+             ASSERT_EQ(QApplication::focusWidget(), box);
+             QTest::keyClicks(box, "19900512");
+         },
+         false, may12, {}},
+        {"0014", "emptied with Delete",
+         [&] {
+             QTest::mouseClick(box, Qt::LeftButton);
+             QTest::keyClick(box, Qt::Key_Delete);
+         },
+         false, {}, {}},
+        {"0015", "picked: the empty box's calendar opens on this month, Right and Enter take the 16th",
+         [&] {
+             QTest::mouseClick(box->calendarButton(), Qt::LeftButton);
+             ASSERT_TRUE(box->calendar()->isVisible());
+             EXPECT_EQ(box->calendar()->yearShown(), 2024);
+             EXPECT_EQ(box->calendar()->monthShown(), 3);
+             QWidget* days = QApplication::focusWidget();
+             ASSERT_TRUE(box->calendar()->isAncestorOf(days));
+             QTest::keyClick(days, Qt::Key_Right);
+             QTest::keyClick(days, Qt::Key_Return);
+             EXPECT_FALSE(box->calendar()->isVisible());
+             EXPECT_EQ(box->text(), "2024-03-16");
+         },
+         false, QDate(2024, 3, 16), {}},
+        {"0016", "the last one kept, its calendar on its month",
+         [&] {
+             QTest::mouseClick(box->calendarButton(), Qt::LeftButton);
+             EXPECT_EQ(box->calendar()->monthShown(), 3);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+         },
+         false, QDate(2024, 3, 16), {}},
+        {"0017", "emptied by select all and Backspace",
+         [&] {
+             QTest::mouseClick(box, Qt::LeftButton);
+             QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(box, Qt::Key_Backspace);
          },
          false, {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         dialog.Edit_BM->setText(c.code);
         dialog.Edit_MC->setText(QStringLiteral("会员"));
         c.enter();
         (c.lunar ? dialog.RadioButton_NL : dialog.RadioButton_GL)->setChecked(true);
-        ASSERT_TRUE(dialog.BitBtn_okClick());
+        ui.clear();
+        QTest::mouseClick(dialog.findChild<QAbstractButton*>("BitBtn_ok"), Qt::LeftButton);
+        EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join('|').toStdString();
+        EXPECT_FALSE(dialog.isVisible());
         const QVariantList params{c.code};
+        EXPECT_EQ(db().scalar("select count(*) from bm_kh where bm=?", params).toInt(), 1);
         EXPECT_EQ(db().scalar("select sr from bm_kh where bm=?", params).toDate(), c.solar);
         EXPECT_EQ(db().scalar("select srbak from bm_kh where bm=?", params).toDate(), c.lunarDate);
+    }
+
+    // No date: refused before anything is stored, and the text is not kept for the next member.
+    for (const char* text : {"1990-13-45", "19900532", "abc", "1990-5"}) {
+        SCOPED_TRACE(text);
+        dialog.show();
+        dialog.Edit_BM->setText("0020");
+        dialog.Edit_MC->setText(QStringLiteral("会员"));
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, QString::fromLatin1(text));
+        ui.clear();
+        QTest::mouseClick(dialog.findChild<QAbstractButton*>("BitBtn_ok"), Qt::LeftButton);
+        EXPECT_EQ(ui.texts(), QStringList{NotADateText});
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(db().scalar("select count(*) from bm_kh where bm='0020'").toInt(), 0);
+        QTest::mouseClick(dialog.findChild<QAbstractButton*>("BitBtn_exit"), Qt::LeftButton);
+        dialog.show();
+        EXPECT_TRUE(box->text().isEmpty());
+        dialog.reject();
     }
 }
 

@@ -5,6 +5,8 @@
 // delegate knows the cell of every editor it created; the grid commits and closes them
 // (DataGrid::endEdit).
 
+#include "base/date_text.h"
+
 #include <QHash>
 #include <QLineEdit>
 #include <QPersistentModelIndex>
@@ -35,7 +37,7 @@ private:
 // Texts of a refused number or date.
 inline const QString NotANumberText = QStringLiteral("请输入数字！");
 inline const QString OutOfRangeText = QStringLiteral("数值超出范围！");
-inline const QString NotADateText = QStringLiteral("请输入正确的日期，如 2024-03-05！");
+using lanxu::NotADateText;
 
 // How the clerk left an open cell editor with a key.
 enum class EditEnd {
