@@ -2,6 +2,7 @@
 
 #include "masterdata/members_window.h"
 #include "session/rights.h"
+#include "base/date_text.h"
 #include "support/backend_fixture.h"
 #include "ui/grid/data_grid.h"
 
@@ -233,6 +234,48 @@ TEST_P(MembersWindowTest, TypedMembersReachTheLevelAndAreCountedAfterTheSave)
               3);
     // Three listed members, the one of warehouse 02, the walk-in customer and the three new ones.
     EXPECT_EQ(w->ComboBox1->currentText(), "7");
+    w->close();
+}
+
+// The birthday cells take a birthday typed in the forms the quick add-member dialog's box takes,
+// and refuse a text that is no date with the same message, the stored birthday kept.
+TEST_P(MembersWindowTest, BirthdayCellsTakeATypedDateAndRefuseAnyOtherText)
+{
+    auto* w = new TBM_KH(nullptr);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    grid::DataGrid* g = w->grid();
+    QTableView* v = g->view();
+    const int row = w->table().list().locate(u"BM", "0008");
+    const QDate may12(1990, 5, 12);
+    const struct {
+        const char* field;
+        const char* typed;
+        QDate stored;
+        QStringList said;
+    } cases[] = {
+        {"SR", "19900512", may12, {}},
+        {"SRBAK", "1990-05-12", may12, {}},
+        {"SR", "1990/6/1", QDate(1990, 6, 1), {}},
+        {"SRBAK", "1990-13-45", may12, {NotADateText}},
+        {"SR", "abc", QDate(1990, 6, 1), {NotADateText}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        g->setCurrentCell(row, g->columnOfField(QString::fromLatin1(c.field)));
+        v->setFocus();
+        ui.clear();
+        for (const char* k = c.typed; *k; ++k)
+            QTest::keyClick(QApplication::focusWidget(), *k);  // the first key opens the editor
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui.texts(), c.said);
+        QTest::mouseClick(w->findChild<QAbstractButton*>("BitBtn_save"), Qt::LeftButton);
+        EXPECT_EQ(db().scalar(QStringLiteral("select %1 from bm_kh where bm='0008'").arg(QString::fromLatin1(c.field)))
+                      .toDate(),
+                  c.stored);
+    }
     w->close();
 }
 
