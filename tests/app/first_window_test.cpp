@@ -1,10 +1,8 @@
 // The program as it starts for the clerk (login, the birthday reminder, the navigation page): a
 // window opened from a menu comes to the front with its tab highlighted and takes the keys.
 
-#include "app/long_lived_windows.h"
-#include "app/main_window_factory.h"
-#include "app/startup.h"
 #include "base/settings.h"
+#include "real_program.h"
 #include "support/recording_ui.h"
 #include "support/test_env.h"
 #include "ui/shell/child_window.h"
@@ -16,11 +14,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -43,61 +39,20 @@ protected:
         qputenv("HOME", oldHome_);
     }
 
-    static Tform1* shownMainWindow()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<Tform1*>(w); f && f->isVisible())
-                return f;
-        return nullptr;
-    }
-
-    // Starts the program, logs in as "sa" and, once the navigation page is open, runs 'walk' on
-    // the main window; then the program ends.
+    // Starts the program, logs in and, once the navigation page is open, runs 'walk' on the main
+    // window; then the program ends.
     void start(const std::function<void(Tform1&)>& walk)
     {
         ui.clear();
-        bool walked = false;
-        QTimer quitter;
-        quitter.setInterval(20);
-        QObject::connect(&quitter, &QTimer::timeout, [] { QCoreApplication::quit(); });
-        std::function<void()> ready = [&] {
-            Tform1* form = shownMainWindow();
-            if (!form || !form->navigator() || QApplication::activeModalWidget()) {
-                QTimer::singleShot(10, ready);
-                return;
-            }
-            // The clerk reaches for the menu a moment after the navigation page came up.
-            QTest::qWait(50);
-            walk(*form);
-            walked = true;
-            ui.answers.assign(64, Answer::No);
-            quitter.start();
-        };
-        std::function<void()> login = [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            QLineEdit* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("Edit1")) : nullptr;
-            if (!name) {
-                QTimer::singleShot(10, login);
-                return;
-            }
-            name->setText(QStringLiteral("sa"));
-            dialog->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("123"));
-            dialog->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
-            QTimer::singleShot(0, ready);
-        };
-        QTimer::singleShot(0, login);
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            ADD_FAILURE() << "the program did not come up; messages: " << ui.texts().join('|').toStdString();
-            if (QWidget* open = QApplication::activeModalWidget())
-                open->close();
-            quitter.start();
-        });
-        watchdog.start(120000);
-        ui.answers.assign(64, Answer::No);
-        EXPECT_EQ(startProgram(createMainWindow, true, longLivedWindows()), 0);
-        EXPECT_TRUE(walked);
+        test::runRealProgram(
+            ui, [](Tform1& form) { return form.navigator() != nullptr; },
+            [&](Tform1& form) {
+                // The clerk reaches for the menu a moment after the navigation page came up.
+                QTest::qWait(50);
+                walk(form);
+                ui.answers.assign(64, Answer::No);
+            },
+            120000);
     }
 
     // The window of 'item' is the one in front: above the navigation page, its tab highlighted,

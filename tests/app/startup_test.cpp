@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "session/app_context.h"
 #include "session/edition.h"
+#include "real_program.h"
 #include "support/recording_ui.h"
 #include "support/test_env.h"
 #include "ui/shell/commands.h"
@@ -176,68 +177,22 @@ TEST_F(StartupTest, TheRealProgramOpensTheWindowOfEachMenuItem)
     qputenv("HOME", home.path().toLocal8Bit());
 
     QStringList opened;
-    // The walk may finish inside an event loop of the start-up (the login's, say) before the
-    // program's own loop runs; a quit then would be lost, so it is repeated until it takes.
-    QTimer quitter;
-    quitter.setInterval(20);
-    QObject::connect(&quitter, &QTimer::timeout, [] { QCoreApplication::quit(); });
-    std::function<void()> check = [&] {
-        Tform1* form = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<Tform1*>(w); f && f->isVisible())
-                form = f;
-        if (!form || QApplication::activeModalWidget()) {
-            QTimer::singleShot(10, check);
-            return;
-        }
-        for (const Command& c : commands().entries()) {
-            if (!c.factory)
-                continue;
-            SCOPED_TRACE(c.item.toStdString());
-            EXPECT_FALSE(c.windowClass.isEmpty());
-            EXPECT_TRUE(form->clickItem(c.item));
-            QWidget* w = form->openWindow(c.item);
-            ASSERT_NE(w, nullptr);
-            EXPECT_EQ(w->objectName(), c.windowClass);
-            opened << c.item;
-        }
-        quitter.start();
-    };
-    // The login dialog may come up late on a busy machine: wait for it.
-    std::function<void()> login = [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        QLineEdit* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("Edit1")) : nullptr;
-        if (!name) {
-            QTimer::singleShot(10, login);
-            return;
-        }
-        name->setText(QStringLiteral("sa"));
-        dialog->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("123"));
-        dialog->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
-        QTimer::singleShot(0, check);
-    };
-    QTimer::singleShot(0, login);
-    // Never wait forever: a window that blocks the walk fails the test and ends the program.
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        QStringList windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                windows << w->metaObject()->className() + QStringLiteral(":") + w->objectName() +
-                               QStringLiteral(":") + w->windowTitle();
-        QWidget* modal = QApplication::activeModalWidget();
-        ADD_FAILURE() << "the walk through the menu items did not finish; opened: "
-                      << opened.join(' ').toStdString() << "; shown: " << windows.join(' ').toStdString()
-                      << "; modal: " << (modal ? modal->objectName().toStdString() : std::string("none"))
-                      << "; messages: " << ui.texts().join('|').toStdString();
-        if (QWidget* open = QApplication::activeModalWidget())
-            open->close();
-        quitter.start();
-    });
-    watchdog.start(180000);
-    ui.answers.assign(64, Answer::No);  // whatever a window or the closing asks
-    EXPECT_EQ(startProgram(createMainWindow, true, longLivedWindows()), 0);
+    test::runRealProgram(
+        ui, [](Tform1&) { return true; },
+        [&](Tform1& form) {
+            for (const Command& c : commands().entries()) {
+                if (!c.factory)
+                    continue;
+                SCOPED_TRACE(c.item.toStdString());
+                EXPECT_FALSE(c.windowClass.isEmpty());
+                EXPECT_TRUE(form.clickItem(c.item));
+                QWidget* w = form.openWindow(c.item);
+                ASSERT_NE(w, nullptr);
+                EXPECT_EQ(w->objectName(), c.windowClass);
+                opened << c.item;
+            }
+        },
+        180000, [&] { return QStringLiteral("opened: ") + opened.join(' '); });
     qputenv("HOME", oldHome);
 
     // The master-data tables at least; later windows join as they are registered.

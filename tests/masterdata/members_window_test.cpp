@@ -47,6 +47,15 @@ protected:
     {
         db().execute("insert into bm_kh (bm, mc, ckbm, rq, zhye) values (?, ?, ?, ?, ?)", {bm, bm, ck, rq, dec("0")});
     }
+    // The window, shown and active.
+    TBM_KH* openShown()
+    {
+        auto* w = new TBM_KH(nullptr);
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        return w;
+    }
     static QStringList codes(TBM_KH& w)
     {
         QStringList out;
@@ -186,10 +195,7 @@ TEST_P(MembersWindowTest, ThePriceLevelIsChosenFromItsPickList)
 // (over every member, the walk-in customer included).
 TEST_P(MembersWindowTest, TypedMembersReachTheLevelAndAreCountedAfterTheSave)
 {
-    auto* w = new TBM_KH(nullptr);
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    TBM_KH* w = openShown();
     grid::DataGrid* g = w->grid();
     QTableView* v = g->view();
     auto type = [](const QString& text) {
@@ -241,10 +247,7 @@ TEST_P(MembersWindowTest, TypedMembersReachTheLevelAndAreCountedAfterTheSave)
 // and refuse a text that is no date with the same message, the stored birthday kept.
 TEST_P(MembersWindowTest, BirthdayCellsTakeATypedDateAndRefuseAnyOtherText)
 {
-    auto* w = new TBM_KH(nullptr);
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    TBM_KH* w = openShown();
     grid::DataGrid* g = w->grid();
     QTableView* v = g->view();
     const int row = w->table().list().locate(u"BM", "0008");
