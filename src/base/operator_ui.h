@@ -39,10 +39,10 @@ public:
     virtual QString existingDirectory(const QString& caption, const QString& dir,
                                       QWidget* parent = nullptr) = 0;
 
-    // An input box with one line of text; nothing when cancelled. 'secret' shows "*" for each
-    // typed character.
+    // An input box with one line of text, starting with 'initial'; nothing when cancelled.
+    // 'secret' shows "*" for each typed character.
     virtual std::optional<QString> inputText(const QString& caption, const QString& prompt, bool secret = false,
-                                             QWidget* parent = nullptr) = 0;
+                                             QWidget* parent = nullptr, const QString& initial = QString()) = 0;
 
     virtual QDate today() = 0;
     virtual QDateTime now() = 0;

@@ -226,7 +226,8 @@ void Txsd::TJEMLClick()
     if (!doc.canEditLines() || doc.lines().rowCount() == 0)
         return;
     DBGridEh1->commitEdit();
-    const QString typed = ui().inputText(QStringLiteral("抹零"), QStringLiteral("请输入抹零金额"), false, this)
+    const QString typed = ui().inputText(QStringLiteral("抹零"), QStringLiteral("请输入抹零金额"), false, this,
+                                         QStringLiteral("0"))
                               .value_or(QStringLiteral("0"));
     const int last = doc.lines().rowCount() - 1;
     const sales::RoundedOff r = sales::roundOff(sales::salesLineOf(doc.lines(), last), typed, lineRules());

@@ -88,11 +88,11 @@ public:
     }
 
     std::optional<QString> inputText(const QString& caption, const QString& prompt, bool secret,
-                                     QWidget* parent) override
+                                     QWidget* parent, const QString& initial) override
     {
         bool ok = false;
         const QString text = QInputDialog::getText(parent, caption, prompt,
-                                                   secret ? QLineEdit::Password : QLineEdit::Normal, QString(), &ok);
+                                                   secret ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
         if (!ok)
             return std::nullopt;
         return text;

@@ -4,6 +4,7 @@
 #include "base/settings.h"
 #include "documents/sales_document_window.h"
 #include "services/caller_tags.h"
+#include "services/number_format.h"
 #include "support/document_window_test.h"
 #include "support/pseudo_terminal.h"
 #include "support/recording_print_output.h"
@@ -28,6 +29,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 using namespace lanxu;
 using namespace lanxu::documents;
@@ -295,6 +297,87 @@ TEST_P(SalesWindowTest, RoundingOffScaleLabelsAndTheNextFreeNumber)
     EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
     EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT ZJE FROM XSD_ZB WHERE ID = '2024031500100002'"), 2), d("102.3"));
     EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT HK FROM XSD_ZB WHERE ID = '2024031500100002'"), 2), d("0"));
+}
+
+// F10 takes an amount off the last line, never more than the line holds and never a negative
+// or non-numeric one; a refusal says why and leaves the line as it was.
+TEST_P(SalesWindowTest, RoundingOffTakesAtMostTheLastLine)
+{
+    addGoods("G8", "牛奶", "8.80", "8.80", "5", true, "");
+    struct Case {
+        std::optional<const char*> typed;  // nothing: the input box cancelled
+        const char* amount;                // JE of the stored line
+        const char* remark;                // BZ of the stored line
+        const char* refusal;               // the error shown, or nullptr
+    };
+    const Case cases[] = {
+        {"0", "8.8", "本单抹零0", nullptr},
+        {"0.80", "8", "本单抹零0.80", nullptr},
+        {"8.80", "0", "本单抹零8.80", nullptr},
+        {std::nullopt, "8.8", "本单抹零0", nullptr},
+        {"8.81", "8.8", "", "抹零金额8.81超过最后一行的金额8.80，不能抹零！"},
+        {"100", "8.8", "", "抹零金额100超过最后一行的金额8.80，不能抹零！"},
+        {"-1", "8.8", "", "抹零金额不能为负数，不能抹零！"},
+        {"abc", "8.8", "", "抹零金额“abc”不是有效的数字，不能抹零！"},
+        {"", "8.8", "", "抹零金额“”不是有效的数字，不能抹零！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.value_or("(cancelled)"));
+        Txsd* w = open();
+        click(w, "SpeedButton2");
+        leaveMemberBox(w, "0003");
+        enter(w, "G8");
+        ui.clear();
+        ui.inputs.push_back(c.typed ? std::optional<QString>(QString::fromUtf8(*c.typed)) : std::nullopt);
+        QTest::keyClick(edit(w, "TXMXZ"), Qt::Key_F10);
+        ASSERT_FALSE(ui.shown.empty());
+        EXPECT_EQ(ui.shown.front().kind, test::Shown::Input);
+        EXPECT_EQ(ui.shown.front().text, "请输入抹零金额");
+        EXPECT_EQ(ui.shown.front().initial, "0");
+        EXPECT_EQ(ui.texts(), c.refusal ? QStringList{QString::fromUtf8(c.refusal)} : QStringList{});
+        EXPECT_EQ(edit(w, "YS")->text(), AmountText(d(c.amount)));
+        const QString number = w->document().number();
+        ui.clear();
+        click(w, "SpeedButton1");
+        EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
+        QSqlQuery q = db().exec("SELECT JE, BZ FROM XSD_MX WHERE ID = ?", {number});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(Decimal::fromVariant(q.value(0), 2), d(c.amount));
+        EXPECT_EQ(q.value(1).toString(), QString::fromUtf8(c.remark));
+        EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT ZJE FROM XSD_ZB WHERE ID = ?", {number}), 2), d(c.amount));
+        windows.clear();
+    }
+}
+
+// A sale whose total is below zero is not approved, whether paid in cash or on credit: the stock
+// and the member's debt stay as they were.
+TEST_P(SalesWindowTest, ASaleBelowZeroIsNotApproved)
+{
+    addGoods("G8", "牛奶", "8.80", "8.80", "5", true, "");
+    db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G8', ' ', 4, 20, 5)");
+    db().execute("UPDATE BM_KH SET ZHQK = 30 WHERE BM = '0003'");
+    const std::pair<const char*, std::function<void(TXSDJZ*)>> payments[] = {
+        {"cash", [](TXSDJZ* dialog) { dialog->RadioButton1->setChecked(true); }},
+        {"credit", [](TXSDJZ* dialog) { dialog->RadioButton6->setChecked(true); }},
+    };
+    for (const auto& [how, pay] : payments) {
+        SCOPED_TRACE(how);
+        Txsd* w = open();
+        click(w, "SpeedButton2");
+        leaveMemberBox(w, "0003");
+        enter(w, "G8");
+        enter(w, "-2");  // one unit back: -8.80
+        ASSERT_EQ(edit(w, "YS")->text(), "-8.80");
+        const QString number = w->document().number();
+        ui.clear();
+        checkout(w, pay);
+        EXPECT_EQ(ui.texts(), QStringList{"审核通过失败！本单应收金额-8.80小于0，不能审核！"});
+        EXPECT_EQ(db().scalar("SELECT SH FROM XSD_ZB WHERE ID = ?", {number}).toString(), "F");
+        EXPECT_EQ(stock("G8"), "4 20 0");
+        EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT ZHQK FROM BM_KH WHERE BM = '0003'"), 2), d("30"));
+        EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT LJXF FROM BM_KH WHERE BM = '0003'"), 2), d("0"));
+        windows.clear();
+    }
 }
 
 TEST_P(SalesWindowTest, ADepositHoldsOneLineAndItsWithdrawalComesFromTheDepositList)

@@ -54,9 +54,10 @@ QString RecordingUi::openFileName(const QString& caption, const QString& dir, co
     return f;
 }
 
-std::optional<QString> RecordingUi::inputText(const QString& caption, const QString& prompt, bool secret, QWidget*)
+std::optional<QString> RecordingUi::inputText(const QString& caption, const QString& prompt, bool secret, QWidget*,
+                                             const QString& initial)
 {
-    Shown s{Shown::Input, prompt, caption, MsgIcon::None, Buttons::Ok, {}, secret};
+    Shown s{Shown::Input, prompt, caption, MsgIcon::None, Buttons::Ok, {}, secret, initial};
     shown.push_back(s);
     if (inputs.empty())
         return std::nullopt;

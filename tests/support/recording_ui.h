@@ -17,6 +17,7 @@ struct Shown {
     Buttons buttons = Buttons::Ok;
     QStringList args;  // program arguments, file filter
     bool secret = false;  // input box with hidden text
+    QString initial;      // text an input box starts with
 };
 
 class RecordingUi : public OperatorUi {
@@ -49,7 +50,7 @@ public:
                          QWidget* parent) override;
     QString existingDirectory(const QString& caption, const QString& dir, QWidget* parent) override;
     std::optional<QString> inputText(const QString& caption, const QString& prompt, bool secret,
-                                     QWidget* parent) override;
+                                     QWidget* parent, const QString& initial) override;
     QDate today() override { return fixedToday; }
     QDateTime now() override { return fixedNow; }
     bool startProgram(const QString& program, const QStringList& args, const QString& workingDir) override;

@@ -1,5 +1,6 @@
 #include "services/sales/sales_line.h"
 
+#include "services/number_format.h"
 #include "services/price_levels.h"
 
 #include "services/text_routines.h"
@@ -112,8 +113,16 @@ Decimal parseNumber(const QString& text)
 
 RoundedOff roundOff(const SalesLine& last, const QString& typed, const LineRules& rules)
 {
-    const Decimal amount = parseNumber(typed);
-    return {withAmount(last, last.JE - amount, rules), QStringLiteral("本单抹零") + typed};
+    const std::optional<Decimal> amount = Decimal::parse(typed);
+    if (!amount)
+        throw LineError(QStringLiteral("抹零金额“%1”不是有效的数字，不能抹零！").arg(typed).toStdString());
+    if (amount->isNegative())
+        throw LineError(QStringLiteral("抹零金额不能为负数，不能抹零！").toStdString());
+    if (*amount > last.JE)
+        throw LineError(QStringLiteral("抹零金额%1超过最后一行的金额%2，不能抹零！")
+                            .arg(typed.trimmed(), AmountText(last.JE))
+                            .toStdString());
+    return {withAmount(last, last.JE - *amount, rules), QStringLiteral("本单抹零") + typed};
 }
 
 std::optional<Decimal> quickQuantity(const QString& entryText)

@@ -90,7 +90,8 @@ Decimal doublePoints(const Decimal& jf);
 Decimal halvePoints(const Decimal& jf);
 
 // Rounding-off of the last line: JE - amount (DJ unchanged), remark "本单抹零" + typed text.
-// The typed text must be a number (a cancelled input counts as "0").
+// The typed text must be a number from 0 to the line's amount (a cancelled input counts as "0");
+// anything else is a LineError that says why.
 struct RoundedOff {
     SalesLine line;
     QString remark;

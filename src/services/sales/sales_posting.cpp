@@ -2,6 +2,7 @@
 
 #include "db/schema.h"
 #include "services/member_totals.h"
+#include "services/number_format.h"
 #include "services/relative_update.h"
 
 #include <QSqlQuery>
@@ -132,6 +133,17 @@ void depositRegister(Posting& p)
     }
 }
 
+// A sale pays no money out and takes no debt off the member, whatever wrote it.
+void requireNothingBelowZero(Posting& p)
+{
+    const Decimal total = p.headerDecimal(u"ZJE");
+    if (total.isNegative())
+        p.fail(QStringLiteral("本单应收金额%1小于0，不能审核！").arg(AmountText(total)));
+    const Decimal owed = p.headerDecimal(u"QK");
+    if (owed.isNegative())
+        p.fail(QStringLiteral("本单欠款金额%1小于0，不能审核！").arg(AmountText(owed)));
+}
+
 }  // namespace
 
 PostingKind salePostingKind()
@@ -164,6 +176,8 @@ PostingKind salePostingKind()
         p.moveStock(std::move(m));
     };
     k.afterLines = [](Posting& p) {
+        if (p.approving())
+            requireNothingBelowZero(p);
         depositRegister(p);
         const Decimal storedValue = p.headerDecimal(u"SS_CZ");
         if (p.approving())

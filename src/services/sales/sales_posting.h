@@ -5,7 +5,8 @@
 // JCSL + SL, a row of the deposit register JCD_ZB), 3 withdrawal (KCSL - SL, JCSL - SL, the
 // deposit's remaining quantity down). Then the member: last purchase date, spending, debt,
 // stored value and whole points. A sales return puts SL and JJ x SL back into stock and takes
-// spending, debt and points off the member. Negative stock is refused when it is forbidden.
+// spending, debt and points off the member. Negative stock is refused when it is forbidden; a
+// sale whose total or debt is below zero is not approved.
 
 #include "services/stock_posting.h"
 

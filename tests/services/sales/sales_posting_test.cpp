@@ -281,6 +281,45 @@ TEST_P(SalesPosting, StoredValueAboveTheBalanceIsRefused)
     EXPECT_EQ(stock(), "10 35 3.5 0");
 }
 
+// Whatever wrote the sale, its approval takes no money out of the till and no debt off the
+// member: a total or a debt below zero is refused, and nothing moves.
+TEST_P(SalesPosting, ASaleBelowZeroOrLoweringTheDebtIsRefused)
+{
+    db().execute("UPDATE BM_KH SET ZHQK = 30 WHERE BM = 'M1'");
+    struct Case {
+        const char* total;
+        const char* owed;
+        const char* refusal;  // nullptr: approved
+        const char* member;   // "LJXF ZHQK ZHYE ZJF SYJF" afterwards
+    };
+    const Case cases[] = {
+        {"-91.2", "0", "本单应收金额-91.20小于0，不能审核！", "0 30 50 0 0"},
+        {"-11.64", "-11.64", "本单应收金额-11.64小于0，不能审核！", "0 30 50 0 0"},
+        {"8.36", "-11.64", "本单欠款金额-11.64小于0，不能审核！", "0 30 50 0 0"},
+        {"0", "0", nullptr, "0 30 50 0 0"},
+        {"8.36", "8.36", nullptr, "8.36 38.36 50 0 0"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.total) + " owed " + c.owed);
+        const QString id = QStringLiteral("S%1").arg(++n);
+        Header h;
+        h.total = c.total;
+        h.owed = c.owed;
+        addDocument("XSD", id, h, {{"G1", "1", "3.5"}});
+        const PostingResult r = post("XSD", id.toLatin1().constData(), PostingOperation::Approve);
+        EXPECT_EQ(r.posted(), c.refusal == nullptr);
+        EXPECT_EQ(r.reason, c.refusal ? QString::fromUtf8(c.refusal) : QString());
+        EXPECT_EQ(member(), c.member);
+        EXPECT_EQ(stock(), c.refusal ? "10 35 3.5 0" : "9 31.5 3.5 0");
+        EXPECT_EQ(approval("XSD", id.toLatin1().constData()), c.refusal ? "F" : "T");
+        if (!c.refusal) {
+            ASSERT_TRUE(post("XSD", id.toLatin1().constData(), PostingOperation::Cancel).posted());
+        }
+        db().execute("UPDATE BM_KH SET ZHQK = 30, LJXF = 0 WHERE BM = 'M1'");
+    }
+}
+
 TEST_P(SalesPosting, TwoWorkstationsCannotSpendOneBalanceTwice)
 {
     for (const char* id : {"S1", "S2"}) {
