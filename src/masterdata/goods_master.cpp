@@ -62,7 +62,8 @@ CodeTableSpec goodsTableSpec(const QString& moneyFormat)
         {QStringLiteral("SJ4"), QStringLiteral("售价四"), 65, true, false, false, money},
         {QStringLiteral("SJ5"), QStringLiteral("售价五"), 65, true, false, false, money},
         {QStringLiteral("TSL"), commission + QStringLiteral("按数量"), 70},
-        {QStringLiteral("TJE"), commission + QStringLiteral("按金额%"), 70},
+        // The rate of the amount (0.05), shown and typed in per cent as its title says.
+        {QStringLiteral("TJE"), commission + QStringLiteral("按金额%"), 70, true, false, false, -1, {}, true},
         {QStringLiteral("JP"), QStringLiteral("简拼"), 70},
         {QStringLiteral("JFGZ"), QStringLiteral("积分规则"), 60},
         {QStringLiteral("LB"), QStringLiteral("类别"), 50},

@@ -37,6 +37,7 @@ struct CodeColumn {
     bool readOnly = false;
     int decimals = -1;  // decimals shown for numbers; -1: as stored
     QStringList pickList = {};  // not empty: the values the cell is chosen from
+    bool percent = false;       // a fraction shown and typed in per cent (grid::GridColumn::percent)
 };
 
 // Which operator actions set the unsaved flag. None set: the window never asks on close.

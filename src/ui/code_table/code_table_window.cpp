@@ -32,6 +32,7 @@ std::vector<grid::GridColumn> gridColumnsOf(const std::vector<CodeColumn>& colum
         g.readOnly = c.readOnly;
         g.decimals = c.decimals;
         g.pickList = c.pickList;
+        g.percent = c.percent;
         out.push_back(std::move(g));
     }
     return out;

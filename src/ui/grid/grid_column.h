@@ -36,6 +36,8 @@ struct GridColumn {
     FooterKind footer = FooterKind::None;
     QString footerText;        // FooterKind::Text
     int footerDecimals = -1;   // FooterKind::Sum: decimals shown; -1: the column's decimals, else as summed
+    // A stored fraction shown, edited and exported in per cent: 0.05 shows "5", "5" typed stores 0.05.
+    bool percent = false;
     // Text shown for a value (e.g. "T" -> "已审核"); empty: the record set model's text.
     std::function<QString(const QVariant&)> displayText;
     // A calculated column: its value from the record-set row. Never editable.

@@ -1,6 +1,8 @@
 #include "ui/grid/grid_model.h"
 
 #include <QFont>
+#include <algorithm>
+#include <optional>
 
 namespace lanxu::grid {
 
@@ -31,6 +33,36 @@ int decimalsOfFormat(QStringView format)
     }
     return n;
 }
+
+namespace {
+
+// The text of a stored fraction in per cent; a value that is no number shows as it is.
+QVariant percentText(const QVariant& stored, int decimals)
+{
+    const std::optional<Decimal> fraction = Decimal::fromValue(stored);
+    if (!fraction)
+        return stored;
+    const Decimal percent = *fraction * 100;
+    return decimals >= 0 ? percent.toString(decimals) : percent.normalized().toString();
+}
+
+// The fraction a per-cent number typed into a cell stands for, as text for the record set to
+// check and round to its column; text that is no number goes on as typed, to be refused there.
+QVariant fractionOfPercent(const QVariant& typed)
+{
+    std::optional<Decimal> percent;
+    try {
+        percent = Decimal::fromValue(typed);
+    } catch (const std::exception&) {
+        return typed;
+    }
+    if (!percent)
+        return typed;
+    const int places = std::min(percent->scale() + 2, Decimal::MaxScale);
+    return percent->divided(100, places).normalized().toString();
+}
+
+}  // namespace
 
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -257,6 +289,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     const int sc = sourceColumn(c);
     if (sc < 0)
         return {};
+    if (gc.percent && (role == Qt::DisplayRole || role == Qt::EditRole))
+        return percentText(recordSet()->value(rr, sc), gc.decimals);
     if (role == Qt::DisplayRole && gc.displayText && !gc.checkBox)
         return gc.displayText(recordSet()->value(rr, sc));
     if (role == Qt::TextAlignmentRole && gc.checkBox)
@@ -274,10 +308,11 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     const int sc = sourceColumn(index.column());
     if (sc < 0)
         return false;
-    const QStringList& pick = columns_[size_t(index.column())].pickList;
-    if (role == Qt::EditRole && !pick.isEmpty() && !pick.contains(value.toString()))
+    const GridColumn& gc = columns_[size_t(index.column())];
+    if (role == Qt::EditRole && !gc.pickList.isEmpty() && !gc.pickList.contains(value.toString()))
         return false;
-    return source_->setData(source_->index(index.row(), sc), value, role);
+    const QVariant stored = gc.percent && role == Qt::EditRole ? fractionOfPercent(value) : value;
+    return source_->setData(source_->index(index.row(), sc), stored, role);
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const

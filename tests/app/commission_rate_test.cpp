@@ -1,0 +1,105 @@
+// The commission on the amount: the goods window shows and takes it in per cent, the goods
+// table keeps the rate, and the performance summary and its detail pay the rate times the amount.
+
+#include "masterdata/goods_window.h"
+#include "reports/sales_ranking_windows.h"
+#include "support/document_windows.h"
+#include "support/report_window_fixture.h"
+#include "ui/grid/data_grid.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+namespace lanxu::test {
+namespace {
+
+const QDate Day(2024, 3, 15);
+
+class CommissionRateTest : public LedgerWindowTest {
+protected:
+    void SetUp() override
+    {
+        LedgerWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        login().MoneyFormat = QStringLiteral("#0.00");
+        db().execute("INSERT INTO BM_SPLB (BM, MC) VALUES ('01', '食品')");
+        db().execute("INSERT INTO BM_SP (BM, MC, LSJ, LB, TJE) VALUES ('010001', '牛奶', 18.8, '01', NULL)");
+        db().execute("INSERT INTO BM_SP (BM, MC, LSJ, LB, TJE) VALUES ('010002', '面包', 5, '01', 0.05)");
+    }
+    void TearDown() override
+    {
+        delete goods.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LedgerWindowTest::TearDown();
+    }
+    grid::DataGrid* openGoods()
+    {
+        goods = new masterdata::TFormSP(&mainWindow);
+        mainWindow.show();
+        goods->show();
+        goods->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(goods));
+        return goods->grid();
+    }
+    static QString cell(grid::DataGrid* g, int row, const char* field, int role = Qt::DisplayRole)
+    {
+        return g->gridModel()->index(row, g->columnOfField(QString::fromLatin1(field))).data(role).toString();
+    }
+    Decimal storedRate(const char* code)
+    {
+        return Decimal::fromVariant(db().scalar("SELECT TJE FROM BM_SP WHERE BM = ?", {code}), 3);
+    }
+
+    QWidget mainWindow;
+    QPointer<masterdata::TFormSP> goods;
+};
+
+TEST_P(CommissionRateTest, FivePerCentTypedInTheGoodsWindowPaysFivePerCent)
+{
+    grid::DataGrid* g = openGoods();
+    // A stored rate shows in per cent, for the eye and for the cell editor and the export alike.
+    EXPECT_EQ(cell(g, 1, "TJE"), "5");
+    EXPECT_EQ(cell(g, 1, "TJE", Qt::EditRole), "5");
+    EXPECT_EQ(cell(g, 0, "TJE"), "");
+
+    keyIntoCell(goods, 0, "TJE", "5");
+    g->setCurrentRow(1);  // leaving the row writes it
+    EXPECT_EQ(storedRate("010001"), Decimal::fromString(u"0.05"));
+    EXPECT_EQ(cell(g, 0, "TJE"), "5");
+    keyIntoCell(goods, 1, "TJE", "12.5");
+    g->setCurrentRow(0);
+    EXPECT_EQ(storedRate("010002"), Decimal::fromString(u"0.125"));
+    EXPECT_EQ(ui.texts(), QStringList{});
+
+    addApproved(db(), {{"XSD", "S1", Day, {{"010001", "1", "18.80", "8.80", "10", {}, "18.80"}}, "01", {}, 1, "张三"}});
+    reports::Tbbxsdhz summary(nullptr, db());
+    choose(summary, "DBLookupComboboxEh_CK", "01");
+    summary.SpeedButton1Click();
+    db::RecordSet& rows = summary.query().rows();
+    const int row = rows.locate(u"MC", QStringLiteral("张三"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(rows.decimal(row, u"TC_JE"), Decimal::fromString(u"0.94"));
+
+    summary.grid()->setCurrentRow(row);
+    Decimal detailCommission = Decimal(-1);
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<reports::TBBTCMX*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        const int line = d->rows().locate(u"ID", QStringLiteral("S1"));
+        if (line >= 0)
+            detailCommission = d->rows().decimal(line, u"ZTJE");
+        d->reject();
+    });
+    summary.Button1Click();
+    EXPECT_EQ(detailCommission, Decimal::fromString(u"0.94"));
+}
+
+LANXU_BACKENDS(CommissionRateTest);
+
+}  // namespace
+}  // namespace lanxu::test
