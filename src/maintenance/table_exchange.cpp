@@ -7,6 +7,7 @@
 #include "base/settings.h"
 #include "db/schema.h"
 #include "maintenance/table_files.h"
+#include "session/rights.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,13 @@ std::vector<ExchangeTable> readList(db::Database& db)
     return rows;
 }
 
+const QString EmployeeTable = QStringLiteral("BM_YG");
+
+bool isEmployeeTable(const db::TableDef& table)
+{
+    return table.name.compare(EmployeeTable, Qt::CaseInsensitive) == 0;
+}
+
 // The tables of a run; a row that names no table of the schema fails it before anything is done.
 std::vector<const db::TableDef*> runTables(db::Database& db)
 {
@@ -59,6 +67,12 @@ std::vector<const db::TableDef*> runTables(db::Database& db)
         out.push_back(table);
     }
     return out;
+}
+
+// Whether the operator's run handles the table: the employee table is the administrator's alone.
+bool mayExchange(const QString& operatorCode, const db::TableDef& table)
+{
+    return !isEmployeeTable(table) || IsAdministrator(operatorCode);
 }
 
 QString folderPath(const QString& folder)
@@ -244,10 +258,18 @@ std::vector<ExchangeTable> openExchangeList(db::Database& db)
     return readList(db);
 }
 
-void exportTables(db::Database& db, const QString& folder, ExchangeKind kind, const ExchangeProgress& progress)
+QString employeeTableRefusal(bool exporting)
+{
+    return QStringLiteral("员工资料（%1）含登录密码和权限，只有管理员可以%2，本次没有%2。")
+        .arg(EmployeeTable, exporting ? QStringLiteral("导出") : QStringLiteral("导入"));
+}
+
+QString exportTables(db::Database& db, const QString& operatorCode, const QString& folder, ExchangeKind kind,
+                     const ExchangeProgress& progress)
 {
     if (!QFileInfo(folderPath(folder)).isDir())
         fail(QStringLiteral("文件夹“%1”不存在").arg(folder));
+    QString refusal;
     // Written under temporary names; put in place only when every table is written.
     std::vector<std::pair<QString, QString>> files;
     try {
@@ -256,6 +278,10 @@ void exportTables(db::Database& db, const QString& folder, ExchangeKind kind, co
         for (std::size_t i = 0; i < tables.size(); ++i) {
             if (progress)
                 progress(int(i) + 1, tables[i]->name);
+            if (!mayExchange(operatorCode, *tables[i])) {
+                refusal = employeeTableRefusal(true);
+                continue;
+            }
             const QString target = exchangeFile(folder, tables[i]->name, kind);
             files.emplace_back(target + QStringLiteral(".tmp"), target);
             writeTable(db, *tables[i], kind, files.back().first);
@@ -276,27 +302,34 @@ void exportTables(db::Database& db, const QString& folder, ExchangeKind kind, co
             fail(QStringLiteral("无法写入文件“%1”：%2").arg(target, QString::fromStdString(ec.message())));
         }
     }
+    return refusal;
 }
 
-void importTables(db::Database& db, const QString& folder, ExchangeKind kind, bool replace,
-                  const ExchangeProgress& progress)
+QString importTables(db::Database& db, const QString& operatorCode, const QString& folder, ExchangeKind kind,
+                     bool replace, const ExchangeProgress& progress)
 {
     db::Transaction tx(db);
     const std::vector<const db::TableDef*> tables = runTables(db);
+    QString refusal;
     bool documents = false;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         if (progress)
             progress(int(i) + 1, tables[i]->name);
         const QString file = exchangeFile(folder, tables[i]->name, kind);
-        if (QFileInfo::exists(file)) {
-            importTable(db, *tables[i], file, kind, replace);
-            documents = documents || db::feedsMovementLedger(tables[i]->name);
+        if (!QFileInfo::exists(file))
+            continue;
+        if (!mayExchange(operatorCode, *tables[i])) {
+            refusal = employeeTableRefusal(false);
+            continue;
         }
+        importTable(db, *tables[i], file, kind, replace);
+        documents = documents || db::feedsMovementLedger(tables[i]->name);
     }
     // Imported documents are not posted: the movement ledger follows what is now approved.
     if (documents)
         db::rebuildMovementLedger(db);
     tx.commit();
+    return refusal;
 }
 
 }  // namespace lanxu::maintenance

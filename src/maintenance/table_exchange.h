@@ -42,9 +42,16 @@ std::vector<ExchangeTable> openExchangeList(db::Database& db);
 // Called before each table with its position (from 1) and name; an exception from it fails the run.
 using ExchangeProgress = std::function<void(int position, const QString& table)>;
 
+// The employee table holds the rights and the password hashes: only the administrator exports
+// or imports it. For any other operator a run leaves it out (no file written, no row changed)
+// and returns why, for the window to say; an empty text when nothing was left out.
+QString employeeTableRefusal(bool exporting);
+
 // Throws DbError or std::runtime_error with the reason; see above for what a failure leaves.
-void exportTables(db::Database& db, const QString& folder, ExchangeKind kind, const ExchangeProgress& progress = {});
-void importTables(db::Database& db, const QString& folder, ExchangeKind kind, bool replace,
-                  const ExchangeProgress& progress = {});
+// Each returns employeeTableRefusal() when the operator's run left the employee table out.
+QString exportTables(db::Database& db, const QString& operatorCode, const QString& folder, ExchangeKind kind,
+                     const ExchangeProgress& progress = {});
+QString importTables(db::Database& db, const QString& operatorCode, const QString& folder, ExchangeKind kind,
+                     bool replace, const ExchangeProgress& progress = {});
 
 }  // namespace lanxu::maintenance

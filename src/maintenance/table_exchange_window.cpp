@@ -143,23 +143,27 @@ void TGGDC::SpeedButton1Click()
         ProgressBar1->setValue(position);
         ProgressBar1->repaint();
     };
-    QString failure;
+    const QString operatorCode = app().login().OperatorCode;
+    QString failure, leftOut;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         if (exporting)
-            exportTables(app().db(), LabeledEdit1->text(), kind(), progress);
+            leftOut = exportTables(app().db(), operatorCode, LabeledEdit1->text(), kind(), progress);
         else
-            importTables(app().db(), LabeledEdit1->text(), kind(), action() == ExchangeAction::ImportReplace, progress);
+            leftOut = importTables(app().db(), operatorCode, LabeledEdit1->text(), kind(),
+                                   action() == ExchangeAction::ImportReplace, progress);
     } catch (const std::exception& e) {
         failure = exceptionText(e);
     }
     QApplication::restoreOverrideCursor();
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
-    if (failure.isEmpty())
+    if (failure.isEmpty()) {
         ui().message(exporting ? QStringLiteral("导出成功！") : QStringLiteral("导入成功！"), caption,
                      MsgIcon::Information, this);
-    else
+        if (!leftOut.isEmpty())
+            ui().message(leftOut, caption, MsgIcon::Warning, this);
+    } else
         ui().message((exporting ? QStringLiteral("导出失败！原因：") : QStringLiteral("导入失败！原因：")) + failure,
                      caption, MsgIcon::Warning, this);
 }

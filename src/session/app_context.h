@@ -3,6 +3,7 @@
 // window reads. Created first at start-up, alive until the program ends.
 
 #include "db/database.h"
+#include "session/rights.h"
 
 #include <QString>
 #include <memory>
@@ -32,7 +33,7 @@ struct LoginState {
     QString FieldQuoteClose;
 
     bool isNetMode() const { return NetMode == QLatin1String("TSQL"); }
-    bool isAdministrator() const { return OperatorCode == QLatin1String("000"); }
+    bool isAdministrator() const { return IsAdministrator(OperatorCode); }
 };
 
 class AppContext {

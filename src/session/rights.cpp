@@ -7,6 +7,11 @@
 
 namespace lanxu {
 
+bool IsAdministrator(const QString& operatorCode)
+{
+    return operatorCode == QLatin1String("000");
+}
+
 void RightsService::reload(db::Database& db, const QString& operatorCode)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT QX1, QX2, QX3, QX4, QXQT FROM BM_YG WHERE BM = ?"),

@@ -13,6 +13,10 @@
 
 namespace lanxu {
 
+// The built-in administrator "000": never restricted by the menu rights, and the only operator
+// who may reach what writes rights and passwords (the SQL console, the employee table's files).
+bool IsAdministrator(const QString& operatorCode);
+
 // Where an other right is read from.
 enum class RightsSource {
     // The login state's OtherRights, fixed at login: what most windows test.
@@ -34,7 +38,7 @@ public:
 
     QString operatorCode() const { return operatorCode_; }
     bool rowExists() const { return rowExists_; }
-    bool isAdministrator() const { return operatorCode_ == QLatin1String("000"); }
+    bool isAdministrator() const { return IsAdministrator(operatorCode_); }
 
     // Menu rights: menu 1..4, position from 0 (separators count). Menu 5 is never restricted.
     bool menuItemAllowed(int menu, int position) const;

@@ -22,6 +22,8 @@ namespace {
 
 using maintenance::ExchangeKind;
 
+const QString Administrator = QStringLiteral("000");
+
 class TableExchangeTest : public BackendTest {
 protected:
     void SetUp() override
@@ -131,11 +133,11 @@ TEST_P(TableExchangeTest, ExportAndReplaceGiveBackEveryValue)
     const auto before = snapshot();
     for (ExchangeKind kind : {ExchangeKind::Dat, ExchangeKind::Excel}) {
         SCOPED_TRACE(kind == ExchangeKind::Dat ? "Dat" : "Excel");
-        maintenance::exportTables(db(), dir(), kind);
+        maintenance::exportTables(db(), Administrator, dir(), kind);
         EXPECT_TRUE(QFile::exists(maintenance::exchangeFile(dir(), "BM_KH", kind)));
         db().execute("UPDATE BM_KH SET MC = 'changed', ZHYE = 0 WHERE BM = '001'");
         db().execute("DELETE FROM XSD_MX");
-        maintenance::importTables(db(), dir(), kind, true);
+        maintenance::importTables(db(), Administrator, dir(), kind, true);
 
         auto expected = before;
         if (kind == ExchangeKind::Excel) {
@@ -157,14 +159,65 @@ TEST_P(TableExchangeTest, ExportAndReplaceGiveBackEveryValue)
     }
 }
 
+// The employee table holds rights and password hashes: a run of any other operator leaves it
+// out and says so, on export (no file) and on import (the table as it was); the administrator's
+// run takes it like any other table.
+TEST_P(TableExchangeTest, OnlyTheAdministratorMovesTheEmployeeTable)
+{
+    db().execute("INSERT INTO BM_YG (BM, MC, DLMC, QXQT) VALUES ('001', '店员', 'u1', 'QX-10,')");
+    const QString employees = maintenance::exchangeFile(dir(), "BM_YG", ExchangeKind::Dat);
+    const QString goods = maintenance::exchangeFile(dir(), "BM_SP", ExchangeKind::Dat);
+    auto clerkRights = [&] { return db().scalar("SELECT QXQT FROM BM_YG WHERE BM = '001'").toString(); };
+    auto adminHash = [&] { return db().scalar("SELECT MM FROM BM_YG WHERE BM = '000'").toString(); };
+    const QString hash = adminHash();
+    ASSERT_FALSE(hash.isEmpty());
+
+    struct Case {
+        const char* operatorCode;
+        bool exports;
+        const char* refusal;   // what the run returns
+        const char* rights;    // the clerk's QXQT afterwards
+        bool employeesFile;    // BM_YG.dat after an export
+    };
+    const Case cases[] = {
+        {"001", true, "员工资料（BM_YG）含登录密码和权限，只有管理员可以导出，本次没有导出。", "QX-10,", false},
+        {"000", true, "", "QX-10,", true},
+        // The file holds "QX-10," for the clerk; the table "QX-10,11,12,...".
+        {"001", false, "员工资料（BM_YG）含登录密码和权限，只有管理员可以导入，本次没有导入。",
+         "QX-10,11,12,13,14,15,16,17,18,19,20,21,", true},
+        {"000", false, "", "QX-10,", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operatorCode) + (c.exports ? " export" : " import"));
+        if (c.exports) {
+            QFile::remove(employees);
+            QFile::remove(goods);
+            EXPECT_EQ(maintenance::exportTables(db(), c.operatorCode, dir(), ExchangeKind::Dat),
+                      QString::fromUtf8(c.refusal));
+            EXPECT_EQ(QFile::exists(employees), c.employeesFile);
+            EXPECT_TRUE(QFile::exists(goods)) << "the other tables go as ever";
+        } else {
+            db().execute("UPDATE BM_YG SET QXQT = 'QX-10,11,12,13,14,15,16,17,18,19,20,21,' WHERE BM = '001'");
+            db().execute("UPDATE BM_YG SET MM = 'replaced' WHERE BM = '000'");
+            db().execute("UPDATE BM_SP SET MC = 'changed' WHERE BM = 'G1'");
+            EXPECT_EQ(maintenance::importTables(db(), c.operatorCode, dir(), ExchangeKind::Dat, true),
+                      QString::fromUtf8(c.refusal));
+            EXPECT_EQ(adminHash(), QString::fromUtf8(c.refusal).isEmpty() ? hash : QStringLiteral("replaced"));
+            EXPECT_EQ(db().scalar("SELECT MC FROM BM_SP WHERE BM = 'G1'").toString(), "goods");
+            db().execute("UPDATE BM_YG SET MM = ? WHERE BM = '000'", {hash});
+        }
+        EXPECT_EQ(clerkRights(), QString::fromUtf8(c.rights));
+    }
+}
+
 // Approved documents brought in by the import stand in the movement ledger and its totals, as
 // the posting would have written them.
 TEST_P(TableExchangeTest, ImportedApprovedDocumentsStandInTheMovementLedger)
 {
     db().execute("UPDATE XSD_ZB SET SH = 'T', CKBM = '01' WHERE ID = 'S1'");
-    maintenance::exportTables(db(), dir(), ExchangeKind::Dat);
+    maintenance::exportTables(db(), Administrator, dir(), ExchangeKind::Dat);
     ASSERT_FALSE(db::movementLedgerDifferences(db()).empty()) << "approved by hand, not posted";
-    maintenance::importTables(db(), dir(), ExchangeKind::Dat, true);
+    maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Dat, true);
     EXPECT_TRUE(db::movementLedgerDifferences(db()).empty());
     EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
     EXPECT_EQ(db().scalar("SELECT SUM(KCSL) FROM KC_JXCHZ WHERE ND = 2025 AND CKBM = '01' AND SPBM = 'G1'").toDouble(), -2.0);
@@ -172,7 +225,7 @@ TEST_P(TableExchangeTest, ImportedApprovedDocumentsStandInTheMovementLedger)
 
 TEST_P(TableExchangeTest, TheFilesHoldTypedValues)
 {
-    maintenance::exportTables(db(), dir(), ExchangeKind::Dat);
+    maintenance::exportTables(db(), Administrator, dir(), ExchangeKind::Dat);
     const QList<QByteArray> lines = files().value("BM_KH.dat").split('\n');
     EXPECT_TRUE(lines[0].startsWith("BM:text,MC:text,"));
     EXPECT_TRUE(lines[0].contains(",ZHYE:decimal(4),") && lines[0].contains(",RQ:datetime,")
@@ -183,7 +236,7 @@ TEST_P(TableExchangeTest, TheFilesHoldTypedValues)
     EXPECT_TRUE(all.contains(",1990-02-28,,"));
     EXPECT_TRUE(all.contains(",2025-03-05 14:07:09,,1,"));
 
-    maintenance::exportTables(db(), dir(), ExchangeKind::Excel);
+    maintenance::exportTables(db(), Administrator, dir(), ExchangeKind::Excel);
     const xlsx::XlsxSheet sheet = xlsx::readSheet(maintenance::exchangeFile(dir(), "BM_KH", ExchangeKind::Excel), "SHEET1");
     const db::TableDef& kh = *db::findTable(u"BM_KH");
     const auto cell = [&](const char* column) {
@@ -223,7 +276,7 @@ TEST_P(TableExchangeTest, TableFilesFromWindowsEditorsKeepTheirChinese)
     };
     for (const auto& c : cases) {
         writeFile("BM_KH.dat", c.content);
-        maintenance::importTables(db(), dir(), ExchangeKind::Dat, true);
+        maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Dat, true);
         EXPECT_EQ(db().scalar("SELECT MC FROM BM_KH WHERE BM = '002'").toString(), name) << c.name;
     }
 
@@ -232,7 +285,7 @@ TEST_P(TableExchangeTest, TableFilesFromWindowsEditorsKeepTheirChinese)
         SCOPED_TRACE(c.name);
         const auto before = snapshot();
         writeFile("BM_KH.dat", "BM:text,MC:text\n\"002\",\"" + c.bytes + "\"\n");
-        const QString failure = failureOf([&] { maintenance::importTables(db(), dir(), ExchangeKind::Dat, true); });
+        const QString failure = failureOf([&] { maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Dat, true); });
         if (c.text) {
             EXPECT_EQ(failure, "");
             EXPECT_EQ(db().scalar("SELECT MC FROM BM_KH WHERE BM = '002'").toString(), *c.text);
@@ -244,7 +297,7 @@ TEST_P(TableExchangeTest, TableFilesFromWindowsEditorsKeepTheirChinese)
 
     const auto before = snapshot();
     writeFile("BM_KH.dat", "BM:text,MC:text\n\"003\",\"" + toGbk(name) + "\"\n\"004\",\"\x81\x20\"\n");
-    const QString failure = failureOf([&] { maintenance::importTables(db(), dir(), ExchangeKind::Dat, true); });
+    const QString failure = failureOf([&] { maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Dat, true); });
     EXPECT_TRUE(failure.contains(QStringLiteral("第 3 行有无法识别的文字：文件既不是UTF-8编码，也不是GBK编码。"))) << failure.toStdString();
     EXPECT_EQ(differences(snapshot(), before), "");
 }
@@ -296,7 +349,7 @@ TEST_P(TableExchangeTest, ImportFailuresSayWhatHappenedAndWhatToDo)
             writeFile("BM_SP.dat", c.dat);
         else
             writeZip(file, c.xlsx);
-        const QString failure = failureOf([&] { maintenance::importTables(db(), dir(), c.kind, c.replace); });
+        const QString failure = failureOf([&] { maintenance::importTables(db(), Administrator, dir(), c.kind, c.replace); });
         EXPECT_TRUE(failure.contains(c.expected)) << c.name << ": " << failure.toStdString();
         const QStringList lines = failure.split(QLatin1Char('\n'));
         EXPECT_LE(lines.size(), 2) << c.name << ": " << failure.toStdString();
@@ -317,25 +370,25 @@ TEST_P(TableExchangeTest, AWorkbookOfAnotherProgramImports)
                            "<c r=\"B2\" t=\"inlineStr\"><is><t>可乐</t></is></c><c r=\"C2\"><f>1.25*2</f><v>2.5</v></c></row>"
                            "</sheetData>",
                            QStringLiteral("sheet1")));
-    maintenance::importTables(db(), dir(), ExchangeKind::Excel, false);
+    maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Excel, false);
     EXPECT_EQ(db().scalar("SELECT MC FROM BM_SP WHERE BM = 'G2'").toString(), QStringLiteral("可乐"));
     EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT LSJ FROM BM_SP WHERE BM = 'G2'")), Decimal::fromString(u"2.5"));
 }
 
 TEST_P(TableExchangeTest, AFailedImportChangesNoTable)
 {
-    maintenance::exportTables(db(), dir(), ExchangeKind::Dat);
+    maintenance::exportTables(db(), Administrator, dir(), ExchangeKind::Dat);
     const auto before = snapshot();
 
     // Adding the export to itself: the first table with rows fails on its first row.
-    QString failure = failureOf([&] { maintenance::importTables(db(), dir(), ExchangeKind::Dat, false); });
+    QString failure = failureOf([&] { maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Dat, false); });
     EXPECT_TRUE(failure.startsWith(QStringLiteral("表 BM_SP 文件第 2 行："))) << failure.toStdString();
     EXPECT_EQ(snapshot(), before);
 
     // Replacing with a line file whose second row has no document number: BM_SP and XSD_ZB,
     // emptied earlier in the run, keep their rows.
     writeFile("XSD_MX.dat", "ID:text,DJXH:integer,SPBM:text\n\"S1\",1,\"G1\"\n,2,\"G1\"\n");
-    failure = failureOf([&] { maintenance::importTables(db(), dir(), ExchangeKind::Dat, true); });
+    failure = failureOf([&] { maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Dat, true); });
     EXPECT_TRUE(failure.startsWith(QStringLiteral("表 XSD_MX 文件第 3 行："))) << failure.toStdString();
     EXPECT_TRUE(failure.contains("ID"));
     EXPECT_EQ(snapshot(), before);
@@ -344,9 +397,9 @@ TEST_P(TableExchangeTest, AFailedImportChangesNoTable)
     // An empty goods code, and values that do not convert.
     for (const char* content : {"BM:text,MC:text\n\"\",\"x\"\n", "BM:text,LSJ:decimal(6)\n\"G9\",abc\n",
                                 "BM:text,TDZ:boolean\n\"G9\",yes\n", "BM:text,LSJ:decimal(6)\n\"G9\",1e5\n"}) {
-        maintenance::exportTables(db(), dir(), ExchangeKind::Dat);
+        maintenance::exportTables(db(), Administrator, dir(), ExchangeKind::Dat);
         writeFile("BM_SP.dat", content);
-        failure = failureOf([&] { maintenance::importTables(db(), dir(), ExchangeKind::Dat, true); });
+        failure = failureOf([&] { maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Dat, true); });
         EXPECT_TRUE(failure.startsWith(QStringLiteral("表 BM_SP 文件第 2 行："))) << content << failure.toStdString();
         EXPECT_EQ(snapshot(), before) << content;
     }
@@ -355,7 +408,7 @@ TEST_P(TableExchangeTest, AFailedImportChangesNoTable)
     QDir(dir()).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(dir()));
     writeFile("BM_SP.dat", "bm:text,MC:text,NOSUCH:text,lsj:decimal(6)\n\"G2\",\"new\",\"x\",2.125\n");
-    maintenance::importTables(db(), dir(), ExchangeKind::Dat, false);
+    maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Dat, false);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_SP").toInt(), 2);
     EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT LSJ FROM BM_SP WHERE BM = 'G2'")), Decimal::fromString(u"2.125"));
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_KH WHERE BM = '001'").toInt(), 1);
@@ -363,13 +416,13 @@ TEST_P(TableExchangeTest, AFailedImportChangesNoTable)
 
 TEST_P(TableExchangeTest, AFailedExportLeavesThePreviousFiles)
 {
-    maintenance::exportTables(db(), dir(), ExchangeKind::Dat);
+    maintenance::exportTables(db(), Administrator, dir(), ExchangeKind::Dat);
     const auto previous = files();
     db().execute("INSERT INTO BM_CK (BM, MC) VALUES ('02', 'second')");
 
     // A full disk at XSD_MX.
     const QString failure = failureOf([&] {
-        maintenance::exportTables(db(), dir(), ExchangeKind::Dat, [](int, const QString& table) {
+        maintenance::exportTables(db(), Administrator, dir(), ExchangeKind::Dat, [](int, const QString& table) {
             if (table == "XSD_MX")
                 throw std::runtime_error("disk full");
         });
@@ -381,21 +434,21 @@ TEST_P(TableExchangeTest, AFailedExportLeavesThePreviousFiles)
     db().execute("INSERT INTO GG_XTB (MC, SM, XZ) VALUES ('BM_SP;DROP TABLE BM_KH', 'x', 'F')");
     const QString other = folder.file("other");
     ASSERT_TRUE(QDir().mkpath(other));
-    EXPECT_TRUE(failureOf([&] { maintenance::exportTables(db(), other, ExchangeKind::Excel); })
+    EXPECT_TRUE(failureOf([&] { maintenance::exportTables(db(), Administrator, other, ExchangeKind::Excel); })
                     .contains("BM_SP;DROP TABLE BM_KH"));
     EXPECT_TRUE(QDir(other).entryList(QDir::Files).isEmpty());
-    EXPECT_FALSE(failureOf([&] { maintenance::importTables(db(), dir(), ExchangeKind::Dat, true); }).isEmpty());
+    EXPECT_FALSE(failureOf([&] { maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Dat, true); }).isEmpty());
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_KH WHERE BM = '001'").toInt(), 1);
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_CK").toInt(), 2);
 
     // A folder that does not exist.
-    EXPECT_FALSE(failureOf([&] { maintenance::exportTables(db(), folder.file("missing"), ExchangeKind::Dat); }).isEmpty());
+    EXPECT_FALSE(failureOf([&] { maintenance::exportTables(db(), Administrator, folder.file("missing"), ExchangeKind::Dat); }).isEmpty());
 }
 
 TEST_P(TableExchangeTest, AnExportIsOnePictureWhileAnotherWorkstationPosts)
 {
     auto other = connect();
-    maintenance::exportTables(db(), dir(), ExchangeKind::Dat, [&](int, const QString& table) {
+    maintenance::exportTables(db(), Administrator, dir(), ExchangeKind::Dat, [&](int, const QString& table) {
         if (table == "XSD_MX")
             sale(*other, "S2");
     });

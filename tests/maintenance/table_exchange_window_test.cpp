@@ -101,5 +101,47 @@ TEST_F(TableExchangeWindowTest, AFailedImportSaysWhichRowAndWhatToDo)
     EXPECT_EQ(ctx_.db().scalar(QStringLiteral("SELECT COUNT(*) FROM BM_SP WHERE BM = 'G9'")).toInt(), 0);
 }
 
+// A clerk's run leaves the employee table out and says why after the usual message; the
+// administrator's run takes it.
+TEST_F(TableExchangeWindowTest, AClerkCannotMoveTheEmployeeTable)
+{
+    addEmployee(QStringLiteral("001"), {}, {}, {}, {});
+    ctx_.db().execute(QStringLiteral("UPDATE BM_YG SET QXQT = 'QX-10,' WHERE BM = '001'"));
+    Tform1& form = openForm(QStringLiteral("001"));
+    auto* window = new maintenance::TGGDC(&form);
+    form.showWindow(window);
+    ASSERT_TRUE(QDir().mkpath(folder_.file("out")));
+    window->findChild<QLineEdit*>("LabeledEdit1")->setText(folder_.file("out"));
+    auto* start = window->findChild<QPushButton*>("SpeedButton1");
+    auto run = [&](const char* action, const QString& operatorCode) {
+        ctx_.login().OperatorCode = operatorCode;
+        window->findChild<QRadioButton*>(QLatin1String(action))->click();
+        ui_.clear();
+        QTest::mouseClick(start, Qt::LeftButton);
+        return ui_.texts();
+    };
+    const QString employees = folder_.file("out/BM_YG.dat");
+
+    EXPECT_EQ(run("RadioGroup1_2", QStringLiteral("001")),
+              (QStringList{QStringLiteral("导出成功！"),
+                           QStringLiteral("员工资料（BM_YG）含登录密码和权限，只有管理员可以导出，本次没有导出。")}));
+    EXPECT_FALSE(QFile::exists(employees));
+    EXPECT_TRUE(QFile::exists(folder_.file("out/BM_SP.dat")));
+
+    EXPECT_EQ(run("RadioGroup1_2", QStringLiteral("000")), QStringList{QStringLiteral("导出成功！")});
+    ASSERT_TRUE(QFile::exists(employees));
+
+    // The file gives the clerk one right; the table gives him all.
+    const QString all = QStringLiteral("QX-10,11,12,13,14,15,16,17,18,19,20,21,");
+    ctx_.db().execute(QStringLiteral("UPDATE BM_YG SET QXQT = ? WHERE BM = '001'"), {all});
+    auto clerkRights = [&] { return ctx_.db().scalar(QStringLiteral("SELECT QXQT FROM BM_YG WHERE BM = '001'")).toString(); };
+    EXPECT_EQ(run("RadioGroup1_1", QStringLiteral("001")),
+              (QStringList{QStringLiteral("导入成功！"),
+                           QStringLiteral("员工资料（BM_YG）含登录密码和权限，只有管理员可以导入，本次没有导入。")}));
+    EXPECT_EQ(clerkRights(), all);
+    EXPECT_EQ(run("RadioGroup1_1", QStringLiteral("000")), QStringList{QStringLiteral("导入成功！")});
+    EXPECT_EQ(clerkRights(), QStringLiteral("QX-10,"));
+}
+
 }  // namespace
 }  // namespace lanxu::test
