@@ -8,8 +8,9 @@
 // file database is copied whole (a failed copy changes nothing), then all statements run in one
 // transaction; in network mode the transaction first locks the tables it changes, so a posting of
 // another workstation ends before it or waits for it. A failure rolls back everything.
-// Transfers, the deposit register, points adjustments, number counters, label lists, points
-// goods, employees, warehouses, print formats and grid layouts are never touched.
+// The deposit register goes with the sales and the stock that held the goods on deposit.
+// Transfers, points adjustments, number counters, label lists, points goods, employees,
+// warehouses, print formats and grid layouts are never touched.
 
 #include "db/database.h"
 

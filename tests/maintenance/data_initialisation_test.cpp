@@ -3,6 +3,7 @@
 #include "maintenance/data_initialisation.h"
 #include "db/movement_ledger.h"
 #include "db/schema.h"
+#include "services/stock_posting.h"
 #include "support/backend_fixture.h"
 
 #include <QDir>
@@ -108,7 +109,8 @@ TEST_P(DataInitialisationTest, TheDocumentRunEmptiesDocumentsAndStockAndZeroesTh
     EXPECT_EQ(ui.last()->caption, QStringLiteral("提示："));
 
     QStringList emptied = maintenance::documentTables();
-    EXPECT_EQ(emptied.size(), 22);
+    EXPECT_EQ(emptied.size(), 23);
+    EXPECT_TRUE(emptied.contains("JCD_ZB"));
     EXPECT_TRUE(emptied.contains("KC_JXCMX"));
     EXPECT_TRUE(emptied.contains("KC_JXCHZ"));
     emptied << "KC_JXCDL";  // the ledger's queue, emptied by its fill
@@ -155,6 +157,43 @@ TEST_P(DataInitialisationTest, TheLedgerKeepsTheTransfersTheRunLeaves)
         EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
         EXPECT_EQ(text("SELECT COUNT(*) FROM KC_JXCDL"), "0");
     }
+}
+
+// Goods on deposit go with the stock rows that held them: the register is emptied with the
+// documents, and no withdrawal can follow a deposit the run removed.
+TEST_P(DataInitialisationTest, DepositsGoWithTheStockThatHeldThem)
+{
+    const QDate day(2024, 3, 5);
+    db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ, JCSL) VALUES ('01', 'G5', ' ', ?, ?, ?, 0)",
+                 {dec("5"), dec("50"), dec("10")});
+    auto addSale = [&](const char* id, int mode, const char* remark) {
+        db().execute("INSERT INTO XSD_ZB (ID, RQ, KHBM, KHMC, ZJE, QK, HK, JF, SH, CKBM, MS, SS_CZ) "
+                     "VALUES (?, ?, '1001', 'm', 0, 0, 0, 0, 'F', '01', ?, 0)",
+                     {id, day, mode});
+        db().execute("INSERT INTO XSD_MX (ID, DJXH, SPBM, SPMC, SCPH, SL, JJ, JE, BZ) VALUES (?, 1, 'G5', 'g', ' ', ?, ?, 0, ?)",
+                     {id, dec("3"), dec("10"), remark});
+    };
+    auto approve = [&](const char* id) {
+        return postDocument(db(), "T1", *findPostingKind(u"XSD"), id, PostingOperation::Approve, PostingSettings{});
+    };
+    addSale("D1", 2, "");
+    ASSERT_TRUE(approve("D1").posted());
+    ASSERT_EQ(text("SELECT SYSL FROM JCD_ZB WHERE ID = 'D1'").toDouble(), 3.0);
+
+    for (const InitialisationKind kind : {InitialisationKind::Documents, InitialisationKind::Everything}) {
+        ASSERT_TRUE(run(kind));
+        EXPECT_TRUE(ui.shown[0].text.contains(QStringLiteral("寄存登记"))) << ui.shown[0].text.toStdString();
+        EXPECT_EQ(text("SELECT COUNT(*) FROM JCD_ZB"), "0");
+    }
+
+    // The goods are in stock again and a withdrawal of the removed deposit is refused.
+    db().execute("INSERT INTO BM_KH (BM, MC, ZHYE, ZHQK, ZJF, SYJF, DXJF, LJXF) VALUES ('1001', 'm', 0, 0, 0, 0, 0, 0)");
+    addSale("W1", 3, "D1");
+    const PostingResult r = approve("W1");
+    EXPECT_FALSE(r.posted());
+    EXPECT_EQ(r.reason, QStringLiteral("寄存单“D1”不存在！"));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM KC_KCDTB"), "0");
+    EXPECT_EQ(text("SELECT COUNT(*) FROM KC_KCDTB WHERE KCSL < 0 OR JCSL < 0"), "0");
 }
 
 TEST_P(DataInitialisationTest, TheFullRunLeavesTheWalkInMemberAndTheGeneralSupplier)
