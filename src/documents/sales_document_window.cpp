@@ -272,6 +272,7 @@ Txsd::Txsd(QWidget* owner) : MemberGoodsWindow(owner, salesConfig(this))
             pointsFactor_ = Decimal(1);
     });
     DBGridEh1->view()->installEventFilter(this);
+    DBGridEh1->setWindowKeys({Qt::Key_Slash});  // the checkout, also from a cell being typed
     ShowSHState();
 }
 
@@ -437,10 +438,12 @@ void Txsd::SpeedButton2Click()
     TXXZ->clear();
     TXXZ->addItems(sales::packageNames(app().db()));
     TXXZ->setCurrentIndex(-1);
-    if (doc.isNew())
-        TXMXZ->setFocus();
-    if (settings::read(settings::xsd::KH_SK, QStringLiteral("F")) == QStringLiteral("T"))
-        KHBM->setFocus();
+    newDocumentFocus()->setFocus();  // again: the member look-up may have moved it
+}
+
+QWidget* Txsd::newDocumentFocus()
+{
+    return settings::read(settings::xsd::KH_SK, QStringLiteral("F")) == QStringLiteral("T") ? KHBM : TXMXZ;
 }
 
 bool Txsd::shtg(bool approve)
@@ -547,7 +550,7 @@ bool Txsd::eventFilter(QObject* watched, QEvent* event)
         }
         if (key->key() == Qt::Key_F11 || key->key() == Qt::Key_F12 || key->key() == Qt::Key_F5 ||
             key->key() == Qt::Key_F1 || key->key() == Qt::Key_F10)
-            return functionKey(key->key());
+            return windowKey(key->key());
     }
     return GoodsDocumentWindow::eventFilter(watched, event);
 }

@@ -86,6 +86,8 @@ protected:
     void partyCodeEntered(const QString& code) override;
     void khxzClicked() override;
     bool functionKey(int key) override;
+    // The goods entry box, or the member box when the settings ask for the member first.
+    QWidget* newDocumentFocus() override;
     bool lineEditAllowed(int row, const QString& column, const QVariant& value) override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

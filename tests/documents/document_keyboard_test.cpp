@@ -28,19 +28,25 @@ using lanxu::test::DocumentWindowTest;
 namespace {
 
 // A clerk's steps, separated by blanks: "@1.ZK" clicks the cell of line 1 (0-based) in column
-// ZK; "!nbDelete" clicks the button of that name; "<Enter>", "<Tab>", "<Backtab>", "<F11>",
-// "<F12>" press a key; "<slow>" waits longer
-// than a double click takes; anything else is typed key by key. Events are handled between two
-// keys, timers are not waited for.
+// ZK; "!nbDelete" clicks the button of that name; "<Enter>", "<Tab>", "<Backtab>", "<F1>" ...
+// "<F12>" press a key; "<slow>" waits longer than a double click takes; "checkout:F5" or
+// "checkout:F4" is the key the clerk presses in every checkout that opens from then on (cash is
+// chosen first; F4 until told); "?focus=TXMXZ" expects the focus on that control ("DBGridEh1"
+// for the grid's cells, "editor" for an open cell editor), "?checkouts=1" the checkouts opened
+// so far; anything else is typed key by key. Events are handled between two keys, timers are
+// not waited for.
 struct Clerk {
     QWidget* window;
     grid::DataGrid* grid;
+    Qt::Key checkoutKey = Qt::Key_F4;
+    int checkouts = 0;
 
     void run(const QString& steps)
     {
-        static const QHash<QString, Qt::Key> keys = {{"<Enter>", Qt::Key_Return}, {"<Tab>", Qt::Key_Tab},
-                                                     {"<Backtab>", Qt::Key_Backtab}, {"<F11>", Qt::Key_F11},
-                                                     {"<F12>", Qt::Key_F12}};
+        static const QHash<QString, Qt::Key> keys = {
+            {"<Enter>", Qt::Key_Return}, {"<Tab>", Qt::Key_Tab}, {"<Backtab>", Qt::Key_Backtab},
+            {"<F1>", Qt::Key_F1},        {"<F3>", Qt::Key_F3},   {"<F5>", Qt::Key_F5},
+            {"<F11>", Qt::Key_F11},      {"<F12>", Qt::Key_F12}};
         for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step.startsWith(QLatin1Char('@'))) {
                 const int dot = step.indexOf(QLatin1Char('.'));
@@ -50,6 +56,12 @@ struct Clerk {
                 ASSERT_NE(button, nullptr) << step.toStdString();
                 QTest::mouseClick(button, Qt::LeftButton);
                 QCoreApplication::processEvents();
+            } else if (step.startsWith(QLatin1String("checkout:"))) {
+                checkoutKey = step.endsWith(QLatin1String("F5")) ? Qt::Key_F5 : Qt::Key_F4;
+            } else if (step.startsWith(QLatin1String("?focus="))) {
+                EXPECT_EQ(focused(), step.mid(7).toStdString()) << "at " << step.toStdString() << " of " << steps.toStdString();
+            } else if (step.startsWith(QLatin1String("?checkouts="))) {
+                EXPECT_EQ(checkouts, step.mid(11).toInt()) << "at " << step.toStdString() << " of " << steps.toStdString();
             } else if (keys.contains(step)) {
                 press(keys.value(step));
             } else if (step == QLatin1String("<slow>")) {
@@ -60,11 +72,42 @@ struct Clerk {
             }
         }
     }
-    // A key goes where the keyboard's keys go: to the focus widget.
+    QWidget* keyTarget() const
+    {
+        QWidget* f = window->window()->focusWidget();
+        return f ? f : QApplication::focusWidget();
+    }
+    // The control that has the focus, by its name.
+    std::string focused() const
+    {
+        QWidget* f = keyTarget();
+        if (!f || !window->isAncestorOf(f))
+            return "outside the window";
+        if (!f->isEnabled() || !f->isVisible())
+            return f->objectName().toStdString() + " (disabled or hidden)";
+        if (f == grid->view())
+            return "DBGridEh1";
+        if (grid->isAncestorOf(f))
+            return "editor";
+        return f->objectName().toStdString();
+    }
+    // A key goes where the keyboard's keys go: to the focus widget of the window, also when a
+    // dialog closed and the window did not get activated again. A checkout it opens gets the
+    // clerk's key.
     void press(Qt::Key key, const QString& text = {})
     {
-        QWidget* target = QApplication::focusWidget();
+        QWidget* target = keyTarget();
         ASSERT_NE(target, nullptr) << "no widget has the focus";
+        QTimer::singleShot(0, [this] {
+            auto* dialog = qobject_cast<TXSDJZ*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            ++checkouts;
+            dialog->RadioButton1->setChecked(true);
+            QTest::keyClick(dialog, checkoutKey);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
         if (text.isEmpty())
             QTest::keyClick(target, key);
         else
@@ -88,10 +131,15 @@ struct Clerk {
     }
 };
 
-// Expected values "line.FIELD=value ...": numbers compared as decimals, anything else as text.
+// Expected values "line.FIELD=value ...": numbers compared as decimals, anything else as text;
+// "lines=N": the number of lines stored.
 void expectLines(const std::vector<QVariantMap>& lines, const QString& expected, const QString& steps)
 {
     for (const QString& item : expected.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (item.startsWith(QLatin1String("lines="))) {
+            EXPECT_EQ(lines.size(), size_t(item.mid(6).toInt())) << steps.toStdString();
+            continue;
+        }
         const int dot = item.indexOf(QLatin1Char('.'));
         const int eq = item.indexOf(QLatin1Char('='));
         const int line = item.left(dot).toInt();
@@ -219,6 +267,42 @@ TEST_P(DocumentKeyboardTest, WhatTheClerkTypesIntoASalesLineIsStored)
         {"a key on a cell that cannot be typed in",
          "@1.JJ 0.5 <Enter> 0.5 <Enter> 3 <Enter>",
          "0.ZK=1 1.ZK=1 2.ZK=1 1.JJ=5 1.SL=1 1.BZ=3"},
+    });
+}
+
+// F11 and F12 take the typing into the current line's discount or amount in every state of the
+// sales window; "/" opens the checkout (the cell being typed written first) and never reaches a
+// cell; after an approval Enter starts the next sale. The lines stored are the last sale's.
+TEST_P(DocumentKeyboardTest, TheSalesKeysReachTheirCellInEveryStateOfTheWindow)
+{
+    runCases<Txsd>({
+        {"in the middle of a sale",
+         "@1.SL <F3> A1 <Enter> <F11> 0.95 <Enter> <F3> B2 <Enter> <F12> 5 <Enter>",
+         "lines=5 3.ZK=0.95 3.SPBM=A1 4.SPBM=B2 4.JE=5 4.ZK=1"},
+        {"after an approval by F5 from the entry box, F11",
+         "checkout:F5 <F3> <F5> ?checkouts=1 <F1> <F3> B2 <Enter> <F11> 0.95 <Enter> 7 <Enter>",
+         "lines=1 0.SPBM=B2 0.ZK=0.95 0.DJ=7 0.JE=7"},
+        {"after an approval by F5 from the grid, F12",
+         "checkout:F5 @0.SL <F5> ?checkouts=1 <F1> <F3> B2 <Enter> <F12> 5 <Enter>",
+         "lines=1 0.SPBM=B2 0.JE=5 0.SL=1"},
+        {"after an approval, Enter on 新增",
+         "checkout:F5 @2.SL <F5> ?focus=SpeedButton2 <Enter> ?focus=TXMXZ C3 <Enter> <F11> 0.5 <Enter>",
+         "lines=1 0.SPBM=C3 0.ZK=0.5"},
+        {"just after 新增",
+         "!SpeedButton1 <F1> ?focus=TXMXZ A1 <Enter> <F11> 0.5 <Enter> <F12> 6 <Enter>",
+         "lines=1 0.SPBM=A1 0.JE=6"},
+        {"after the checkout closed unpaid",
+         "<F3> <F5> ?checkouts=1 <F11> 0.9 <Enter> <F3> B2 <Enter> <F5> ?checkouts=2 <F12> 3 <Enter>",
+         "lines=4 2.ZK=0.9 3.SPBM=B2 3.JE=3 0.ZK=1"},
+        {"\"/\" in an open quantity editor",
+         "@0.SL 2/ ?checkouts=1 ?focus=DBGridEh1 @1.SL 3 <Enter>",
+         "lines=3 0.SL=2 0.JE=16 1.SL=3"},
+        {"\"/\" in a discount editor after F11",
+         "@2.SL <F11> 0.5/ ?checkouts=1 @1.SL <F12> 9 <Enter>",
+         "lines=3 2.ZK=0.5 1.JE=9"},
+        {"\"/\" on a cell without an editor",
+         "@1.BZ / ?checkouts=1 ok <Enter>",
+         "lines=3 1.BZ=ok 1.SL=1"},
     });
 }
 

@@ -371,6 +371,15 @@ bool GoodsDocumentWindow::functionKey(int)
     return false;
 }
 
+bool GoodsDocumentWindow::windowKey(int key)
+{
+    const Before b = before();
+    if (!functionKey(key))
+        return false;
+    placeFocusAfter(b);
+    return true;
+}
+
 bool GoodsDocumentWindow::lineEditAllowed(int, const QString&, const QVariant&)
 {
     return true;
@@ -402,11 +411,8 @@ bool GoodsDocumentWindow::eventFilter(QObject* watched, QEvent* event)
         });
         return true;
     }
-    const Before b = before();
-    if (functionKey(key->key())) {
-        placeFocusAfter(b);
+    if (windowKey(key->key()))
         return true;
-    }
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&
         watched == TXMXZ && entryBoxActive_) {
         guarded(this, [this] { BitBtn1Click(); });

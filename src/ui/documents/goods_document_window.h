@@ -98,6 +98,9 @@ protected:
     virtual void ShowSP() = 0;
     // Function keys of the window; true when handled.
     virtual bool functionKey(int key);
+    // A key of the window from any of its controls, the grid's included: functionKey(), then
+    // the focus where the clerk goes next (placeFocusAfter); true when handled.
+    bool windowKey(int key);
     // A value typed into a line cell other than the goods code; false keeps it out of the line
     // (the window says why).
     virtual bool lineEditAllowed(int row, const QString& column, const QVariant& value);

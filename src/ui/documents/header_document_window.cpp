@@ -7,7 +7,6 @@
 #include "ui/documents/document_controls.h"
 #include "ui/grid/data_grid.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -243,9 +242,14 @@ HeaderDocumentWindow::Before HeaderDocumentWindow::before() const
     b.open = document_->isOpen();
     b.approved = document_->isApproved();
     b.number = document_->number();
-    if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f))
-        b.focus = f;
+    b.focus = focusedControl();
     return b;
+}
+
+QWidget* HeaderDocumentWindow::focusedControl() const
+{
+    QWidget* f = window()->focusWidget();
+    return f && isAncestorOf(f) ? f : nullptr;
 }
 
 void HeaderDocumentWindow::placeFocusAfter(const Before& before)
@@ -261,7 +265,7 @@ void HeaderDocumentWindow::placeFocusAfter(const Before& before)
         next = newButton;  // approved or deleted: the next document
     else if (sameDocument && before.approved && !approved)
         next = newDocumentFocus();  // cancelled: the lines are open again
-    QWidget* now = QApplication::focusWidget();
+    QWidget* now = focusedControl();
     for (QWidget* w : {next, now, before.focus.data(), newDocumentFocus(), static_cast<QWidget*>(newButton)}) {
         if (takesFocus(w)) {
             if (w != now)
@@ -308,8 +312,8 @@ bool HeaderDocumentWindow::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         auto* w = qobject_cast<QWidget*>(watched);
         // A key that reaches the window itself comes from its focused control.
-        if (w == this && QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget()))
-            w = QApplication::focusWidget();
+        if (w == this && focusedControl())
+            w = focusedControl();
         // The grid moves between its cells itself (a window may watch its keys for others).
         const bool inGrid = w && DBGridEh1 && (w == DBGridEh1 || DBGridEh1->isAncestorOf(w));
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&

@@ -102,6 +102,10 @@ protected:
         QPointer<QWidget> focus;
     };
     Before before() const;
+    // The control of this window that the keys go to: the focus widget of the window that holds
+    // it, also while that window has not been activated again after a dialog; null when the
+    // focus is elsewhere.
+    QWidget* focusedControl() const;
     // After an approval or a delete: "新增" (the next document); after a cancelled approval:
     // the box of newDocumentFocus(); otherwise where the operation left it, else where it was.
     // Never on a control that is disabled or hidden.

@@ -5,6 +5,7 @@
 #include "ui/grid/grid_header.h"
 #include "ui/grid/grid_view.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,6 +14,17 @@
 #include <QVBoxLayout>
 
 namespace lanxu::grid {
+
+namespace {
+
+// The widget that its window's keys go to. QWidget::hasFocus also asks for the window to be the
+// active one, which it may not be again yet when a dialog has closed.
+bool takesKeys(const QWidget* w)
+{
+    return w && w->window()->focusWidget() == w;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // GridView
@@ -70,6 +82,11 @@ void GridView::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
+    // A key that the window takes for itself opens no editor: it goes on to the window.
+    if (grid_->isWindowKey(e->key()) && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        e->ignore();
+        return;
+    }
     // Tab never wraps around to another row (the table view's own move does), nor leaves the grid.
     const bool backTab = e->key() == Qt::Key_Backtab ||
                          (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ShiftModifier));
@@ -122,10 +139,10 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     // Where the cursor goes next is the grid's business (DataGrid::endEdit), not the hint's.
     if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
         hint = QAbstractItemDelegate::NoHint;
-    const bool hadFocus = editor->hasFocus();
+    const bool hadKeys = takesKeys(editor);
     QTableView::closeEditor(editor, hint);
-    if (hadFocus && frozenPart_ && partner_)
-        partner_->setFocus();
+    if (hadKeys)
+        (frozenPart_ && partner_ ? partner_ : this)->setFocus();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -251,6 +268,11 @@ DataGrid::DataGrid(QWidget* parent)
     connect(header_, &QHeaderView::geometriesChanged, this, [this] { updateFrozenGeometry(); });
 
     connect(delegate_, &GridDelegate::editEnded, this, &DataGrid::endEdit);
+    connect(delegate_, &GridDelegate::windowKeyTyped, this, [this](QWidget* editor, const QKeyEvent& key) {
+        endEdit(editor, EditEnd::Stay);
+        QKeyEvent again(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), ushort(key.count()));
+        QCoreApplication::sendEvent(view_, &again);
+    });
     connect(delegate_, &GridDelegate::ellipsisClicked, this, [this](const QModelIndex& index) {
         emit ellipsisClicked(model_->recordRow(index.row()), column(index.column()).field);
     });
@@ -715,7 +737,7 @@ GridView* DataGrid::viewHolding(const QWidget* editor) const
 void DataGrid::endEdit(QWidget* editor, EditEnd how)
 {
     if (GridView* v = viewHolding(editor)) {
-        const bool hadFocus = editor->hasFocus();
+        const bool hadFocus = takesKeys(editor);
         v->commitData(editor);
         // The value written may have closed the editor already (a message took the focus, or
         // the rows were read again): closeEditor passes over it then.
@@ -743,6 +765,16 @@ void DataGrid::endEdit(QWidget* editor, EditEnd how)
 void DataGrid::commitEdit()
 {
     endEdit(delegate_->lastEditor(), EditEnd::Stay);
+}
+
+void DataGrid::setWindowKeys(const QList<int>& keys)
+{
+    delegate_->setWindowKeys(keys);
+}
+
+bool DataGrid::isWindowKey(int key) const
+{
+    return delegate_->isWindowKey(key);
 }
 
 QList<GridColumnInfo> DataGrid::visibleColumns() const

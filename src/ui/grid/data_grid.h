@@ -104,6 +104,12 @@ public:
     void moveToPreviousCell();
     // Writes the text of an open cell editor into the row and closes the editor (before a save).
     void commitEdit();
+    // Printable keys that the window takes for itself ("/" for the checkout): typed in an open
+    // cell editor, the text typed before it is written and the editor closed, then the key goes
+    // on from the grid as one typed on a cell; typed on a cell it opens no editor and goes on to
+    // the window.
+    void setWindowKeys(const QList<int>& keys);
+    bool isWindowKey(int key) const;
 
     // Visible columns left to right.
     QList<GridColumnInfo> visibleColumns() const;

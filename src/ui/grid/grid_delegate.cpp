@@ -154,6 +154,10 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
             emit editEnded(editor, how);
             return true;
         }
+        if (isWindowKey(key->key()) && mods == Qt::NoModifier) {
+            emit windowKeyTyped(editor, *key);
+            return true;
+        }
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }

@@ -9,10 +9,12 @@
 
 #include <QHash>
 #include <QLineEdit>
+#include <QList>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+class QKeyEvent;
 class QToolButton;
 
 namespace lanxu::grid {
@@ -58,6 +60,11 @@ public:
     // (or whose row is gone).
     QPersistentModelIndex cellOf(const QWidget* editor) const { return cells_.value(editor); }
 
+    // Printable keys that the window takes for itself (DataGrid::setWindowKeys): one typed in an
+    // open editor is reported (windowKeyTyped), never put into the text.
+    void setWindowKeys(QList<int> keys) { windowKeys_ = std::move(keys); }
+    bool isWindowKey(int key) const { return windowKeys_.contains(key); }
+
     // Where the "..." button of a cell is painted.
     static QRect ellipsisRect(const QRect& cell);
 
@@ -76,6 +83,8 @@ signals:
     // Enter, Tab or Shift+Tab in an open editor, handled at once: nothing typed after the key
     // can reach that editor.
     void editEnded(QWidget* editor, lanxu::grid::EditEnd how);
+    // One of the window keys typed in an open editor, handled at once.
+    void windowKeyTyped(QWidget* editor, const QKeyEvent& key);
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -86,6 +95,7 @@ private:
     static bool hasEllipsis(const QModelIndex& index);
     QWidget* createLineEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void track(QWidget* editor, const QModelIndex& index) const;
+    QList<int> windowKeys_;
     mutable QPointer<QWidget> editor_;
     mutable QHash<const QWidget*, QPersistentModelIndex> cells_;
 };
