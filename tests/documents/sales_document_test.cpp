@@ -3,6 +3,7 @@
 
 #include "base/settings.h"
 #include "documents/sales_document_window.h"
+#include "documents/sales_return_window.h"
 #include "services/caller_tags.h"
 #include "services/number_format.h"
 #include "support/document_window_test.h"
@@ -263,6 +264,40 @@ TEST_P(SalesWindowTest, ChangingTheMemberRepricesLinesAndKeepsALowerTypedDiscoun
     EXPECT_EQ(doc.lines().decimal(0, u"DJ"), d("2.7"));
     EXPECT_EQ(doc.lines().decimal(1, u"ZK"), d("1"));
     EXPECT_EQ(doc.lines().decimal(1, u"DJ"), d("100.5"));
+}
+
+// Leaving the member box looks the member up again, edited or not: a price level chosen by hand
+// gives way to the member's own, and a sale prices the lines entered afterwards at it (a return
+// prices every line at the retail price).
+TEST_P(SalesWindowTest, LeavingTheMemberBoxLooksTheMemberUpAgain)
+{
+    struct Case {
+        const char* window;
+        std::function<GoodsDocumentWindow*()> open;
+        const char* price;
+    };
+    const Case cases[] = {
+        {"sales", [this] { return DocumentWindowTest::open<Txsd>(); }, "3"},
+        {"sales return", [this] { return DocumentWindowTest::open<Txtd>(); }, "3.33"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        GoodsDocumentWindow* w = c.open();
+        click(w, "SpeedButton2");
+        auto* level = w->findChild<QComboBox*>("ComboBox1");
+        ASSERT_EQ(level->currentText(), "3") << "售价三 of the default member";
+        level->setFocus();
+        QTest::keyClick(level, Qt::Key_End);
+        ASSERT_EQ(level->currentText(), "5") << "chosen by hand";
+        QLineEdit* code = edit(w, "KHBM");
+        code->setFocus();
+        QTest::keyClick(code, Qt::Key_Tab);
+        EXPECT_EQ(level->currentText(), "3");
+        enter(w, "G1");
+        ASSERT_EQ(w->document().lines().rowCount(), 1);
+        EXPECT_EQ(w->document().lines().decimal(0, u"ZQDJ"), d(c.price));
+        windows.clear();
+    }
 }
 
 TEST_P(SalesWindowTest, RoundingOffScaleLabelsAndTheNextFreeNumber)

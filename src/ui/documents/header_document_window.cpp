@@ -90,22 +90,24 @@ void HeaderDocumentWindow::wireControls()
     connect(DBDateTimeEditEh2, &QDateEdit::dateChanged, this, [this](const QDate& d) { headerEdited("RQ", d); });
     connect(JBR, &QComboBox::currentTextChanged, this, [this](const QString& t) { headerEdited("JBR", t); });
     connect(DBMemo1, &QLineEdit::textEdited, this, [this](const QString& t) { headerEdited("BZ", t); });
-    connect(KHBM, &QLineEdit::editingFinished, this, [this] {
-        if (showing_ || !KHBM->isModified())
-            return;
-        KHBM->setModified(false);
-        const QString code = KHBM->text().trimmed();
-        if (!code.isEmpty())
-            guarded(this, [&] { partyCodeEntered(code); });
-        else if (!document_->kind().partyCode.isEmpty())
-            guarded(this, [this] {  // the box is the document's: emptied, the party code is gone
-                if (!document_->setHeader(document_->kind().partyCode, QVariant()))
-                    showHeader();
-            });
-    });
     connect(khxz, &QPushButton::clicked, this, [this] { guarded(this, [this] { khxzClicked(); }); });
     connect(BitBtn_sh, &QPushButton::clicked, this, [this] { runAction([this] { BitBtn_shClick(); }); });
     connect(BitBtn_fsh, &QPushButton::clicked, this, [this] { runAction([this] { BitBtn_fshClick(); }); });
+}
+
+void HeaderDocumentWindow::KHBMExit()
+{
+    if (showing_)
+        return;
+    const QString code = KHBM->text().trimmed();
+    if (!code.isEmpty())
+        guarded(this, [&] { partyCodeEntered(code); });
+    else if (KHBM->isModified() && !document_->kind().partyCode.isEmpty())
+        guarded(this, [this] {  // the box is the document's: emptied, the party code is gone
+            if (!document_->setHeader(document_->kind().partyCode, QVariant()))
+                showHeader();
+        });
+    KHBM->setModified(false);
 }
 
 void HeaderDocumentWindow::filterKeys()
@@ -308,6 +310,13 @@ bool HeaderDocumentWindow::focusNextPrevChild(bool next)
 
 bool HeaderDocumentWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // The party code box is left for another control (not for another window: a picker or a
+    // message opened from the box leaves it in place).
+    if (watched == KHBM && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            KHBMExit();
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* w = qobject_cast<QWidget*>(watched);

@@ -75,7 +75,7 @@ protected:
     // Enter moves to the next box: installs the key filter on every control but the grid.
     void filterKeys();
 
-    // KHBM was left with a non-empty text.
+    // KHBM was left with a non-empty text (KHBMExit).
     virtual void partyCodeEntered(const QString& code);
     // The party picker button "...".
     virtual void khxzClicked();
@@ -136,6 +136,9 @@ protected:
 
 private:
     void Edit_idChange();
+    // KHBM left for another control of the window, edited or not: a code is looked up
+    // (partyCodeEntered); a box the clerk emptied empties the party code.
+    void KHBMExit();
     // A control of this window that takes the focus by Tab, enabled and shown.
     bool takesFocus(const QWidget* w) const;
 
