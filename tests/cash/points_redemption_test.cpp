@@ -227,6 +227,7 @@ TEST_P(PointsRedemptionTest, TheMemberLookUpShowsTheRemainingPoints)
     addMember("K2", "赵六", "80", "10", "70");
     addMember("K3", "赵七", "0", "0", "0");
     TDXJFD* w = open();
+    activate(w);  // the code box is left by Tab
     click(w, "SpeedButton2");
     QLineEdit* code = edit(w, "KHBM");
 
@@ -257,7 +258,7 @@ TEST_P(PointsRedemptionTest, TheMemberLookUpShowsTheRemainingPoints)
         code->setFocus();
         code->setText(QString::fromUtf8(c.typed));
         code->setModified(true);
-        emit code->editingFinished();
+        QTest::keyClick(code, Qt::Key_Tab);  // the box is left
         EXPECT_EQ(ui.texts(), c.messages);
         EXPECT_EQ(shown, c.pickerShown);
         if (c.pickerShown)

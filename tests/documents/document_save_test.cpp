@@ -2,11 +2,17 @@
 // a number taken meanwhile, a save that fails, and "新增" over typed lines.
 
 #include "documents/purchase_documents.h"
+#include "documents/sales_document_window.h"
+#include "documents/sales_return_window.h"
+#include "documents/stock_document_windows.h"
 #include "services/goods_document.h"
 #include "support/document_window_test.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QSqlQuery>
+#include <QTest>
+#include <functional>
 
 using namespace lanxu;
 using namespace lanxu::documents;
@@ -34,6 +40,97 @@ protected:
     }
     int counter() { return db().scalar("SELECT DJSL FROM GG_XZ WHERE YGBM = '001' AND DJLX = 'RKD'").toInt(); }
 };
+
+// Another document does not replace lines typed and not yet saved without asking, by whatever
+// way it comes into the window: its number typed into the number box, put there by a list's
+// double click, or stepped to by Ctrl+Up/Ctrl+Down. No keeps the lines and the number; Yes shows
+// the other document.
+TEST_P(DocumentSaveTest, AnotherDocumentAsksBeforeDroppingTypedLines)
+{
+    login().OtherRights = QStringLiteral("QX-12,16,18,");  // 18: the sale's number box takes typing
+    db().execute("INSERT INTO BM_CK (BM, MC) VALUES ('02', '分店')");
+    db().execute("UPDATE BM_GSXX SET MR_KH = '0001'");
+    db().execute("INSERT INTO BM_KH (BM, MC, CKBM, JG, ZK, ZHYE, ZHQK, LJXF, ZJF, SYJF) "
+                 "VALUES ('0001', '王一', '01', '原价', 1, 0, 0, 0, 0, 0)");
+    db().execute("UPDATE BM_SP SET LSJ = 3, TDZ = ?, TJF = ?", {true, false});
+    for (const char* goods : {"G1", "G2"})
+        db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', ?, ' ', 100, 200, 2)",
+                     {goods});
+    const QString question = QStringLiteral("当前单据还没有保存，是否放弃修改并打开其它单据？");
+    struct Window {
+        const char* name;
+        std::function<GoodsDocumentWindow*()> open;
+    };
+    const Window kinds[] = {
+        {"purchase receipt", [this] { return open<Trkd>(); }},
+        {"purchase return", [this] { return open<Tthd>(); }},
+        {"sales", [this] { return open<Txsd>(); }},
+        {"sales return", [this] { return open<Txtd>(); }},
+        {"stocktaking", [this] { return open<Tpdd>(); }},
+        {"transfer", [this] { return open<TDBD>(); }},
+    };
+    struct Path {
+        const char* how;
+        std::function<void(GoodsDocumentWindow*, const QString& stored)> go;
+    };
+    const Path paths[] = {
+        {"number typed",
+         [](GoodsDocumentWindow* w, const QString& stored) { test::retype(w, "Edit_id", stored.toLatin1().constData()); }},
+        {"double click in a list",  // what the lists do: the number into the number box
+         [](GoodsDocumentWindow* w, const QString& stored) { edit(w, "Edit_id")->setText(stored); }},
+        {"Ctrl+Down",
+         [](GoodsDocumentWindow* w, const QString&) {
+             QTest::keyClick(edit(w, "Edit_id"), Qt::Key_Down, Qt::ControlModifier);
+         }},
+    };
+    for (const Window& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        GoodsDocumentWindow* w = kind.open();
+        click(w, "SpeedButton2");
+        enter(w, "G1");
+        if (auto* target = w->findChild<QComboBox*>("DRCKedit"))
+            target->setCurrentIndex(target->findData("02"));
+        ui.clear();
+        click(w, "SpeedButton1");
+        ASSERT_EQ(ui.texts(), QStringList{"保存成功！"});
+        const QString stored = w->document().number();
+        for (const Path& path : paths) {
+            SCOPED_TRACE(path.how);
+            if (QLatin1String(path.how) == QLatin1String("Ctrl+Down") && !w->config().numberStepping)
+                continue;
+            for (const Answer answer : {Answer::No, Answer::Yes}) {
+                SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
+                click(w, "SpeedButton2");
+                const QString typing = w->document().number();
+                ASSERT_EQ(typing.left(11) + QString::number(typing.mid(11).toInt() - 1).rightJustified(5, u'0'), stored);
+                enter(w, "G2");
+                ASSERT_EQ(w->document().lines().rowCount(), 1);
+                ui.clear();
+                // Typing the number asks at the first key; each key after a No asks again.
+                ui.answers.assign(std::size_t(answer == Answer::No ? stored.size() : 1), answer);
+                path.go(w, stored);
+                ASSERT_FALSE(ui.texts().isEmpty());
+                for (const QString& asked : ui.texts())
+                    EXPECT_EQ(asked, question);
+                if (answer == Answer::No) {
+                    EXPECT_EQ(w->document().number(), typing);
+                    EXPECT_EQ(edit(w, "Edit_id")->text(), typing);
+                    ASSERT_EQ(w->document().lines().rowCount(), 1);
+                    EXPECT_EQ(w->document().lines().text(0, u"SPBM"), "G2");
+                    ui.answers = {Answer::Yes};
+                    click(w, "SpeedButton2");  // dropped, for the next round
+                } else {
+                    EXPECT_EQ(ui.texts().size(), 1);
+                    EXPECT_EQ(w->document().number(), stored);
+                    ASSERT_EQ(w->document().lines().rowCount(), 1);
+                    EXPECT_EQ(w->document().lines().text(0, u"SPBM"), "G1");
+                }
+                ui.answers.clear();
+            }
+        }
+        windows.clear();
+    }
+}
 
 // One operator on two workstations: both got the same number at "新增". The second save takes
 // the next free number, tells the clerk and keeps every line.

@@ -484,8 +484,11 @@ TEST_P(SalesWindowTest, RightsAndKeys)
     ui.clear();
     QTest::keyClick(edit(w, "TXMXZ"), Qt::Key_F6);
     EXPECT_EQ(ui.texts(), QStringList{"本功能仅管理员可用！"});
-    // Ctrl+Up steps the number even without right 18.
+    // Ctrl+Up steps the number even without right 18 (the typed line dropped when the clerk agrees).
+    ui.clear();
+    ui.answers = {Answer::Yes};
     QTest::keyClick(edit(w, "TXMXZ"), Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(ui.texts(), QStringList{"当前单据还没有保存，是否放弃修改并打开其它单据？"});
     EXPECT_EQ(edit(w, "Edit_id")->text(), "2024031500100002");
 }
 

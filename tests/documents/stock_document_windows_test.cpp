@@ -342,6 +342,7 @@ TEST_P(StockWindowTest, TransferPickerBatchNumberStepsAndLostLines)
     EXPECT_TRUE(doc.lines().value(1, u"YXQZ").isNull()) << "no batch, no expiry";
 
     // Lines that all lack a goods code: approved without posting, then the warning.
+    ui.answers = {Answer::Yes};  // the picked lines, not saved, dropped
     w->openNumber("2024031500100009");
     box(w, "DRCKedit")->setCurrentIndex(box(w, "DRCKedit")->findData("02"));
     doc.setHeader(u"CKBM", "01");

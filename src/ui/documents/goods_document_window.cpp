@@ -404,7 +404,7 @@ bool GoodsDocumentWindow::eventFilter(QObject* watched, QEvent* event)
     if (config_.numberStepping && key->modifiers() & Qt::ControlModifier &&
         (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
         guarded(this, [&] {
-            if (!doc_->number().isEmpty()) {
+            if (!doc_->number().isEmpty() && mayReplaceDocument(false)) {
                 fillHandlers();
                 doc_->stepNumber(key->key() == Qt::Key_Up ? +1 : -1);
             }

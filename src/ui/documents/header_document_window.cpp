@@ -157,6 +157,12 @@ void HeaderDocumentWindow::Edit_idChange()
     const QString number = Edit_id->text();
     if (number.isEmpty() || number == document_->number())
         return;
+    if (!mayReplaceDocument(false)) {
+        showing_ = true;  // the number of the lines kept
+        Edit_id->setText(document_->number());
+        showing_ = false;
+        return;
+    }
     fillHandlers();
     document_->load(number);
 }
@@ -171,13 +177,20 @@ QWidget* HeaderDocumentWindow::newDocumentFocus()
     return KHBM;
 }
 
+bool HeaderDocumentWindow::mayReplaceDocument(bool byNew)
+{
+    if (!document_->hasTypedChanges())
+        return true;
+    const QString question = byNew ? QStringLiteral("当前单据还没有保存，是否放弃修改并新增单据？")
+                                   : QStringLiteral("当前单据还没有保存，是否放弃修改并打开其它单据？");
+    return ui().ask(question, QStringLiteral("提示"), MsgIcon::Question, Buttons::YesNo, Answer::No, this) ==
+           Answer::Yes;
+}
+
 void HeaderDocumentWindow::newClicked()
 {
-    if (document_->hasTypedChanges() &&
-        ui().ask(QStringLiteral("当前单据还没有保存，是否放弃修改并新增单据？"), QStringLiteral("提示"), MsgIcon::Question,
-                 Buttons::YesNo, Answer::No, this) != Answer::Yes)
-        return;
-    SpeedButton2Click();
+    if (mayReplaceDocument(true))
+        SpeedButton2Click();
 }
 
 void HeaderDocumentWindow::SpeedButton2Click()

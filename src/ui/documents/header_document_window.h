@@ -42,6 +42,10 @@ public:
 
     // "新增" as the clerk asks for it (button, key): over changes not saved, asks first.
     void newClicked();
+    // Before the document shown is replaced by a new one ('byNew') or another stored one (its
+    // number typed or put into the number box by a list, or stepped to): over changes typed and
+    // not yet saved, asks whether to drop them. True when the window may go on.
+    bool mayReplaceDocument(bool byNew);
     // The operations of the tool bar and the bottom panel.
     virtual void SpeedButton2Click();      // 新增
     virtual bool SpeedButton1Click();      // 保存
