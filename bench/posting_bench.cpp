@@ -121,8 +121,9 @@ void BM_WholeStockTableApproveAndCancel(benchmark::State& state)
                 const lanxu::Decimal value = stock.decimal(row, u"KCJE") + amount * move;
                 stock.setValue(row, u"KCSL", QVariant::fromValue(quantity));
                 stock.setValue(row, u"KCJE", QVariant::fromValue(value));
-                if (quantity.sign() > 0)
-                    stock.setValue(row, u"CBJJ", QVariant::fromValue(value.divided(quantity, 2, lanxu::Rounding::AddHalfThenCut)));
+                const lanxu::Decimal valued = lanxu::valuedQuantity(quantity, stock.decimal(row, u"JCSL"));
+                if (valued.sign() > 0)
+                    stock.setValue(row, u"CBJJ", QVariant::fromValue(value.divided(valued, 2, lanxu::Rounding::AddHalfThenCut)));
             }
             stock.applyUpdates();
             if (sale) {

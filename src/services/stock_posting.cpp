@@ -317,8 +317,7 @@ void Posting::applyStockMove(PendingMove& pending)
     row.held += m.held * sign();
     pending.movedValue = row.value - valueBefore;
 
-    // Units held on deposit left the value already: the average is over the units that carry it.
-    if (const Decimal valued = row.quantity - row.held; valued.sign() > 0) {
+    if (const Decimal valued = valuedQuantity(row.quantity, row.held); valued.sign() > 0) {
         row.cost = row.value.divided(valued, m.costPlaces, Rounding::AddHalfThenCut);
         row.costChanged = true;
     }
@@ -393,6 +392,17 @@ QStringList Posting::run()
         kind_.afterLines(*this);
     tx.commit();
     return warnings_;
+}
+
+Decimal valuedQuantity(const Decimal& quantity, const Decimal& held)
+{
+    return quantity - held;
+}
+
+QString valuedQuantitySql(const QString& alias)
+{
+    const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return QStringLiteral("(COALESCE(%1KCSL, 0) - COALESCE(%1JCSL, 0))").arg(prefix);
 }
 
 bool mayCancel(db::Database& db, const QString& operatorCode, const PostingKind& kind)

@@ -75,8 +75,7 @@ struct StockMove {
     // A line column that keeps, on approval, what this move actually changed KCJE by, so that a
     // cancellation can take exactly that off; empty: nothing kept.
     QString keepMovedValue;
-    // CBJJ := KCJE / (KCSL - JCSL), add-half-then-cut, while units not held on deposit remain:
-    // a deposit takes its units' value out of KCJE but keeps them in KCSL.
+    // CBJJ := KCJE / valuedQuantity(KCSL, JCSL), add-half-then-cut, while any unit carries value.
     int costPlaces = 2;
     NegativeStock negative = NegativeStock::Allow;
     QString negativeText;
@@ -200,6 +199,13 @@ private:
     QString ledgerInsert_;
     bool ledgerBindsQuantity_ = false;
 };
+
+// The units of a stock row that carry its value KCJE: those not held on deposit, KCSL - JCSL (a
+// deposit takes its units' value out of KCJE but keeps them in KCSL). The average cost CBJJ is
+// KCJE over them, and a value set from a unit price is that price times them.
+Decimal valuedQuantity(const Decimal& quantity, const Decimal& held);
+// The same over the columns of a KC_KCDTB row in SQL, each after 'alias' and a dot when given.
+QString valuedQuantitySql(const QString& alias = {});
 
 // The reason a posting stopped.
 class PostingFailed : public std::runtime_error {

@@ -1,6 +1,8 @@
 #include "reports/stock_windows.h"
 #include "services/reports/stock_reports.h"
 #include "support/backend_fixture.h"
+#include "support/document_builder.h"
+#include "support/posting_checks.h"
 #include "ui/category_tree.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_model.h"
@@ -260,5 +262,62 @@ TEST_P(StockReportsTest, RightElevenWithoutTenShowsTheAmountButNotTheCost)
 }
 
 LANXU_BACKENDS(StockReportsTest);
+
+// The cost reset values a stock row by the units that carry value, as the average cost counts
+// them: units on deposit left the value with their sale, so the reset does not give it back, and
+// the receipts and withdrawals after it keep the goods' price as the cost.
+class CostResetTest : public LedgerTest {};
+
+TEST_P(CostResetTest, TheResetValuesOnlyTheUnitsNotOnDeposit)
+{
+    grantOtherRights(QStringLiteral("QX-10,12,"));
+    const QDate day(2024, 5, 6);
+    struct Case {
+        const char* what;
+        const char* goods;
+        std::vector<DocLine> before;  // a receipt (SL JE) or a sale (SL JE ML JJ, mode by 'modes')
+        std::vector<int> modes;       // per line: 0 receipt, else the sales mode
+        std::vector<DocLine> after;
+        std::vector<int> afterModes;
+        const char* stock;  // "KCSL KCJE CBJJ JCSL" in the end
+    };
+    const Case cases[] = {
+        {"no deposit", "G1", {{"G1", "10", "30"}}, {0}, {}, {}, "10 50 5 0"},
+        {"units on deposit", "G2", {{"G2", "10", "30"}, {"G2", "4", "0", "0", "3"}}, {0, 2}, {}, {}, "10 30 5 4"},
+        {"every unit on deposit", "G3", {{"G3", "4", "12"}, {"G3", "4", "0", "0", "3"}}, {0, 2}, {}, {}, "4 0 5 4"},
+        {"a receipt after the reset", "G4", {{"G4", "10", "30"}, {"G4", "4", "0", "0", "3"}}, {0, 2},
+         {{"G4", "1", "5"}}, {0}, "11 35 5 4"},
+        {"the withdrawal after the reset", "G5", {{"G5", "10", "30"}, {"G5", "4", "0", "0", "3"}}, {0, 2},
+         {{"G5", "4", "0", "0", "3", "D-G5-2"}}, {3}, "6 30 5 0"},
+        {"a receipt and the withdrawal after the reset", "G6", {{"G6", "10", "30"}, {"G6", "4", "0", "0", "3"}},
+         {0, 2}, {{"G6", "1", "5"}, {"G6", "4", "0", "0", "3", "D-G6-2"}}, {0, 3}, "7 35 5 0"},
+        {"withdrawn before the reset", "G7", {{"G7", "10", "30"}, {"G7", "4", "0", "0", "3"},
+                                               {"G7", "4", "0", "0", "3", "D-G7-2"}},
+         {0, 2, 3}, {}, {}, "6 30 5 0"},
+        {"sold below zero", "G8", {{"G8", "2", "6", "0", "3"}}, {1}, {}, {}, "-2 -10 5 0"},
+    };
+    // Each line is a document of its own: R-, S-, D- or W- with the goods and the line's place.
+    auto post = [&](const std::vector<DocLine>& lines, const std::vector<int>& modes, int from) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const int mode = modes[i];
+            const QString prefix = mode == 0 ? "R" : mode == 1 ? "S" : mode == 2 ? "D" : "W";
+            addApproved(db(), {{mode == 0 ? "RKD" : "XSD", QString("%1-%2-%3").arg(prefix, lines[i].goods).arg(from + int(i)),
+                                day, {lines[i]}, "01", {}, std::max(mode, 1)}});
+        }
+    };
+    for (const Case& c : cases) {
+        db().execute("INSERT INTO BM_SP (BM, MC, JJ) VALUES (?, ?, ?)", {c.goods, c.what, dec("5")});
+        post(c.before, c.modes, 1);
+    }
+    resetAverageCosts(db(), QStringLiteral("001"));
+    for (const Case& c : cases)
+        post(c.after, c.afterModes, int(c.before.size()) + 1);
+    for (const Case& c : cases)
+        EXPECT_EQ(numbersOfRow(db(), "SELECT KCSL, KCJE, CBJJ, COALESCE(JCSL, 0) FROM KC_KCDTB WHERE SPBM = ?", {c.goods}),
+                  c.stock)
+            << c.what;
+}
+
+LANXU_BACKENDS(CostResetTest);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "services/reports/stock_reports.h"
 
 #include "db/database.h"
+#include "services/stock_posting.h"
 #include "session/rights.h"
 
 #include <stdexcept>
@@ -16,10 +17,11 @@ int resetAverageCosts(db::Database& db, const QString& operatorCode)
 {
     if (!RightsService::employeeHasRight(db, operatorCode, QStringLiteral("10")))
         throw std::runtime_error(QStringLiteral("您没有统一成本均价的权限！").toStdString());
+    // Units on deposit carry no value: the value is the price times the units that do.
     const QString price = QStringLiteral("(SELECT s.JJ FROM BM_SP s WHERE s.BM = KC_KCDTB.SPBM)");
-    return db.execute(QStringLiteral("UPDATE KC_KCDTB SET CBJJ = %1, KCJE = COALESCE(KCSL, 0) * %1 "
+    return db.execute(QStringLiteral("UPDATE KC_KCDTB SET CBJJ = %1, KCJE = %2 * %1 "
                                      "WHERE EXISTS (SELECT 1 FROM BM_SP s WHERE s.BM = KC_KCDTB.SPBM AND s.JJ IS NOT NULL)")
-                          .arg(price));
+                          .arg(price, valuedQuantitySql()));
 }
 
 std::optional<StockGrouping> stockGroupingOf(const QString& text)

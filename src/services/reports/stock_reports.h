@@ -16,8 +16,9 @@ namespace lanxu::reports {
 // goods (JCSL 0 or empty); returns how many.
 int deleteZeroStock(db::Database& db);
 
-// Sets every stock row's average cost to its goods' purchase price and its value to quantity
-// times that price, for goods that have a purchase price; others stay as they are. Needs right
+// Sets every stock row's average cost to its goods' purchase price and its value to that price
+// times the units that carry value (valuedQuantity: not those on deposit), for goods that have a
+// purchase price; others stay as they are. Needs right
 // "10" of 'operatorCode' (read from the database): without it throws std::runtime_error and
 // changes nothing. Returns the rows changed.
 int resetAverageCosts(db::Database& db, const QString& operatorCode);
