@@ -661,10 +661,23 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
     return q;
 }
 
+void Database::endFailedTransaction()
+{
+    if (dialect_ != Dialect::PostgreSQL || txDepth_ == 0 || aborted_)
+        return;
+    QSqlDatabase c = handle();
+    if (c.isOpen())
+        c.rollback();
+    aborted_ = true;
+}
+
 void Database::afterFailure(const QSqlError& error, const QString& sql, const std::function<QSqlError()>& runAgain)
 {
-    if (settingUp_ || !isLost(error))
-        throw errorOf(error, sql);
+    if (settingUp_ || !isLost(error)) {
+        const DbError failure = errorOf(error, sql);
+        endFailedTransaction();
+        throw failure;
+    }
     // A read outside a transaction is run again on the new connection; anything else may have
     // been cut half way and is left to the operator.
     const bool again = txDepth_ == 0 && sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
@@ -723,8 +736,11 @@ void Database::execScript(const QStringList& statements)
         QSqlQuery q(handle());
         const bool ok = q.exec(s);
         endBusyWait();
-        if (!ok)
-            throw errorOf(q.lastError(), s);
+        if (!ok) {
+            const DbError failure = errorOf(q.lastError(), s);
+            endFailedTransaction();
+            throw failure;
+        }
     }
 }
 

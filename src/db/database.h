@@ -155,6 +155,11 @@ private:
     void commit();
     void rollback();
     void checkNotAborted(const QString& sql) const;
+    // After a failed statement in a PostgreSQL transaction, which the server then refuses every
+    // statement of (the release of a prepared statement too): rolls it back at once, so that the
+    // statements still held are released as they go; its guards end without writing, as after an
+    // inner rollback.
+    void endFailedTransaction();
     // Settings of each new connection: busy handler and pragmas, or the server's session settings.
     // A statement failing here throws its error as it is, never opening the connection again.
     void setUpConnection();
@@ -193,7 +198,9 @@ private:
 // Nested guards join the outer transaction; only the outermost one commits or rolls back.
 // A read-only transaction (Transaction::ReadOnly) reads one consistent picture of the database:
 // a deferred BEGIN in SQLite (no write lock), REPEATABLE READ, READ ONLY in PostgreSQL (any
-// write fails). A guard nested in an open transaction joins it as it is.
+// write fails). A guard nested in an open transaction joins it as it is. A statement that fails
+// inside a PostgreSQL transaction ends it (the server accepts nothing more of it): the following
+// statements of the transaction fail and its guards end without writing.
 class Transaction {
 public:
     enum Kind { Write, ReadOnly };

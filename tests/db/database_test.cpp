@@ -1,6 +1,7 @@
 #include "db/database.h"
 #include "base/decimal.h"
 #include "support/full_disk.h"
+#include "support/qt_message_guard.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -107,6 +108,40 @@ TEST_P(DatabaseTest, FailedStatementThrowsWithDatabaseReason)
     } catch (const DbError& e) {
         EXPECT_FALSE(e.isDuplicateKey()) << e.nativeCode().toStdString();
     }
+}
+
+// A save that fails inside its transaction (the statement's own and those still open around it)
+// leaves no prepared statement on the server and nothing to warn about; the connection goes on.
+TEST_P(DatabaseTest, AFailedSaveLeavesNoStatementBehind)
+{
+    const test::FailOnQtMessage noWarning(QStringLiteral("Unable to free statement"));
+    const bool pg = GetParam() == Backend::PostgreSQL;
+    auto prepared = [&] {
+        return pg ? env.db->scalar("SELECT COUNT(*) FROM pg_prepared_statements").toInt() : 0;
+    };
+    const int before = prepared();
+    for (const bool openReadAround : {false, true}) {
+        SCOPED_TRACE(openReadAround ? "a read still open around it" : "alone");
+        try {
+            Transaction t(*env.db);
+            env.db->execute("UPDATE acct SET je = ? WHERE bm = ?", {dec("3"), "A1"});
+            std::optional<QSqlQuery> around;
+            if (openReadAround)
+                around = env.db->exec("SELECT bm FROM acct WHERE je = ?", {dec("3")});
+            env.db->execute("INSERT INTO acct (bm, je) VALUES (?, ?)", {"a1", dec("1")});  // same key
+            t.commit();
+            ADD_FAILURE() << "duplicate key accepted";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.isDuplicateKey()) << e.message().toStdString();
+        }
+        EXPECT_FALSE(env.db->inTransaction());
+        EXPECT_EQ(prepared(), before);
+        EXPECT_EQ(balance(*env.db), Decimal(0));
+    }
+    Transaction t(*env.db);
+    env.db->execute("UPDATE acct SET je = ? WHERE bm = ?", {dec("2"), "A1"});
+    t.commit();
+    EXPECT_EQ(balance(*env.db), Decimal(2));
 }
 
 TEST_P(DatabaseTest, DecimalsAreNumbersWhereverTheyAreBound)
