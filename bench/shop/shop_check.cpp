@@ -196,7 +196,7 @@ std::vector<Difference> checkShop(db::Database& db)
     // The movement ledger: a document's rows missing, extra or moved to another day or quantity,
     // else counted as another move or on another day number.
     for (const db::LedgerDifference& d : ledger) {
-        const QString key = QStringList{d.kind, d.id, d.warehouse, d.goods, d.date}.join(QLatin1Char('/'));
+        const QString key = QStringList{d.kind, d.id, d.warehouse, d.goods, d.date, d.batch}.join(QLatin1Char('/'));
         auto code = [](int value) { return value >= 0 ? std::optional<Decimal>(Decimal(value)) : std::nullopt; };
         const bool sameRows =
             d.ledgerRows > 0 && d.documentRows == d.ledgerRows && d.ledgerQuantity == d.documentQuantity;

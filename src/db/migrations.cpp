@@ -427,6 +427,15 @@ void numberPackageContents(Database& db, const SeedOptions&)
                                   "WHERE rowid = NEW.rowid; END")});
 }
 
+// Version 13: the queue's triggers hold a queued document's entry while they change it (and a
+// line waits for its header's approval), so a catch-up never loses a change made while it runs;
+// the ledger is filled anew, mending what such a change lost before.
+void holdQueuedDocuments(Database& db, const SeedOptions&)
+{
+    db.execScript(ledgerQueueTriggers(db.dialect()));
+    rebuildMovementLedger(db);
+}
+
 using Step = std::function<void(Database&, const SeedOptions&)>;
 
 // Step n brings the database from version n - 1 to version n. Append only.
@@ -456,6 +465,8 @@ const std::vector<Step>& steps()
         queueLedgerDocuments,
         // 12: BM_TX.XH and its numbering.
         numberPackageContents,
+        // 13: the queue's triggers hold the entries they touch; the ledger filled anew.
+        holdQueuedDocuments,
     };
     return list;
 }

@@ -199,11 +199,10 @@ QString ledgerRows()
     return MovementLedgerTable + QStringLiteral(" l");
 }
 
-// Adds the totals that 'totals' gives (a totalsOf() statement, after the WITH clause 'with'
-// when given) to the stored ones in one statement. Rows are taken in key order, so two
-// workstations posting the same goods wait for each other instead of deadlocking; totals left
-// without rows go.
-void addTotals(Database& db, const QString& with, const QString& totals, const QVariantList& params)
+// Adds the totals that 'totals' gives (a totalsOf() statement) to the stored ones in one
+// statement. Rows are taken in key order, so two workstations posting the same goods wait for
+// each other instead of deadlocking; totals left without rows go.
+void addTotals(Database& db, const QString& totals, const QVariantList& params)
 {
     QStringList set;
     for (const char* c : TotalsSums)
@@ -211,9 +210,9 @@ void addTotals(Database& db, const QString& with, const QString& totals, const Q
                     ? QStringLiteral("HS = %1.HS + excluded.HS").arg(LedgerTotalsTable)
                     : QStringLiteral("%2 = ROUND(%1.%2 + excluded.%2, 4)").arg(LedgerTotalsTable, QLatin1String(c)));
     std::vector<QVariantList> emptied;
-    for (QSqlQuery q = db.exec(QStringLiteral("INSERT INTO %1 (%2, KCSL, SL, JE, ML, HS) %3%4 ORDER BY 1, 2, 3, 4 "
-                                              "ON CONFLICT (%2) DO UPDATE SET %5 RETURNING %2, HS")
-                                   .arg(LedgerTotalsTable, TotalsKey, with, totals, set.join(QStringLiteral(", "))),
+    for (QSqlQuery q = db.exec(QStringLiteral("INSERT INTO %1 (%2, KCSL, SL, JE, ML, HS) %3 ORDER BY 1, 2, 3, 4 "
+                                              "ON CONFLICT (%2) DO UPDATE SET %4 RETURNING %2, HS")
+                                   .arg(LedgerTotalsTable, TotalsKey, totals, set.join(QStringLiteral(", "))),
                                params);
          q.next();)
         if (q.value(4).toLongLong() == 0)
@@ -230,8 +229,7 @@ void postTotals(Database& db, QStringView kind, const QString& id, int sign)
     QVariantList params;
     for (int i = 0; i < 4; ++i)
         params << kind.toString() << id;
-    addTotals(db, {},
-              totalsOf(ledgerRows(), QStringLiteral("l.DJLX = ? AND l.ID = ?"), sign < 0 ? QStringLiteral("-1") : QString()),
+    addTotals(db, totalsOf(ledgerRows(), QStringLiteral("l.DJLX = ? AND l.ID = ?"), sign < 0 ? QStringLiteral("-1") : QString()),
               params);
 }
 
@@ -245,30 +243,42 @@ QStringList ledgerKinds()
     return kinds;
 }
 
+// The rows one catch-up reads: a temporary table of the connection, emptied before its
+// transaction ends (on PostgreSQL its space is given back at the commit).
+const QString CatchUpRowsTable = QStringLiteral("KC_JXCLS");
+
 // Takes the documents of 'kinds' that the current transaction marked in the queue (ZT = 1) anew
-// from the stored documents: the totals move by the new rows less the old ones in one statement
-// (so the keys are taken in one order), then the old rows go and the new ones are written.
+// from the stored documents. Their new rows (N = 1) and their rows in the ledger (N = -1) are
+// read in one statement, so the totals and the ledger are moved from one reading: the totals by
+// the new rows less the old ones in one statement (so the keys are taken in one order), then
+// the old rows go and the new ones are written.
 void takeQueuedDocuments(Database& db, const QStringList& kinds)
 {
+    db.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1%4 AS SELECT %2, 1 AS N FROM %3 WHERE 1 = 0")
+                   .arg(CatchUpRowsTable, LedgerColumns, MovementLedgerTable,
+                        db.isPostgres() ? QStringLiteral(" ON COMMIT DELETE ROWS") : QString()));
     QStringList rows;
     for (const LedgerSource& s : sources())
         if (kinds.contains(QLatin1String(s.kind)))
-            rows << QStringLiteral("SELECT RQBM, CKBM, YDLX, SPBM, KCSL, SL, JE, ML, 1 AS N FROM (%1) d")
-                        .arg(rowsOf(s, db.dialect(), true));
-    for (const QString& kind : kinds)
-        rows << QStringLiteral("SELECT l.RQBM, l.CKBM, l.YDLX, l.SPBM, l.KCSL, l.SL, l.JE, l.ML, -1 FROM %1 q "
-                               "CROSS JOIN %2 l WHERE q.DJLX = '%3' AND q.ZT = 1 AND l.DJLX = q.DJLX AND l.ID = q.ID")
-                    .arg(LedgerQueueTable, MovementLedgerTable, kind);
-    addTotals(db, QStringLiteral("WITH r AS (%1) ").arg(rows.join(QStringLiteral(" UNION ALL "))),
-              totalsOf(QStringLiteral("r l"), QStringLiteral("1 = 1"), QStringLiteral("l.N")), {});
+            rows << QStringLiteral("SELECT %1, 1 FROM (%2) d").arg(LedgerColumns, rowsOf(s, db.dialect(), true));
+    for (const QString& kind : kinds) {
+        QStringList old;
+        for (const QString& c : LedgerColumns.split(QStringLiteral(", ")))
+            old << QStringLiteral("l.") + c;
+        rows << QStringLiteral("SELECT %1, -1 FROM %2 q CROSS JOIN %3 l "
+                               "WHERE q.DJLX = '%4' AND q.ZT = 1 AND l.DJLX = q.DJLX AND l.ID = q.ID")
+                    .arg(old.join(QStringLiteral(", ")), LedgerQueueTable, MovementLedgerTable, kind);
+    }
+    db.execute(QStringLiteral("INSERT INTO %1 (%2, N) %3")
+                   .arg(CatchUpRowsTable, LedgerColumns, rows.join(QStringLiteral(" UNION ALL "))));
+    addTotals(db, totalsOf(CatchUpRowsTable + QStringLiteral(" l"), QStringLiteral("1 = 1"), QStringLiteral("l.N")), {});
     for (const QString& kind : kinds)
         db.execute(QStringLiteral("DELETE FROM %1 WHERE DJLX = '%3' AND ID IN "
                                   "(SELECT q.ID FROM %2 q WHERE q.DJLX = '%3' AND q.ZT = 1)")
                        .arg(MovementLedgerTable, LedgerQueueTable, kind));
-    for (const LedgerSource& s : sources())
-        if (kinds.contains(QLatin1String(s.kind)))
-            db.execute(QStringLiteral("INSERT INTO %1 (%2) %3")
-                           .arg(MovementLedgerTable, LedgerColumns, rowsOf(s, db.dialect(), true)));
+    db.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE N > 0")
+                   .arg(MovementLedgerTable, LedgerColumns, CatchUpRowsTable));
+    db.execute(QStringLiteral("DELETE FROM %1").arg(CatchUpRowsTable));
 }
 
 }  // namespace
@@ -329,7 +339,7 @@ LedgerSpan ledgerSpan(const QDate& from, const QDate& until)
 void fillLedgerMoves(Database& db)
 {
     QString cases;
-    for (const QString kind : {QStringLiteral("XSD"), QStringLiteral("RKD"), QStringLiteral("XTD"), QStringLiteral("THD"),
+    for (const QString& kind : {QStringLiteral("XSD"), QStringLiteral("RKD"), QStringLiteral("XTD"), QStringLiteral("THD"),
                                QStringLiteral("PDD"), QStringLiteral("DBD")})
         cases += QStringLiteral("WHEN DJLX = '%1' THEN %2 ")
                      .arg(kind, ledgerMoveExpression(kind, QStringLiteral("MS"), QStringLiteral("KCSL")));
@@ -348,11 +358,13 @@ void redateMovementLedger(Database& db, QStringView headerTable, const QString& 
     const QString kind = ledgerKind(headerTable);
     if (!ledgerKinds().contains(kind))
         return;  // a document of no stock move (the points redemption)
+    Transaction tx(db);
     db.execute(QStringLiteral("INSERT INTO %1 (DJLX, ID, ZT) VALUES (?, ?, 1) ON CONFLICT (DJLX, ID) DO UPDATE SET ZT = 1")
                    .arg(LedgerQueueTable),
                {kind, id});
     takeQueuedDocuments(db, {kind});
     db.execute(QStringLiteral("DELETE FROM %1 WHERE ZT = 1").arg(LedgerQueueTable));
+    tx.commit();
 }
 
 namespace {
@@ -380,15 +392,24 @@ QStringList ledgerQueueTriggers(Dialect dialect)
         // What the ledger rows read of the header and of the lines.
         const QString headerChanged = anyChanged(header, {"ID", "SH", "RQ", "CKBM", "DRCKBM", "MS"}, dialect);
         const QString lineChanged = anyChanged(lines, {"ID", "DJXH", "SPBM", "SCPH", "SL", "YKSL", "JE", "ML"}, dialect);
-        const QString insert = pg ? QStringLiteral("INSERT INTO %1 (DJLX, ID) %2 ON CONFLICT DO NOTHING;")
+        // On PostgreSQL a document already queued has its entry updated, not left alone: the
+        // writer then holds the entry until it ends, so a catch-up marking it waits and reads the
+        // change, and a catch-up that marked it first makes the writer wait and queue it anew.
+        // (SQLite writes one transaction at a time.)
+        const QString insert = pg ? QStringLiteral("INSERT INTO %1 (DJLX, ID) %2 ON CONFLICT (DJLX, ID) DO UPDATE SET ZT = NULL;")
                                   : QStringLiteral("INSERT OR IGNORE INTO %1 (DJLX, ID) %2;");
-        // The document of a header row, and the approved document of a line row.
+        // The document of a header row, and the approved document of a line row. On PostgreSQL a
+        // line first takes a share of its header, so that an approval being written meanwhile is
+        // waited for and seen.
         auto document = [&](const char* row) {
             return insert.arg(LedgerQueueTable, QStringLiteral("VALUES ('%1', %2.ID)").arg(kind, QLatin1String(row)));
         };
         auto approvedDocument = [&](const char* row) {
-            return insert.arg(LedgerQueueTable, QStringLiteral("SELECT '%1', z.ID FROM %2 z WHERE z.ID = %3.ID AND z.SH = 'T'")
-                                                    .arg(kind, header, QLatin1String(row)));
+            const QString lock = pg ? QStringLiteral("PERFORM 1 FROM %1 z WHERE z.ID = %2.ID FOR SHARE; ")
+                                          .arg(header, QLatin1String(row))
+                                    : QString();
+            return lock + insert.arg(LedgerQueueTable, QStringLiteral("SELECT '%1', z.ID FROM %2 z WHERE z.ID = %3.ID AND z.SH = 'T'")
+                                                           .arg(kind, header, QLatin1String(row)));
         };
         struct Trigger {
             QString table;
@@ -434,7 +455,10 @@ int catchUpMovementLedger(Database& db)
         return 0;
     Transaction tx(db);
     // The queued documents are marked in key order; a workstation taking them at the same time
-    // waits for each mark and then finds the document gone (SQLite writes one at a time).
+    // waits for each mark and then finds the document gone (SQLite writes one at a time). On
+    // PostgreSQL a mark also waits for a writer still changing the document (the queue's triggers
+    // hold its entry), and what the catch-up then reads includes the change; a writer coming
+    // after the mark waits for the catch-up and queues the document again.
     const QString take = db.isPostgres()
                              ? QStringLiteral("UPDATE %1 SET ZT = 1 WHERE (DJLX, ID) IN "
                                               "(SELECT DJLX, ID FROM %1 ORDER BY DJLX, ID FOR UPDATE) RETURNING DJLX")
@@ -462,7 +486,7 @@ void ledgerDocumentPosted(Database& db, QStringView kind, const QString& id)
 
 std::vector<LedgerDifference> movementLedgerDifferences(Database& db)
 {
-    const QString keys = QStringLiteral("DJLX, ID, CKBM, SPBM, RQ");
+    const QString keys = QStringLiteral("DJLX, ID, CKBM, SPBM, RQ, SCPH");
     QStringList parts;
     for (const QString& select : ledgerRowsFromDocuments(db.dialect()))
         parts << QStringLiteral("SELECT %1, 1 AS N, KCSL, SL, JE, ML, YDLX, COALESCE(RQBM, -1) AS RQBM FROM (%2) e")
@@ -485,12 +509,13 @@ std::vector<LedgerDifference> movementLedgerDifferences(Database& db)
     auto move = [&q](int column) { return q.value(column).isNull() ? -1 : q.value(column).toInt(); };
     while (q.next()) {
         LedgerDifference d{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                           q.value(4).toString(), q.value(5).toInt(), q.value(6).toInt(),
-                           Decimal::fromVariant(q.value(7), scale), Decimal::fromVariant(q.value(8), scale)};
-        d.documentMove = move(9);
-        d.ledgerMove = move(10) != d.documentMove ? move(10) : move(11);
-        d.documentDay = move(12);
-        d.ledgerDay = move(13) != d.documentDay ? move(13) : move(14);
+                           q.value(4).toString(), q.value(6).toInt(), q.value(7).toInt(),
+                           Decimal::fromVariant(q.value(8), scale), Decimal::fromVariant(q.value(9), scale)};
+        d.documentMove = move(10);
+        d.ledgerMove = move(11) != d.documentMove ? move(11) : move(12);
+        d.documentDay = move(13);
+        d.ledgerDay = move(14) != d.documentDay ? move(14) : move(15);
+        d.batch = q.value(5).toString();
         out.push_back(d);
     }
     return out;

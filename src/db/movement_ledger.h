@@ -132,9 +132,11 @@ QStringList ledgerQueueTriggers(Dialect dialect);
 
 // Takes every queued document anew from the stored documents, in one transaction: its ledger
 // rows and their totals go, and an approved document's rows are written from its lines and
-// added to the totals. Costs one look-up of the empty queue when nothing waits. Two
-// workstations catching up at once take each document once: the second waits for the first's
-// documents and finds them gone from the queue. Returns the number of documents taken.
+// added to the totals, both from one reading of the documents. Costs one look-up of the empty
+// queue when nothing waits. Two workstations catching up at once take each document once: the
+// second waits for the first's documents and finds them gone from the queue. A change another
+// transaction writes to a queued document while a catch-up runs is never lost: the catch-up
+// waits for it and reads it, or the document stays queued. Returns the number of documents taken.
 int catchUpMovementLedger(Database& db);
 
 // The posting of a document writes its ledger rows afresh in the current transaction: the
@@ -165,10 +167,11 @@ struct LedgerDifference {
     int ledgerMove = -1;      // a YDLX of the ledger's rows, one differing from documentMove if any
     int documentDay = -1;     // RQBM, the same way (-1: none)
     int ledgerDay = -1;
+    QString batch;            // SCPH (" ": none)
 };
 
-// Every (kind, number, warehouse, goods, date) whose rows, KCSL, SL, JE, ML, YDLX or RQBM in the ledger
-// differ from the approved documents; empty when the ledger matches them.
+// Every (kind, number, warehouse, goods, date, batch) whose rows, KCSL, SL, JE, ML, YDLX or RQBM in
+// the ledger differ from the approved documents; empty when the ledger matches them.
 std::vector<LedgerDifference> movementLedgerDifferences(Database& db);
 
 }  // namespace lanxu::db

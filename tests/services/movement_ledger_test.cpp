@@ -3,6 +3,7 @@
 #include "services/stock_posting.h"
 #include "support/backend_fixture.h"
 #include "support/document_builder.h"
+#include "support/other_workstation.h"
 
 #include <QSqlQuery>
 #include <latch>
@@ -39,6 +40,30 @@ protected:
         return out;
     }
     std::vector<db::LedgerDifference> differences() { return db::movementLedgerDifferences(db()); }
+    // Every row 'select' gives in the ledger's columns, as text in key order.
+    QStringList rowsOf(const QString& select)
+    {
+        const db::ColumnDef& date = *db::findColumn(u"KC_JXCMX", u"RQ");
+        QStringList out;
+        for (QSqlQuery q = db().exec(QString("SELECT DJLX, ID, XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML, "
+                                             "YDLX, RQBM FROM (%1) r ORDER BY DJLX, ID, XH")
+                                         .arg(select));
+             q.next();) {
+            QStringList row;
+            for (int i = 0; i < 15; ++i) {
+                const QVariant v = q.value(i);
+                row << (v.isNull()           ? QString("-")
+                        : i == 4             ? db::fromDatabase(date, v).toDateTime().toString(Qt::ISODate)
+                        : i >= 9 && i <= 12 ? num(v)
+                                             : "[" + v.toString() + "]");
+            }
+            out << row.join(' ');
+        }
+        return out;
+    }
+    // Every column of every ledger row, and of the rows the approved documents stand for.
+    QStringList ledgerRows() { return rowsOf("SELECT * FROM KC_JXCMX"); }
+    QStringList documentRows() { return rowsOf(db::ledgerRowsFromDocuments(db().dialect()).join(" UNION ALL ")); }
     // "DJLX ID CKBM YDLX RQBM" of every ledger row in document and move order.
     QStringList moves()
     {
@@ -163,6 +188,19 @@ TEST_P(MovementLedger, DifferencesFindARowCountedAsAnotherMoveOrDay)
                                   "RKD R1 01 G2 rows 1/1 YDLX 1/-1 RQBM 20240506/20240506",
                                   "XSD D1 01 G1 rows 1/1 YDLX 3/3 RQBM 20240506/20240507",
                                   "XSD S1 01 G1 rows 1/1 YDLX 3/4 RQBM 20240506/20240506"}));
+    db::rebuildMovementLedger(db());
+    EXPECT_TRUE(differences().empty());
+}
+
+// A row moved to another batch is a difference of both batches.
+TEST_P(MovementLedger, DifferencesNameTheBatchOfARow)
+{
+    test::addApproved(db(), {EveryKind[0]});
+    db().execute("UPDATE KC_JXCMX SET SCPH = 'B9' WHERE ID = 'R1' AND SPBM = 'G1'");
+    QStringList found;
+    for (const db::LedgerDifference& d : differences())
+        found << QString("%1 %2 [%3] rows %4/%5").arg(d.id, d.goods, d.batch).arg(d.documentRows).arg(d.ledgerRows);
+    EXPECT_EQ(found, (QStringList{"R1 G1 [ ] rows 1/0", "R1 G1 [B9] rows 0/1"}));
     db::rebuildMovementLedger(db());
     EXPECT_TRUE(differences().empty());
 }
@@ -357,6 +395,70 @@ TEST_P(MovementLedger, WritesPastThePostingsQueueTheDocumentsTheyChange)
     EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
 }
 
+// Whatever a write past the postings changes of an approved document, of any goods kind, in its
+// header or its lines, reaches the ledger and its totals at the next catch-up: each column the
+// ledger rows are made of, and rows written and deleted.
+TEST_P(MovementLedger, EveryChangeWrittenPastThePostingsReachesTheLedger)
+{
+    struct Kind {
+        const char* kind;
+        const char* target;  // DRCKBM
+    };
+    const Kind kinds[] = {{"RKD", ""}, {"THD", ""}, {"XSD", ""}, {"XTD", ""}, {"PDD", ""}, {"DBD", "02"}};
+    // Statements over the kind's tables: K the kind (tables K_ZB and K_MX; documents K1 with the
+    // lines G1 and G2, K2 with G1 alone), Q its quantity column; '?' the next day.
+    struct Change {
+        const char* table;   // "ZB" or "MX": the change applies where this column exists
+        const char* column;  // empty: a row written or deleted
+        std::vector<const char*> sql;
+    };
+    const Change changes[] = {
+        {"ZB", "", {"INSERT INTO {K}_MX (ID, DJXH, SPBM, SCPH, {Q}, JE) VALUES ('{K}3', 1, 'G1', ' ', 2, 4)",
+                    "INSERT INTO {K}_ZB (ID, RQ, SH, CKBM) VALUES ('{K}3', ?, 'T', '01')"}},
+        {"ZB", "ID", {"UPDATE {K}_ZB SET ID = '{K}9' WHERE ID = '{K}1'"}},
+        {"ZB", "SH", {"UPDATE {K}_ZB SET SH = 'F' WHERE ID = '{K}1'"}},
+        {"ZB", "RQ", {"UPDATE {K}_ZB SET RQ = ? WHERE ID = '{K}1'"}},
+        {"ZB", "CKBM", {"UPDATE {K}_ZB SET CKBM = '02' WHERE ID = '{K}1'"}},
+        {"ZB", "DRCKBM", {"UPDATE {K}_ZB SET DRCKBM = '03' WHERE ID = '{K}1'"}},
+        {"ZB", "MS", {"UPDATE {K}_ZB SET MS = 2 WHERE ID = '{K}1'"}},
+        {"ZB", "", {"DELETE FROM {K}_ZB WHERE ID = '{K}1'"}},
+        {"MX", "", {"INSERT INTO {K}_MX (ID, DJXH, SPBM, SCPH, {Q}, JE) VALUES ('{K}1', 3, 'G3', ' ', 5, 6)"}},
+        {"MX", "ID", {"UPDATE {K}_MX SET ID = '{K}2' WHERE ID = '{K}1' AND DJXH = 2"}},
+        {"MX", "DJXH", {"UPDATE {K}_MX SET DJXH = 7 WHERE ID = '{K}1' AND DJXH = 1"}},
+        {"MX", "SPBM", {"UPDATE {K}_MX SET SPBM = 'G3' WHERE ID = '{K}1' AND DJXH = 2"}},
+        {"MX", "SCPH", {"UPDATE {K}_MX SET SCPH = 'B1' WHERE ID = '{K}1' AND DJXH = 2"}},
+        {"MX", "SL", {"UPDATE {K}_MX SET SL = 8 WHERE ID = '{K}1' AND DJXH = 2"}},
+        {"MX", "YKSL", {"UPDATE {K}_MX SET YKSL = 8 WHERE ID = '{K}1' AND DJXH = 2"}},
+        {"MX", "JE", {"UPDATE {K}_MX SET JE = 99 WHERE ID = '{K}1' AND DJXH = 2"}},
+        {"MX", "ML", {"UPDATE {K}_MX SET ML = 9 WHERE ID = '{K}1' AND DJXH = 2"}},
+        {"MX", "", {"DELETE FROM {K}_MX WHERE ID = '{K}1' AND DJXH = 1"}},
+    };
+    for (const Kind& k : kinds) {
+        const QString kind = k.kind;
+        const char* quantity = kind == "PDD" ? "YKSL" : "SL";
+        test::addApproved(db(), {{kind, kind + "1", Day, {{"G1", "3", "6", "1"}, {"G2", "1", "2", "1"}}, "01", k.target},
+                                 {kind, kind + "2", Day, {{"G1", "2", "4", "1"}}, "01", k.target}});
+        ASSERT_EQ(ledgerRows(), documentRows()) << k.kind;
+        for (const Change& c : changes) {
+            const QString table = kind + "_" + c.table;
+            if (*c.column && !db::findColumn(table, QString(c.column)))
+                continue;
+            SCOPED_TRACE(std::string(k.kind) + " " + c.sql.front());
+            db::Transaction tx(db());
+            const QStringList before = documentRows();
+            for (const char* statement : c.sql) {
+                const QString sql = QString(statement).replace("{K}", kind).replace("{Q}", quantity);
+                db().execute(sql, sql.contains('?') ? QVariantList{Day.addDays(1)} : QVariantList{});
+            }
+            ASSERT_NE(documentRows(), before) << "the change moves what the documents stand for";
+            db::catchUpMovementLedger(db());
+            EXPECT_EQ(ledgerRows(), documentRows());
+            EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
+            tx.rollback();
+        }
+    }
+}
+
 // A database of the version before the queue, whose ledger lacks a document approved past the
 // postings: the migration fills the ledger anew, and later writes are queued.
 TEST_P(MovementLedger, TheMigrationToTheQueueTakesTheDocumentsTheLedgerLacks)
@@ -430,6 +532,89 @@ TEST_P(MovementLedger, TwoConnectionsCatchingUpAtOnceTakeEachDocumentOnce)
     EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
     EXPECT_EQ(db().scalar("SELECT HS FROM KC_JXCHZ WHERE ND = 0 AND CKBM = '' AND YDLX = 3 AND SPBM = 'G1'").toInt(),
               Sales + Sales / 3);
+}
+
+// Another transaction writes to a queued document while a workstation catches up (as a report
+// opening does): when it commits, nothing it wrote is missing from the ledger or its totals. On
+// PostgreSQL a catch-up cannot see the uncommitted change, so it must wait for it or leave the
+// document queued; here another catch-up follows, and the ledger must be what the documents are.
+TEST_P(MovementLedger, ACatchUpBesideAnUncommittedChangeLosesNothing)
+{
+    if (GetParam() != test::Backend::PostgreSQL)
+        GTEST_SKIP() << "SQLite writes one transaction at a time";
+    test::addApproved(db(), {{"RKD", "R1", Day, {{"G1", "100", "100"}, {"G2", "100", "100"}}}});
+    struct Case {
+        const char* what;
+        QString id;            // a sale of 1 G1 written unapproved
+        QStringList before;    // written and caught up
+        QStringList queued;    // written and left queued
+        QStringList held;      // the transaction held while the others work
+        QStringList alongside; // another workstation, before the catch-up
+        QStringList ledger;    // "KCSL" of the sale's ledger rows in the end
+    };
+    const Case cases[] = {
+        {"a queued sale's quantity", "S1", {}, {"UPDATE XSD_ZB SET SH = 'T' WHERE ID = 'S1'"},
+         {"UPDATE XSD_MX SET SL = SL + 50 WHERE ID = 'S1'"}, {}, {"-51"}},
+        {"a queued sale cancelled, changed and approved again", "S2", {}, {"UPDATE XSD_ZB SET SH = 'T' WHERE ID = 'S2'"},
+         {"UPDATE XSD_ZB SET SH = 'F' WHERE ID = 'S2'", "UPDATE XSD_MX SET SL = 7 WHERE ID = 'S2'",
+          "UPDATE XSD_ZB SET SH = 'T' WHERE ID = 'S2'"},
+         {}, {"-7"}},
+        {"a line added to a queued sale", "S3", {}, {"UPDATE XSD_ZB SET SH = 'T' WHERE ID = 'S3'"},
+         {"INSERT INTO XSD_MX (ID, DJXH, SPBM, SCPH, SL, JE) VALUES ('S3', 2, 'G2', ' ', 3, 30)"}, {}, {"-1", "-3"}},
+        {"a queued sale deleted", "S4", {}, {"UPDATE XSD_ZB SET SH = 'T' WHERE ID = 'S4'"},
+         {"DELETE FROM XSD_MX WHERE ID = 'S4'", "DELETE FROM XSD_ZB WHERE ID = 'S4'"}, {}, {}},
+        {"a sale approved, changed and cancelled", "S5", {}, {},
+         {"UPDATE XSD_ZB SET SH = 'T' WHERE ID = 'S5'", "UPDATE XSD_MX SET SL = 9 WHERE ID = 'S5'",
+          "UPDATE XSD_ZB SET SH = 'F' WHERE ID = 'S5'"},
+         {}, {}},
+        {"a cancelled sale queued, then approved, changed and cancelled", "S6",
+         {"UPDATE XSD_ZB SET SH = 'T' WHERE ID = 'S6'"}, {"UPDATE XSD_ZB SET SH = 'F' WHERE ID = 'S6'"},
+         {"UPDATE XSD_ZB SET SH = 'T' WHERE ID = 'S6'", "UPDATE XSD_MX SET SL = 9 WHERE ID = 'S6'",
+          "UPDATE XSD_ZB SET SH = 'F' WHERE ID = 'S6'"},
+         {}, {}},
+        {"a sale approved, changed and cancelled after a queued change", "S7",
+         {"UPDATE XSD_ZB SET SH = 'T' WHERE ID = 'S7'"}, {"UPDATE XSD_MX SET SL = 2 WHERE ID = 'S7'"},
+         {"UPDATE XSD_ZB SET SH = 'F' WHERE ID = 'S7'", "UPDATE XSD_MX SET SL = 9 WHERE ID = 'S7'",
+          "UPDATE XSD_ZB SET SH = 'T' WHERE ID = 'S7'", "UPDATE XSD_ZB SET SH = 'F' WHERE ID = 'S7'"},
+         {}, {}},
+        {"a line changed while another workstation approves its sale", "S8", {}, {},
+         {"UPDATE XSD_MX SET SL = 4 WHERE ID = 'S8'"}, {"UPDATE XSD_ZB SET SH = 'T' WHERE ID = 'S8'"}, {"-4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::insertDocument(db(), {"XSD", c.id, Day, {{"G1", "1", "10", "1"}}});
+        for (const QString& sql : c.before)
+            db().execute(sql);
+        db::catchUpMovementLedger(db());
+        for (const QString& sql : c.queued)
+            db().execute(sql);
+
+        auto held = connect();
+        db::Transaction tx(*held);
+        for (const QString& sql : c.held)
+            held->execute(sql);
+        std::vector<std::unique_ptr<test::OtherWorkstation>> others;
+        auto start = [&](std::function<void(db::Database&)> work) {
+            others.push_back(std::make_unique<test::OtherWorkstation>(env, std::move(work)));
+            EXPECT_TRUE(others.back()->settle(db())) << "neither done nor waiting";
+        };
+        for (const QString& sql : c.alongside)
+            start([sql](db::Database& other) { other.execute(sql); });
+        start([](db::Database& other) { db::catchUpMovementLedger(other); });
+        tx.commit();
+        for (auto& other : others)
+            EXPECT_EQ(other->finish(), QString());
+
+        db::catchUpMovementLedger(db());
+        EXPECT_EQ(ledgerRows(), documentRows());
+        EXPECT_TRUE(differences().empty());
+        EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
+        QStringList ledger;
+        for (QSqlQuery q = db().exec("SELECT KCSL FROM KC_JXCMX WHERE ID = ? ORDER BY XH", {c.id}); q.next();)
+            ledger << num(q.value(0));
+        EXPECT_EQ(ledger, c.ledger);
+        db::rebuildMovementLedger(db());  // a case that failed leaves nothing to the next
+    }
 }
 
 // A workstation posting a document while another approves and cancels one by hand and catches
