@@ -21,6 +21,9 @@ namespace {
 
 // Serialises concurrent migrations of one PostgreSQL database (several workstations starting).
 constexpr int MigrationLockKey = 61102;
+// Serialises the numbering of one package's rows (first key of the advisory lock; the second
+// is the package).
+constexpr int PackageNumberLockKey = 61105;
 
 QString utf8(const char* text)
 {
@@ -403,28 +406,37 @@ void queueLedgerDocuments(Database& db, const SeedOptions&)
     rebuildMovementLedger(db);
 }
 
+// Numbers a package's row written without one (BM_TX.XH) with the next number of its package.
+// On PostgreSQL the rows of one package are numbered one transaction at a time (an advisory lock
+// on the package), so two workstations adding to it at once never take the same number.
+QStringList packageNumbering(Dialect dialect)
+{
+    if (dialect == Dialect::PostgreSQL)
+        return {QStringLiteral("CREATE OR REPLACE FUNCTION BM_TX_XH() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                               "IF NEW.XH IS NULL THEN "
+                               "PERFORM pg_advisory_xact_lock(%1, hashtext(lower(NEW.LB::text))); "
+                               "NEW.XH := (SELECT COALESCE(MAX(XH), 0) + 1 FROM BM_TX WHERE LB = NEW.LB); "
+                               "END IF; RETURN NEW; END $$")
+                    .arg(PackageNumberLockKey),
+                QStringLiteral("CREATE OR REPLACE TRIGGER BM_TX_XH BEFORE INSERT ON BM_TX FOR EACH ROW "
+                               "EXECUTE FUNCTION BM_TX_XH()")};
+    return {QStringLiteral("DROP TRIGGER IF EXISTS BM_TX_XH"),
+            QStringLiteral("CREATE TRIGGER BM_TX_XH AFTER INSERT ON BM_TX FOR EACH ROW WHEN NEW.XH IS NULL BEGIN "
+                           "UPDATE BM_TX SET XH = (SELECT COALESCE(MAX(XH), 0) + 1 FROM BM_TX WHERE LB = NEW.LB) "
+                           "WHERE rowid = NEW.rowid; END")};
+}
+
 // Version 12: the goods of a package keep the order they were entered in (BM_TX.XH). The rows
 // so far are numbered in their stored order; a row that comes without a number, by whatever
-// statement, takes the next one of the table.
+// statement, takes the next one.
 void numberPackageContents(Database& db, const SeedOptions&)
 {
     addColumnIfMissing(db, "BM_TX", "XH");
-    if (db.isPostgres()) {
-        db.execScript(
-            {QStringLiteral("UPDATE BM_TX SET XH = n.r FROM (SELECT ctid AS c, row_number() OVER (ORDER BY ctid) AS r "
-                            "FROM BM_TX WHERE XH IS NULL) n WHERE BM_TX.ctid = n.c"),
-             QStringLiteral("CREATE OR REPLACE FUNCTION BM_TX_XH() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                            "IF NEW.XH IS NULL THEN NEW.XH := (SELECT COALESCE(MAX(XH), 0) + 1 FROM BM_TX); END IF; "
-                            "RETURN NEW; END $$"),
-             QStringLiteral("CREATE OR REPLACE TRIGGER BM_TX_XH BEFORE INSERT ON BM_TX FOR EACH ROW "
-                            "EXECUTE FUNCTION BM_TX_XH()")});
-        return;
-    }
-    db.execScript({QStringLiteral("UPDATE BM_TX SET XH = rowid WHERE XH IS NULL"),
-                   QStringLiteral("CREATE TRIGGER IF NOT EXISTS BM_TX_XH AFTER INSERT ON BM_TX FOR EACH ROW "
-                                  "WHEN NEW.XH IS NULL BEGIN "
-                                  "UPDATE BM_TX SET XH = (SELECT COALESCE(MAX(XH), 0) + 1 FROM BM_TX) "
-                                  "WHERE rowid = NEW.rowid; END")});
+    db.execScript({db.isPostgres()
+                       ? QStringLiteral("UPDATE BM_TX SET XH = n.r FROM (SELECT ctid AS c, row_number() OVER (ORDER BY ctid) AS r "
+                                        "FROM BM_TX WHERE XH IS NULL) n WHERE BM_TX.ctid = n.c")
+                       : QStringLiteral("UPDATE BM_TX SET XH = rowid WHERE XH IS NULL")});
+    db.execScript(packageNumbering(db.dialect()));
 }
 
 // Version 13: the queue's triggers hold a queued document's entry while they change it (and a
@@ -434,6 +446,17 @@ void holdQueuedDocuments(Database& db, const SeedOptions&)
 {
     db.execScript(ledgerQueueTriggers(db.dialect()));
     rebuildMovementLedger(db);
+}
+
+// Version 14: a package's rows are numbered per package, one writer at a time; a package whose
+// rows took the same number is numbered again in the order it shows (number, then goods code).
+void numberEachPackageAlone(Database& db, const SeedOptions&)
+{
+    db.execScript({QStringLiteral("UPDATE BM_TX SET XH = n.r FROM (SELECT LB, BM, row_number() OVER "
+                                  "(PARTITION BY LB ORDER BY XH, BM) AS r FROM BM_TX WHERE LB IN "
+                                  "(SELECT LB FROM BM_TX GROUP BY LB, XH HAVING COUNT(*) > 1)) n "
+                                  "WHERE BM_TX.LB = n.LB AND BM_TX.BM = n.BM")});
+    db.execScript(packageNumbering(db.dialect()));
 }
 
 using Step = std::function<void(Database&, const SeedOptions&)>;
@@ -467,6 +490,8 @@ const std::vector<Step>& steps()
         numberPackageContents,
         // 13: the queue's triggers hold the entries they touch; the ledger filled anew.
         holdQueuedDocuments,
+        // 14: BM_TX.XH numbered per package, one writer at a time.
+        numberEachPackageAlone,
     };
     return list;
 }

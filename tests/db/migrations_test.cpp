@@ -2,6 +2,7 @@
 #include "db/migrations.h"
 #include "base/passwords.h"
 #include "db/schema.h"
+#include "support/other_workstation.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -10,6 +11,12 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <thread>
+
+// Texts read in the failure messages.
+static void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << s.toStdString();
+}
 
 using namespace lanxu;
 using namespace lanxu::db;
@@ -378,6 +385,54 @@ TEST_P(MigrationTest, PackageContentsOfAnOlderDatabaseKeepTheOrderTheyWereEntere
         order << q.value(0).toString();
     EXPECT_EQ(order, QStringList({"B", "C", "A", "AA"}));
     EXPECT_EQ(db().scalar("SELECT XH FROM BM_TX WHERE BM = 'Z'").toInt(), 7);
+}
+
+// "goods number" of a package's rows in their order.
+static QStringList packageOrder(Database& db, const char* package)
+{
+    QStringList out;
+    for (QSqlQuery q = db.exec("SELECT BM, XH FROM BM_TX WHERE LB = ? ORDER BY XH, BM", {package}); q.next();)
+        out << q.value(0).toString() + " " + q.value(1).toString();
+    return out;
+}
+
+// A database whose packages took the same number twice (two workstations adding at once): they
+// are numbered again in the order they showed, each package on its own; later rows follow.
+TEST_P(MigrationTest, PackageRowsThatShareANumberAreNumberedAgainInTheOrderTheyShowed)
+{
+    migrate(db());
+    for (const auto& [package, goods, number] : {std::tuple{"T1", "B", 1}, std::tuple{"T1", "A", 1},
+                                                 std::tuple{"T1", "C", 2}, std::tuple{"T2", "Z", 5},
+                                                 std::tuple{"T2", "Y", 6}})
+        db().execute("INSERT INTO BM_TX (LB, BM, SL, XH) VALUES (?, ?, 1, ?)", {package, goods, number});
+    db().execScript({GetParam() == Backend::PostgreSQL ? QStringLiteral("UPDATE SCHEMA_VERSION SET version = 13")
+                                                       : QStringLiteral("PRAGMA user_version = 13")});
+    migrate(db());
+    EXPECT_EQ(currentSchemaVersion(db()), latestSchemaVersion());
+    EXPECT_EQ(packageOrder(db(), "T1"), QStringList({"A 1", "B 2", "C 3"}));
+    EXPECT_EQ(packageOrder(db(), "T2"), QStringList({"Z 5", "Y 6"}));
+    db().execute("INSERT INTO BM_TX (LB, BM, SL) VALUES ('t1', 'D', 1)");
+    db().execute("INSERT INTO BM_TX (LB, BM, SL) VALUES ('T3', 'X', 1)");
+    EXPECT_EQ(packageOrder(db(), "T1"), QStringList({"A 1", "B 2", "C 3", "D 4"}));
+    EXPECT_EQ(packageOrder(db(), "T3"), QStringList({"X 1"}));
+}
+
+// Two workstations add goods to one package at the same moment: each row takes a number of its
+// own, in the order the rows were written.
+TEST_P(MigrationTest, TwoWorkstationsAddingToOnePackageNeverShareANumber)
+{
+    if (GetParam() != Backend::PostgreSQL)
+        GTEST_SKIP() << "SQLite writes one transaction at a time";
+    migrate(db());
+    db().execute("INSERT INTO BM_TX (LB, BM, SL) VALUES ('T1', 'A', 1)");
+    auto first = env.connectAgain();
+    Transaction tx(*first);
+    first->execute("INSERT INTO BM_TX (LB, BM, SL) VALUES ('T1', 'C', 1)");
+    test::OtherWorkstation second(env, [](Database& c) { c.execute("INSERT INTO BM_TX (LB, BM, SL) VALUES ('t1', 'B', 1)"); });
+    EXPECT_TRUE(second.settle(db()));
+    tx.commit();
+    EXPECT_EQ(second.finish(), QString());
+    EXPECT_EQ(packageOrder(db(), "T1"), QStringList({"A 1", "C 2", "B 3"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MigrationTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
