@@ -509,13 +509,12 @@ std::vector<LedgerDifference> movementLedgerDifferences(Database& db)
     auto move = [&q](int column) { return q.value(column).isNull() ? -1 : q.value(column).toInt(); };
     while (q.next()) {
         LedgerDifference d{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                           q.value(4).toString(), q.value(6).toInt(), q.value(7).toInt(),
+                           q.value(5).toString(), q.value(4).toString(), q.value(6).toInt(), q.value(7).toInt(),
                            Decimal::fromVariant(q.value(8), scale), Decimal::fromVariant(q.value(9), scale)};
         d.documentMove = move(10);
         d.ledgerMove = move(11) != d.documentMove ? move(11) : move(12);
         d.documentDay = move(13);
         d.ledgerDay = move(14) != d.documentDay ? move(14) : move(15);
-        d.batch = q.value(5).toString();
         out.push_back(d);
     }
     return out;

@@ -158,6 +158,7 @@ struct LedgerDifference {
     QString id;
     QString warehouse;  // CKBM
     QString goods;      // SPBM
+    QString batch;      // SCPH (" ": none)
     QString date;       // RQ as stored
     int documentRows = 0;     // rows the approved documents stand for
     int ledgerRows = 0;       // rows in the ledger
@@ -167,7 +168,6 @@ struct LedgerDifference {
     int ledgerMove = -1;      // a YDLX of the ledger's rows, one differing from documentMove if any
     int documentDay = -1;     // RQBM, the same way (-1: none)
     int ledgerDay = -1;
-    QString batch;            // SCPH (" ": none)
 };
 
 // Every (kind, number, warehouse, goods, date, batch) whose rows, KCSL, SL, JE, ML, YDLX or RQBM in

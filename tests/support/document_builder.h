@@ -24,7 +24,7 @@ struct DocLine {
     const char* amount = nullptr;    // JE
     const char* margin = nullptr;    // ML
     const char* cost = nullptr;      // JJ
-    QString remark;                  // BZ (a withdrawal: the deposit's number)
+    QString remark = {};             // BZ (a withdrawal: the deposit's number)
     const char* price = nullptr;     // DJ
 };
 
@@ -34,9 +34,9 @@ struct Doc {
     QDate date;
     std::vector<DocLine> lines;
     QString warehouse = QStringLiteral("01");
-    QString target;   // DBD: DRCKBM
+    QString target = {};   // DBD: DRCKBM
     int mode = 1;     // XSD: MS
-    QString handler;  // JBR
+    QString handler = {};  // JBR
 };
 
 inline void addLedgerParties(db::Database& db)
