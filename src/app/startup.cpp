@@ -7,7 +7,9 @@
 #include "base/operator_ui.h"
 #include "ui/qt_operator_ui.h"
 
+#include "base/ini_file.h"
 #include "base/program_folder.h"
+#include "base/settings.h"
 #include "ui/shell/program_icon.h"
 
 #include <QApplication>
@@ -27,6 +29,8 @@ int runStart(const MainWindowFactory& createMain, bool runLoop, const std::vecto
         ui().message(QStringLiteral("程序已运行！"), QStringLiteral("提示"));
         return 0;
     }
+    // A write of the settings file cut short (the program killed) left its temporary file.
+    IniFile::removeLeftOverTemporaries(settings::filePath());
 
     // The data module: the login state and, after the login, the one connection.
     AppContext dataModule;

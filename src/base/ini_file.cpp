@@ -8,11 +8,15 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace lanxu {
@@ -454,7 +458,66 @@ QString writeFailureText(const QString& path, const QString& reason)
            QLatin1Char('\n') + reason;
 }
 
+// The temporary file of a write: "<file>.tmp-XXXXXX" beside the file.
+QByteArray temporaryTemplate(const QString& path)
+{
+    return QFile::encodeName(path + QStringLiteral(".tmp-XXXXXX"));
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Puts 'bytes' in place of the file in one step: a temporary file beside it, the owner's alone
+// from its first byte (the file holds sealed passwords), on the disk before it takes the file's
+// name and mode. A file that its owner made read-only is not replaced. Throws std::runtime_error.
+void replaceFile(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    struct stat existing {};
+    const bool exists = ::stat(target.constData(), &existing) == 0;
+    if (exists && ::access(target.constData(), W_OK) != 0)
+        throw std::runtime_error(writeFailureText(path, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+    QByteArray temporary = temporaryTemplate(path);
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
+    if (fd < 0)
+        throw std::runtime_error(writeFailureText(path, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+    int error = 0;
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0 || (exists && ::fchmod(fd, existing.st_mode & 07777) != 0))
+        error = errno;
+    ::close(fd);
+    if (!error && ::rename(temporary.constData(), target.constData()) != 0)
+        error = errno;
+    if (error) {
+        ::unlink(temporary.constData());
+        throw std::runtime_error(writeFailureText(path, QString::fromLocal8Bit(std::strerror(error))).toStdString());
+    }
+}
+
 }  // namespace
+
+void IniFile::removeLeftOverTemporaries(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = QRegularExpression::escape(info.fileName());
+    // Ours, and those of the earlier writer (six random letters and digits, at least one of them
+    // a capital or a digit: a name a person gives, "Default.ini.backup", is left alone).
+    const QRegularExpression left(QStringLiteral("^%1\\.(tmp-[A-Za-z0-9]{6}|(?=[a-z]*[A-Z0-9])[A-Za-z0-9]{6})$").arg(name));
+    const QDir folder = info.absoluteDir();
+    for (const QString& file : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (left.match(file).hasMatch())
+            QFile::remove(folder.filePath(file));
+}
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
@@ -491,9 +554,7 @@ void IniFile::writeStrings(const QList<Entry>& entries)
     for (const Entry& e : entries)
         document->set(e.section, e.key, e.value);
 
-    QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly) || f.write(document->bytes()) < 0 || !f.commit())
-        throw std::runtime_error(writeFailureText(path_, f.errorString()).toStdString());
+    replaceFile(path_, document->bytes());
     // What was just written is what the next read finds, without reading it again.
     QMutexLocker locker(&cacheLock());
     cache().insert(path_, {stampOf(path_), std::move(document), true});

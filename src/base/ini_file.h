@@ -8,6 +8,8 @@
 //   program wrote it), so every reader sees the latest value without reading the whole file
 //   each time; a write replaces the file atomically and is what the next read finds. A write keeps
 //   the order of sections and keys, unknown keys, comments and blank lines, and the line breaks.
+// - A write goes through a temporary file beside the file, readable by the owner only; a file
+//   made read-only is not written.
 // - Files are written as UTF-8. Each line is read as UTF-8 or GBK (older files) by itself, as
 //   decodeText() reads text; a line that cannot be read (a damaged byte) is written back as it
 //   was, and its key reads as missing.
@@ -47,6 +49,10 @@ public:
     };
     // Writes every entry in one replacement of the file; throws as writeString, writing nothing.
     void writeStrings(const QList<Entry>& entries);
+
+    // Removes the temporary files that writes of 'path' cut short (the program killed) left
+    // beside it. Only while no other program writes the file (at start-up).
+    static void removeLeftOverTemporaries(const QString& path);
 
 private:
     QString path_;

@@ -20,7 +20,9 @@
 #include <utility>
 #include <sqlite3.h>
 #include <sys/statfs.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace lanxu::db {
 
@@ -120,6 +122,33 @@ void makeOwnerOnlyPath(const QString& folder)
     QDir().mkpath(folder);
     for (const QString& f : created)
         QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A file that this user cannot write is not opened: SQLite would read it all the same and leave
+// its index and log beside it with the file's mode, which then refuse every start after the file
+// was made writable. An index or log left so by an earlier start is given the owner's mode again.
+void requireWritable(const QString& file)
+{
+    const QByteArray path = QFile::encodeName(file);
+    if (::access(path.constData(), F_OK) != 0)
+        return;
+    const QString name = QDir::toNativeSeparators(file);
+    if (::access(path.constData(), W_OK) != 0)
+        throw DbError(QStringLiteral("数据库文件“%1”是只读的，程序无法使用它。请给该文件写入权限"
+                                     "（例如由文件的所有者执行 chmod 600 “%1”），或由能写入该文件的用户启动程序。")
+                          .arg(name),
+                      QString(), QString::number(SQLITE_READONLY));
+    for (const char* suffix : {"-shm", "-wal"}) {
+        const QByteArray journal = path + suffix;
+        if (::access(journal.constData(), F_OK) != 0 || ::access(journal.constData(), W_OK) == 0)
+            continue;
+        if (::chmod(journal.constData(), S_IRUSR | S_IWUSR) == 0 && ::access(journal.constData(), W_OK) == 0)
+            continue;
+        throw DbError(QStringLiteral("数据库文件“%1”旁边的文件“%2”不能写入（以前的启动留下的），程序因此无法使用数据库。"
+                                     "请给该文件写入权限，或在没有程序使用数据库时删除它，然后再启动程序。")
+                          .arg(name, QDir::toNativeSeparators(QFile::decodeName(journal))),
+                      QString(), QString::number(SQLITE_READONLY));
+    }
 }
 
 // The Qt SQL driver is a plugin of its own package: a missing one is a broken installation.
@@ -378,6 +407,7 @@ std::unique_ptr<Database> Database::openSqlite(const QString& file)
     QFileInfo info(file);
     makeOwnerOnlyPath(info.absolutePath());
     const bool created = !info.exists();
+    requireWritable(info.absoluteFilePath());
     addSqliteConnection(name, info.absoluteFilePath(), {});
     std::unique_ptr<Database> db(new Database(Dialect::SQLite, name, info.absoluteFilePath(), info.absoluteFilePath()));
     if (created)

@@ -67,7 +67,9 @@ public:
 
     // Opens (and creates when missing) a SQLite file: WAL journal (the rollback journal on a
     // network file system, where WAL's shared memory does not work), busy timeout, foreign keys
-    // off. A new folder and a new file are readable by the owner only.
+    // off. A new folder and a new file are readable by the owner only. An existing file that this
+    // user cannot write is refused (DbError) before anything is made beside it; an index or log
+    // beside it that an earlier start left unwritable is given the owner's mode again.
     static std::unique_ptr<Database> openSqlite(const QString& file);
     // Opens an existing SQLite file for reading only, leaving its journal mode as it is.
     static std::unique_ptr<Database> openSqliteReadOnly(const QString& file);

@@ -177,15 +177,31 @@ bool LoginService::openDatabase(const NetworkFields& network)
     return true;
 }
 
+void LoginService::remember(const std::function<void()>& write)
+{
+    try {
+        write();
+    } catch (const std::runtime_error& e) {
+        if (rememberFailed_)
+            return;
+        rememberFailed_ = true;
+        ui().message(QStringLiteral("登录照常进行，但这次的登录名称、密码和服务器设置没有保存，下次登录时需要重新填写。\n") +
+                         exceptionText(e),
+                     QStringLiteral("注意"), MsgIcon::Warning);
+    }
+}
+
 void LoginService::writeNetworkFields(const LoginInput& input)
 {
     // The server password is kept (sealed) whatever the login tick says: the reconnect command
     // connects with it. One write of the file for all the keys.
-    st::write({{st::kc::fwqm, input.network.serverName},
-               {st::kc::SQL, input.network.sqlUser},
-               {st::kc::mm, st::storedSecretText(input.network.sqlPassword)},
-               {st::kc::db, input.network.databaseName},
-               {st::kc::IP, input.network.serverName}});
+    remember([&] {
+        st::write({{st::kc::fwqm, input.network.serverName},
+                   {st::kc::SQL, input.network.sqlUser},
+                   {st::kc::mm, st::storedSecretText(input.network.sqlPassword)},
+                   {st::kc::db, input.network.databaseName},
+                   {st::kc::IP, input.network.serverName}});
+    });
 }
 
 bool LoginService::checkPassword(const QString& code, const QString& stored, const QString& typed)
@@ -278,11 +294,13 @@ LoginResult LoginService::login(const LoginInput& input)
     }
 
     setLoginState(employee, input.netMode);
-    st::write({{st::dl::user, input.loginName},
-               {st::dl::mm, st::storedSecretText(input.rememberPassword ? input.password : QString())},
-               {st::dl::bcmm, st::flagText(input.rememberPassword)},
-               {st::dl::cs, QString::number(st::readInt(st::dl::cs, 0) + 1)},
-               {st::dl::srtx, st::flagText(input.birthdayReminder)}});
+    remember([&] {
+        st::write({{st::dl::user, input.loginName},
+                   {st::dl::mm, st::storedSecretText(input.rememberPassword ? input.password : QString())},
+                   {st::dl::bcmm, st::flagText(input.rememberPassword)},
+                   {st::dl::cs, QString::number(st::readInt(st::dl::cs, 0) + 1)},
+                   {st::dl::srtx, st::flagText(input.birthdayReminder)}});
+    });
     if (onLoggedIn)
         onLoggedIn();
     return LoginResult::LoggedIn;

@@ -80,7 +80,8 @@ public:
     void openBarcodeLibrary();
 
     // The login button: opens the database, writes the network keys, checks the operator and, on
-    // success, sets the login state and the [dl] keys. Messages go through lanxu::ui(); a damaged
+    // success, sets the login state and the [dl] keys (a settings file that cannot be written is
+    // said once and does not stop the login). Messages go through lanxu::ui(); a damaged
     // or read-only database file is reported once, right after it was opened.
     // Throws DbError when the database file cannot be opened or a statement fails.
     LoginResult login(const LoginInput& input);
@@ -93,11 +94,15 @@ public:
 private:
     bool openDatabase(const NetworkFields& network);
     void writeNetworkFields(const LoginInput& input);
+    // Runs a write of what the login remembers in "Default.ini". A file that cannot be written
+    // does not stop the login: the first failure is said, once.
+    void remember(const std::function<void()>& write);
     bool checkPassword(const QString& code, const QString& stored, const QString& typed);
     void setLoginState(const QSqlRecord& employee, bool netMode);
 
     AppContext& ctx_;
     int failures_ = 0;
+    bool rememberFailed_ = false;
 };
 
 // Brings a database opened by the login to the program's schema: db::migrate unless the program

@@ -11,6 +11,7 @@
 #include "ui/shell/main_window.h"
 
 #include "base/program_folder.h"
+#include "base/settings.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -22,7 +23,12 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace lanxu {
 namespace {
@@ -124,6 +130,47 @@ TEST_F(StartupTest, MainWindowIsCreatedOnAFreshDataModule)
     // The lock is given back when the program ends.
     SingleInstanceLock next(login::applicationTitle());
     EXPECT_TRUE(next.acquire());
+}
+
+// The program killed while it writes "Default.ini" (here by the file size limit, in a child):
+// the temporary file it leaves holds the sealed passwords, so it is the owner's alone, and the
+// next start removes it and its like; the settings stay as last written.
+TEST_F(StartupTest, ASettingsWriteCutShortLeavesAPrivateFileThatTheNextStartRemoves)
+{
+    test::TempProgramFolder folder;
+    settings::write(settings::dl::user, QStringLiteral("zs"));
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(60);
+        ::umask(022);
+        const rlimit small{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        try {
+            settings::write(settings::dl::user, QString(4096, QLatin1Char('x')));
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the write was not cut short: " << status;
+    const QDir dir(folder.path());
+    const QStringList left = dir.entryList({QStringLiteral("Default.ini.*")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
+    EXPECT_EQ(QFileInfo(dir.filePath(left[0])).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0)
+        << left[0].toStdString();
+
+    // An earlier writer's left-over, and a copy the owner made, which stays.
+    for (const char* name : {"Default.ini.q7RkZa", "Default.ini.backup"}) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(startProgram([] { return std::unique_ptr<QWidget>(); }, false), 0);
+    EXPECT_EQ(dir.entryList({QStringLiteral("Default.ini*")}, QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("Default.ini"), QStringLiteral("Default.ini.backup")}));
+    EXPECT_EQ(settings::read(settings::dl::user, {}), QStringLiteral("zs"));
 }
 
 TEST_F(StartupTest, AnExceptionDuringStartUpIsShownInsteadOfEndingTheProgram)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <ctime>
 #include <functional>
@@ -273,6 +274,22 @@ TEST_F(IniFileTest, EveryReaderSeesTheLastWrite)
     settings::write(settings::dl::user, QStringLiteral("sa"));
     EXPECT_EQ(second.readString(u"DL", u"USER", {}), QStringLiteral("sa"));
     EXPECT_EQ(bytes(), QByteArray("[DL]\r\nuser=sa\r\n; note\r\n[xsd]\r\nyl=T\r\nNOFKC=T\r\n[dc]\r\ntlj=a\r\n"));
+}
+
+// A write replaces the file through a file of the owner's alone: a new file stays so, an existing
+// one keeps the mode its owner gave it.
+TEST_F(IniFileTest, AWriteKeepsTheModeOfTheFile)
+{
+    settings::write(settings::dl::user, QStringLiteral("sa"));
+    EXPECT_EQ(QFileInfo(path()).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    const QFile::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                                      QFile::ReadGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(path(), shared));
+    settings::write(settings::dl::user, QStringLiteral("zs"));
+    EXPECT_EQ(QFileInfo(path()).permissions(), shared);
+    EXPECT_EQ(settings::read(settings::dl::user, {}), QStringLiteral("zs"));
+    EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden),
+              QStringList{});
 }
 
 // A file that cannot be written says so in Chinese, the system's reason on one more line, and the

@@ -1,6 +1,7 @@
 #include "login_test_support.h"
 
 #include "support/full_disk.h"
+#include "support/ordinary_user.h"
 
 #include "db/migrations.h"
 #include "base/passwords.h"
@@ -630,6 +631,114 @@ TEST_F(StartupFaultTest, ServerLoginReasons)
         EXPECT_FALSE(ctx.hasDb());
     }
     pg.connect()->execScript({QStringLiteral("DROP OWNED BY lanxu_clerk")});
+}
+
+// Files the user who starts the program cannot write, as an ordinary user meets them (root
+// ignores file modes). The start says what to mend and leaves nothing that outlives the mending.
+class FilesOfAnotherMode : public StartupFaultTest {
+protected:
+    void SetUp() override
+    {
+        StartupFaultTest::SetUp();
+        if (const QString missing = lanxu::test::ordinaryUserMissing(); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
+        // No desktop shortcut: the first-start marker is in place.
+        writeIni("[dl]\ncs=1\n");
+        ASSERT_TRUE(lanxu::test::giveToOrdinaryUser(folder.path()));
+    }
+    QString data(const char* name) const { return folder.file(QStringLiteral("data/") + QLatin1String(name)); }
+    // A login as the ordinary user through the dialog: "accepted", or the messages shown.
+    QString loginAsOrdinaryUser()
+    {
+        const auto text = lanxu::test::runAsOrdinaryUser([this] {
+            auto dialog = openDialog();
+            attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
+            const QString messages = ui.texts().join(QLatin1Char('\n'));
+            dialog.reset();
+            ctx.setDb(nullptr);
+            return ctx.login().OperatorCode == QLatin1String("001") ? QStringLiteral("accepted\n") + messages : messages;
+        });
+        EXPECT_TRUE(text.has_value());
+        return text.value_or(QString());
+    }
+    static QFile::Permissions ownerOnly() { return QFile::ReadOwner | QFile::WriteOwner; }
+};
+
+TEST_F(FilesOfAnotherMode, AReadOnlyDatabaseOrJournalSaysWhatToMendAndWorksOnceMended)
+{
+    const QString file = data("data.db");
+    struct Case {
+        const char* what;
+        const char* readOnly;  // the file made read-only for the first start
+        bool refused;          // the first start refuses (else it mends the file itself)
+    };
+    const Case cases[] = {
+        {"the database file", "data.db", true},
+        {"an index left read-only by an earlier start", "data.db-shm", false},
+        {"a log left read-only by an earlier start", "data.db-wal", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString readOnly = data(c.readOnly);
+        if (!QFileInfo::exists(readOnly)) {
+            QFile f(readOnly);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        ASSERT_TRUE(lanxu::test::giveToOrdinaryUser(folder.path()));
+        ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner));
+
+        const QString first = loginAsOrdinaryUser();
+        if (c.refused) {
+            EXPECT_FALSE(first.startsWith(QStringLiteral("accepted"))) << first.toStdString();
+            EXPECT_TRUE(first.contains(file)) << first.toStdString();
+            EXPECT_TRUE(first.contains(QStringLiteral("只读")) && first.contains(QStringLiteral("写入权限")))
+                << first.toStdString();
+            EXPECT_FALSE(first.contains(QStringLiteral("升级"))) << first.toStdString();
+            // Nothing was made beside the file that would refuse the next start.
+            for (const char* journal : {"data.db-shm", "data.db-wal"})
+                EXPECT_FALSE(QFileInfo::exists(data(journal))) << journal;
+            // The owner does as told.
+            ASSERT_TRUE(QFile::setPermissions(readOnly, ownerOnly()));
+            const QString mended = loginAsOrdinaryUser();
+            EXPECT_TRUE(mended.startsWith(QStringLiteral("accepted"))) << mended.toStdString();
+        } else {
+            EXPECT_TRUE(first.startsWith(QStringLiteral("accepted"))) << first.toStdString();
+        }
+        for (const char* journal : {"data.db-shm", "data.db-wal"})
+            if (QFileInfo::exists(data(journal)))
+                EXPECT_EQ(QFileInfo(data(journal)).permissions() & ownerOnly(), ownerOnly()) << journal;
+    }
+}
+
+// A settings file the user cannot write: the login goes ahead; only what it would remember is
+// lost, and that is said once, however many presses it takes.
+TEST_F(FilesOfAnotherMode, AReadOnlySettingsFileDoesNotStopTheLogin)
+{
+    const QString ini = settings::filePath();
+    ASSERT_TRUE(QFile::setPermissions(ini, QFile::ReadOwner));
+    QFile before(ini);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray text = before.readAll();
+    const auto shown = lanxu::test::runAsOrdinaryUser([this] {
+        auto dialog = openDialog();
+        attempt(*dialog, QStringLiteral("zs"), QStringLiteral("bad"));
+        attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
+        const bool accepted = dialog->result() == QDialog::Accepted && ctx.login().OperatorCode == QLatin1String("001");
+        dialog.reset();
+        ctx.setDb(nullptr);
+        return (accepted ? QStringLiteral("accepted\n") : QString()) + ui.texts().join(QLatin1Char('\n'));
+    });
+    ASSERT_TRUE(shown.has_value());
+    const QStringList lines = shown->split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.value(0), QStringLiteral("accepted")) << shown->toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("没有保存")).size(), 1) << shown->toStdString();
+    EXPECT_EQ(lines.filter(wrongPassword()).size(), 1) << shown->toStdString();
+    EXPECT_TRUE(shown->contains(ini)) << shown->toStdString();
+    QFile after(ini);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), text);
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("Default.ini*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Default.ini")});
 }
 
 TEST_F(StartupFaultTest, AServerPasswordSealedElsewhereLeavesTheBoxEmpty)
