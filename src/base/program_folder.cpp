@@ -33,6 +33,11 @@ QString programPath(const QString& relative)
     return QDir(programFolder()).filePath(relative);
 }
 
+QString backupFolder()
+{
+    return programPath(BackupFolderName);
+}
+
 void setProgramFolder(const QString& folder)
 {
     overrideFolder() = folder;

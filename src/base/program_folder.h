@@ -9,6 +9,12 @@ namespace lanxu {
 QString programFolder();
 // A path inside the program folder ("data/data.db").
 QString programPath(const QString& relative);
+// The name of the backups' folder under the program folder. File names differ by case here:
+// every copy (at exit, before an upgrade or an initialisation) and the first table export use
+// this one name.
+inline constexpr QLatin1StringView BackupFolderName{"backup"};
+// That folder: programPath(BackupFolderName).
+QString backupFolder();
 // Overrides the folder for this process (tests); an empty text restores the default.
 void setProgramFolder(const QString& folder);
 

@@ -86,7 +86,7 @@ inline constexpr Key srtxS{u"xsd", u"srtxS"};        // days listed by the birth
 
 // Table import and export.
 namespace dc {
-inline constexpr Key tlj{u"dc", u"tlj"};  // folder; empty means "Backup" in the program folder
+inline constexpr Key tlj{u"dc", u"tlj"};  // folder; empty means the backups' folder
 }  // namespace dc
 
 // Scale label layout: "start,length" inside the 13-digit label, except BZ.

@@ -156,7 +156,7 @@ bool runInitialisationCommand(db::Database& db, InitialisationKind kind, const C
         return false;
     try {
         const BusyScope busy(hooks);
-        initialiseData(db, kind, programPath(QStringLiteral("backup")));
+        initialiseData(db, kind, backupFolder());
     } catch (const std::exception& e) {
         ui().message(QStringLiteral("帐套初始化失败！原因：") + exceptionText(e), caption, MsgIcon::Warning);
         return false;

@@ -29,7 +29,7 @@ QString withSlash(const QString& folder)
 // that cannot be made is left to the copy, which then fails.
 QString defaultBackupFolder()
 {
-    const QString folder = programPath(QStringLiteral("backup"));
+    const QString folder = backupFolder();
     QDir().mkpath(folder);
     return withSlash(folder);
 }
@@ -149,7 +149,7 @@ bool DatabaseCare::exitQuery()
         } catch (const std::exception&) {
         }
         if (folder.isEmpty()) {
-            ui().message(QStringLiteral("备份路径错，自动备份到软件安装目录下面\"backup\""), programTitle());
+            ui().message(QStringLiteral("备份路径错，自动备份到软件安装目录下面\"%1\"").arg(BackupFolderName), programTitle());
             folder = defaultBackupFolder();
         }
         try {
@@ -208,7 +208,7 @@ QString DatabaseCare::databaseFile()
 
 void DatabaseCare::restoreCommand(const std::function<bool()>& closeWindows)
 {
-    const QString chosen = ui().openFileName(QStringLiteral("打开"), QDir::current().filePath(QStringLiteral("backup")),
+    const QString chosen = ui().openFileName(QStringLiteral("打开"), backupFolder(),
                                              QStringLiteral("打开 (*.bak);;所有文件 (*)"));
     if (chosen.isEmpty())
         return;

@@ -129,7 +129,7 @@ QStringList upgradeStepDescriptions()
 {
     QStringList lines = {
         QStringLiteral("检查数据库版本：比本程序新的数据库不升级"),
-        QStringLiteral("有待升级的版本时，先备份数据库文件到 backup 文件夹（网络版请在服务器端备份）"),
+        QStringLiteral("有待升级的版本时，先备份数据库文件到 %1 文件夹（网络版请在服务器端备份）").arg(BackupFolderName),
         QStringLiteral("逐个版本升级数据库结构，每个版本一个事务；失败时数据库停在上一个完整版本"),
     };
     for (const QString& code : repairedPrintFormats())
@@ -213,7 +213,7 @@ UpgradeRun upgradeDatabase(db::Database& db, const db::SeedOptions& seed, const 
 
 void upgradeAtLogin(db::Database& db, const db::SeedOptions& seed)
 {
-    const UpgradeRun run = upgradeDatabase(db, seed, programPath(QStringLiteral("backup")));
+    const UpgradeRun run = upgradeDatabase(db, seed, backupFolder());
     if (!run.ok())
         throw db::DbError(QStringLiteral("帐套升级失败！原因：") + run.failure);
 }
@@ -227,7 +227,7 @@ std::optional<UpgradeRun> runUpgradeCommand(db::Database& db, const CommandHooks
     std::optional<UpgradeRun> run;
     {
         const BusyScope busy(hooks);
-        run = upgradeDatabase(db, seed, programPath(QStringLiteral("backup")));
+        run = upgradeDatabase(db, seed, backupFolder());
     }
     if (run->ok())
         ui().message(QStringLiteral("帐套升级成功！"), QStringLiteral("提示："), MsgIcon::Information);

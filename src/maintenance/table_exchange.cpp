@@ -237,7 +237,7 @@ QString exchangeFolder()
 {
     const std::optional<QString> stored = settings::value(settings::dc::tlj);
     if (!stored || stored->isEmpty())
-        return programPath(QStringLiteral("Backup"));
+        return backupFolder();
     return *stored;
 }
 
@@ -267,8 +267,11 @@ QString employeeTableRefusal(bool exporting)
 QString exportTables(db::Database& db, const QString& operatorCode, const QString& folder, ExchangeKind kind,
                      const ExchangeProgress& progress)
 {
+    // The folder offered at first is made for the first export.
+    if (QDir::cleanPath(folderPath(folder)) == QDir::cleanPath(backupFolder()))
+        QDir().mkpath(backupFolder());
     if (!QFileInfo(folderPath(folder)).isDir())
-        fail(QStringLiteral("文件夹“%1”不存在").arg(folder));
+        fail(QStringLiteral("文件夹“%1”不存在。请点击文件夹图标选择一个已有的文件夹（或先建立这个文件夹）后再导出。").arg(folder));
     QString refusal;
     // Written under temporary names; put in place only when every table is written.
     std::vector<std::pair<QString, QString>> files;

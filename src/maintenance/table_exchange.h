@@ -28,7 +28,8 @@ struct ExchangeTable {
     QString flag;         // XZ
 };
 
-// The folder of [dc] tlj; "Backup" under the program folder when the key is missing or empty.
+// The folder of [dc] tlj; the backups' folder (backupFolder()) when the key is missing or empty:
+// an export into it makes it when missing.
 QString exchangeFolder();
 void saveExchangeFolder(const QString& folder);
 // The file of a table: the folder (with or without a final separator, "\" read as "/"), the

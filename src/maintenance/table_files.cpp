@@ -1,5 +1,7 @@
 #include "maintenance/table_files.h"
 
+#include "db/database_file.h"
+
 #include "base/date_text.h"
 #include "base/decimal.h"
 #include "base/gbk_codec.h"
@@ -216,6 +218,7 @@ QString datColumnHeader(const db::ColumnDef& column)
 
 void writeDatFile(const QString& path, const std::vector<const db::ColumnDef*>& columns, const RowSource& rows)
 {
+    db::createOwnerOnlyFile(path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         fail(QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString()));
@@ -278,6 +281,7 @@ void readDatFile(const QString& path, FileRows& rows)
 
 void writeXlsxFile(const QString& path, const std::vector<const db::ColumnDef*>& columns, const RowSource& rows)
 {
+    db::createOwnerOnlyFile(path);
     lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
     if (!book)
         fail(QStringLiteral("无法建立工作簿“%1”").arg(path));

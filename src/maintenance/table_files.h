@@ -61,6 +61,8 @@ using RowSource = std::function<void(const std::function<void(const ProgramRow&)
 // "name:type" of a column in a table file.
 QString datColumnHeader(const db::ColumnDef& column);
 
+// The writers make the file the owner's alone from its first byte (password hashes, members'
+// phones).
 // Writes a table file. Throws std::runtime_error when the file cannot be written.
 void writeDatFile(const QString& path, const std::vector<const db::ColumnDef*>& columns, const RowSource& rows);
 // Reads a table file: UTF-8 (a leading byte order mark is skipped), or GBK when the file is not

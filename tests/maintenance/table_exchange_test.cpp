@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QMap>
 #include <QSqlQuery>
+#include <sys/stat.h>
 
 namespace lanxu::test {
 namespace {
@@ -414,6 +415,29 @@ TEST_P(TableExchangeTest, AFailedImportChangesNoTable)
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_KH WHERE BM = '001'").toInt(), 1);
 }
 
+// The files hold password hashes (BM_YG) and members' phones (BM_KH): the owner's alone, as the
+// backups are, whatever the umask, also where an earlier export left a file readable by all.
+TEST_P(TableExchangeTest, ExportedFilesAreTheOwnersAlone)
+{
+    QFile earlier(QDir(dir()).filePath("BM_YG.dat"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.close();
+    ASSERT_TRUE(QFile::setPermissions(earlier.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    const mode_t umaskBefore = ::umask(022);
+    maintenance::exportTables(db(), Administrator, dir(), ExchangeKind::Dat);
+    maintenance::exportTables(db(), Administrator, dir(), ExchangeKind::Excel);
+    ::umask(umaskBefore);
+    const QFileInfoList written = QDir(dir()).entryInfoList(QDir::Files);
+    QStringList names;
+    for (const QFileInfo& f : written) {
+        names << f.fileName();
+        EXPECT_EQ(f.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther), 0)
+            << f.fileName().toStdString();
+    }
+    EXPECT_TRUE(names.contains("BM_YG.dat") && names.contains("BM_YG.xlsx") && names.contains("BM_KH.xlsx"))
+        << names.join(' ').toStdString();
+}
+
 TEST_P(TableExchangeTest, AFailedExportLeavesThePreviousFiles)
 {
     maintenance::exportTables(db(), Administrator, dir(), ExchangeKind::Dat);
@@ -464,9 +488,9 @@ LANXU_BACKENDS(TableExchangeTest);
 TEST(TableExchangeFolderTest, FolderFromSettingsAndFileNames)
 {
     TempProgramFolder folder;
-    EXPECT_EQ(maintenance::exchangeFolder(), programPath("Backup"));
+    EXPECT_EQ(maintenance::exchangeFolder(), backupFolder());
     settings::write(settings::dc::tlj, QString());
-    EXPECT_EQ(maintenance::exchangeFolder(), programPath("Backup"));
+    EXPECT_EQ(maintenance::exchangeFolder(), backupFolder());
     maintenance::saveExchangeFolder("/data/x");
     EXPECT_EQ(maintenance::exchangeFolder(), "/data/x");
     for (const char* typed : {"/data/x", "/data/x/", "\\data\\x\\"})

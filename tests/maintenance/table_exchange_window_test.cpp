@@ -6,6 +6,7 @@
 #include "ui/shell/main_window_fixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,7 +31,7 @@ TEST_F(TableExchangeWindowTest, ExportsToTheTypedFolderAndKeepsItOnClose)
     auto* progress = window->findChild<QProgressBar*>("ProgressBar1");
     auto* start = window->findChild<QPushButton*>("SpeedButton1");
     ASSERT_TRUE(folder && grid && progress && start);
-    EXPECT_EQ(folder->text(), programPath("Backup"));  // a fresh install has no folder yet
+    EXPECT_EQ(folder->text(), backupFolder());  // a fresh install has no folder yet
     EXPECT_EQ(window->action(), maintenance::ExchangeAction::Export);
     EXPECT_EQ(window->kind(), maintenance::ExchangeKind::Dat);
     EXPECT_GT(grid->rowCount(), 30);
@@ -45,11 +46,20 @@ TEST_F(TableExchangeWindowTest, ExportsToTheTypedFolderAndKeepsItOnClose)
     EXPECT_GE(form.Pc()->count(), 2);
     EXPECT_EQ(form.Pc()->tabText(form.Pc()->count() - 1), QStringLiteral("数据导入导出"));
 
-    // A folder that does not exist: the failure and its reason.
+    // The first export goes into the folder offered, made for it.
+    ASSERT_FALSE(QFileInfo::exists(backupFolder()));
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("导出成功！")});
+    EXPECT_TRUE(QFile::exists(backupFolder() + "/BM_YG.dat"));
+
+    // A folder that does not exist: the failure, its reason and what to do.
+    ui_.clear();
     folder->setText(folder_.file("missing"));
     QTest::mouseClick(start, Qt::LeftButton);
     ASSERT_EQ(ui_.texts().size(), 1);
-    EXPECT_TRUE(ui_.texts()[0].startsWith(QStringLiteral("导出失败！原因：")));
+    EXPECT_TRUE(ui_.texts()[0].startsWith(QStringLiteral("导出失败！原因：文件夹“%1”不存在").arg(folder_.file("missing"))))
+        << ui_.texts()[0].toStdString();
+    EXPECT_TRUE(ui_.texts()[0].contains(QStringLiteral("选择"))) << ui_.texts()[0].toStdString();
 
     // The chooser fills the folder; Excel is chosen by its button.
     ASSERT_TRUE(QDir().mkpath(folder_.file("out")));
