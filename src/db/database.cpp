@@ -333,6 +333,13 @@ bool DbError::isBusy() const
     return ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
 }
 
+bool DbError::isDiskFull() const
+{
+    bool ok = false;
+    const int code = nativeCode_.toInt(&ok) & 0xFF;
+    return (ok && code == SQLITE_FULL) || nativeCode_ == QLatin1String("53100");
+}
+
 bool DbError::isDuplicateKey() const
 {
     // PostgreSQL unique_violation; SQLite SQLITE_CONSTRAINT_PRIMARYKEY and SQLITE_CONSTRAINT_UNIQUE.

@@ -30,6 +30,8 @@ public:
     bool isDuplicateKey() const;
     // The database is busy: another program holds the write lock of the SQLite file.
     bool isBusy() const;
+    // The disk (of the SQLite file, or of the server) is full.
+    bool isDiskFull() const;
 
 private:
     QString message_;

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <sqlite3.h>
 
 namespace lanxu::maintenance {
 
@@ -45,28 +48,64 @@ QString existingFolder(const QString& bf)
 }
 
 
+// A file refused as the database: why, and what to do.
+class RefusedFile : public std::runtime_error {
+public:
+    explicit RefusedFile(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+QString damagedFileText(const QString& name, const QString& detail)
+{
+    return QStringLiteral("文件“%1”已损坏（没有通过完整性检查），不能作为数据库使用。请选择另一个备份文件"
+                          "（例如 %2 文件夹中较早的备份）。")
+               .arg(name, BackupFolderName) +
+           QLatin1Char('\n') + db::technicalLine(detail);
+}
+
+QString foreignFileText(const QString& name)
+{
+    return QStringLiteral("文件“%1”不是本程序的数据库，不能用于恢复。请选择本程序“账套备份”或退出时备份的 .bak 文件。").arg(name);
+}
+
 // A file that is to become the database: a database that passes the integrity check and holds
 // this program's tables at a version this program can read, brought to the current version, its
-// log folded into the file.
-void checkDatabaseFile(const QString& file)
+// log folded into the file. 'shown' is the name the refusal gives it. Throws RefusedFile for a
+// file that is not such a database, DbError or std::runtime_error when it cannot be read.
+void checkDatabaseFile(const QString& file, const QString& shown)
 {
-    const QString name = QDir::toNativeSeparators(file);
-    auto db = db::Database::openSqlite(file);
-    const QString check = db->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+    const QString name = QDir::toNativeSeparators(shown);
+    std::unique_ptr<db::Database> db;
+    QString check;
+    try {
+        db = db::Database::openSqlite(file);
+        check = db->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+    } catch (const db::DbError& e) {
+        const int code = e.nativeCode().toInt() & 0xFF;
+        if (code == SQLITE_NOTADB)
+            throw RefusedFile(foreignFileText(name));
+        if (code == SQLITE_CORRUPT)
+            throw RefusedFile(damagedFileText(name, e.message()));
+        throw;
+    }
     if (check.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
-        throw std::runtime_error(
-            (QStringLiteral("数据库文件“%1”没有通过完整性检查（文件已损坏）。请用备份恢复数据库。").arg(name) +
-             QLatin1Char('\n') + db::technicalLine(check))
-                .toStdString());
+        throw RefusedFile(damagedFileText(name, check));
     const int version = db::currentSchemaVersion(*db);
     if (!db::holdsProgramTables(*db) || version < 1)
-        throw std::runtime_error(QStringLiteral("文件“%1”不是本程序的数据库。").arg(name).toStdString());
+        throw RefusedFile(foreignFileText(name));
     if (version > db::latestSchemaVersion())
-        throw std::runtime_error(
-            QStringLiteral("文件“%1”是新版程序的数据库（版本 %2），本程序无法使用。请先升级程序。").arg(name).arg(version).toStdString());
+        throw RefusedFile(QStringLiteral("文件“%1”是新版程序的数据库（版本 %2），本程序无法使用。请先升级程序，再恢复这个备份。")
+                              .arg(name)
+                              .arg(version));
     if (version < db::latestSchemaVersion())
         db::migrate(*db);
     db->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+}
+
+// The copy failed because its disk is full.
+bool diskIsFull(const std::exception& e)
+{
+    const auto* dbe = dynamic_cast<const db::DbError*>(&e);
+    return (dbe && dbe->isDiskFull()) || QString::fromUtf8(e.what()).contains(QString::fromLocal8Bit(std::strerror(ENOSPC)));
 }
 
 QString reasonOf(const std::exception& e)
@@ -154,9 +193,13 @@ bool DatabaseCare::exitQuery()
         }
         try {
             copyDatabase(db_, folder + datedBackupName(ui().today()));
-        } catch (const std::exception&) {
-            ui().message(QStringLiteral("备份失败！\n无法写入备份文件夹“%1”。请在“公司信息”的“备份位置”中选择一个可以写入的文件夹。")
-                             .arg(QDir::toNativeSeparators(QDir::cleanPath(folder))),
+        } catch (const std::exception& e) {
+            const QString where = QDir::toNativeSeparators(QDir::cleanPath(folder));
+            ui().message(diskIsFull(e) ? QStringLiteral("备份失败！\n磁盘空间已满，备份没有写入文件夹“%1”。请释放该文件夹所在磁盘的空间，"
+                                                        "或在“公司信息”的“备份位置”中选择另一个磁盘上的文件夹。")
+                                             .arg(where)
+                                       : QStringLiteral("备份失败！\n无法写入备份文件夹“%1”。请在“公司信息”的“备份位置”中选择一个可以写入的文件夹。")
+                                             .arg(where),
                          programTitle());
         }
     }
@@ -170,7 +213,11 @@ void DatabaseCare::weekdayBackup()
         db::Database* local = localDatabase();
         if (!local)
             return;
-        QString folder = db_.isPostgres() ? QString() : companyBackupFolder();
+        QString folder;
+        try {
+            folder = companyBackupFolder();
+        } catch (const std::exception&) {
+        }
         if (folder.isEmpty())
             folder = defaultBackupFolder();
         copyDatabase(*local, folder + weekdayBackupName(ui().today()));
@@ -214,16 +261,22 @@ void DatabaseCare::restoreCommand(const std::function<bool()>& closeWindows)
         return;
     const QString target = databaseFile();
     const QString staged = db::restoredFileOf(target);
-    auto fail = [&] {
+    auto fail = [&](const QString& reason) {
         QFile::remove(staged);
-        ui().message(QStringLiteral("恢复失败，请重试!"), programTitle());
+        ui().message(QStringLiteral("恢复失败，请重试!") + QLatin1Char('\n') + reason, programTitle());
     };
     try {
         db::setAside(staged);
+        if (!QFileInfo(chosen).isFile())
+            throw std::runtime_error(QStringLiteral("无法打开文件“%1”：文件不存在。").arg(QDir::toNativeSeparators(chosen)).toStdString());
         db::copyOwnerOnly(chosen, staged);
-        checkDatabaseFile(staged);
-    } catch (const std::exception&) {
-        fail();
+        checkDatabaseFile(staged, chosen);
+    } catch (const RefusedFile& e) {
+        QFile::remove(staged);
+        ui().message(QStringLiteral("恢复失败！") + QLatin1Char('\n') + QString::fromUtf8(e.what()), programTitle());
+        return;
+    } catch (const std::exception& e) {
+        fail(reasonOf(e));
         return;
     }
     if (!closeWindows()) {
@@ -234,8 +287,8 @@ void DatabaseCare::restoreCommand(const std::function<bool()>& closeWindows)
         db::replaceDatabaseFile(db_.isPostgres() ? nullptr : &db_, target, staged);
         if (db_.isPostgres())
             db_.reconnect();
-    } catch (const std::exception&) {
-        fail();
+    } catch (const std::exception& e) {
+        fail(reasonOf(e));
         return;
     }
     ui().message(QStringLiteral("成功恢复数据！"), programTitle());
@@ -259,7 +312,7 @@ void DatabaseCare::compactCommand(const std::function<bool()>& closeWindows)
         db::setAside(compacted);
         staged = true;
         copyDatabase(*source, compacted);
-        checkDatabaseFile(compacted);
+        checkDatabaseFile(compacted, compacted);
         local_.reset();
         db::replaceDatabaseFile(db_.isPostgres() ? nullptr : &db_, target, compacted);
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include "base/program_folder.h"
 #include "maintenance/data_initialisation.h"
 #include "session/login_service.h"
+#include "support/full_disk.h"
 #include "support/recording_ui.h"
 #include "support/test_env.h"
 #include "db/migrations.h"
@@ -126,6 +127,45 @@ TEST_F(DatabaseCareTest, TheDefaultBackupFolderIsMadeWhenMissing)
     EXPECT_TRUE(failed.contains(folder.file("backup"))) << failed.toStdString();
 }
 
+// A full disk at the exit copy is said as such, not as a folder to choose.
+TEST_F(DatabaseCareTest, AFullDiskAtTheExitCopySaysTheDiskIsFull)
+{
+    ASSERT_TRUE(QDir().mkpath(folder.file("bf")));
+    db->execute("UPDATE BM_GSXX SET BF = ?", {folder.file("bf") + "/"});
+    {
+        FullDisk full(folder.file("bf"));
+        db->reconnect();
+        ui.answers = {Answer::Yes};
+        EXPECT_TRUE(DatabaseCare(*db, login).exitQuery());
+    }
+    db->reconnect();
+    ASSERT_EQ(ui.texts().size(), 2) << ui.texts().join('|').toStdString();
+    const QString failed = ui.texts()[1];
+    EXPECT_TRUE(failed.startsWith(QStringLiteral("备份失败！\n"))) << failed.toStdString();
+    EXPECT_TRUE(failed.contains(QStringLiteral("磁盘空间已满"))) << failed.toStdString();
+    EXPECT_TRUE(failed.contains(folder.file("bf"))) << failed.toStdString();
+    EXPECT_FALSE(failed.contains(QStringLiteral("选择一个可以写入的文件夹"))) << failed.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.file("bf/") + maintenance::datedBackupName(ui.fixedToday)));
+}
+
+// In network mode the weekday copy of the local file goes to the company's backup folder as well.
+TEST_F(DatabaseCareTest, TheWeekdayCopyInNetworkModeGoesToTheCompanyFolder)
+{
+    LANXU_REQUIRE_SERVER();
+    PgTestDatabase pg(*testServer());
+    auto server = pg.connect();
+    db::migrate(*server);
+    ASSERT_TRUE(QDir().mkpath(folder.file("bf")));
+    server->execute("DELETE FROM BM_GSXX");
+    server->execute("INSERT INTO BM_GSXX (GSMC, BF) VALUES ('x', ?)", {folder.file("bf") + "\\"});
+    login.NetMode = "TSQL";
+    ui.answers = {Answer::No};
+    EXPECT_TRUE(DatabaseCare(*server, login).exitQuery());
+    ASSERT_TRUE(QFile::exists(folder.file("bf/") + maintenance::weekdayBackupName(ui.fixedToday)));
+    EXPECT_EQ(warehousesIn(folder.file("bf/") + maintenance::weekdayBackupName(ui.fixedToday)), 1);
+    EXPECT_FALSE(QFile::exists(weekdayCopy()));
+}
+
 TEST_F(DatabaseCareTest, ACopyTakenDuringOpenWritesHoldsExactlyTheCommittedRows)
 {
     auto other = db::Database::openSqlite(folder.file("data/data.db"));
@@ -186,15 +226,42 @@ TEST_F(DatabaseCareTest, RestoreChecksTheFileThenReplacesTheDatabase)
         auto newer = db::Database::openSqlite(folder.file("newer.bak"));
         newer->execute(QStringLiteral("PRAGMA user_version = %1").arg(db::latestSchemaVersion() + 1));
     }
-    for (const char* name : {"text.bak", "foreign.bak", "newer.bak", "missing.bak"}) {
-        SCOPED_TRACE(name);
+    {
+        // Pages in the middle of a sound backup overwritten.
+        ASSERT_TRUE(QFile::copy(folder.file("good.bak"), folder.file("damaged.bak")));
+        QFile damaged(folder.file("damaged.bak"));
+        ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+        ASSERT_GT(damaged.size(), 4096 * 12);
+        ASSERT_TRUE(damaged.seek(4096 * 4));
+        damaged.write(QByteArray(4096 * 6, '\xEE'));
+    }
+    // Each refusal says why and what to do.
+    struct Refusal {
+        const char* name;
+        QString why;
+        QString whatToDo;
+    };
+    const Refusal refusals[] = {
+        {"text.bak", QStringLiteral("不是本程序的数据库"), QStringLiteral("请选择")},
+        {"foreign.bak", QStringLiteral("不是本程序的数据库"), QStringLiteral("请选择")},
+        {"newer.bak", QStringLiteral("新版程序的数据库"), QStringLiteral("请先升级程序")},
+        {"damaged.bak", QStringLiteral("已损坏"), QStringLiteral("请选择")},
+        {"missing.bak", QStringLiteral("无法打开"), QStringLiteral("请重试")},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
         ui.clear();
-        ui.fileNames = {folder.file(name)};
+        ui.fileNames = {folder.file(r.name)};
         DatabaseCare(*db, login).restoreCommand(windowsClose);
-        EXPECT_EQ(ui.texts(), QStringList{restoreFailed});
+        ASSERT_EQ(ui.texts().size(), 1);
+        const QString text = ui.texts()[0];
+        EXPECT_TRUE(text.startsWith(QStringLiteral("恢复失败"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(folder.file(r.name))) << text.toStdString();
+        EXPECT_TRUE(text.contains(r.why)) << text.toStdString();
+        EXPECT_TRUE(text.contains(r.whatToDo)) << text.toStdString();
         EXPECT_EQ(closes, 0);
         // The program still reads and writes its database.
-        db->execute("UPDATE BM_CK SET MC = ? WHERE BM = '02'", {name});
+        db->execute("UPDATE BM_CK SET MC = ? WHERE BM = '02'", {r.name});
         EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM BM_CK").toInt(), 2);
     }
 
@@ -210,7 +277,8 @@ TEST_F(DatabaseCareTest, RestoreChecksTheFileThenReplacesTheDatabase)
         auto other = db::Database::openSqlite(folder.file("data/data.db"));
         ui.fileNames = {folder.file("good.bak")};
         DatabaseCare(*db, login).restoreCommand(windowsClose);
-        EXPECT_EQ(ui.texts().last(), restoreFailed);
+        EXPECT_TRUE(ui.texts().last().startsWith(restoreFailed + QLatin1Char('\n'))) << ui.texts().last().toStdString();
+        EXPECT_TRUE(ui.texts().last().contains(QStringLiteral("占用"))) << ui.texts().last().toStdString();
         EXPECT_EQ(other->scalar("SELECT COUNT(*) FROM BM_CK").toInt(), 2);
     }
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM BM_CK").toInt(), 2);
