@@ -1,6 +1,7 @@
 // Backups of the database file at exit and on command.
 
 #include "maintenance/database_care.h"
+#include "db/database_file.h"
 #include "base/program_folder.h"
 #include "maintenance/data_initialisation.h"
 #include "session/login_service.h"
@@ -449,6 +450,27 @@ TEST_F(InterruptedSwap, EveryIntermediateStateKeepsTheShop)
                 ASSERT_TRUE(QFile::remove(kept.filePath()));
         }
     }
+}
+
+// The new file takes the database's name but does not open: the previous file comes back under
+// the name and the connection works on it. The previous file may go only once the new one opened.
+TEST_F(InterruptedSwap, ANewFileThatDoesNotOpenPutsThePreviousBack)
+{
+    db->execute("INSERT INTO BM_CK (BM, MC) VALUES ('02', 'b')");
+    const int shop = warehouses(*db);
+    const QString file = data("data.db");
+    const QString staged = data("data.db.restore");
+    {
+        QFile out(staged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(8192, '\x5A'));
+    }
+    EXPECT_THROW(db::replaceDatabaseFile(db.get(), file, staged), std::exception);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(warehouses(*db), shop);
+    db->execute("INSERT INTO BM_CK (BM, MC) VALUES ('03', 'c')");
+    EXPECT_EQ(warehouses(*db::Database::openSqlite(file)), shop + 1);
+    EXPECT_FALSE(QFileInfo::exists(data("data.db.old")));
 }
 
 TEST_F(InterruptedSwap, LeftOversThatAreNoDatabaseStopTheStartWithWhatToDo)
