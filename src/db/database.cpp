@@ -340,6 +340,13 @@ bool DbError::isDiskFull() const
     return (ok && code == SQLITE_FULL) || nativeCode_ == QLatin1String("53100");
 }
 
+bool DbError::isDamagedFile() const
+{
+    bool ok = false;
+    const int code = nativeCode_.toInt(&ok) & 0xFF;
+    return ok && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB);
+}
+
 bool DbError::isDuplicateKey() const
 {
     // PostgreSQL unique_violation; SQLite SQLITE_CONSTRAINT_PRIMARYKEY and SQLITE_CONSTRAINT_UNIQUE.

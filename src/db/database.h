@@ -32,6 +32,8 @@ public:
     bool isBusy() const;
     // The disk (of the SQLite file, or of the server) is full.
     bool isDiskFull() const;
+    // The SQLite file is damaged or no database.
+    bool isDamagedFile() const;
 
 private:
     QString message_;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -61,17 +62,44 @@ void keepPrevious(const QString& target, const QString& previous)
     }
 }
 
-// A file that the program can open as its own database, without changing it.
+// A file that the program can open as its own database, without changing it. The index and log
+// that reading makes beside a file in WAL mode go again.
 bool isSoundDatabase(const QString& file)
 {
+    const QString wal = file + QStringLiteral("-wal");
+    const QString shm = file + QStringLiteral("-shm");
+    const bool hadWal = QFileInfo::exists(wal);
+    const bool hadShm = QFileInfo::exists(shm);
+    bool sound = false;
     try {
         auto db = Database::openSqliteReadOnly(file);
-        if (db->scalar(QStringLiteral("PRAGMA quick_check")).toString().compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
-            return false;
-        return holdsProgramTables(*db);
+        sound = db->scalar(QStringLiteral("PRAGMA quick_check")).toString().compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0 &&
+                holdsProgramTables(*db);
     } catch (const std::exception&) {
-        return false;
     }
+    if (!hadWal)
+        QFile::remove(wal);
+    if (!hadShm)
+        QFile::remove(shm);
+    return sound;
+}
+
+// The copies of the database that a replacement stages or keeps beside 'file', under their own
+// names and set aside ("temp.db.1"), in that order.
+QStringList copiesBeside(const QString& file)
+{
+    QStringList copies;
+    const QDir folder(folderOf(file));
+    for (const QString& base : {previousFileOf(file), compactedFileOf(file), restoredFileOf(file)}) {
+        const QString name = QFileInfo(base).fileName();
+        const QRegularExpression setAsideName(QStringLiteral("^%1\\.[0-9]+$").arg(QRegularExpression::escape(name)));
+        if (QFileInfo(base).isFile())
+            copies << base;
+        for (const QString& other : folder.entryList({name + QStringLiteral(".*")}, QDir::Files, QDir::Name))
+            if (setAsideName.match(other).hasMatch())
+                copies << folder.filePath(other);
+    }
+    return copies;
 }
 
 }  // namespace
@@ -248,6 +276,35 @@ void replaceDatabaseFile(Database* connection, const QString& target, const QStr
         QFile::remove(previous);
         syncFolder(folderOf(target));
     }
+}
+
+QStringList setAsideLeftOvers(const QString& file)
+{
+    QStringList moved;
+    if (!QFileInfo::exists(file))
+        return moved;
+    const QString previous = previousFileOf(file);
+    if (QFileInfo::exists(previous) && sameFile(previous, file)) {
+        QFile::remove(previous);
+        syncFolder(folderOf(file));
+    }
+    for (const QString& left : {previous, compactedFileOf(file), restoredFileOf(file)})
+        if (QFileInfo(left).isFile())
+            moved << setAside(left);
+    return moved;
+}
+
+QString soundCopiesText(const QString& file)
+{
+    QStringList sound;
+    for (const QString& copy : copiesBeside(file))
+        if (isSoundDatabase(copy))
+            sound << QStringLiteral("“%1”").arg(QFileInfo(copy).fileName());
+    if (sound.isEmpty())
+        return {};
+    return QStringLiteral("文件夹“%1”中的%2是完好的数据库副本（上次“压缩修复”或“账套恢复”中断时留下的），"
+                          "可能比备份文件更新：可以退出程序，把损坏的“%3”移到别处，再把%4复制为“%3”后启动程序。")
+        .arg(native(folderOf(file)), sound.join(QStringLiteral("、")), QFileInfo(file).fileName(), sound.first());
 }
 
 std::optional<QString> putBackInterruptedReplacement(const QString& file)

@@ -47,6 +47,16 @@ QString setAside(const QString& file);
 // opens the connection on it. Throws DbError or std::runtime_error.
 void replaceDatabaseFile(Database* connection, const QString& target, const QString& staged);
 
+// At start-up, for a database file that is there: the files that a cut-short replacement left
+// beside it (the previous file, the compacted and the restored copy) are set aside (a second name
+// of the database itself is removed); returns their new names, empty when there were none.
+QStringList setAsideLeftOvers(const QString& file);
+
+// For a message about a damaged database: the sentence naming the copies beside it (left or set
+// aside by a replacement) that are sound databases of this program, and what to do with them;
+// empty when there is none.
+QString soundCopiesText(const QString& file);
+
 // At start-up, for a database file that is missing: a file that a cut-short replacement left
 // beside it (the previous file first, then the staged copies) that opens as a sound database of
 // this program is renamed into place; returns its name. Nothing when no such file is there.

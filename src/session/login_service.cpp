@@ -89,18 +89,37 @@ db::PgParams serverParams(const NetworkFields& fields)
 
 std::unique_ptr<db::Database> openLocalDatabase(const QString& file, bool createWhenMissing)
 {
+    QStringList said;
     // A compaction or restore cut short (power failure) may have left the shop beside its name.
-    if (const auto putBack = db::putBackInterruptedReplacement(file)) {
-        ui().message(QStringLiteral("上次的“压缩修复”或“账套恢复”没有完成，数据库文件“%1”不在原处，已用“%2”放回。\n"
-                                    "如果当时是在恢复备份，请重新执行“账套恢复”。")
-                         .arg(QDir::toNativeSeparators(file), QFileInfo(*putBack).fileName()),
-                     QStringLiteral("注意"), MsgIcon::Warning);
+    if (const auto putBack = db::putBackInterruptedReplacement(file))
+        said << QStringLiteral("上次的“压缩修复”或“账套恢复”没有完成，数据库文件“%1”不在原处，已用“%2”放回。\n"
+                               "如果当时是在恢复备份，请重新执行“账套恢复”。")
+                    .arg(QDir::toNativeSeparators(file), QFileInfo(*putBack).fileName());
+    // What else such a command left are full copies of the shop: set aside, and said this once.
+    if (const QStringList aside = db::setAsideLeftOvers(file); !aside.isEmpty()) {
+        QStringList names;
+        for (const QString& f : aside)
+            names << QStringLiteral("“%1”").arg(QFileInfo(f).fileName());
+        said << QStringLiteral("上次中断的“压缩修复”或“账套恢复”留下的账套副本已改名保存在文件夹“%1”中：%2。"
+                               "它们是完整的账套数据（只有本用户能读取），程序继续使用数据库“%3”；确认不再需要后可以删除这些副本。")
+                    .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()), names.join(QStringLiteral("、")),
+                         QFileInfo(file).fileName());
     }
+    if (!said.isEmpty())
+        ui().message(said.join(QLatin1Char('\n')), QStringLiteral("注意"), MsgIcon::Warning);
     if (!createWhenMissing && !QFileInfo::exists(file))
         throw db::DbError(QStringLiteral("数据库文件不存在：%1").arg(file));
-    auto database = db::Database::openSqlite(file);
-    upgrade(*database);
-    return database;
+    try {
+        auto database = db::Database::openSqlite(file);
+        upgrade(*database);
+        return database;
+    } catch (const db::DbError& e) {
+        // A damaged file beside a sound copy: the message names the copy.
+        if (e.isDamagedFile())
+            if (const QString sound = db::soundCopiesText(file); !sound.isEmpty())
+                throw db::DbError(e.message() + QLatin1Char('\n') + sound, e.sql(), e.nativeCode());
+        throw;
+    }
 }
 
 LoginService::LoginService(AppContext& context) : ctx_(context) {}
@@ -172,8 +191,11 @@ bool LoginService::openDatabase(const NetworkFields& network)
     else
         ctx_.setDb(openLocalDatabase(programPath(QStringLiteral("data/data.db")), true));
     // A damaged or read-only file is said now, once, not by the first save that fails.
-    if (const QString problem = ctx_.db().healthProblem(); !problem.isEmpty())
+    if (QString problem = ctx_.db().healthProblem(); !problem.isEmpty()) {
+        if (const QString sound = db::soundCopiesText(ctx_.db().filePath()); !sound.isEmpty())
+            problem += QLatin1Char('\n') + sound;
         ui().message(problem, QStringLiteral("注意"), MsgIcon::Warning);
+    }
     return true;
 }
 

@@ -112,7 +112,9 @@ using UpgradeRoutine = std::function<void(db::Database& db, const db::SeedOption
 void setUpgradeRoutine(UpgradeRoutine routine);
 
 // Opens a SQLite database file, creating it with the full schema and the delivered rows when it
-// is missing and bringing an older file to the current schema.
+// is missing and bringing an older file to the current schema. What a cut-short compaction or
+// restore left is put back or set aside first, and said in one message; a damaged file's
+// failure names the sound copies beside it.
 std::unique_ptr<db::Database> openLocalDatabase(const QString& file, bool createWhenMissing);
 
 }  // namespace lanxu::login

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace lanxu::test {
 namespace {
@@ -385,6 +386,7 @@ TEST_F(InterruptedSwap, EveryIntermediateStateKeepsTheShop)
         const char* what;
         std::function<void()> leave;  // makes the folder's state from the shop in data.db
         bool putBack;                 // the start says it put a file back
+        QStringList setAside;         // the copies the start set aside and names, in the data folder
     };
     const std::vector<Case> cases = {
         {"old renamed, compacted copy not yet in place",
@@ -392,7 +394,8 @@ TEST_F(InterruptedSwap, EveryIntermediateStateKeepsTheShop)
              copyShopTo(data("temp.db"));
              ASSERT_TRUE(QFile::rename(file, data("data.db.old")));
          },
-         true},
+         true,
+         {"temp.db.1"}},
         {"old renamed, restored backup not yet in place",
          [&] {
              // The backup being restored is older: the shop as it was is what comes back.
@@ -400,24 +403,34 @@ TEST_F(InterruptedSwap, EveryIntermediateStateKeepsTheShop)
              db::Database::openSqlite(data("data.db.restore"))->execute("DELETE FROM BM_CK WHERE BM = '03'");
              ASSERT_TRUE(QFile::rename(file, data("data.db.old")));
          },
-         true},
-        {"only the previous file", [&] { ASSERT_TRUE(QFile::rename(file, data("data.db.old"))); }, true},
-        {"only the compacted copy", [&] { ASSERT_TRUE(QFile::rename(file, data("temp.db"))); }, true},
+         true,
+         {"data.db.restore.1"}},
+        {"only the previous file", [&] { ASSERT_TRUE(QFile::rename(file, data("data.db.old"))); }, true, {}},
+        {"only the compacted copy", [&] { ASSERT_TRUE(QFile::rename(file, data("temp.db"))); }, true, {}},
         {"a damaged previous file and a sound copy",
          [&] {
              ASSERT_TRUE(QFile::rename(file, data("temp.db")));
              garbage(data("data.db.old"));
          },
-         true},
+         true,
+         {"data.db.old.1"}},
         {"the previous file kept beside the database",
          [&] { ASSERT_TRUE(QFile::copy(file, data("data.db.old"))); },
-         false},
+         false,
+         {"data.db.old.1"}},
+        {"a second name of the database beside it",
+         [&] {
+             ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(data("data.db.old")).constData()), 0);
+         },
+         false,
+         {}},
         {"the previous kept and the copy staged",
          [&] {
              ASSERT_TRUE(QFile::copy(file, data("data.db.old")));
              copyShopTo(data("temp.db"));
          },
-         false},
+         false,
+         {"data.db.old.1", "temp.db.1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -429,10 +442,25 @@ TEST_F(InterruptedSwap, EveryIntermediateStateKeepsTheShop)
         std::unique_ptr<db::Database> started;
         ASSERT_NO_THROW(started = login::openLocalDatabase(file, true));
         EXPECT_EQ(warehouses(*started), shop);
-        EXPECT_EQ(ui.texts().size(), c.putBack ? 1 : 0) << ui.texts().join('|').toStdString();
+        // One message, saying what was put back and where the copies set aside are.
+        EXPECT_EQ(ui.texts().size(), c.putBack || !c.setAside.isEmpty() ? 1 : 0) << ui.texts().join('|').toStdString();
+        const QString said = ui.texts().value(0);
         if (c.putBack)
-            EXPECT_TRUE(ui.texts().value(0).contains(QStringLiteral("账套恢复"))) << ui.texts().value(0).toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("账套恢复"))) << said.toStdString();
+        for (const QString& aside : c.setAside) {
+            EXPECT_TRUE(said.contains(QStringLiteral("“%1”").arg(aside))) << said.toStdString();
+            EXPECT_TRUE(said.contains(folder.file("data"))) << said.toStdString();
+            EXPECT_TRUE(QFileInfo(data(aside.toUtf8().constData())).isFile()) << aside.toStdString();
+        }
+        // Reading the files left no index or log beside any of them but the database.
+        for (const QString& name : QDir(folder.file("data")).entryList(QDir::Files))
+            if (name.endsWith("-wal") || name.endsWith("-shm"))
+                EXPECT_TRUE(name.startsWith("data.db-")) << name.toStdString();
         started.reset();
+        // The next start says nothing more.
+        ui.clear();
+        login::openLocalDatabase(file, true).reset();
+        EXPECT_EQ(ui.texts(), QStringList{});
         // The next compaction keeps every row and leaves no stale file in the way.
         db->reconnect();
         ui.clear();

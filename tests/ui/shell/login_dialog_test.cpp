@@ -567,6 +567,58 @@ TEST_F(StartupFaultTest, ADamagedDatabaseIsReportedOnceAtLoginAndItsRowsStay)
     EXPECT_EQ(ctx.db().scalar("SELECT MC FROM BM_YG WHERE DLMC = 'ls'").toString(), QStringLiteral("李四"));
 }
 
+// A damaged database beside a sound copy that a cut-short compaction or restore left: the message
+// names the copy, which may be newer than any backup, and what to do with it.
+TEST_F(StartupFaultTest, ADamagedDatabaseBesideASoundCopyNamesTheCopy)
+{
+    const QString file = folder.file(QStringLiteral("data/data.db"));
+    const QString pristine = folder.file(QStringLiteral("pristine.db"));
+    {
+        auto db = db::Database::openSqlite(file);
+        db->execute("CREATE TABLE filler (a INTEGER PRIMARY KEY, b TEXT)");
+        db::Transaction tx(*db);
+        for (int i = 0; i < 3000; ++i)
+            db->execute("INSERT INTO filler (a, b) VALUES (?, ?)", {i, QString(80, QLatin1Char('z'))});
+        tx.commit();
+        db->exec("VACUUM INTO ?", {pristine});
+    }
+    const auto overwrite = [&](qint64 from, qint64 bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(from < 0 ? f.size() + from : from));
+        f.write(QByteArray(bytes, '\xEE'));
+    };
+    struct Case {
+        const char* what;
+        const char* copy;  // the sound copy beside the database
+        std::function<void()> damage;
+        bool opens;        // the login goes ahead with a warning (else it is refused)
+    };
+    const Case cases[] = {
+        {"no database any more", "data.db.old", [&] { overwrite(0, 8192); }, false},
+        {"damaged pages", "temp.db", [&] { overwrite(-4096 * 8, 4096 * 4); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& f : QDir(folder.file("data")).entryList(QDir::Files | QDir::Hidden))
+            if (f.startsWith(QLatin1String("data.db")) || f.startsWith(QLatin1String("temp.db")))
+                ASSERT_TRUE(QFile::remove(folder.file("data/" + f)));
+        ASSERT_TRUE(QFile::copy(pristine, file));
+        ASSERT_TRUE(QFile::copy(pristine, folder.file(QStringLiteral("data/") + QLatin1String(c.copy))));
+        c.damage();
+        ui.clear();
+        auto dialog = openDialog();
+        attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
+        EXPECT_EQ(dialog->result() == QDialog::Accepted, c.opens) << ui.texts().join('|').toStdString();
+        const QString said = ui.texts().join(QLatin1Char('\n'));
+        EXPECT_TRUE(said.contains(QStringLiteral("“%1").arg(QLatin1String(c.copy)))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("完好的数据库副本"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("复制为“data.db”"))) << said.toStdString();
+        dialog.reset();
+        ctx.setDb(nullptr);
+    }
+}
+
 TEST_F(StartupFaultTest, ABarcodeLibraryThatCannotBeWrittenOpensQuietly)
 {
     db::Database::openSqlite(folder.file(QStringLiteral("data/SP.db")))->execute(QStringLiteral("CREATE TABLE t (a)"));
