@@ -480,9 +480,12 @@ bool writeAll(int fd, const QByteArray& bytes)
 
 // Puts 'bytes' in place of the file in one step: a temporary file beside it, the owner's alone
 // from its first byte (the file holds sealed passwords), on the disk before it takes the file's
-// name and mode. A file that its owner made read-only is not replaced. Throws std::runtime_error.
-void replaceFile(const QString& path, const QByteArray& bytes)
+// name and mode (a link's target is written). A file that its owner made read-only is not
+// replaced. Throws std::runtime_error.
+void replaceFile(const QString& file, const QByteArray& bytes)
 {
+    const QFileInfo info(file);
+    const QString path = info.isSymLink() ? info.symLinkTarget() : file;
     const QByteArray target = QFile::encodeName(path);
     struct stat existing {};
     const bool exists = ::stat(target.constData(), &existing) == 0;
@@ -494,7 +497,7 @@ void replaceFile(const QString& path, const QByteArray& bytes)
         throw std::runtime_error(writeFailureText(path, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
     int error = 0;
     if (!writeAll(fd, bytes) || ::fsync(fd) != 0 || (exists && ::fchmod(fd, existing.st_mode & 07777) != 0))
-        error = errno;
+        error = errno ? errno : EIO;
     ::close(fd);
     if (!error && ::rename(temporary.constData(), target.constData()) != 0)
         error = errno;
