@@ -46,8 +46,10 @@ quint64 hashFolded(quint64 h, QStringView s)
             if (c >= 'A' && c <= 'Z')
                 c += 'a' - 'A';
         } else {
-            if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate())
-                c = QChar::surrogateToUcs4(s[i], s[++i]);
+            if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(s[i], s[i + 1]);
+                ++i;
+            }
             c = QChar::toCaseFolded(c);
         }
         h = (h ^ c) * 0x100000001b3ULL;

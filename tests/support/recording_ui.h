@@ -17,7 +17,7 @@ struct Shown {
     Buttons buttons = Buttons::Ok;
     QStringList args;  // program arguments, file filter
     bool secret = false;  // input box with hidden text
-    QString initial;      // text an input box starts with
+    QString initial{};    // text an input box starts with
 };
 
 class RecordingUi : public OperatorUi {
