@@ -85,9 +85,10 @@ protected:
         EXPECT_EQ(form.shownWindow(), w) << "in front: "
                                          << (form.shownWindow() ? form.shownWindow()->objectName().toStdString()
                                                                 : std::string("nothing"));
-        if (child->hasTab())
+        if (child->hasTab()) {
             EXPECT_EQ(form.Pc()->currentIndex(), formTabIndex(form.Pc(), w))
                 << "highlighted: " << form.Pc()->tabText(form.Pc()->currentIndex()).toStdString();
+        }
         EXPECT_EQ(form.mdiArea()->currentSubWindow(), frameOf(w));
         QWidget* focus = QApplication::focusWidget();
         EXPECT_TRUE(focus && (focus == w || w->isAncestorOf(focus) || frameOf(w)->isAncestorOf(focus)))

@@ -187,10 +187,12 @@ TEST_P(RechargeTest, MemberLookUpAndWhatNeedsANumberOrAMember)
     for (const Case& c : cases) {
         ui.clear();
         EXPECT_EQ(doc.lookUpMember(QString::fromUtf8(c.text)), c.found) << c.text;
-        if (c.code)
+        if (c.code) {
             EXPECT_EQ(doc.header().text(0, u"KHBM"), QString::fromLatin1(c.code)) << c.text;
-        if (c.found == RechargeDocument::Found::None)
+        }
+        if (c.found == RechargeDocument::Found::None) {
             EXPECT_EQ(ui.texts(), QStringList{"您所输入的编码不存在！"}) << c.text;
+        }
     }
     // Members kept per warehouse: only the operator's.
     login().MembersByWarehouse = "T";

@@ -445,8 +445,9 @@ TEST_F(InterruptedSwap, EveryIntermediateStateKeepsTheShop)
         // One message, saying what was put back and where the copies set aside are.
         EXPECT_EQ(ui.texts().size(), c.putBack || !c.setAside.isEmpty() ? 1 : 0) << ui.texts().join('|').toStdString();
         const QString said = ui.texts().value(0);
-        if (c.putBack)
+        if (c.putBack) {
             EXPECT_TRUE(said.contains(QStringLiteral("账套恢复"))) << said.toStdString();
+        }
         for (const QString& aside : c.setAside) {
             EXPECT_TRUE(said.contains(QStringLiteral("“%1”").arg(aside))) << said.toStdString();
             EXPECT_TRUE(said.contains(folder.file("data"))) << said.toStdString();
@@ -454,8 +455,9 @@ TEST_F(InterruptedSwap, EveryIntermediateStateKeepsTheShop)
         }
         // Reading the files left no index or log beside any of them but the database.
         for (const QString& name : QDir(folder.file("data")).entryList(QDir::Files))
-            if (name.endsWith("-wal") || name.endsWith("-shm"))
+            if (name.endsWith("-wal") || name.endsWith("-shm")) {
                 EXPECT_TRUE(name.startsWith("data.db-")) << name.toStdString();
+            }
         started.reset();
         // The next start says nothing more.
         ui.clear();
@@ -474,8 +476,9 @@ TEST_F(InterruptedSwap, EveryIntermediateStateKeepsTheShop)
         // What a cut-short command left beside the database is kept, owner-only, never deleted.
         for (const QFileInfo& kept : QDir(folder.file("data")).entryInfoList(QDir::Files)) {
             EXPECT_EQ(kept.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0) << kept.fileName().toStdString();
-            if (kept.fileName() != "data.db" && kept.fileName() != "data.db-wal" && kept.fileName() != "data.db-shm")
+            if (kept.fileName() != "data.db" && kept.fileName() != "data.db-wal" && kept.fileName() != "data.db-shm") {
                 ASSERT_TRUE(QFile::remove(kept.filePath()));
+            }
         }
     }
 }

@@ -146,8 +146,9 @@ TEST_F(SettingsWindowTest, PointsBoxAcceptsOneToTenThousandOnly)
         EXPECT_EQ(w.JFExit(), c.kept) << c.typed;
         EXPECT_EQ(JF->text(), c.kept ? QString::fromLatin1(c.typed) : QStringLiteral("1")) << c.typed;
         EXPECT_EQ(ui_.texts().size(), c.kept ? 0 : 1) << c.typed;
-        if (!c.kept)
+        if (!c.kept) {
             EXPECT_EQ(ui_.texts().value(0), QStringLiteral("请输入1至10000之间的整数！"));
+        }
     }
 }
 

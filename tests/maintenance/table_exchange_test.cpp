@@ -354,9 +354,10 @@ TEST_P(TableExchangeTest, ImportFailuresSayWhatHappenedAndWhatToDo)
         EXPECT_TRUE(failure.contains(c.expected)) << c.name << ": " << failure.toStdString();
         const QStringList lines = failure.split(QLatin1Char('\n'));
         EXPECT_LE(lines.size(), 2) << c.name << ": " << failure.toStdString();
-        if (c.kind == ExchangeKind::Excel)
+        if (c.kind == ExchangeKind::Excel) {
             EXPECT_TRUE(lines[0].startsWith(QStringLiteral("表 BM_SP 文件“%1”：").arg(QDir::toNativeSeparators(file))))
                 << c.name << ": " << failure.toStdString();
+        }
         EXPECT_EQ(differences(snapshot(), before), "") << c.name;
     }
 }

@@ -171,7 +171,7 @@ TEST_P(SharedListsTest, EveryWayOutOfAWindowAfterARefusedSaveAsksToDropTheChange
                 w->grid()->view()->setFocus();
                 QTest::keyClick(w, Qt::Key_E, Qt::AltModifier);
                 // The hot key clicks the button as a press shown for a moment.
-                QTest::qWaitFor([&] { return !ui.shown.empty(); });
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.shown.empty(); }));
                 break;
             case Route::CloseBox:
                 frameOf(w)->close();
@@ -199,8 +199,9 @@ TEST_P(SharedListsTest, EveryWayOutOfAWindowAfterARefusedSaveAsksToDropTheChange
         EXPECT_TRUE(w.isNull());
         EXPECT_EQ(ui.shown.size(), 1u) << ui.texts().join(" | ").toStdString();
         EXPECT_EQ(db().scalar("select mc from bm_sp where bm = '010001'").toString(), "green apple");
-        if (route == Route::ProgramExit)
+        if (route == Route::ProgramExit) {
             EXPECT_FALSE(form.isVisible());
+        }
         delete w.data();
     }
 }

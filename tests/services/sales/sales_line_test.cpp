@@ -106,8 +106,9 @@ TEST(SalesLineArithmetic, PointsFollowTheGoodsRuleOrTheCompanyUnit)
         line = withAmount(line, D(c.je), rules);
         EXPECT_EQ(line.MXJF, D(c.points));
         EXPECT_EQ(line.TJFJE.has_value(), c.earns);
-        if (c.earns)
+        if (c.earns) {
             EXPECT_EQ(*line.TJFJE, D(c.je));
+        }
     }
 }
 
@@ -249,8 +250,9 @@ TEST(SalesLineEntry, QuickQuantityIsASignAndAPlainNumber)
         SCOPED_TRACE(c.text);
         const auto q = quickQuantity(QString::fromLatin1(c.text));
         ASSERT_EQ(q.has_value(), c.expected != nullptr);
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(*q, D(c.expected));
+        }
     }
 }
 
@@ -276,8 +278,9 @@ TEST(SalesDocumentRules, SaveChecksInTheirOrder)
         SCOPED_TRACE(std::string(c.code) + "/" + std::to_string(c.lines) + "/" + std::to_string(c.mode));
         const auto r = saleSaveRefusal(QString::fromUtf8(c.code), QString::fromUtf8(c.name), c.lines, c.mode);
         ASSERT_EQ(r.has_value(), c.refusal != nullptr);
-        if (c.refusal)
+        if (c.refusal) {
             EXPECT_EQ(*r, QString::fromUtf8(c.refusal));
+        }
     }
 }
 

@@ -601,8 +601,9 @@ TEST_F(StartupFaultTest, ADamagedDatabaseBesideASoundCopyNamesTheCopy)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const QString& f : QDir(folder.file("data")).entryList(QDir::Files | QDir::Hidden))
-            if (f.startsWith(QLatin1String("data.db")) || f.startsWith(QLatin1String("temp.db")))
+            if (f.startsWith(QLatin1String("data.db")) || f.startsWith(QLatin1String("temp.db"))) {
                 ASSERT_TRUE(QFile::remove(folder.file("data/" + f)));
+            }
         ASSERT_TRUE(QFile::copy(pristine, file));
         ASSERT_TRUE(QFile::copy(pristine, folder.file(QStringLiteral("data/") + QLatin1String(c.copy))));
         c.damage();
@@ -757,8 +758,9 @@ TEST_F(FilesOfAnotherMode, AReadOnlyDatabaseOrJournalSaysWhatToMendAndWorksOnceM
             EXPECT_TRUE(first.startsWith(QStringLiteral("accepted"))) << first.toStdString();
         }
         for (const char* journal : {"data.db-shm", "data.db-wal"})
-            if (QFileInfo::exists(data(journal)))
+            if (QFileInfo::exists(data(journal))) {
                 EXPECT_EQ(QFileInfo(data(journal)).permissions() & ownerOnly(), ownerOnly()) << journal;
+            }
     }
 }
 

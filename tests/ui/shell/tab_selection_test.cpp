@@ -70,10 +70,11 @@ protected:
             << form.Pc()->tabText(form.Pc()->currentIndex()).toStdString();
         if (shown) {
             EXPECT_EQ(form.mdiArea()->currentSubWindow(), frameOf(shown)) << where.toStdString();
-            if (auto* typing = dynamic_cast<TypingChild*>(shown))
+            if (auto* typing = dynamic_cast<TypingChild*>(shown)) {
                 EXPECT_TRUE(typing->isAncestorOf(QApplication::focusWidget()))
                     << where.toStdString() << ": the keys go to "
                     << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+            }
         }
     }
 
