@@ -12,11 +12,6 @@ using lanxu::test::BackendTest;
 
 namespace {
 
-Decimal d(const char* text)
-{
-    return Decimal::fromString(QString::fromLatin1(text));
-}
-
 class MemberTotals : public BackendTest {
 protected:
     void SetUp() override
