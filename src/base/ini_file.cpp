@@ -1,5 +1,6 @@
 #include "base/ini_file.h"
 
+#include "base/file_io.h"
 #include "base/gbk_codec.h"
 
 #include <QDateTime>
@@ -466,20 +467,6 @@ QByteArray temporaryTemplate(const QString& path)
     return QFile::encodeName(path + QStringLiteral(".tmp-XXXXXX"));
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 // Puts 'bytes' in place of the file in one step: a temporary file beside it, the owner's alone
 // from its first byte (the file holds sealed passwords), on the disk before it takes the file's
 // name and mode (a link's target is written). A file that its owner made read-only is not
@@ -498,7 +485,8 @@ void replaceFile(const QString& file, const QByteArray& bytes)
     if (fd < 0)
         throw std::runtime_error(writeFailureText(path, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
     int error = 0;
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0 || (exists && ::fchmod(fd, existing.st_mode & 07777) != 0))
+    if (!writeAll(fd, bytes.constData(), std::size_t(bytes.size())) || ::fsync(fd) != 0 ||
+        (exists && ::fchmod(fd, existing.st_mode & 07777) != 0))
         error = errno ? errno : EIO;
     ::close(fd);
     if (!error && ::rename(temporary.constData(), target.constData()) != 0)

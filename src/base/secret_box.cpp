@@ -1,5 +1,6 @@
 #include "base/secret_box.h"
 
+#include "base/file_io.h"
 #include "base/sodium_init.h"
 
 #include <QByteArray>
@@ -39,21 +40,6 @@ QString keyFileFailure(const QString& what, const QString& path, const QString& 
     return what.arg(path) +
            QStringLiteral("。请释放磁盘空间，并检查文件夹“%1”的写入权限后再试。").arg(QFileInfo(path).absolutePath()) +
            QLatin1Char('\n') + reason;
-}
-
-bool writeAll(int fd, const unsigned char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
 }
 
 // Writes a new key to a private temporary file and links it into place, so that the key file
