@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QThread>
 #include <stdexcept>
 
 namespace lanxu {
@@ -46,7 +47,11 @@ void installQtInterfaces()
 {
     installQtOperatorUi();
     // A statement waiting for another program's lock on the database file shows a busy cursor.
+    // The cursor is the windows' thread's own: a wait on another thread's connection shows none.
     db::Database::setBusyHook([](bool waiting) {
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread())
+            return;
         if (waiting)
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         else
