@@ -9,7 +9,7 @@ namespace lanxu::documents {
 
 void openCounterDrawer(QWidget* parent)
 {
-    if (app().login().OperatorCode != QLatin1String("000")) {
+    if (!app().login().isAdministrator()) {
         ui().message(QStringLiteral("本功能仅管理员可用！"), login::applicationTitle(), MsgIcon::None, parent);
         return;
     }

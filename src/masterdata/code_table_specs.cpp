@@ -1,5 +1,7 @@
 #include "masterdata/code_table_specs.h"
 
+#include "session/rights.h"
+
 namespace lanxu::masterdata {
 
 namespace {

@@ -13,7 +13,4 @@ CodeTableSpec categoryTableSpec();        // TBM_SPLB "商品类别"
 CodeTableSpec supplierTableSpec();        // TBM_GHS "供货商信息"
 // TBM_TX "套系明细": packageContentsSpec() in package_contents.h.
 
-// The built-in administrator, never listed among the employees.
-inline const QString AdministratorCode = QStringLiteral("000");
-
 }  // namespace lanxu::masterdata

@@ -9,7 +9,7 @@ namespace lanxu {
 
 bool IsAdministrator(const QString& operatorCode)
 {
-    return operatorCode == QLatin1String("000");
+    return operatorCode == AdministratorCode;
 }
 
 void RightsService::reload(db::Database& db, const QString& operatorCode)

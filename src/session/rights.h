@@ -13,8 +13,10 @@
 
 namespace lanxu {
 
-// The built-in administrator "000": never restricted by the menu rights, and the only operator
-// who may reach what writes rights and passwords (the SQL console, the employee table's files).
+// The built-in administrator: never restricted by the menu rights, never listed among the
+// employees, and the only operator who may reach what writes rights and passwords (the SQL
+// console, the employee table's files) or opens the cash drawer by hand.
+inline const QString AdministratorCode = QStringLiteral("000");
 bool IsAdministrator(const QString& operatorCode);
 
 // Where an other right is read from.
