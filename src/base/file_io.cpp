@@ -1,9 +1,18 @@
 #include "base/file_io.h"
 
+#include <QFile>
 #include <cerrno>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace lanxu {
+
+int createTemporaryBeside(const QString& path, QByteArray& name)
+{
+    name = QFile::encodeName(path + QStringLiteral(".tmp-XXXXXX"));
+    return ::mkostemp(name.data(), O_CLOEXEC);
+}
 
 bool writeAll(int fd, const void* data, std::size_t size)
 {

@@ -1,9 +1,16 @@
 #pragma once
 // Plain writes to an open file descriptor.
 
+#include <QByteArray>
+#include <QString>
 #include <cstddef>
 
 namespace lanxu {
+
+// Creates a new file beside 'path', named "<path>.tmp-" and six random letters and digits, the
+// owner's alone (mode 0600) from its first byte, to be renamed or linked into place once written.
+// Returns its open descriptor and puts its name in 'name'; -1 with errno set when it cannot be made.
+int createTemporaryBeside(const QString& path, QByteArray& name);
 
 // Writes all 'size' bytes, again after an interrupted or partial write. False on an error, with
 // errno set.

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -461,12 +460,6 @@ QString writeFailureText(const QString& path, const QString& reason)
            QLatin1Char('\n') + reason;
 }
 
-// The temporary file of a write: "<file>.tmp-XXXXXX" beside the file.
-QByteArray temporaryTemplate(const QString& path)
-{
-    return QFile::encodeName(path + QStringLiteral(".tmp-XXXXXX"));
-}
-
 // Puts 'bytes' in place of the file in one step: a temporary file beside it, the owner's alone
 // from its first byte (the file holds sealed passwords), on the disk before it takes the file's
 // name and mode (a link's target is written). A file that its owner made read-only is not
@@ -480,8 +473,8 @@ void replaceFile(const QString& file, const QByteArray& bytes)
     const bool exists = ::stat(target.constData(), &existing) == 0;
     if (exists && ::access(target.constData(), W_OK) != 0)
         throw std::runtime_error(writeFailureText(path, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
-    QByteArray temporary = temporaryTemplate(path);
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
+    QByteArray temporary;
+    const int fd = createTemporaryBeside(path, temporary);
     if (fd < 0)
         throw std::runtime_error(writeFailureText(path, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
     int error = 0;
@@ -503,7 +496,7 @@ void IniFile::removeLeftOverTemporaries(const QString& path)
 {
     const QFileInfo info(path);
     const QString name = QRegularExpression::escape(info.fileName());
-    // Ours, and those of the earlier writer (six random letters and digits, at least one of them
+    // Ours (createTemporaryBeside), and those of the earlier writer (six random letters and digits, at least one of them
     // a capital or a digit: a name a person gives, "Default.ini.backup", is left alone).
     const QRegularExpression left(QStringLiteral("^%1\\.(tmp-[A-Za-z0-9]{6}|(?=[a-z]*[A-Z0-9])[A-Za-z0-9]{6})$").arg(name));
     const QDir folder = info.absoluteDir();

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sodium.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -50,8 +49,8 @@ bool createKeyFile(const QString& path)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         fail(QStringLiteral("无法创建密钥文件夹“%1”").arg(folder));
-    QByteArray tmpName = QFile::encodeName(path + QStringLiteral(".tmp-XXXXXX"));
-    const int fd = ::mkstemp(tmpName.data());  // mode 0600
+    QByteArray tmpName;
+    const int fd = createTemporaryBeside(path, tmpName);
     if (fd < 0)
         fail(keyFileFailure(QStringLiteral("无法创建密钥文件“%1”"), path, systemError()));
     unsigned char key[crypto_secretbox_KEYBYTES];
