@@ -261,9 +261,11 @@ void DatabaseCare::restoreCommand(const std::function<bool()>& closeWindows)
         return;
     const QString target = databaseFile();
     const QString staged = db::restoredFileOf(target);
-    auto fail = [&](const QString& reason) {
+    // A refused file says why; any other failure may pass when tried again.
+    const QString retry = QStringLiteral("恢复失败，请重试!");
+    auto fail = [&](const QString& headline, const QString& reason) {
         QFile::remove(staged);
-        ui().message(QStringLiteral("恢复失败，请重试!") + QLatin1Char('\n') + reason, programTitle());
+        ui().message(headline + QLatin1Char('\n') + reason, programTitle());
     };
     try {
         db::setAside(staged);
@@ -272,11 +274,10 @@ void DatabaseCare::restoreCommand(const std::function<bool()>& closeWindows)
         db::copyOwnerOnly(chosen, staged);
         checkDatabaseFile(staged, chosen);
     } catch (const RefusedFile& e) {
-        QFile::remove(staged);
-        ui().message(QStringLiteral("恢复失败！") + QLatin1Char('\n') + QString::fromUtf8(e.what()), programTitle());
+        fail(QStringLiteral("恢复失败！"), QString::fromUtf8(e.what()));
         return;
     } catch (const std::exception& e) {
-        fail(reasonOf(e));
+        fail(retry, reasonOf(e));
         return;
     }
     if (!closeWindows()) {
@@ -288,7 +289,7 @@ void DatabaseCare::restoreCommand(const std::function<bool()>& closeWindows)
         if (db_.isPostgres())
             db_.reconnect();
     } catch (const std::exception& e) {
-        fail(reasonOf(e));
+        fail(retry, reasonOf(e));
         return;
     }
     ui().message(QStringLiteral("成功恢复数据！"), programTitle());
