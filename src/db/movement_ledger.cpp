@@ -261,14 +261,13 @@ void takeQueuedDocuments(Database& db, const QStringList& kinds)
     for (const LedgerSource& s : sources())
         if (kinds.contains(QLatin1String(s.kind)))
             rows << QStringLiteral("SELECT %1, 1 FROM (%2) d").arg(LedgerColumns, rowsOf(s, db.dialect(), true));
-    for (const QString& kind : kinds) {
-        QStringList old;
-        for (const QString& c : LedgerColumns.split(QStringLiteral(", ")))
-            old << QStringLiteral("l.") + c;
+    QStringList old;
+    for (const QString& c : LedgerColumns.split(QStringLiteral(", ")))
+        old << QStringLiteral("l.") + c;
+    for (const QString& kind : kinds)
         rows << QStringLiteral("SELECT %1, -1 FROM %2 q CROSS JOIN %3 l "
                                "WHERE q.DJLX = '%4' AND q.ZT = 1 AND l.DJLX = q.DJLX AND l.ID = q.ID")
                     .arg(old.join(QStringLiteral(", ")), LedgerQueueTable, MovementLedgerTable, kind);
-    }
     db.execute(QStringLiteral("INSERT INTO %1 (%2, N) %3")
                    .arg(CatchUpRowsTable, LedgerColumns, rows.join(QStringLiteral(" UNION ALL "))));
     addTotals(db, totalsOf(CatchUpRowsTable + QStringLiteral(" l"), QStringLiteral("1 = 1"), QStringLiteral("l.N")), {});
