@@ -5,6 +5,7 @@
 #include "print/recordset_data.h"
 #include "session/app_context.h"
 #include "ui/documents/document_controls.h"
+#include "ui/focus_rules.h"
 #include "ui/grid/data_grid.h"
 
 #include <QCloseEvent>
@@ -257,14 +258,8 @@ HeaderDocumentWindow::Before HeaderDocumentWindow::before() const
     b.open = document_->isOpen();
     b.approved = document_->isApproved();
     b.number = document_->number();
-    b.focus = focusedControl();
+    b.focus = keyHolderIn(this);
     return b;
-}
-
-QWidget* HeaderDocumentWindow::focusedControl() const
-{
-    QWidget* f = window()->focusWidget();
-    return f && isAncestorOf(f) ? f : nullptr;
 }
 
 void HeaderDocumentWindow::placeFocusAfter(const Before& before)
@@ -280,15 +275,15 @@ void HeaderDocumentWindow::placeFocusAfter(const Before& before)
         next = newButton;  // approved or deleted: the next document
     else if (sameDocument && before.approved && !approved)
         next = newDocumentFocus();  // cancelled: the lines are open again
-    QWidget* now = focusedControl();
+    QWidget* now = keyHolderIn(this);
     for (QWidget* w : {next, now, before.focus.data(), newDocumentFocus(), static_cast<QWidget*>(newButton)}) {
-        if (takesFocus(w)) {
+        if (takesTabFocus(this, w)) {
             if (w != now)
                 w->setFocus(Qt::OtherFocusReason);
             return;
         }
     }
-    if (!now || !takesFocus(now))
+    if (!now || !takesTabFocus(this, now))
         focusNextPrevChild(true);
 }
 
@@ -299,26 +294,16 @@ void HeaderDocumentWindow::runAction(const std::function<void()>& action)
     placeFocusAfter(b);
 }
 
-bool HeaderDocumentWindow::takesFocus(const QWidget* w) const
-{
-    return w && isAncestorOf(w) && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
-           w->isVisible() && w->isEnabled();
-}
-
 bool HeaderDocumentWindow::focusNextPrevChild(bool next)
 {
     QWidget* from = focusWidget();
     if (!from || !isAncestorOf(from))
         from = this;
-    for (QWidget* w = from;;) {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == from)
-            return false;
-        if (takesFocus(w)) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
+    QWidget* to = nextTabControl(this, from, next);
+    if (!to)
+        return false;
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 bool HeaderDocumentWindow::eventFilter(QObject* watched, QEvent* event)
@@ -334,8 +319,8 @@ bool HeaderDocumentWindow::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         auto* w = qobject_cast<QWidget*>(watched);
         // A key that reaches the window itself comes from its focused control.
-        if (w == this && focusedControl())
-            w = focusedControl();
+        if (QWidget* holder = keyHolderIn(this); w == this && holder)
+            w = holder;
         // The grid moves between its cells itself (a window may watch its keys for others).
         const bool inGrid = w && DBGridEh1 && (w == DBGridEh1 || DBGridEh1->isAncestorOf(w));
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&

@@ -106,10 +106,6 @@ protected:
         QPointer<QWidget> focus;
     };
     Before before() const;
-    // The control of this window that the keys go to: the focus widget of the window that holds
-    // it, also while that window has not been activated again after a dialog; null when the
-    // focus is elsewhere.
-    QWidget* focusedControl() const;
     // After an approval or a delete: "新增" (the next document); after a cancelled approval:
     // the box of newDocumentFocus(); otherwise where the operation left it, else where it was.
     // Never on a control that is disabled or hidden.
@@ -143,8 +139,6 @@ private:
     // KHBM left for another control of the window, edited or not: a code is looked up
     // (partyCodeEntered); a box the clerk emptied empties the party code.
     void KHBMExit();
-    // A control of this window that takes the focus by Tab, enabled and shown.
-    bool takesFocus(const QWidget* w) const;
 
     QString caption_;
     QString printCode_;

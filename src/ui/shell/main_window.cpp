@@ -7,6 +7,7 @@
 #include "ui/shell/external_commands.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/picture_area.h"
+#include "ui/focus_rules.h"
 #include "base/operator_ui.h"
 #include "session/rights.h"
 #include "base/settings.h"
@@ -53,28 +54,17 @@ QString weekdayName(const QDate& date)
 }
 
 // Gives the keys to a window in front unless it holds them: to the control it last had them on,
-// else to its first control that Tab reaches and that is enabled and shown, else to the window
-// itself. (A sub-window being activated tries only its first Tab control, enabled or not: a
-// window whose first boxes wait for a document then took no keys at all.)
+// else to its first control that Tab reaches, else to the window itself. (A sub-window being
+// activated tries only its first Tab control, enabled or not: a window whose first boxes wait for
+// a document then took no keys at all.)
 void giveKeys(QWidget* form)
 {
-    const QWidget* holder = form->window()->focusWidget();
-    if (holder && (holder == form || form->isAncestorOf(holder)))
+    if (keyHolderIn(form))
         return;
-    const auto takesKeys = [form](QWidget* w) {
-        return w && form->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(form) && (w->focusPolicy() & Qt::TabFocus);
-    };
-    if (QWidget* last = form->focusWidget(); takesKeys(last)) {
-        last->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
-        if (takesKeys(w)) {
-            w->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-    }
-    form->setFocus(Qt::OtherFocusReason);
+    QWidget* to = form->focusWidget();
+    if (!takesTabFocus(form, to))
+        to = nextTabControl(form, form);
+    (to ? to : form)->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace

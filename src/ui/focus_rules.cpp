@@ -1,0 +1,30 @@
+#include "ui/focus_rules.h"
+
+#include <QWidget>
+
+namespace lanxu {
+
+QWidget* keyHolderIn(const QWidget* area)
+{
+    QWidget* f = area->window()->focusWidget();
+    return f && (f == area || area->isAncestorOf(f)) ? f : nullptr;
+}
+
+bool takesTabFocus(const QWidget* area, const QWidget* w)
+{
+    return w && area->isAncestorOf(w) && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+           w->isVisibleTo(area) && w->isEnabled();
+}
+
+QWidget* nextTabControl(const QWidget* area, QWidget* from, bool forward)
+{
+    for (QWidget* w = from;;) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            return nullptr;
+        if (takesTabFocus(area, w))
+            return w;
+    }
+}
+
+}  // namespace lanxu
