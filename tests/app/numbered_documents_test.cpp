@@ -103,6 +103,15 @@ void typeAndEnter(QWidget* w, const char* name, const char* text)
     QTest::keyClick(test::lineEdit(w, name), Qt::Key_Return);
 }
 
+// "新增" (the button 'newButton'), then a text typed into a box and Enter.
+std::function<void(QWidget*)> newThenType(const char* newButton, const char* box, const char* text)
+{
+    return [=](QWidget* w) {
+        test::clickButton(w, newButton);
+        typeAndEnter(w, box, text);
+    };
+}
+
 // "新增", then one goods line from the entry box.
 void newWithGoods(QWidget* w)
 {
@@ -133,30 +142,10 @@ std::vector<Kind> kinds()
              static_cast<cash::TDXJFD*>(w)->FillSP(QStringLiteral("J1"), true);
          },
          "SpeedButton1", SavedText},
-        {"SKD", "SKD_ZB", window<cash::Tskd>(),
-         [](QWidget* w) {
-             test::clickButton(w, "SpeedButton2");
-             typeAndEnter(w, "KHBM", "0001");
-         },
-         "SpeedButton1", SavedText},
-        {"FKD", "FKD_ZB", window<cash::Tfkd>(),
-         [](QWidget* w) {
-             test::clickButton(w, "SpeedButton2");
-             typeAndEnter(w, "KHBM", "S1");
-         },
-         "SpeedButton1", SavedText},
-        {"SRD", "SRD_ZB", window<cash::TSRD>(),
-         [](QWidget* w) {
-             test::clickButton(w, "SpeedButton1");
-             typeAndEnter(w, "SRD_XM", "rent");
-         },
-         "SpeedButton2", SavedText},
-        {"ZCD", "ZCD_ZB", window<cash::TZCD>(),
-         [](QWidget* w) {
-             test::clickButton(w, "SpeedButton1");
-             typeAndEnter(w, "ZCD_XM", "power");
-         },
-         "SpeedButton2", SavedText},
+        {"SKD", "SKD_ZB", window<cash::Tskd>(), newThenType("SpeedButton2", "KHBM", "0001"), "SpeedButton1", SavedText},
+        {"FKD", "FKD_ZB", window<cash::Tfkd>(), newThenType("SpeedButton2", "KHBM", "S1"), "SpeedButton1", SavedText},
+        {"SRD", "SRD_ZB", window<cash::TSRD>(), newThenType("SpeedButton1", "SRD_XM", "rent"), "SpeedButton2", SavedText},
+        {"ZCD", "ZCD_ZB", window<cash::TZCD>(), newThenType("SpeedButton1", "ZCD_XM", "power"), "SpeedButton2", SavedText},
         {"CZD", "CZD_ZB", window<cash::TCZD>(),
          [](QWidget* w) {
              test::clickButton(w, "SpeedButton1");
