@@ -16,6 +16,12 @@
 
 namespace lanxu::db {
 
+FileError::FileError(const QString& what, int error)
+    : std::runtime_error((what + QLatin1Char('\n') + QString::fromLocal8Bit(std::strerror(error))).toStdString()),
+      error_(error)
+{
+}
+
 namespace {
 
 QByteArray encoded(const QString& path)
@@ -31,7 +37,7 @@ QString native(const QString& path)
 // What failed and what to do, with the system's reason on the second line.
 [[noreturn]] void fail(const QString& what, int error)
 {
-    throw std::runtime_error((what + QLatin1Char('\n') + QString::fromLocal8Bit(std::strerror(error))).toStdString());
+    throw FileError(what, error);
 }
 
 QString folderOf(const QString& file)

@@ -11,10 +11,21 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <stdexcept>
 
 namespace lanxu::db {
 
 class Database;
+
+// A file operation that the system refused: what failed and the system's reason, and its errno.
+class FileError : public std::runtime_error {
+public:
+    FileError(const QString& what, int error);
+    int error() const { return error_; }
+
+private:
+    int error_;
+};
 
 // The previous file kept during a replacement.
 QString previousFileOf(const QString& file);

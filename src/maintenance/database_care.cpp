@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
 #include <sqlite3.h>
 
 namespace lanxu::maintenance {
@@ -105,7 +104,8 @@ void checkDatabaseFile(const QString& file, const QString& shown)
 bool diskIsFull(const std::exception& e)
 {
     const auto* dbe = dynamic_cast<const db::DbError*>(&e);
-    return (dbe && dbe->isDiskFull()) || QString::fromUtf8(e.what()).contains(QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    const auto* file = dynamic_cast<const db::FileError*>(&e);
+    return (dbe && dbe->isDiskFull()) || (file && file->error() == ENOSPC);
 }
 
 QString reasonOf(const std::exception& e)

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -151,6 +152,20 @@ TEST_F(DatabaseCareTest, AFullDiskAtTheExitCopySaysTheDiskIsFull)
 }
 
 // In network mode the weekday copy of the local file goes to the company's backup folder as well.
+// A file the system refuses carries the system's error, so that a full disk is told apart
+// without reading the message.
+TEST_F(DatabaseCareTest, ARefusedFileCarriesTheSystemsError)
+{
+    const QString file = folder.file("missing/copy.bak");
+    try {
+        db::createOwnerOnlyFile(file);
+        FAIL() << "made a file in a missing folder";
+    } catch (const db::FileError& e) {
+        EXPECT_EQ(e.error(), ENOENT);
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QDir::toNativeSeparators(file))) << e.what();
+    }
+}
+
 TEST_F(DatabaseCareTest, TheWeekdayCopyInNetworkModeGoesToTheCompanyFolder)
 {
     LANXU_REQUIRE_SERVER();
