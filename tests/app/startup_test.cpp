@@ -5,6 +5,7 @@
 #include "session/app_context.h"
 #include "session/edition.h"
 #include "real_program.h"
+#include "support/child_process.h"
 #include "support/recording_ui.h"
 #include "support/test_env.h"
 #include "ui/shell/commands.h"
@@ -27,7 +28,6 @@
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace lanxu {
@@ -139,23 +139,15 @@ TEST_F(StartupTest, ASettingsWriteCutShortLeavesAPrivateFileThatTheNextStartRemo
 {
     test::TempProgramFolder folder;
     settings::write(settings::dl::user, QStringLiteral("zs"));
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const int ended = test::runInChild([] {
         ::alarm(60);
         ::umask(022);
         const rlimit small{64, 64};
         ::setrlimit(RLIMIT_FSIZE, &small);
-        try {
-            settings::write(settings::dl::user, QString(4096, QLatin1Char('x')));
-        } catch (...) {
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the write was not cut short: " << status;
+        settings::write(settings::dl::user, QString(4096, QLatin1Char('x')));
+        return 0;
+    });
+    ASSERT_EQ(ended, 128 + SIGXFSZ) << "the write was not cut short";
     const QDir dir(folder.path());
     const QStringList left = dir.entryList({QStringLiteral("Default.ini.*")}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();

@@ -1,5 +1,7 @@
 #include "support/ordinary_user.h"
 
+#include "base/file_io.h"
+
 #include <QByteArray>
 #include <QDirIterator>
 #include <QFile>
@@ -17,18 +19,6 @@ namespace {
 const passwd* nobody()
 {
     return ::getpwnam("nobody");
-}
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
 }
 
 }  // namespace
@@ -57,6 +47,7 @@ bool giveToOrdinaryUser(const QString& folder)
 
 std::optional<QString> runAsOrdinaryUser(const std::function<QString()>& body)
 {
+    // Not runInChild: the child's text is read while it runs, so that it never waits on a full pipe.
     int channel[2];
     if (::pipe(channel) != 0)
         return std::nullopt;
@@ -78,7 +69,8 @@ std::optional<QString> runAsOrdinaryUser(const std::function<QString()>& body)
         }
         int code = 125;
         try {
-            code = writeAll(channel[1], body().toUtf8()) ? 0 : 123;
+            const QByteArray text = body().toUtf8();
+            code = writeAll(channel[1], text.constData(), std::size_t(text.size())) ? 0 : 123;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "exception in the child: %s\n", e.what());
         } catch (...) {
