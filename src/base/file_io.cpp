@@ -1,6 +1,9 @@
 #include "base/file_io.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -8,10 +11,29 @@
 
 namespace lanxu {
 
+namespace {
+
+const QLatin1StringView TemporaryMark(".lanxu-writing-");
+
+}  // namespace
+
 int createTemporaryBeside(const QString& path, QByteArray& name)
 {
-    name = QFile::encodeName(path + QStringLiteral(".tmp-XXXXXX"));
+    name = QFile::encodeName(path + TemporaryMark + QStringLiteral("XXXXXX"));
     return ::mkostemp(name.data(), O_CLOEXEC);
+}
+
+void removeTemporariesBeside(const QString& path)
+{
+    const QFileInfo info(path);
+    // mkostemp's six characters are letters and digits.
+    const QRegularExpression ours(QStringLiteral("^%1%2[A-Za-z0-9]{6}$")
+                                      .arg(QRegularExpression::escape(info.fileName()),
+                                           QRegularExpression::escape(QString(TemporaryMark))));
+    const QDir folder = info.absoluteDir();
+    for (const QString& file : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (ours.match(file).hasMatch())
+            QFile::remove(folder.filePath(file));
 }
 
 bool writeAll(int fd, const void* data, std::size_t size)

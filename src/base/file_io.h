@@ -7,10 +7,16 @@
 
 namespace lanxu {
 
-// Creates a new file beside 'path', named "<path>.tmp-" and six random letters and digits, the
-// owner's alone (mode 0600) from its first byte, to be renamed or linked into place once written.
-// Returns its open descriptor and puts its name in 'name'; -1 with errno set when it cannot be made.
+// Creates a new file beside 'path', named "<file name>.lanxu-writing-" and six random letters and
+// digits (a name no owner gives a copy of the file), the owner's alone (mode 0600) from its first
+// byte, to be renamed or linked into place once written. Returns its open descriptor and puts its
+// name in 'name'; -1 with errno set when it cannot be made.
 int createTemporaryBeside(const QString& path, QByteArray& name);
+
+// Removes the files that createTemporaryBeside() made beside 'path' and a write cut short (the
+// program killed) left there; every other file, a copy the owner made included, stays. Only
+// while no other program writes the file (at start-up).
+void removeTemporariesBeside(const QString& path);
 
 // Writes all 'size' bytes, again after an interrupted or partial write. False on an error, with
 // errno set.

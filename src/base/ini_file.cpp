@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -494,15 +493,7 @@ void replaceFile(const QString& file, const QByteArray& bytes)
 
 void IniFile::removeLeftOverTemporaries(const QString& path)
 {
-    const QFileInfo info(path);
-    const QString name = QRegularExpression::escape(info.fileName());
-    // Ours (createTemporaryBeside), and those of the earlier writer (six random letters and digits, at least one of them
-    // a capital or a digit: a name a person gives, "Default.ini.backup", is left alone).
-    const QRegularExpression left(QStringLiteral("^%1\\.(tmp-[A-Za-z0-9]{6}|(?=[a-z]*[A-Z0-9])[A-Za-z0-9]{6})$").arg(name));
-    const QDir folder = info.absoluteDir();
-    for (const QString& file : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (left.match(file).hasMatch())
-            QFile::remove(folder.filePath(file));
+    removeTemporariesBeside(path);
 }
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}

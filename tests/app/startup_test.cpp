@@ -134,7 +134,8 @@ TEST_F(StartupTest, MainWindowIsCreatedOnAFreshDataModule)
 
 // The program killed while it writes "Default.ini" (here by the file size limit, in a child):
 // the temporary file it leaves holds the sealed passwords, so it is the owner's alone, and the
-// next start removes it and its like; the settings stay as last written.
+// next start removes it; the copies the owner made beside the file stay, whatever their names,
+// and the settings stay as last written.
 TEST_F(StartupTest, ASettingsWriteCutShortLeavesAPrivateFileThatTheNextStartRemoves)
 {
     test::TempProgramFolder folder;
@@ -154,14 +155,24 @@ TEST_F(StartupTest, ASettingsWriteCutShortLeavesAPrivateFileThatTheNextStartRemo
     EXPECT_EQ(QFileInfo(dir.filePath(left[0])).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0)
         << left[0].toStdString();
 
-    // An earlier writer's left-over, and a copy the owner made, which stays.
-    for (const char* name : {"Default.ini.q7RkZa", "Default.ini.backup"}) {
-        QFile f(dir.filePath(QLatin1String(name)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QStringList copies = {
+        QStringLiteral("Default.ini.Backup"), QStringLiteral("Default.ini.BACKUP"), QStringLiteral("Default.ini.backup"),
+        QStringLiteral("Default.ini.202412"), QStringLiteral("Default.ini.Copy01"), QStringLiteral("Default.ini.bak001"),
+        QStringLiteral("Default.ini.q7RkZa"), QStringLiteral("Default.ini.tmp-old001"), QStringLiteral("Default.ini.tmp"),
+        QStringLiteral("旧Default.ini.bak"),
+    };
+    for (const QString& name : copies) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+        f.write("[dl]\nuser=sa\n");
     }
     EXPECT_EQ(startProgram([] { return std::unique_ptr<QWidget>(); }, false), 0);
-    EXPECT_EQ(dir.entryList({QStringLiteral("Default.ini*")}, QDir::Files | QDir::Hidden),
-              (QStringList{QStringLiteral("Default.ini"), QStringLiteral("Default.ini.backup")}));
+    QStringList expected = copies;
+    expected << QStringLiteral("Default.ini");
+    expected.sort();
+    QStringList now = dir.entryList(QDir::Files | QDir::Hidden);
+    now.sort();
+    EXPECT_EQ(now.join(u' ').toStdString(), expected.join(u' ').toStdString());
     EXPECT_EQ(settings::read(settings::dl::user, {}), QStringLiteral("zs"));
 }
 

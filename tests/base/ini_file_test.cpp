@@ -288,8 +288,8 @@ TEST_F(IniFileTest, AWriteKeepsTheModeOfTheFile)
     settings::write(settings::dl::user, QStringLiteral("zs"));
     EXPECT_EQ(QFileInfo(path()).permissions(), shared);
     EXPECT_EQ(settings::read(settings::dl::user, {}), QStringLiteral("zs"));
-    EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden),
-              QStringList{});
+    EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Default.ini")});
 }
 
 // A file that cannot be written says so in Chinese, the system's reason on one more line, and the
