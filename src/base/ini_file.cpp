@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -138,12 +139,24 @@ QByteArray encodedText(QStringView text)
     return out + text.mid(from).toUtf8();
 }
 
-// The text of the file, each line read by itself (UTF-8 or GBK), so that a damaged byte costs
-// only its own line.
+// The mark at the head of a file this program wrote: the whole file is UTF-8.
+constexpr QByteArrayView Utf8Mark("\xEF\xBB\xBF");
+
+bool isUtf8(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return !utf8.hasError();
+}
+
+// The text of the file. A file with the mark is UTF-8, line by line; a line that is not (a damaged
+// byte) keeps its bytes. A file without it (the owner's, in GBK or UTF-8) has each line read by
+// itself as decodeText() reads it, so that a damaged byte costs only its own line.
 QString fileText(QByteArrayView bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.sliced(3);
+    const bool marked = bytes.startsWith(Utf8Mark);
+    if (marked)
+        bytes = bytes.sliced(Utf8Mark.size());
     QString text;
     text.reserve(bytes.size());
     qsizetype start = 0;
@@ -151,8 +164,12 @@ QString fileText(QByteArrayView bytes)
         qsizetype end = bytes.indexOf('\n', start);
         end = end < 0 ? bytes.size() : end + 1;
         const QByteArrayView line = bytes.sliced(start, end - start);
-        DecodedText decoded = decodeText(line);
-        text += decoded.badAt < 0 ? decoded.text : rawLine(line);
+        if (marked) {
+            text += isUtf8(line) ? QString::fromUtf8(line) : rawLine(line);
+        } else {
+            DecodedText decoded = decodeText(line);
+            text += decoded.badAt < 0 ? decoded.text : rawLine(line);
+        }
         start = end;
     }
     return text;
@@ -210,12 +227,15 @@ public:
         insertSorted(keys_, {keyHash(name, trimmedKey), at});
     }
 
-    // The text as written: every line ends with a line break.
+    // The text as written: every line ends with a line break; a text beyond ASCII is UTF-8 under
+    // the mark, so that it reads back as it was written, however short its lines.
     QByteArray bytes() const
     {
+        const bool ascii = std::all_of(text_.cbegin(), text_.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        const QByteArray mark = ascii ? QByteArray() : Utf8Mark.toByteArray();
         if (text_.isEmpty() || text_.endsWith(QLatin1Char('\n')))
-            return encodedText(text_);
-        return encodedText(text_ + eol_);
+            return mark + encodedText(text_);
+        return mark + encodedText(text_ + eol_);
     }
 
 private:

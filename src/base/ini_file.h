@@ -10,9 +10,10 @@
 //   the order of sections and keys, unknown keys, comments and blank lines, and the line breaks.
 // - A write goes through a temporary file beside the file, readable by the owner only; a file
 //   made read-only is not written.
-// - Files are written as UTF-8. Each line is read as UTF-8 or GBK (older files) by itself, as
-//   decodeText() reads text; a line that cannot be read (a damaged byte) is written back as it
-//   was, and its key reads as missing.
+// - Files are written as UTF-8, under a byte order mark when they hold more than ASCII; such a
+//   file reads as UTF-8 whatever its lines hold. In a file without the mark (the owner's, GBK or
+//   UTF-8) each line is read as UTF-8 or GBK by itself, as decodeText() reads text. A line that
+//   cannot be read (a damaged byte) is written back as it was, and its key reads as missing.
 // - A missing file reads as empty; the first write creates it.
 
 #include <QList>

@@ -1,6 +1,7 @@
 #include "base/program_folder.h"
 #include "base/ini_file.h"
 #include "base/settings.h"
+#include "support/child_process.h"
 #include "support/text_file_cases.h"
 
 #include <QDir>
@@ -117,6 +118,8 @@ TEST_F(IniFileTest, ValuesComeBackVerbatim)
     EXPECT_TRUE(bytes().contains(QStringLiteral("HSFS=加权平均").toUtf8()));
 }
 
+const QByteArray Utf8Mark = "\xEF\xBB\xBF";
+
 TEST_F(IniFileTest, OldGbkFileIsReadAndRewrittenAsUtf8)
 {
     // [dxqf] GSMM=栖木软件 and [dl] user=岚序 in GBK, with Windows line endings.
@@ -126,7 +129,77 @@ TEST_F(IniFileTest, OldGbkFileIsReadAndRewrittenAsUtf8)
     EXPECT_EQ(ini.readString(u"DL", u"user", {}), QStringLiteral("岚序"));
 
     ini.writeString(u"dl", u"cs", QStringLiteral("3"));
-    EXPECT_EQ(bytes(), QStringLiteral("[dxqf]\r\nGSMM=栖木软件\r\n[dl]\r\nuser=岚序\r\ncs=3\r\n").toUtf8());
+    EXPECT_EQ(bytes(), Utf8Mark + QStringLiteral("[dxqf]\r\nGSMM=栖木软件\r\n[dl]\r\nuser=岚序\r\ncs=3\r\n").toUtf8());
+}
+
+// What the program writes reads back unchanged in another process, however short its line: the
+// values are written by a child process and read here, where nothing of that write is known. The
+// owner's GBK file, whose bytes may be those of another UTF-8 text, still reads as GBK.
+TEST_F(IniFileTest, AValueWrittenReadsBackUnchangedInAnotherProcess)
+{
+    const QString values[] = {
+        QStringLiteral("温度°"), QStringLiteral("Ω"), QStringLiteral("§"), QStringLiteral("出"),
+        QStringLiteral("D:\\导出\\备份"), QStringLiteral("José Müller"), QStringLiteral("魏强"),
+        QStringLiteral("Caffè è buono"), QStringLiteral("π"), QStringLiteral("sa"),
+    };
+    for (const QString& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        ASSERT_EQ(test::runInChild([&] {
+                      settings::write(settings::dl::user, value);
+                      settings::write(settings::dc::tlj, value);
+                      return 0;
+                  }),
+                  0);
+        EXPECT_EQ(settings::read(settings::dl::user, {}), value);
+        EXPECT_EQ(settings::read(settings::dc::tlj, {}), value);
+        // A write here keeps the value as it stands, and a reader of a copy of the file, which
+        // shares nothing with the readers before, reads it as well.
+        settings::write(settings::dl::cs, 1);
+        EXPECT_TRUE(bytes().contains("\nuser=" + value.toUtf8() + "\n"));
+        const QString copy = QDir(dir_.path()).filePath(QStringLiteral("copy.ini"));
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(path(), copy));
+        EXPECT_EQ(IniFile(copy).value(u"dl", u"user"), value);
+        EXPECT_EQ(IniFile(copy).value(u"dc", u"tlj"), value);
+    }
+
+    // The owner's GBK file: "娓╁害掳" in GBK is the bytes of "温度°" in UTF-8.
+    writeBytes("[dl]\r\nuser=" + toGbk(u"娓╁害掳") + "\r\n[dxqf]\r\nGSMM=" + toGbk(u"栖木软件") + "\r\n");
+    EXPECT_EQ(settings::read(settings::dl::user, {}), QStringLiteral("娓╁害掳"));
+    EXPECT_EQ(settings::read(settings::dxqf::GSMM, {}), QStringLiteral("栖木软件"));
+    settings::write(settings::dl::cs, 2);
+    EXPECT_EQ(bytes(), Utf8Mark + QStringLiteral("[dl]\r\nuser=娓╁害掳\r\ncs=2\r\n[dxqf]\r\nGSMM=栖木软件\r\n").toUtf8());
+}
+
+// A line the program wrote and that lost the last byte of its only Chinese character reads as
+// missing and keeps its bytes, in this process and in the next, through every later write.
+TEST_F(IniFileTest, ALineCutInsideACharacterKeepsItsBytes)
+{
+    for (const QString& folder : {QStringLiteral("D:\\出"), QStringLiteral("/导出目录"), QStringLiteral("Zoë")}) {
+        SCOPED_TRACE(folder.toStdString());
+        QFile::remove(path());
+        settings::write(settings::dl::user, QStringLiteral("sa"));
+        settings::write(settings::dc::tlj, folder);
+        const QByteArray line = "tlj=" + folder.toUtf8() + "\n";
+        const QByteArray cutLine = line.chopped(2) + "\n";
+        QByteArray cut = bytes();
+        ASSERT_TRUE(cut.contains(line));
+        cut.replace(line, cutLine);
+        writeBytes(cut);
+
+        EXPECT_EQ(IniFile(path()).value(u"dc", u"tlj"), std::nullopt);
+        EXPECT_EQ(settings::read(settings::dl::user, {}), QStringLiteral("sa"));
+        settings::write(settings::dl::cs, 1);
+        EXPECT_TRUE(bytes().contains("\n" + cutLine)) << bytes().toHex(' ').toStdString();
+        ASSERT_EQ(test::runInChild([] {
+                      settings::write(settings::dl::cs, 2);
+                      return 0;
+                  }),
+                  0);
+        EXPECT_EQ(IniFile(path()).value(u"dc", u"tlj"), std::nullopt);
+        EXPECT_EQ(settings::readInt(settings::dl::cs, 0), 2);
+        EXPECT_TRUE(bytes().contains("\n" + cutLine)) << bytes().toHex(' ').toStdString();
+    }
 }
 
 // Each line reads as it was written, whatever the others hold. A line that cannot be read reads as
@@ -145,14 +218,14 @@ TEST_F(IniFileTest, EachLineReadsAsItWasWritten)
         const QByteArray written = bytes();
         EXPECT_FALSE(written.contains("\xEF\xBF\xBD"));
         if (c.text)
-            EXPECT_EQ(written, head + c.text->toUtf8() + "\r\ncs=1\r\n");
+            EXPECT_EQ(written, Utf8Mark + head + c.text->toUtf8() + "\r\ncs=1\r\n");
         else
-            EXPECT_EQ(written, head + c.bytes + "\r\ncs=1\r\n");
+            EXPECT_EQ(written, Utf8Mark + head + c.bytes + "\r\ncs=1\r\n");
         EXPECT_EQ(settings::read(settings::dc::tlj, {}), QStringLiteral("/导出目录"));
         EXPECT_EQ(IniFile(path()).value(u"dl", u"user"), c.text);
 
         settings::write(settings::dl::user, QStringLiteral("魏强"));
-        EXPECT_EQ(bytes(), head + QStringLiteral("魏强\r\ncs=1\r\n").toUtf8());
+        EXPECT_EQ(bytes(), Utf8Mark + head + QStringLiteral("魏强\r\ncs=1\r\n").toUtf8());
     }
 }
 
