@@ -220,6 +220,37 @@ bool inWord(QChar c)
     return (u < 0x800 || (u >= 0x1E00 && u <= 0x1FFF)) && !isLatin1Sign(u) && (c.isLetter() || c.isMark());
 }
 
+// The letters of a word: how many of each alphabet (marks left out), and of ASCII.
+struct WordLetters {
+    qsizetype end = 0;      // the offset after the word
+    qsizetype counted = 0;  // characters from U+0080 to U+07FF
+    int ascii = 0;
+    int of[4] = {};
+
+    // One European alphabet only.
+    bool oneAlphabet() const
+    {
+        return of[int(Alphabet::None)] == 0
+            && (of[int(Alphabet::Latin)] > 0) + (of[int(Alphabet::Greek)] > 0) + (of[int(Alphabet::Cyrillic)] > 0) == 1;
+    }
+    // A Latin word of a European language: letters beyond ASCII among two ASCII letters or more
+    // ("Caffè", "Müller"; a GBK character after one letter, "A毛", reads as "Aë").
+    bool european() const { return oneAlphabet() && of[int(Alphabet::Latin)] > ascii && ascii >= 2; }
+};
+
+WordLetters wordAt(QStringView text, qsizetype i)
+{
+    WordLetters w;
+    for (w.end = i; w.end < text.size() && inWord(text[w.end]); ++w.end) {
+        const char16_t c = text[w.end].unicode();
+        w.counted += c >= 0x80 && c < 0x800;
+        w.ascii += c < 0x80;
+        if (!text[w.end].isMark())
+            ++w.of[int(alphabetOf(c))];
+    }
+    return w;
+}
+
 // What the UTF-8 reading costs for its characters from U+0080 to U+07FF (see decodeText).
 qsizetype unlikelyCharacters(QStringView text)
 {
@@ -227,26 +258,26 @@ qsizetype unlikelyCharacters(QStringView text)
     const auto asciiBeside = [&](qsizetype at) {
         return at >= 0 && at < n && text[at].unicode() < 0x80 && (text[at].isLetterOrNumber() || text[at] == u' ');
     };
+    // A European word makes the other Latin words of the text ("è") words of its language.
+    bool european = false;
+    for (qsizetype i = 0; i < n && !european;) {
+        if (!inWord(text[i])) {
+            ++i;
+            continue;
+        }
+        const WordLetters w = wordAt(text, i);
+        european = w.european();
+        i = w.end;
+    }
     qsizetype cost = 0;
     for (qsizetype i = 0; i < n;) {
         if (inWord(text[i])) {
-            qsizetype j = i;
-            qsizetype counted = 0;  // from U+0080 to U+07FF
-            int letters[4] = {};
-            bool ascii = false;
-            for (; j < n && inWord(text[j]); ++j) {
-                const char16_t c = text[j].unicode();
-                counted += c >= 0x80 && c < 0x800;
-                ascii = ascii || c < 0x80;
-                if (!text[j].isMark())
-                    ++letters[int(alphabetOf(c))];
-            }
-            const int latin = letters[int(Alphabet::Latin)], greek = letters[int(Alphabet::Greek)],
-                      cyrillic = letters[int(Alphabet::Cyrillic)];
-            const bool oneAlphabet = letters[int(Alphabet::None)] == 0 && (latin > 0) + (greek > 0) + (cyrillic > 0) == 1;
-            if (!(oneAlphabet && (ascii || greek >= 2 || cyrillic >= 2)))
-                cost += counted;
-            i = j;
+            const WordLetters w = wordAt(text, i);
+            const bool latin = w.of[int(Alphabet::Latin)] > 0;
+            if (!(w.oneAlphabet() && (w.ascii > 0 || (latin && european) || w.of[int(Alphabet::Greek)] >= 2
+                                      || w.of[int(Alphabet::Cyrillic)] >= 2)))
+                cost += w.counted;
+            i = w.end;
             continue;
         }
         const char16_t c = text[i].unicode();

@@ -21,9 +21,10 @@ QString fromGbk(QByteArrayView bytes);
 // - 2 for each byte sequence it cannot read;
 // - the GBK reading 1 for each character outside GB2312 (rare characters, user-defined codes);
 // - the UTF-8 reading 1 for each character from U+0080 to U+07FF that is neither a letter of a
-//   word of one European alphabet (a Latin word holds an ASCII letter as well; a Greek or
-//   Cyrillic word has two letters or more) nor a Latin-1 sign (°, £, ×) beside an ASCII letter,
-//   digit or space. Chinese, other characters from U+0800 and ASCII cost nothing.
+//   word of one European alphabet (a Latin word holds an ASCII letter as well, or the text holds
+//   a European word, accented letters among two ASCII letters or more: "Caffè è buono"; a Greek
+//   or Cyrillic word has two letters or more) nor a Latin-1 sign (°, £, ×) beside an ASCII
+//   letter, digit or space. Chinese, other characters from U+0800 and ASCII cost nothing.
 struct DecodedText {
     QString text;           // a byte sequence that cannot be read becomes U+FFFD
     qsizetype badAt = -1;   // the offset of the first such byte in the reading chosen; -1: none

@@ -38,6 +38,11 @@ inline QList<TextFileCase> textFileCases()
              QStringLiteral("José Müller, Straße 5, Zoë, Łódź")),
         same("UTF-8 Greek and Cyrillic", QStringLiteral("Ελλάδα Москва").toUtf8(), QStringLiteral("Ελλάδα Москва")),
         same("UTF-8 signs beside digits", QStringLiteral("-18°C £5 ½ kg").toUtf8(), QStringLiteral("-18°C £5 ½ kg")),
+        // A lone accented word beside a European word ("Caff猫 猫" in GBK).
+        same("UTF-8 Italian", QStringLiteral("Caffè è buono").toUtf8(), QStringLiteral("Caffè è buono")),
+        // Both readings cost the same ("蟺", "脿 la carte" hold a character outside GB2312).
+        same("UTF-8 lone π", QStringLiteral("π").toUtf8(), QStringLiteral("π")),
+        same("UTF-8 à la carte", QStringLiteral("à la carte").toUtf8(), QStringLiteral("à la carte")),
         // Shown as UTF-8 with the damage marked, never as GBK.
         {"UTF-8 cut inside its last character", cut, std::nullopt, QString::fromUtf8(cut)},
     };
