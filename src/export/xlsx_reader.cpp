@@ -92,11 +92,22 @@ public:
         return got;
     }
 
+    // Stops the reading of the open entry: a piece of its XML is longer than MaxXmlPieceBytes.
+    void pieceTooLong() { failure_ = PieceTooLong; }
+
     // Reports a failure of the reading of the open entry (before any fault of its content).
     void check()
     {
         if (failure_ == OverBudget)
             overBudget();
+        if (failure_ == PieceTooLong)
+            refuse(QStringLiteral("工作簿的 %1 中有一段文字超过 %2 KB，多于一个单元格所能存放的 %3 个字符，"
+                                  "可能已经损坏或是恶意构造的文件，没有读取：%4")
+                       .arg(entry_)
+                       .arg(MaxXmlPieceBytes >> 10)
+                       .arg(MaxCellCharacters)
+                       .arg(ResaveAdvice),
+                   QStringLiteral("%1: a piece of XML over %2 bytes").arg(entry_).arg(MaxXmlPieceBytes));
         if (failure_ == Damaged)
             damaged(entry_, QStringLiteral("unzReadCurrentFile %1").arg(code_));
     }
@@ -144,7 +155,7 @@ private:
                QStringLiteral("%1 > %2 bytes").arg(entry_).arg(limit_));
     }
 
-    enum Failure { None, Damaged, OverBudget };
+    enum Failure { None, Damaged, OverBudget, PieceTooLong };
     unzFile file_;
     long long packed_ = 0;  // the size of the open entry in the file
     long long limit_ = 0;   // what it may unpack to
@@ -155,6 +166,95 @@ private:
     int code_ = 0;
 };
 
+// The length of each piece of an XML text as it streams by: a text between tags, a tag with its
+// attributes, a comment, a CDATA section, a processing instruction. The XML reader holds a piece
+// whole before it reports it, so a piece must be bounded before the reader sees it.
+class XmlPieces {
+public:
+    // False when a piece grows beyond MaxXmlPieceBytes.
+    bool feed(const char* data, qint64 size)
+    {
+        for (qint64 i = 0; i < size; ++i) {
+            const char c = data[i];
+            if (++length_ > MaxXmlPieceBytes)
+                return false;
+            switch (state_) {
+            case Text:
+                if (c == '<') {
+                    state_ = Opening;
+                    opening_ = "<";
+                    length_ = 1;
+                }
+                break;
+            case Opening:
+                // "<!--", "<![CDATA[" and "<?" end otherwise than a tag.
+                opening_ += c;
+                if (opening_ == "<!--") {
+                    state_ = Comment;
+                } else if (opening_ == "<![CDATA[") {
+                    state_ = Cdata;
+                } else if (opening_ == "<?") {
+                    state_ = Instruction;
+                } else if (!QByteArrayView("<![CDATA[").startsWith(opening_) && !QByteArrayView("<!--").startsWith(opening_)) {
+                    state_ = Tag;
+                    quote_ = 0;
+                    tag(c);
+                }
+                break;
+            case Tag:
+                tag(c);
+                break;
+            case Comment:
+                closing(c, "-->");
+                break;
+            case Cdata:
+                closing(c, "]]>");
+                break;
+            case Instruction:
+                closing(c, "?>");
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    enum State { Text, Opening, Tag, Comment, Cdata, Instruction };
+
+    // A tag ends at a '>' outside its quoted attribute values.
+    void tag(char c)
+    {
+        if (quote_ != 0) {
+            if (c == quote_)
+                quote_ = 0;
+        } else if (c == '"' || c == '\'') {
+            quote_ = c;
+        } else if (c == '>') {
+            endPiece();
+        }
+    }
+
+    void closing(char c, QByteArrayView end)
+    {
+        tail_ = (tail_ + c).right(end.size());
+        if (tail_ == end)
+            endPiece();
+    }
+
+    void endPiece()
+    {
+        state_ = Text;
+        length_ = 0;
+        tail_.clear();
+    }
+
+    State state_ = Text;
+    long long length_ = 0;
+    QByteArray opening_;
+    QByteArray tail_;
+    char quote_ = 0;
+};
+
 // The open entry of a zip as a device, so that the XML reader pulls it as it goes.
 class EntryDevice : public QIODevice {
 public:
@@ -162,11 +262,20 @@ public:
     bool isSequential() const override { return true; }
 
 protected:
-    qint64 readData(char* data, qint64 max) override { return zip_.read(data, max); }
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 got = zip_.read(data, max);
+        if (got > 0 && !pieces_.feed(data, got)) {
+            zip_.pieceTooLong();
+            return -1;
+        }
+        return got;
+    }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
     Zip& zip_;
+    XmlPieces pieces_;
 };
 
 [[noreturn]] void missingPart(const QString& entry)
@@ -241,6 +350,49 @@ QString unescaped(const QString& text)
         from = m.capturedEnd();
     }
     return out + text.mid(from);
+}
+
+// The longest a cell's text can be in the file: every character written as "_xHHHH_".
+constexpr qsizetype MaxStoredCharacters = 7 * qsizetype(MaxCellCharacters);
+
+// The text of the element the reader stands on, as readElementText() gives it, but refused by
+// 'tooLong' as soon as it is longer than a cell's text can be written.
+template <typename TooLong>
+QString boundedElementText(QXmlStreamReader& x, TooLong tooLong)
+{
+    QString text;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isCharacters() || x.isEntityReference()) {
+            if (text.size() + x.text().size() > MaxStoredCharacters)
+                tooLong();
+            text += x.text();
+        } else if (x.isEndElement()) {
+            break;
+        } else if (x.isStartElement()) {
+            x.raiseError(QStringLiteral("Expected character data."));
+            break;
+        }
+    }
+    return text;
+}
+
+[[noreturn]] void cellTooLong(const QString& what)
+{
+    refuse(QStringLiteral("%1超过 %2 个字符，多于一个单元格所能存放的，文件已经损坏或不是电子表格程序保存的，没有读取：%3")
+               .arg(what)
+               .arg(MaxCellCharacters)
+               .arg(ResaveAdvice));
+}
+
+// The text of a cell, refused by 'tooLong' when it is longer than a cell can hold.
+template <typename TooLong>
+QString cellText(const QString& stored, TooLong tooLong)
+{
+    QString text = unescaped(stored);
+    if (text.size() > MaxCellCharacters)
+        tooLong();
+    return text;
 }
 
 // An entry named by a relationship target of the workbook part.
@@ -351,7 +503,12 @@ public:
                     formula = value = false;
                 } else if (n == u"v" && current) {
                     value = true;
-                    QString text = x.readElementText();
+                    const auto tooLong = [&] { cellTooLong(QStringLiteral("单元格 %1 的内容").arg(cellName(row, currentColumn))); };
+                    QString text = boundedElementText(x, tooLong);
+                    if (current->type == u"str")
+                        text = cellText(text, tooLong);
+                    else if (text.size() > MaxCellCharacters)
+                        tooLong();
                     if (current->type == u"s") {
                         bool ok = false;
                         const qlonglong index = text.trimmed().toLongLong(&ok);
@@ -359,15 +516,16 @@ public:
                             refuse(QStringLiteral("单元格 %1 引用的共享文字（第 %2 项）不存在，文件已经损坏：%3")
                                        .arg(cellName(row, currentColumn), text.left(20), ResaveAdvice));
                         text = strings_[size_t(index)];
-                    } else if (current->type == u"str") {
-                        text = unescaped(text);
                     }
                     current->value = text;
                 } else if (n == u"f" && current) {
                     formula = true;
                 } else if (n == u"t" && current) {
                     // The runs of an inline string.
-                    current->value += unescaped(x.readElementText());
+                    const auto tooLong = [&] { cellTooLong(QStringLiteral("单元格 %1 的文字").arg(cellName(row, currentColumn))); };
+                    current->value += unescaped(boundedElementText(x, tooLong));
+                    if (current->value.size() > MaxCellCharacters)
+                        tooLong();
                 } else if (n == u"row") {
                     if (a.hasAttribute(QLatin1String("r"))) {
                         const QStringView r = a.value(QLatin1String("r"));
@@ -460,6 +618,7 @@ private:
     {
         QString current;
         bool inSi = false;
+        const auto tooLong = [&] { cellTooLong(QStringLiteral("工作簿的共享文字第 %1 项").arg(strings_.size())); };
         readXml(zip_, sharedStringsEntry_, false, [&](QXmlStreamReader& x) {
             if (x.isStartElement() && x.name() == u"si") {
                 if (static_cast<long long>(strings_.size()) >= most)
@@ -471,9 +630,11 @@ private:
                 inSi = true;
                 current.clear();
             } else if (x.isStartElement() && x.name() == u"t" && inSi) {
-                current += x.readElementText();
+                current += boundedElementText(x, tooLong);
+                if (current.size() > MaxStoredCharacters)
+                    tooLong();
             } else if (x.isEndElement() && x.name() == u"si") {
-                strings_.push_back(unescaped(current));
+                strings_.push_back(cellText(current, tooLong));
                 inSi = false;
             }
         });

@@ -4,9 +4,10 @@
 //
 // A workbook is read within the format's own limits and within a budget: each part read may
 // unpack to UnpackedFloor bytes plus UnpackedRatio times its own size in the file, and the shared
-// strings may be no more than the sheet can hold cells that refer to them. Anything beyond (a
-// cell or column range outside the sheet, a zip bomb, padding that makes the file larger) is
-// refused before it is allocated.
+// strings may be no more than the sheet can hold cells that refer to them. A cell holds at most
+// MaxCellCharacters characters, and no piece of a part's XML (a text, a tag) may be longer than
+// MaxXmlPieceBytes. Anything beyond (a cell or column range outside the sheet, a longer text, a
+// zip bomb, padding that makes the file larger) is refused before it is allocated.
 
 #include <QList>
 #include <QMap>
@@ -24,6 +25,10 @@ inline constexpr int MaxColumns = 16384;
 inline constexpr int MaxRows = 1048576;
 inline constexpr long long UnpackedFloor = 1LL << 20;
 inline constexpr long long UnpackedRatio = 100;
+inline constexpr int MaxCellCharacters = 32767;
+// Far more than the longest text of a cell written as a spreadsheet program writes it (each
+// character as "_xHHHH_" or "&#65535;").
+inline constexpr long long MaxXmlPieceBytes = 1LL << 20;
 
 // A workbook that cannot be read. what() is a Chinese sentence for the operator (UTF-8) that
 // says what is wrong and what to do, with the technical detail on a second line when there is one.

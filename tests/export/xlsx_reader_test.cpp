@@ -184,6 +184,104 @@ TEST_F(XlsxReaderTest, TheLastColumnAndRowAreReadAndTheNextRefused)
     }
 }
 
+// No cell holds more than 32,767 characters: a longer text, shared or inline, in one run or in
+// several, is refused as it is read; one of 32,767 Chinese characters is read. The reader's
+// address space may grow by 32 MB.
+TEST_F(XlsxReaderTest, ACellTextLongerThanACellHoldsIsRefused)
+{
+    const QByteArray most = QString(xlsx::MaxCellCharacters, QChar(u'商')).toUtf8();
+    const QByteArray over = QByteArray(xlsx::MaxCellCharacters + 1, 'a');
+    const QByteArray half = QByteArray(xlsx::MaxCellCharacters / 2 + 1, 'a');
+    const auto shared = [](const QByteArray& items) {
+        return withPart(sheet("<row r=\"2\"><c r=\"B2\" t=\"s\"><v>0</v></c></row>"), QStringLiteral("xl/sharedStrings.xml"),
+                        sharedStrings(items));
+    };
+    const auto inlineText = [](const QByteArray& runs) {
+        return sheet("<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is>" + runs + "</is></c></row>");
+    };
+    const struct {
+        const char* name;
+        QList<ZipPart> parts;
+        QString expected;  // empty: read
+    } cases[] = {
+        {"a shared string of 32,767", shared("<si><t>" + most + "</t></si>"), {}},
+        {"a shared string of 32,768", shared("<si><t>" + over + "</t></si>"),
+         QStringLiteral("工作簿的共享文字第 0 项超过 32767 个字符")},
+        {"a shared string of two runs", shared("<si><r><t>" + half + "</t></r><r><t>" + half + "</t></r></si>"),
+         QStringLiteral("工作簿的共享文字第 0 项超过 32767 个字符")},
+        {"an inline string of 32,767", inlineText("<t>" + most + "</t>"), {}},
+        {"an inline string of 32,768", inlineText("<t>" + over + "</t>"), QStringLiteral("单元格 B2 的文字超过 32767 个字符")},
+        {"an inline string of two runs", inlineText("<r><t>" + half + "</t></r><r><t>" + half + "</t></r>"),
+         QStringLiteral("单元格 B2 的文字超过 32767 个字符")},
+        {"a formula's text of 32,768", sheet("<row r=\"2\"><c r=\"B2\" t=\"str\"><f>A1</f><v>" + over + "</v></c></row>"),
+         QStringLiteral("单元格 B2 的内容超过 32767 个字符")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(c.parts);
+        const int code = runWithMemoryLimit(32LL << 20, [&] {
+            QString reason;
+            try {
+                const xlsx::XlsxSheet read = xlsx::readSheet(path, QStringLiteral("Sheet1"));
+                const xlsx::XlsxCell* cell = read.cell(2, 2);
+                reason = !cell ? QStringLiteral("no cell")
+                               : cell->value == QString::fromUtf8(most) ? QStringLiteral("read")
+                                                                       : QStringLiteral("read %1 characters").arg(cell->value.size());
+            } catch (const std::runtime_error& e) {
+                reason = QString::fromUtf8(e.what());
+            }
+            if (c.expected.isEmpty() ? reason == u"read" : reason.contains(c.expected))
+                return 0;
+            std::fprintf(stderr, "%s: %s\n", c.name, reason.left(300).toUtf8().constData());
+            return 1;
+        });
+        EXPECT_EQ(code, 0);
+    }
+}
+
+// A workbook of 200 KB whose shared strings hold one piece of 16 million characters (80 to 1,
+// inside what a part may unpack to) is refused before the reader's address space grows by 32 MB:
+// a text, a CDATA section or a comment (with '<' inside), an attribute value (with '>').
+TEST_F(XlsxReaderTest, AHugeStringInASmallWorkbookIsRefusedWithoutTheMemory)
+{
+    // 'a' and one 'other' in 128 on average.
+    const auto huge = [](char other) {
+        QByteArray text(16'000'000, 'a');
+        QRandomGenerator letters(73);
+        for (char& c : text)
+            if (letters.bounded(128) == 0)
+                c = other;
+        return text;
+    };
+    const struct {
+        const char* name;
+        QByteArray before;
+        char other;
+        QByteArray after;
+    } cases[] = {
+        {"a text", "<si><t>", 'b', "</t></si>"},
+        {"a CDATA section", "<si><t><![CDATA[", '<', "]]></t></si>"},
+        {"a comment", "<si><t>x</t></si><!--", '<', "-->"},
+        {"an attribute", "<si><t a=\"", '>', "\">x</t></si>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(withPart(sheet("<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>"),
+                                            QStringLiteral("xl/sharedStrings.xml"), sharedStrings(c.before + huge(c.other) + c.after)));
+        const qint64 size = QFileInfo(path).size();
+        ASSERT_LT(size, 400 * 1024);
+        ASSERT_LT(16'000'000, xlsx::UnpackedFloor + xlsx::UnpackedRatio * size) << "the part unpacks beyond its allowance";
+        const int code = runWithMemoryLimit(32LL << 20, [&] {
+            const QString reason = refusal(path);
+            if (reason.contains(QStringLiteral("多于一个单元格所能存放的")))
+                return 0;
+            std::fprintf(stderr, "%s: %s\n", c.name, reason.left(300).toUtf8().constData());
+            return 1;
+        });
+        EXPECT_EQ(code, 0);
+    }
+}
+
 TEST_F(XlsxReaderTest, DamagedWorkbooksAreRefusedNamingTheCell)
 {
     const RefusedWorkbook cases[] = {
