@@ -146,10 +146,14 @@ std::optional<Decimal> storedNumber(const QString& text)
     return out;
 }
 
-// A serial day count of a workbook (days since 1899-12-30, with the workbook's 1900-02-29).
+// The last day a workbook holds.
+const QDate LastWorkbookDay(9999, 12, 31);
+
+// A serial day count of a workbook (days since 1899-12-30, with the workbook's 1900-02-29);
+// nothing after the last day a workbook holds.
 QDateTime fromSerial(const Decimal& serial)
 {
-    if (serial.isNegative())
+    if (serial.isNegative() || serial >= Decimal(QDate(1899, 12, 30).daysTo(LastWorkbookDay) + 1))
         return {};
     const long long days = serial.toLongLong();
     long long ms = ((serial - Decimal(days)) * Decimal(86400000)).rounded(0).toLongLong();
@@ -158,6 +162,8 @@ QDateTime fromSerial(const Decimal& serial)
         date = date.addDays(1);
         ms -= 86400000;
     }
+    if (date > LastWorkbookDay)
+        return {};
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 

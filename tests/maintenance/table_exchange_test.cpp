@@ -377,6 +377,53 @@ TEST_P(TableExchangeTest, AWorkbookOfAnotherProgramImports)
     EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT LSJ FROM BM_SP WHERE BM = 'G2'")), Decimal::fromString(u"2.5"));
 }
 
+// A member's date in a workbook, a serial day count shown as a date: up to 9999-12-31 it is
+// stored as that day; a later one is refused naming the table, the row and the column, and no
+// table changes.
+TEST_P(TableExchangeTest, AWorkbookDateAfterTheLastDayIsRefused)
+{
+    const ZipPart dateStyles{QStringLiteral("xl/styles.xml"),
+                             spreadsheetXml("styleSheet", "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+                                                          "<borders count=\"1\"><border/></borders><cellXfs count=\"2\">"
+                                                          "<xf numFmtId=\"0\" fontId=\"0\" borderId=\"0\"/>"
+                                                          "<xf numFmtId=\"14\" fontId=\"0\" borderId=\"0\"/></cellXfs>")};
+    const struct {
+        const char* serial;
+        QDateTime stored;  // invalid: refused
+    } cases[] = {
+        {"45721", QDateTime(QDate(2025, 3, 5), QTime(0, 0))},
+        {"2958465", QDateTime(QDate(9999, 12, 31), QTime(0, 0))},
+        {"2958465.5", QDateTime(QDate(9999, 12, 31), QTime(12, 0))},
+        {"2958465.999999999999", {}},  // the next day to the millisecond
+        {"2958466", {}},
+        {"3000000", {}},
+        {"2147483648", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serial);
+        QList<ZipPart> parts = workbookParts(
+            QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>BM</t></is></c>"
+                       "<c r=\"B1\" t=\"inlineStr\"><is><t>RQ</t></is></c></row>"
+                       "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>001</t></is></c><c r=\"B2\" s=\"1\"><v>")
+            + c.serial + "</v></c></row></sheetData>");
+        parts.append(dateStyles);
+        QDir(dir()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir()));
+        writeZip(maintenance::exchangeFile(dir(), "BM_KH", ExchangeKind::Excel), parts);
+        const auto before = snapshot();
+        const QString failure =
+            failureOf([&] { maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Excel, true); });
+        if (c.stored.isValid()) {
+            EXPECT_EQ(failure, "");
+            EXPECT_EQ(member("RQ").toDateTime(), c.stored);
+        } else {
+            EXPECT_TRUE(failure.contains(QStringLiteral("表 BM_KH 文件第 2 行：列 RQ 的值“%1”不是日期").arg(QLatin1String(c.serial))))
+                << failure.toStdString();
+            EXPECT_EQ(differences(snapshot(), before), "");
+        }
+    }
+}
+
 TEST_P(TableExchangeTest, AFailedImportChangesNoTable)
 {
     maintenance::exportTables(db(), Administrator, dir(), ExchangeKind::Dat);
