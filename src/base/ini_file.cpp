@@ -142,11 +142,14 @@ QByteArray encodedText(QStringView text)
 // The mark at the head of a file this program wrote: the whole file is UTF-8.
 constexpr QByteArrayView Utf8Mark("\xEF\xBB\xBF");
 
-bool isUtf8(QByteArrayView bytes)
+// The line as UTF-8; nothing when it is not.
+std::optional<QString> utf8Line(QByteArrayView line)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    return !utf8.hasError();
+    QString text = utf8(line);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
 }
 
 // The text of the file. A file with the mark is UTF-8, line by line; a line that is not (a damaged
@@ -165,7 +168,8 @@ QString fileText(QByteArrayView bytes)
         end = end < 0 ? bytes.size() : end + 1;
         const QByteArrayView line = bytes.sliced(start, end - start);
         if (marked) {
-            text += isUtf8(line) ? QString::fromUtf8(line) : rawLine(line);
+            std::optional<QString> decoded = utf8Line(line);
+            text += decoded ? *decoded : rawLine(line);
         } else {
             DecodedText decoded = decodeText(line);
             text += decoded.badAt < 0 ? decoded.text : rawLine(line);
