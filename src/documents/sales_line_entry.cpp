@@ -226,11 +226,19 @@ void Txsd::TJEMLClick()
     if (!doc.canEditLines() || doc.lines().rowCount() == 0)
         return;
     DBGridEh1->commitEdit();
-    const QString typed = ui().inputText(QStringLiteral("抹零"), QStringLiteral("请输入抹零金额"), false, this,
-                                         QStringLiteral("0"))
-                              .value_or(QStringLiteral("0"));
+    if (mode() == 3) {
+        ui().message(sales::NoRoundOffOnWithdrawalText, WarnHint, MsgIcon::Warning, this);
+        return;
+    }
+    const std::optional<QString> typed = ui().inputText(QStringLiteral("抹零"), QStringLiteral("请输入抹零金额"), false,
+                                                        this, QStringLiteral("0"));
+    if (!typed)
+        return;
+    Decimal total;
+    for (int r = 0; r < doc.lines().rowCount(); ++r)
+        total += doc.lines().decimal(r, u"JE");
     const int last = doc.lines().rowCount() - 1;
-    const sales::RoundedOff r = sales::roundOff(sales::salesLineOf(doc.lines(), last), typed, lineRules());
+    const sales::RoundedOff r = sales::roundOff(sales::salesLineOf(doc.lines(), last), total, *typed, lineRules());
     QVariantMap v = sales::salesLineValues(r.line);
     v.insert("BZ", r.remark);
     doc.writeLine(last, v);

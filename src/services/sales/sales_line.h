@@ -89,14 +89,16 @@ inline const QString WalkInMember = QStringLiteral("999");
 Decimal doublePoints(const Decimal& jf);
 Decimal halvePoints(const Decimal& jf);
 
-// Rounding-off of the last line: JE - amount (DJ unchanged), remark "本单抹零" + typed text.
-// The typed text must be a number from 0 to the line's amount (a cancelled input counts as "0");
-// anything else is a LineError that says why.
+// Rounding-off of the last line: JE - amount (DJ unchanged), remark "本单抹零" + typed text. The
+// last line may go below zero; the sale's total 'total' may not. The typed text must be a number
+// from 0 to the total; anything else is a LineError that says why.
 struct RoundedOff {
     SalesLine line;
     QString remark;
 };
-RoundedOff roundOff(const SalesLine& last, const QString& typed, const LineRules& rules);
+RoundedOff roundOff(const SalesLine& last, const Decimal& total, const QString& typed, const LineRules& rules);
+// A withdrawal line carries the deposit's number in its remark and no amount to round off.
+inline const QString NoRoundOffOnWithdrawalText = QStringLiteral("提取商品没有金额可抹零，不能抹零！");
 
 // The quick quantity entry "+n" / "-n" of the entry box: the signed number when the text is
 // one, else nothing (the text is then a goods search).

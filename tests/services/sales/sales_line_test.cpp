@@ -226,15 +226,14 @@ TEST(SalesLineArithmetic, RoundingOffTakesTheAmountOffTheLastLine)
     const LineRules rules = LineRules::sale(2, D("1"));
     SalesLine last = withPrice(goodsLine("100.5", "60"), D("100.5"), rules);
     last.TJF = true;
-    const RoundedOff r = roundOff(last, QStringLiteral("0.5"), rules);
+    const RoundedOff r = roundOff(last, last.JE, QStringLiteral("0.5"), rules);
     EXPECT_EQ(r.line.JE, D("100"));
     EXPECT_EQ(r.line.DJ, D("100.5"));
     EXPECT_EQ(r.line.ML, D("40"));
     EXPECT_EQ(r.line.MXJF, D("100"));
     EXPECT_EQ(r.remark, QStringLiteral("本单抹零0.5"));
-    // A cancelled input box subtracts 0.
-    EXPECT_EQ(roundOff(last, QStringLiteral("0"), rules).remark, QStringLiteral("本单抹零0"));
-    EXPECT_THROW(roundOff(last, QStringLiteral("abc"), rules), LineError);
+    EXPECT_EQ(roundOff(last, last.JE, QStringLiteral("0"), rules).remark, QStringLiteral("本单抹零0"));
+    EXPECT_THROW(roundOff(last, last.JE, QStringLiteral("abc"), rules), LineError);
 }
 
 TEST(SalesLineEntry, QuickQuantityIsASignAndAPlainNumber)
