@@ -41,7 +41,8 @@ GoodsHit goodsOfPickedRow(const PickedRow& row)
     g.JJ = row.decimal(u"JJ");
     const char* prices[] = {"LSJ", "SJ1", "SJ2", "SJ3", "SJ4", "SJ5"};
     for (int i = 0; i < 6; ++i)
-        g.prices[i] = row.decimal(QString::fromLatin1(prices[i]));
+        if (!row.text(QString::fromLatin1(prices[i])).trimmed().isEmpty())
+            g.prices[i] = row.decimal(QString::fromLatin1(prices[i]));
     g.TDZ = row.value(u"TDZ").toBool();
     g.TJF = row.value(u"TJF").toBool();
     g.JFGZ = row.text(u"JFGZ");
@@ -117,7 +118,7 @@ void Txsd::fillLine(int row, const GoodsHit& goods, const std::optional<SalesLin
     v.insert("SCPH", batch);
     v.insert("YXQZ", !goods.YXQZ.isNull() && batch != QStringLiteral(" ") ? goods.YXQZ : QVariant());
     if (withRetailPrice)
-        v.insert("ZQYJ", dec(goods.prices[0]));
+        v.insert("ZQYJ", dec(goods.retailPrice()));
     doc.writeLine(row, v);
     DBGridEh1->setCurrentRow(row);
 }

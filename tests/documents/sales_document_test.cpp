@@ -300,6 +300,62 @@ TEST_P(SalesWindowTest, LeavingTheMemberBoxLooksTheMemberUpAgain)
     }
 }
 
+// Most shops fill only some level prices: a goods without the price of the sale's level sells at
+// its retail price, whether the level comes from the member, from the clerk or re-prices the
+// lines already entered.
+TEST_P(SalesWindowTest, AnEmptyLevelPriceSellsAtTheRetailPrice)
+{
+    db().execute("INSERT INTO BM_SP (BM, MC, LSJ, SJ1, SJ2, SJ3, SJ4, SJ5, JJ, TDZ, TJF, LB) "
+                 "VALUES ('GL', '全价', 10, 9, 8, 7, 6, 5, 4, ?, ?, '01')",
+                 {true, false});
+    db().execute("INSERT INTO BM_SP (BM, MC, LSJ, JJ, TDZ, TJF, LB) VALUES ('GE', '零售', 10, 4, ?, ?, '01')",
+                 {true, false});
+    const char* grades[] = {"原价", "售价一", "售价二", "售价三", "售价四", "售价五"};
+    for (int level = 0; level < 6; ++level)
+        addMember(QStringLiteral("L%1").arg(level).toLatin1().constData(), "级", "", grades[level], "1", "0");
+    const char* levelPrices[] = {"10", "9", "8", "7", "6", "5"};
+    for (const bool byHand : {false, true}) {
+        for (int level = 0; level < 6; ++level) {
+            SCOPED_TRACE(std::string(byHand ? "chosen by hand, level " : "member's level ") + std::to_string(level));
+            Txsd* w = open();
+            click(w, "SpeedButton2");
+            GoodsDocument& doc = w->document();
+            auto* box = w->findChild<QComboBox*>("ComboBox1");
+            leaveMemberBox(w, "0003");  // a member without a grade: the level stays 3
+            enter(w, "GL");
+            enter(w, "GE");
+            if (byHand) {
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_Home);
+                for (int i = 0; i < level; ++i)
+                    QTest::keyClick(box, Qt::Key_Down);
+            } else {
+                leaveMemberBox(w, QStringLiteral("L%1").arg(level).toLatin1().constData());
+            }
+            ASSERT_EQ(box->currentText(), QString::number(level));
+            enter(w, "GL");
+            enter(w, "GE");
+            ASSERT_EQ(doc.lines().rowCount(), 4);
+            const QString number = doc.number();
+            ui.clear();
+            click(w, "SpeedButton1");
+            ASSERT_EQ(ui.texts(), QStringList{"保存成功！"});
+            QSqlQuery q = db().exec("SELECT SPBM, ZQDJ, JE FROM XSD_MX WHERE ID = ? ORDER BY DJXH", {number});
+            QStringList stored;
+            while (q.next())
+                stored << q.value(0).toString() + " " + Decimal::fromVariant(q.value(1), 2).normalized().toString() +
+                              " " + Decimal::fromVariant(q.value(2), 2).normalized().toString();
+            // The first two lines were entered at level 3; a member's level re-prices their ZQDJ.
+            const QString first = byHand ? QStringLiteral("7") : QString::fromLatin1(levelPrices[level]);
+            const QStringList expected{"GL " + first + " 7", "GE 10 10",
+                                       QStringLiteral("GL %1 %1").arg(QString::fromLatin1(levelPrices[level])),
+                                       "GE 10 10"};
+            EXPECT_EQ(stored.join(" | ").toStdString(), expected.join(" | ").toStdString());
+            windows.clear();
+        }
+    }
+}
+
 TEST_P(SalesWindowTest, RoundingOffScaleLabelsAndTheNextFreeNumber)
 {
     settings::write(settings::CZ::BZ, QStringLiteral("22"));

@@ -164,11 +164,11 @@ std::optional<int> priceLevelOfGrade(const QString& grade)
     return level >= 0 ? std::optional<int>(int(level)) : std::nullopt;
 }
 
-QString priceColumnOfLevel(int level)
+Decimal priceAtLevel(const LevelPrices& prices, int level)
 {
-    if (level < 1 || level > 5)
-        return QStringLiteral("LSJ");
-    return QStringLiteral("SJ%1").arg(level);
+    if (level >= 1 && level <= 5 && prices[level])
+        return *prices[level];
+    return prices[0].value_or(Decimal());
 }
 
 SalesLine filledLine(const GoodsPricing& goods, const Decimal& memberDiscount, const QString& costMethod,

@@ -300,9 +300,25 @@ TEST(SalesPriceLevels, GradeNamesGiveLevelsAndColumns)
     EXPECT_EQ(priceLevelOfGrade(QStringLiteral("售价五")), 5);
     EXPECT_EQ(priceLevelOfGrade(QString()), std::nullopt);
     EXPECT_EQ(priceLevelOfGrade(QStringLiteral("VIP")), std::nullopt);
-    EXPECT_EQ(priceColumnOfLevel(0), QStringLiteral("LSJ"));
-    EXPECT_EQ(priceColumnOfLevel(3), QStringLiteral("SJ3"));
-    EXPECT_EQ(priceColumnOfLevel(9), QStringLiteral("LSJ"));
+}
+
+// A level price the goods have is the price at that level; an empty one sells at LSJ.
+TEST(SalesPriceLevels, AnEmptyLevelPriceSellsAtTheRetailPrice)
+{
+    const LevelPrices some{D("10"), D("9"), std::nullopt, D("0"), std::nullopt, D("6")};
+    const LevelPrices noRetail{std::nullopt, D("9"), std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    const struct {
+        const LevelPrices& prices;
+        int level;
+        const char* price;
+    } cases[] = {
+        {some, 0, "10"}, {some, 1, "9"}, {some, 2, "10"}, {some, 3, "0"}, {some, 4, "10"},
+        {some, 5, "6"},  {some, 9, "10"}, {some, -1, "10"}, {noRetail, 1, "9"}, {noRetail, 2, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        EXPECT_EQ(priceAtLevel(c.prices, c.level), D(c.price));
+    }
 }
 
 }  // namespace
