@@ -231,7 +231,10 @@ bool IncomeExpenseWindow::SpeedButton2Click()
 {
     if (amount->isModified() && !takeAmount())
         return false;
-    return doc_->save();
+    const bool saved = doc_->save();
+    if (!saved && doc_->hasItem() && !doc_->hasAmount())
+        amount->setFocus();
+    return saved;
 }
 
 void IncomeExpenseWindow::SpeedButton6Click()

@@ -144,8 +144,18 @@ std::vector<Kind> kinds()
          "SpeedButton1", SavedText},
         {"SKD", "SKD_ZB", window<cash::Tskd>(), newThenType("SpeedButton2", "KHBM", "0001"), "SpeedButton1", SavedText},
         {"FKD", "FKD_ZB", window<cash::Tfkd>(), newThenType("SpeedButton2", "KHBM", "S1"), "SpeedButton1", SavedText},
-        {"SRD", "SRD_ZB", window<cash::TSRD>(), newThenType("SpeedButton1", "SRD_XM", "rent"), "SpeedButton2", SavedText},
-        {"ZCD", "ZCD_ZB", window<cash::TZCD>(), newThenType("SpeedButton1", "ZCD_XM", "power"), "SpeedButton2", SavedText},
+        {"SRD", "SRD_ZB", window<cash::TSRD>(),
+         [](QWidget* w) {
+             newThenType("SpeedButton1", "SRD_XM", "rent")(w);
+             typeAndEnter(w, "SRD_JE", "300");
+         },
+         "SpeedButton2", SavedText},
+        {"ZCD", "ZCD_ZB", window<cash::TZCD>(),
+         [](QWidget* w) {
+             newThenType("SpeedButton1", "ZCD_XM", "power")(w);
+             typeAndEnter(w, "ZCD_JE", "80");
+         },
+         "SpeedButton2", SavedText},
         {"CZD", "CZD_ZB", window<cash::TCZD>(),
          [](QWidget* w) {
              test::clickButton(w, "SpeedButton1");
