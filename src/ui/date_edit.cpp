@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 
 namespace lanxu {
 
@@ -45,7 +46,18 @@ void DateEdit::keyPressEvent(QKeyEvent* e)
         if (const QDate d = typedDateTime(typed_).date(); d.isValid() && d >= minimumDate() && d <= maximumDate()) {
             setDate(d);
             setSelectedSection(QDateTimeEdit::DaySection);
+            return;
         }
+    }
+    // A part that may still take another digit ("3" of a day) is shown as typed; it is already the
+    // date, so whatever reads the box before the clerk leaves it reads what the box shows.
+    const QString shown = lineEdit()->text();
+    if (const QDate d = typedDateTime(shown).date(); d.isValid() && d != date() && d >= minimumDate() && d <= maximumDate()) {
+        const int cursor = lineEdit()->cursorPosition();
+        const QSignalBlocker quiet(lineEdit());
+        setDate(d);
+        lineEdit()->setText(shown);
+        lineEdit()->setCursorPosition(cursor);
     }
 }
 

@@ -257,6 +257,7 @@ struct DateTyping {
 };
 const DateTyping DateTypings[] = {
     {"the day clicked, 03", 9, "03", QDate(2025, 12, 3)},
+    {"the day clicked, 3 (a second digit could follow)", 9, "3", QDate(2025, 12, 3)},
     {"the month clicked, 02", 6, "02", QDate(2025, 2, 1)},
     {"the year clicked, 2024", 2, "2024", QDate(2024, 12, 1)},
     {"the day clicked, a whole date", 9, "2025-12-05", QDate(2025, 12, 5)},
