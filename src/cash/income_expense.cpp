@@ -84,8 +84,12 @@ bool IncomeExpenseDocument::save()
 {
     if (!isOpen())
         return false;
-    if (record_.text(0, u"XM").trimmed().isEmpty()) {
+    if (!hasItem()) {
         ui().message(NoItemText, Hint, MsgIcon::Information);
+        return false;
+    }
+    if (!hasAmount()) {
+        ui().message(NoAmountText, Hint, MsgIcon::Information);
         return false;
     }
     record_.setValue(0, u"ID", number_);

@@ -1,8 +1,8 @@
 #pragma once
 // The other income ("其它收入单", SRD_ZB, kind "SRD") and expense ("费用支出单", ZCD_ZB, kind
 // "ZCD") documents without widgets: one row each (number ID, item XM, date RQ, amount JE,
-// remark BZ), no approval and no posting. The amount may be empty, zero or below zero; a
-// document can be deleted at any time.
+// remark BZ), no approval and no posting. The amount may be zero or below zero but not empty:
+// the cash reports count every document by it. A document can be deleted at any time.
 
 #include "db/database.h"
 #include "db/recordset.h"
@@ -29,6 +29,7 @@ const IncomeExpenseSpec& incomeSpec();
 const IncomeExpenseSpec& expenseSpec();
 
 inline const QString NoItemText = QStringLiteral("请输入项目名称!");
+inline const QString NoAmountText = QStringLiteral("请输入金额!");
 
 class IncomeExpenseDocument : public QObject {
     Q_OBJECT
@@ -54,8 +55,10 @@ public:
     // Edits of the open document (false when none is open).
     bool set(QStringView column, const QVariant& value);
     Decimal amount() const;
+    bool hasItem() const { return isOpen() && !record_.text(0, u"XM").trimmed().isEmpty(); }
+    bool hasAmount() const { return isOpen() && !record_.value(0, u"JE").isNull(); }
 
-    // "保存": the item is required ("请输入项目名称!"); the row and, for a new number, its
+    // "保存": the item ("请输入项目名称!") and the amount ("请输入金额!") are required; the row and, for a new number, its
     // sequence are written in one transaction (writeDocument: a number taken meanwhile is
     // replaced by the next free one). "保存成功！", or "保存失败！" and the reason. True when saved.
     bool save();

@@ -8,6 +8,7 @@
 #include "services/caller_tags.h"
 #include "session/app_context.h"
 #include "ui/grid/data_grid.h"
+#include "ui/date_edit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -90,7 +91,7 @@ void IncomeExpenseWindow::build()
     amount = lineEdit(this, spec.amountBox, 20);
     DBMemo1 = lineEdit(this, QStringLiteral("DBMemo1"), 200);
     Edit_ID = lineEdit(this, QStringLiteral("Edit_ID"), 16);
-    RQ = new QDateEdit(this);
+    RQ = new DateEdit(this);
     RQ->setObjectName(QStringLiteral("RQ"));
     RQ->setCalendarPopup(true);
     RQ->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -231,7 +232,10 @@ bool IncomeExpenseWindow::SpeedButton2Click()
 {
     if (amount->isModified() && !takeAmount())
         return false;
-    return doc_->save();
+    const bool saved = doc_->save();
+    if (!saved && doc_->hasItem() && !doc_->hasAmount())
+        amount->setFocus();
+    return saved;
 }
 
 void IncomeExpenseWindow::SpeedButton6Click()

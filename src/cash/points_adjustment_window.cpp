@@ -3,6 +3,7 @@
 #include "base/operator_ui.h"
 #include "cash/window_keys.h"
 #include "session/app_context.h"
+#include "ui/date_edit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -72,7 +73,7 @@ void TJFXG::build()
     Edit_ID->hide();
     auto* takeNumber = button(this, "SpeedButton1", QStringLiteral("新增[&A]"));
     takeNumber->hide();
-    RQ = new QDateEdit(this);
+    RQ = new DateEdit(this);
     RQ->setObjectName(QStringLiteral("RQ"));
     RQ->setCalendarPopup(true);
     RQ->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -7,6 +7,7 @@
 #include "session/app_context.h"
 #include "ui/documents/document_controls.h"
 #include "ui/shell/main_window.h"
+#include "ui/date_edit.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -79,7 +80,7 @@ void TCZD::build()
     };
     Edit_ID = box("Edit_ID");
     Edit_ID->setMaxLength(50);
-    RQ = new QDateEdit(this);
+    RQ = new DateEdit(this);
     RQ->setObjectName(QStringLiteral("RQ"));
     RQ->setCalendarPopup(true);
     RQ->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -92,7 +92,7 @@ QVariantMap MemberGoodsWindow::goodsChooserRow(const sales::GoodsHit& g)
     m.insert("CBJJ", QVariant::fromValue(g.CBJJ));
     const char* prices[] = {"LSJ", "SJ1", "SJ2", "SJ3", "SJ4", "SJ5"};
     for (int i = 0; i < 6; ++i)
-        m.insert(QString::fromLatin1(prices[i]), QVariant::fromValue(g.prices[i]));
+        m.insert(QString::fromLatin1(prices[i]), g.prices[i] ? QVariant::fromValue(*g.prices[i]) : QVariant());
     m.insert("TDZ", g.TDZ ? QStringLiteral("是") : QStringLiteral("否"));
     m.insert("TJF", g.TJF ? QStringLiteral("是") : QStringLiteral("否"));
     m.insert("JFGZ", g.JFGZ);

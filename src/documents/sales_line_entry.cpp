@@ -41,7 +41,8 @@ GoodsHit goodsOfPickedRow(const PickedRow& row)
     g.JJ = row.decimal(u"JJ");
     const char* prices[] = {"LSJ", "SJ1", "SJ2", "SJ3", "SJ4", "SJ5"};
     for (int i = 0; i < 6; ++i)
-        g.prices[i] = row.decimal(QString::fromLatin1(prices[i]));
+        if (!row.text(QString::fromLatin1(prices[i])).trimmed().isEmpty())
+            g.prices[i] = row.decimal(QString::fromLatin1(prices[i]));
     g.TDZ = row.value(u"TDZ").toBool();
     g.TJF = row.value(u"TJF").toBool();
     g.JFGZ = row.text(u"JFGZ");
@@ -117,7 +118,7 @@ void Txsd::fillLine(int row, const GoodsHit& goods, const std::optional<SalesLin
     v.insert("SCPH", batch);
     v.insert("YXQZ", !goods.YXQZ.isNull() && batch != QStringLiteral(" ") ? goods.YXQZ : QVariant());
     if (withRetailPrice)
-        v.insert("ZQYJ", dec(goods.prices[0]));
+        v.insert("ZQYJ", dec(goods.retailPrice()));
     doc.writeLine(row, v);
     DBGridEh1->setCurrentRow(row);
 }
@@ -226,11 +227,19 @@ void Txsd::TJEMLClick()
     if (!doc.canEditLines() || doc.lines().rowCount() == 0)
         return;
     DBGridEh1->commitEdit();
-    const QString typed = ui().inputText(QStringLiteral("抹零"), QStringLiteral("请输入抹零金额"), false, this,
-                                         QStringLiteral("0"))
-                              .value_or(QStringLiteral("0"));
+    if (mode() == 3) {
+        ui().message(sales::NoRoundOffOnWithdrawalText, WarnHint, MsgIcon::Warning, this);
+        return;
+    }
+    const std::optional<QString> typed = ui().inputText(QStringLiteral("抹零"), QStringLiteral("请输入抹零金额"), false,
+                                                        this, QStringLiteral("0"));
+    if (!typed)
+        return;
+    Decimal total;
+    for (int r = 0; r < doc.lines().rowCount(); ++r)
+        total += doc.lines().decimal(r, u"JE");
     const int last = doc.lines().rowCount() - 1;
-    const sales::RoundedOff r = sales::roundOff(sales::salesLineOf(doc.lines(), last), typed, lineRules());
+    const sales::RoundedOff r = sales::roundOff(sales::salesLineOf(doc.lines(), last), total, *typed, lineRules());
     QVariantMap v = sales::salesLineValues(r.line);
     v.insert("BZ", r.remark);
     doc.writeLine(last, v);

@@ -96,16 +96,14 @@ void Txsd::repriceLines(bool capOnly)
     GoodsDocument& doc = document();
     if (!doc.canEditLines())
         return;
-    const QString column = sales::priceColumnOfLevel(priceLevel());
     for (int r = 0; r < doc.lines().rowCount(); ++r) {
         const QString goods = doc.lines().text(r, u"SPBM");
         if (goods.isEmpty())
             continue;
-        const QVariant price =
-            app().db().scalar(QStringLiteral("SELECT %1 FROM BM_SP WHERE BM = ?").arg(column), {goods});
-        if (!price.isValid())
+        const std::optional<Decimal> price = sales::goodsPriceAtLevel(app().db(), goods, priceLevel());
+        if (!price)
             continue;
-        const SalesLine line = sales::repriced(sales::salesLineOf(doc.lines(), r), Decimal::fromVariant(price, 6),
+        const SalesLine line = sales::repriced(sales::salesLineOf(doc.lines(), r), *price,
                                                MemberDiscount, capOnly, lineRules());
         doc.writeLine(r, sales::salesLineValues(line));
     }

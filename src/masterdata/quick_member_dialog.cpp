@@ -7,6 +7,7 @@
 #include "services/price_levels.h"
 #include "ui/date_box.h"
 #include "session/app_context.h"
+#include "ui/date_edit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,7 +83,7 @@ TTJKH::TTJKH(QWidget* parent) : QDialog(parent)
     Edit_QQ = edit(detail, "Edit_QQ");
     Edit_BZ = edit(detail, "Edit_BZ");
     Edit_DZ = edit(detail, "Edit_DZ");
-    DateTimePicker3 = new QDateEdit(detail);
+    DateTimePicker3 = new DateEdit(detail);
     DateTimePicker3->setObjectName(QStringLiteral("DateTimePicker3"));
     DateTimePicker3->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     KHBM = edit(detail, "KHBM");

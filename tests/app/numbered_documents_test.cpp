@@ -2,6 +2,7 @@
 // another workstation of the same operator stored meanwhile is replaced by the next free one and
 // the clerk is told; a save that fails says why.
 
+#include "base/date_text.h"
 #include "cash/income_expense_window.h"
 #include "cash/points_adjustment_window.h"
 #include "cash/points_redemption.h"
@@ -11,9 +12,11 @@
 #include "documents/sales_document_window.h"
 #include "documents/sales_return_window.h"
 #include "documents/stock_document_windows.h"
+#include "reports/document_lists.h"
 #include "support/document_window_test.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QPointer>
 #include <QTest>
 #include <functional>
@@ -144,8 +147,18 @@ std::vector<Kind> kinds()
          "SpeedButton1", SavedText},
         {"SKD", "SKD_ZB", window<cash::Tskd>(), newThenType("SpeedButton2", "KHBM", "0001"), "SpeedButton1", SavedText},
         {"FKD", "FKD_ZB", window<cash::Tfkd>(), newThenType("SpeedButton2", "KHBM", "S1"), "SpeedButton1", SavedText},
-        {"SRD", "SRD_ZB", window<cash::TSRD>(), newThenType("SpeedButton1", "SRD_XM", "rent"), "SpeedButton2", SavedText},
-        {"ZCD", "ZCD_ZB", window<cash::TZCD>(), newThenType("SpeedButton1", "ZCD_XM", "power"), "SpeedButton2", SavedText},
+        {"SRD", "SRD_ZB", window<cash::TSRD>(),
+         [](QWidget* w) {
+             newThenType("SpeedButton1", "SRD_XM", "rent")(w);
+             typeAndEnter(w, "SRD_JE", "300");
+         },
+         "SpeedButton2", SavedText},
+        {"ZCD", "ZCD_ZB", window<cash::TZCD>(),
+         [](QWidget* w) {
+             newThenType("SpeedButton1", "ZCD_XM", "power")(w);
+             typeAndEnter(w, "ZCD_JE", "80");
+         },
+         "SpeedButton2", SavedText},
         {"CZD", "CZD_ZB", window<cash::TCZD>(),
          [](QWidget* w) {
              test::clickButton(w, "SpeedButton1");
@@ -219,6 +232,95 @@ TEST_P(NumberedDocumentsTest, AnAdjustmentOfAMemberDeletedMeanwhileSaysWhy)
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM JF_XG").toInt(), 0);
     ASSERT_TRUE(w);
     delete w.data();
+}
+
+QDate dayOf(const QVariant& stored)
+{
+    return stored.typeId() == QMetaType::QString ? parseStoredDateTime(stored.toString()).date()
+                                                 : stored.toDateTime().date();
+}
+
+// Clicks into the part of a date box at 'position' of its text "yyyy-MM-dd".
+void clickDatePart(QDateEdit* box, int position)
+{
+    auto* text = box->findChild<QLineEdit*>();
+    const int x = text->contentsRect().left() + 2 + text->fontMetrics().horizontalAdvance(text->text().left(position));
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(x, text->height() / 2));
+}
+
+// What a clerk does in a date box that shows 2025-12-01, and the date that must come of it.
+struct DateTyping {
+    const char* what;
+    int position;  // of the click
+    const char* typed;
+    QDate date;
+};
+const DateTyping DateTypings[] = {
+    {"the day clicked, 03", 9, "03", QDate(2025, 12, 3)},
+    {"the day clicked, 3 (a second digit could follow)", 9, "3", QDate(2025, 12, 3)},
+    {"the month clicked, 02", 6, "02", QDate(2025, 2, 1)},
+    {"the year clicked, 2024", 2, "2024", QDate(2024, 12, 1)},
+    {"the day clicked, a whole date", 9, "2025-12-05", QDate(2025, 12, 5)},
+    {"the month clicked, a whole date in digits", 6, "20251205", QDate(2025, 12, 5)},
+};
+
+// Every date box, in the reports and in every document window: a click and digits set the part
+// clicked, a whole date typed sets the date, and that is the date the report runs over and the
+// document stores.
+TEST_P(NumberedDocumentsTest, EveryDateBoxTakesThePartClickedOrTheWholeDateTyped)
+{
+    for (const DateTyping& t : DateTypings) {
+        SCOPED_TRACE(t.what);
+        db().execute("DELETE FROM ZCD_ZB");
+        for (const QDate& day : {QDate(2024, 12, 1), QDate(2025, 2, 1), QDate(2025, 12, 1), QDate(2025, 12, 3),
+                                 QDate(2025, 12, 5)})
+            db().execute("INSERT INTO ZCD_ZB (ID, RQ, XM, JE) VALUES (?, ?, 'rent', 1)", {day.toString("yyyyMMdd"), day});
+        // The report's first day: the earliest day listed; its last day: the latest one.
+        for (const char* picker : {"DateTimePicker1", "DateTimePicker2"}) {
+            SCOPED_TRACE(picker);
+            reports::DocumentListWindow list(nullptr, QStringLiteral("Tbbzcd"), db());
+            list.show();
+            auto* first = list.findChild<QDateEdit*>("DateTimePicker1");
+            auto* last = list.findChild<QDateEdit*>("DateTimePicker2");
+            first->setDate(QDate(2024, 1, 1));
+            last->setDate(QDate(2025, 12, 31));
+            auto* box = list.findChild<QDateEdit*>(picker);
+            box->setDate(QDate(2025, 12, 1));
+            clickDatePart(box, t.position);
+            QTest::keyClicks(box, QString::fromLatin1(t.typed));
+            test::clickButton(&list, "SpeedButton1");
+            list.query().fetchAll();
+            QList<QDate> days;
+            for (int r = 0; r < list.query().rows().rowCount(); ++r)
+                days << dayOf(list.query().rows().value(r, u"RQ"));
+            std::sort(days.begin(), days.end());
+            ASSERT_FALSE(days.isEmpty());
+            EXPECT_EQ(picker == std::string("DateTimePicker1") ? days.front() : days.back(), t.date);
+        }
+        db().execute("DELETE FROM ZCD_ZB");
+
+        for (const Kind& k : kinds()) {
+            SCOPED_TRACE(k.kind);
+            QPointer<QWidget> w = k.open(*this);
+            ASSERT_TRUE(w);
+            k.fill(w);
+            const QList<QDateEdit*> boxes = w->findChildren<QDateEdit*>();
+            ASSERT_EQ(boxes.size(), 1);
+            QDateEdit* box = boxes.front();
+            box->setDate(QDate(2025, 12, 1));
+            clickDatePart(box, t.position);
+            QTest::keyClicks(box, QString::fromLatin1(t.typed));
+            const QString number = numberBox(w)->text();
+            click(w, k.save);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const QVariant stored =
+                db().scalar(QStringLiteral("SELECT RQ FROM %1 WHERE ID = ?").arg(QString::fromLatin1(k.table)), {number});
+            EXPECT_EQ(dayOf(stored), t.date);
+            if (w)
+                w->close();
+            db().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(QString::fromLatin1(k.table)), {number});
+        }
+    }
 }
 
 LANXU_BACKENDS(NumberedDocumentsTest);

@@ -160,6 +160,62 @@ TEST_P(IncomeExpenseTest, TheAmountIsStoredAsTypedToTheColumnsFourPlaces)
     }
 }
 
+// A slip without an amount would be missing from the cash reports: "保存" asks for the amount,
+// puts the cursor into its box and stores nothing, however the amount came to be empty.
+TEST_P(IncomeExpenseTest, ASlipWithoutAnAmountAsksForItAndStoresNothing)
+{
+    struct Case {
+        bool expense;
+        const char* how;
+        std::function<void(IncomeExpenseWindow*)> amount;  // what the clerk does in the amount box
+    };
+    const Case cases[] = {
+        {true, "never typed", [](IncomeExpenseWindow*) {}},
+        {false, "never typed", [](IncomeExpenseWindow*) {}},
+        {true, "typed and erased", [](IncomeExpenseWindow* w) { enterInto(w->amount, ""); }},
+        {false, "typed and erased, saved at once", [](IncomeExpenseWindow* w) { typeInto(w->amount, ""); }},
+        {true, "not a number", [](IncomeExpenseWindow* w) { enterInto(w->amount, "abc"); }},
+        {false, "blanks", [](IncomeExpenseWindow* w) { typeInto(w->amount, "  "); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.expense ? "expense, " : "income, ") + c.how);
+        std::unique_ptr<IncomeExpenseWindow> w;
+        if (c.expense)
+            w = std::make_unique<TZCD>(nullptr);
+        else
+            w = std::make_unique<TSRD>(nullptr);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        activate(w.get());
+        const QString table = c.expense ? "ZCD_ZB" : "SRD_ZB";
+        const char* kind = c.expense ? "ZCD" : "SRD";
+        click(w.get(), "SpeedButton1");
+        const QString id = w->Edit_ID->text();
+        enterInto(w->item, "房租");
+        enterInto(w->amount, "12");
+        w->openNumber("");
+        w->openNumber(id);
+        enterInto(w->item, "房租");
+        c.amount(w.get());
+        ui.clear();
+        click(w.get(), "SpeedButton2");
+        EXPECT_EQ(ui.texts(), QStringList{"请输入金额!"});
+        EXPECT_EQ(ui.last()->caption, "提示");
+        EXPECT_TRUE(w->amount->hasFocus());
+        EXPECT_EQ(db().scalar(QString("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 0);
+        EXPECT_EQ(sequence(kind), 0);
+
+        // The amount typed now is saved.
+        typeInto(w->amount, "30");
+        ui.clear();
+        click(w.get(), "SpeedButton2");
+        EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
+        EXPECT_EQ(number(db().scalar(QString("SELECT JE FROM %1 WHERE ID = ?").arg(table), {id})), "30");
+        w.reset();
+        db().execute(QString("DELETE FROM %1").arg(table));
+        db().execute("DELETE FROM GG_XZ");
+    }
+}
+
 TEST_P(IncomeExpenseTest, EachPickerListsItsKindFiltersAndWritesIntoTheWindowOfItsTag)
 {
     TSRD income(nullptr);

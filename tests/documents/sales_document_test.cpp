@@ -300,6 +300,62 @@ TEST_P(SalesWindowTest, LeavingTheMemberBoxLooksTheMemberUpAgain)
     }
 }
 
+// Most shops fill only some level prices: a goods without the price of the sale's level sells at
+// its retail price, whether the level comes from the member, from the clerk or re-prices the
+// lines already entered.
+TEST_P(SalesWindowTest, AnEmptyLevelPriceSellsAtTheRetailPrice)
+{
+    db().execute("INSERT INTO BM_SP (BM, MC, LSJ, SJ1, SJ2, SJ3, SJ4, SJ5, JJ, TDZ, TJF, LB) "
+                 "VALUES ('GL', '全价', 10, 9, 8, 7, 6, 5, 4, ?, ?, '01')",
+                 {true, false});
+    db().execute("INSERT INTO BM_SP (BM, MC, LSJ, JJ, TDZ, TJF, LB) VALUES ('GE', '零售', 10, 4, ?, ?, '01')",
+                 {true, false});
+    const char* grades[] = {"原价", "售价一", "售价二", "售价三", "售价四", "售价五"};
+    for (int level = 0; level < 6; ++level)
+        addMember(QStringLiteral("L%1").arg(level).toLatin1().constData(), "级", "", grades[level], "1", "0");
+    const char* levelPrices[] = {"10", "9", "8", "7", "6", "5"};
+    for (const bool byHand : {false, true}) {
+        for (int level = 0; level < 6; ++level) {
+            SCOPED_TRACE(std::string(byHand ? "chosen by hand, level " : "member's level ") + std::to_string(level));
+            Txsd* w = open();
+            click(w, "SpeedButton2");
+            GoodsDocument& doc = w->document();
+            auto* box = w->findChild<QComboBox*>("ComboBox1");
+            leaveMemberBox(w, "0003");  // a member without a grade: the level stays 3
+            enter(w, "GL");
+            enter(w, "GE");
+            if (byHand) {
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_Home);
+                for (int i = 0; i < level; ++i)
+                    QTest::keyClick(box, Qt::Key_Down);
+            } else {
+                leaveMemberBox(w, QStringLiteral("L%1").arg(level).toLatin1().constData());
+            }
+            ASSERT_EQ(box->currentText(), QString::number(level));
+            enter(w, "GL");
+            enter(w, "GE");
+            ASSERT_EQ(doc.lines().rowCount(), 4);
+            const QString number = doc.number();
+            ui.clear();
+            click(w, "SpeedButton1");
+            ASSERT_EQ(ui.texts(), QStringList{"保存成功！"});
+            QSqlQuery q = db().exec("SELECT SPBM, ZQDJ, JE FROM XSD_MX WHERE ID = ? ORDER BY DJXH", {number});
+            QStringList stored;
+            while (q.next())
+                stored << q.value(0).toString() + " " + Decimal::fromVariant(q.value(1), 2).normalized().toString() +
+                              " " + Decimal::fromVariant(q.value(2), 2).normalized().toString();
+            // The first two lines were entered at level 3; a member's level re-prices their ZQDJ.
+            const QString first = byHand ? QStringLiteral("7") : QString::fromLatin1(levelPrices[level]);
+            const QStringList expected{"GL " + first + " 7", "GE 10 10",
+                                       QStringLiteral("GL %1 %1").arg(QString::fromLatin1(levelPrices[level])),
+                                       "GE 10 10"};
+            EXPECT_EQ(stored.join(" | ").toStdString(), expected.join(" | ").toStdString());
+            windows.clear();
+        }
+    }
+}
+
 TEST_P(SalesWindowTest, RoundingOffScaleLabelsAndTheNextFreeNumber)
 {
     settings::write(settings::CZ::BZ, QStringLiteral("22"));
@@ -334,34 +390,53 @@ TEST_P(SalesWindowTest, RoundingOffScaleLabelsAndTheNextFreeNumber)
     EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT HK FROM XSD_ZB WHERE ID = '2024031500100002'"), 2), d("0"));
 }
 
-// F10 takes an amount off the last line, never more than the line holds and never a negative
-// or non-numeric one; a refusal says why and leaves the line as it was.
-TEST_P(SalesWindowTest, RoundingOffTakesAtMostTheLastLine)
+// F10 takes an amount off the last line, which may go below zero, as long as the sale's total
+// stays at or above zero; a negative or non-numeric amount is refused, a refusal says why and
+// leaves the line as it was, and a cancelled box changes nothing and says nothing.
+TEST_P(SalesWindowTest, RoundingOffKeepsTheSaleAtOrAboveZero)
 {
     addGoods("G8", "牛奶", "8.80", "8.80", "5", true, "");
+    addGoods("G0", "赠品", "0", "0", "1", true, "");
+    struct Lines {
+        const char* name;
+        std::vector<const char*> entered;  // typed into the entry box in turn
+    };
+    const Lines positive{"last line 8.80", {"G8"}};
+    const Lines zero{"last line a gift at 0", {"G8", "G0"}};
+    const Lines belowZero{"last line -8.80", {"G2", "G8", "-2"}};
     struct Case {
+        const Lines& lines;
         std::optional<const char*> typed;  // nothing: the input box cancelled
-        const char* amount;                // JE of the stored line
-        const char* remark;                // BZ of the stored line
+        const char* lastAmount;            // JE of the stored last line
+        const char* remark;                // BZ of the stored last line
+        const char* total;                 // ZJE of the stored header
         const char* refusal;               // the error shown, or nullptr
     };
     const Case cases[] = {
-        {"0", "8.8", "本单抹零0", nullptr},
-        {"0.80", "8", "本单抹零0.80", nullptr},
-        {"8.80", "0", "本单抹零8.80", nullptr},
-        {std::nullopt, "8.8", "本单抹零0", nullptr},
-        {"8.81", "8.8", "", "抹零金额8.81超过最后一行的金额8.80，不能抹零！"},
-        {"100", "8.8", "", "抹零金额100超过最后一行的金额8.80，不能抹零！"},
-        {"-1", "8.8", "", "抹零金额不能为负数，不能抹零！"},
-        {"abc", "8.8", "", "抹零金额“abc”不是有效的数字，不能抹零！"},
-        {"", "8.8", "", "抹零金额“”不是有效的数字，不能抹零！"},
+        {positive, "0", "8.8", "本单抹零0", "8.8", nullptr},
+        {positive, "0.80", "8", "本单抹零0.80", "8", nullptr},
+        {positive, "8.80", "0", "本单抹零8.80", "0", nullptr},
+        {positive, std::nullopt, "8.8", "", "8.8", nullptr},
+        {positive, "8.81", "8.8", "", "8.8", "抹零金额8.81超过本单应收金额8.80，不能抹零！"},
+        {positive, "-1", "8.8", "", "8.8", "抹零金额不能为负数，不能抹零！"},
+        {positive, "abc", "8.8", "", "8.8", "抹零金额“abc”不是有效的数字，不能抹零！"},
+        {positive, "", "8.8", "", "8.8", "抹零金额“”不是有效的数字，不能抹零！"},
+        {zero, "0.50", "-0.5", "本单抹零0.50", "8.3", nullptr},
+        {zero, "8.80", "-8.8", "本单抹零8.80", "0", nullptr},
+        {zero, "8.81", "0", "", "8.8", "抹零金额8.81超过本单应收金额8.80，不能抹零！"},
+        {zero, std::nullopt, "0", "", "8.8", nullptr},
+        {belowZero, std::nullopt, "-8.8", "", "91.7", nullptr},
+        {belowZero, "0.70", "-9.5", "本单抹零0.70", "91", nullptr},
+        {belowZero, "91.70", "-100.5", "本单抹零91.70", "0", nullptr},
+        {belowZero, "91.71", "-8.8", "", "91.7", "抹零金额91.71超过本单应收金额91.70，不能抹零！"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed.value_or("(cancelled)"));
+        SCOPED_TRACE(std::string(c.lines.name) + ", typed " + c.typed.value_or("(cancelled)"));
         Txsd* w = open();
         click(w, "SpeedButton2");
         leaveMemberBox(w, "0003");
-        enter(w, "G8");
+        for (const char* text : c.lines.entered)
+            enter(w, text);
         ui.clear();
         ui.inputs.push_back(c.typed ? std::optional<QString>(QString::fromUtf8(*c.typed)) : std::nullopt);
         QTest::keyClick(edit(w, "TXMXZ"), Qt::Key_F10);
@@ -370,18 +445,54 @@ TEST_P(SalesWindowTest, RoundingOffTakesAtMostTheLastLine)
         EXPECT_EQ(ui.shown.front().text, "请输入抹零金额");
         EXPECT_EQ(ui.shown.front().initial, "0");
         EXPECT_EQ(ui.texts(), c.refusal ? QStringList{QString::fromUtf8(c.refusal)} : QStringList{});
-        EXPECT_EQ(edit(w, "YS")->text(), AmountText(d(c.amount)));
+        EXPECT_EQ(edit(w, "YS")->text(), AmountText(d(c.total)));
         const QString number = w->document().number();
         ui.clear();
         click(w, "SpeedButton1");
         EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
-        QSqlQuery q = db().exec("SELECT JE, BZ FROM XSD_MX WHERE ID = ?", {number});
+        QSqlQuery q = db().exec("SELECT JE, BZ FROM XSD_MX WHERE ID = ? ORDER BY DJXH DESC", {number});
         ASSERT_TRUE(q.next());
-        EXPECT_EQ(Decimal::fromVariant(q.value(0), 2), d(c.amount));
+        EXPECT_EQ(Decimal::fromVariant(q.value(0), 2), d(c.lastAmount));
         EXPECT_EQ(q.value(1).toString(), QString::fromUtf8(c.remark));
-        EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT ZJE FROM XSD_ZB WHERE ID = ?", {number}), 2), d(c.amount));
+        EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT ZJE FROM XSD_ZB WHERE ID = ?", {number}), 2), d(c.total));
         windows.clear();
     }
+}
+
+// A withdrawal line holds the deposit's number in its remark and no amount: F10 is refused
+// before it asks, and the withdrawal is then approved against its deposit.
+TEST_P(SalesWindowTest, RoundingOffIsRefusedOnAWithdrawal)
+{
+    Txsd* w = open();
+    click(w, "SpeedButton2");
+    leaveMemberBox(w, "0003");
+    enter(w, "G1");
+    click(w, "RadioButton2");
+    checkout(w, [](TXSDJZ* dialog) { dialog->RadioButton1->setChecked(true); });
+    const QString deposit = w->document().number();
+    ASSERT_EQ(db().scalar("SELECT SH FROM XSD_ZB WHERE ID = ?", {deposit}).toString(), "T");
+
+    click(w, "SpeedButton2");
+    leaveMemberBox(w, "0003");
+    click(w, "RadioButton3");
+    w->DBGridEh2DblClick(0);
+    ASSERT_EQ(w->document().lines().rowCount(), 1);
+    const QString number = w->document().number();
+    for (const std::optional<QString>& typed : {std::optional<QString>("0"), std::optional<QString>()}) {
+        ui.clear();
+        ui.inputs.push_back(typed);
+        QTest::keyClick(w->findChild<QWidget*>("DBGridEh1"), Qt::Key_F10);
+        EXPECT_EQ(ui.texts(), QStringList{"提取商品没有金额可抹零，不能抹零！"});
+        EXPECT_EQ(ui.inputs.size(), 1u) << "the amount is not asked for";
+        ui.inputs.clear();
+        EXPECT_EQ(w->document().lines().text(0, u"BZ"), deposit);
+    }
+    ui.clear();
+    checkout(w, [](TXSDJZ* dialog) { dialog->RadioButton1->setChecked(true); });
+    EXPECT_EQ(ui.texts(), QStringList{"审核通过成功！"});
+    EXPECT_EQ(db().scalar("SELECT BZ FROM XSD_MX WHERE ID = ?", {number}).toString(), deposit);
+    EXPECT_EQ(db().scalar("SELECT SH FROM XSD_ZB WHERE ID = ?", {number}).toString(), "T");
+    EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT SYSL FROM JCD_ZB WHERE ID = ?", {deposit}), 2), d("0"));
 }
 
 // A sale whose total is below zero is not approved, whether paid in cash or on credit: the stock

@@ -199,6 +199,20 @@ TEST_P(QuickMemberTest, ABirthdayTypedOrPickedIsStoredAndATextThatIsNoDateIsRefu
              QTest::keyClick(box, Qt::Key_Backspace);
          },
          false, {}, {}},
+        {"0018", "typed, then picked: the calendar opens on the typed date's month, not today's",
+         [&] {
+             typeIn("19900512");
+             QTest::mouseClick(box->calendarButton(), Qt::LeftButton);
+             ASSERT_TRUE(box->calendar()->isVisible());
+             EXPECT_EQ(box->calendar()->yearShown(), 1990);
+             EXPECT_EQ(box->calendar()->monthShown(), 5);
+             QWidget* days = QApplication::focusWidget();
+             ASSERT_TRUE(box->calendar()->isAncestorOf(days));
+             QTest::keyClick(days, Qt::Key_Right);
+             QTest::keyClick(days, Qt::Key_Return);
+             EXPECT_EQ(box->text(), "1990-05-13");
+         },
+         false, QDate(1990, 5, 13), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -111,16 +111,16 @@ Decimal parseNumber(const QString& text)
     throw LineError(QStringLiteral("“%1”不是有效的数字").arg(text).toStdString());
 }
 
-RoundedOff roundOff(const SalesLine& last, const QString& typed, const LineRules& rules)
+RoundedOff roundOff(const SalesLine& last, const Decimal& total, const QString& typed, const LineRules& rules)
 {
     const std::optional<Decimal> amount = Decimal::parse(typed);
     if (!amount)
         throw LineError(QStringLiteral("抹零金额“%1”不是有效的数字，不能抹零！").arg(typed).toStdString());
     if (amount->isNegative())
         throw LineError(QStringLiteral("抹零金额不能为负数，不能抹零！").toStdString());
-    if (*amount > last.JE)
-        throw LineError(QStringLiteral("抹零金额%1超过最后一行的金额%2，不能抹零！")
-                            .arg(typed.trimmed(), AmountText(last.JE))
+    if (*amount > total)
+        throw LineError(QStringLiteral("抹零金额%1超过本单应收金额%2，不能抹零！")
+                            .arg(typed.trimmed(), AmountText(total))
                             .toStdString());
     return {withAmount(last, last.JE - *amount, rules), QStringLiteral("本单抹零") + typed};
 }
@@ -164,11 +164,11 @@ std::optional<int> priceLevelOfGrade(const QString& grade)
     return level >= 0 ? std::optional<int>(int(level)) : std::nullopt;
 }
 
-QString priceColumnOfLevel(int level)
+Decimal priceAtLevel(const LevelPrices& prices, int level)
 {
-    if (level < 1 || level > 5)
-        return QStringLiteral("LSJ");
-    return QStringLiteral("SJ%1").arg(level);
+    if (level >= 1 && level <= 5 && prices[level])
+        return *prices[level];
+    return prices[0].value_or(Decimal());
 }
 
 SalesLine filledLine(const GoodsPricing& goods, const Decimal& memberDiscount, const QString& costMethod,

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <array>
 #include <optional>
 #include <stdexcept>
 
@@ -89,14 +90,16 @@ inline const QString WalkInMember = QStringLiteral("999");
 Decimal doublePoints(const Decimal& jf);
 Decimal halvePoints(const Decimal& jf);
 
-// Rounding-off of the last line: JE - amount (DJ unchanged), remark "本单抹零" + typed text.
-// The typed text must be a number from 0 to the line's amount (a cancelled input counts as "0");
-// anything else is a LineError that says why.
+// Rounding-off of the last line: JE - amount (DJ unchanged), remark "本单抹零" + typed text. The
+// last line may go below zero; the sale's total 'total' may not. The typed text must be a number
+// from 0 to the total; anything else is a LineError that says why.
 struct RoundedOff {
     SalesLine line;
     QString remark;
 };
-RoundedOff roundOff(const SalesLine& last, const QString& typed, const LineRules& rules);
+RoundedOff roundOff(const SalesLine& last, const Decimal& total, const QString& typed, const LineRules& rules);
+// A withdrawal line carries the deposit's number in its remark and no amount to round off.
+inline const QString NoRoundOffOnWithdrawalText = QStringLiteral("提取商品没有金额可抹零，不能抹零！");
 
 // The quick quantity entry "+n" / "-n" of the entry box: the signed number when the text is
 // one, else nothing (the text is then a goods search).
@@ -118,8 +121,11 @@ Decimal returnMemberDiscount(const std::optional<Decimal>& storeDiscount, const 
 // Price levels: BM_KH.JG "原价" is level 0, "售价一" to "售价五" 1 to 5; any other grade
 // (empty included) leaves the level as it is.
 std::optional<int> priceLevelOfGrade(const QString& grade);
-// The goods column priced at a level: "LSJ", "SJ1" .. "SJ5" (level outside 0..5: "LSJ").
-QString priceColumnOfLevel(int level);
+// The goods prices by level: LSJ, then SJ1 .. SJ5; empty where the goods have none.
+using LevelPrices = std::array<std::optional<Decimal>, 6>;
+// The price goods sell at on a level: LSJ at level 0, SJ1 .. SJ5 at 1 .. 5. A level price the
+// goods do not have sells at LSJ, as does a level outside 0..5; an empty LSJ is 0.
+Decimal priceAtLevel(const LevelPrices& prices, int level);
 
 // The cost method that takes the goods' purchase price instead of the stock row's average cost.
 inline const QString CostFromGoodsPrice = QStringLiteral("按商品资料进价");

@@ -41,7 +41,7 @@ GoodsHit goodsOf(const QSqlQuery& q)
     g.SCCJ = q.value(5).toString();
     g.JJ = num(q.value(6));
     for (int i = 0; i < 6; ++i)
-        g.prices[i] = num(q.value(7 + i));
+        g.prices[i] = optionalNum(q.value(7 + i));
     g.TDZ = flag(q.value(13));
     g.TJF = flag(q.value(14));
     g.JFGZ = q.value(15).toString();
@@ -88,10 +88,21 @@ MemberAccount memberAccount(db::Database& db, const QString& code)
     return a;
 }
 
+std::optional<Decimal> goodsPriceAtLevel(db::Database& db, const QString& code, int level)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT LSJ, SJ1, SJ2, SJ3, SJ4, SJ5 FROM BM_SP WHERE BM = ?"), {code});
+    if (!q.next())
+        return std::nullopt;
+    LevelPrices prices;
+    for (int i = 0; i < 6; ++i)
+        prices[i] = optionalNum(q.value(i));
+    return priceAtLevel(prices, level);
+}
+
 GoodsPricing GoodsHit::pricing(int level) const
 {
     GoodsPricing p;
-    p.levelPrice = prices[level >= 0 && level <= 5 ? level : 0];
+    p.levelPrice = priceAtLevel(prices, level);
     p.averageCost = CBJJ;
     p.goodsCost = JJ;
     p.discountable = TDZ;

@@ -45,13 +45,15 @@ struct GoodsHit {
     std::optional<Decimal> KCSL;
     Decimal CBJJ;
     Decimal JJ;
-    Decimal prices[6];       // LSJ, SJ1 .. SJ5
+    LevelPrices prices;      // LSJ, SJ1 .. SJ5; empty where not set
     bool TDZ = false;
     bool TJF = false;
     QString JFGZ;
 
     // What a line takes from this row at a price level.
     GoodsPricing pricing(int level) const;
+    // The retail price LSJ (0 when empty).
+    Decimal retailPrice() const { return prices[0].value_or(Decimal()); }
 };
 
 // The sales look-up: every goods whose code, barcode or initials match the pattern (LIKE), once
@@ -59,6 +61,8 @@ struct GoodsHit {
 // negative stock is forbidden. Ordered by category and code.
 QList<GoodsHit> searchSaleGoods(db::Database& db, const QString& warehouse, const QString& pattern,
                                 bool inStockOnly);
+// The price of the goods 'code' at a level (priceAtLevel); nothing when there is no such goods.
+std::optional<Decimal> goodsPriceAtLevel(db::Database& db, const QString& code, int level);
 // The sales-return look-up: the goods alone, no stock.
 QList<GoodsHit> searchReturnGoods(db::Database& db, const QString& pattern);
 

@@ -28,7 +28,7 @@ SalesLine returnedLine(const GoodsHit& goods, const Decimal& memberDiscount, con
 {
     SalesLine line;
     line.SL = 1;
-    line.ZQDJ = goods.prices[0];
+    line.ZQDJ = priceAtLevel(goods.prices, 0);
     line.JJ = goods.JJ;
     line.TDZ = goods.TDZ;
     line.TJF = goods.TJF;

@@ -7,6 +7,7 @@
 #include "ui/documents/document_controls.h"
 #include "ui/focus_rules.h"
 #include "ui/grid/data_grid.h"
+#include "ui/date_edit.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -52,7 +53,7 @@ void HeaderDocumentWindow::createHeaderBoxes()
 {
     Edit_id = namedEdit(this, "Edit_id");
     Edit_id->setMaxLength(16);
-    DBDateTimeEditEh2 = new QDateEdit(this);
+    DBDateTimeEditEh2 = new DateEdit(this);
     DBDateTimeEditEh2->setObjectName("DBDateTimeEditEh2");
     DBDateTimeEditEh2->setCalendarPopup(true);
     DBDateTimeEditEh2->setDisplayFormat("yyyy-MM-dd");

@@ -12,6 +12,7 @@
 #include "ui/print/template_designer.h"
 #include "ui/shell/commands.h"
 #include "ui/shell/main_window.h"
+#include "ui/date_edit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -38,7 +39,7 @@ const QString NotInDebt = QStringLiteral("未欠款单据");
 
 QDateEdit* datePicker(QWidget* parent, const char* name)
 {
-    auto* d = new QDateEdit(ui().today(), parent);
+    auto* d = new DateEdit(ui().today(), parent);
     d->setObjectName(QLatin1String(name));
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -226,15 +226,14 @@ TEST(SalesLineArithmetic, RoundingOffTakesTheAmountOffTheLastLine)
     const LineRules rules = LineRules::sale(2, D("1"));
     SalesLine last = withPrice(goodsLine("100.5", "60"), D("100.5"), rules);
     last.TJF = true;
-    const RoundedOff r = roundOff(last, QStringLiteral("0.5"), rules);
+    const RoundedOff r = roundOff(last, last.JE, QStringLiteral("0.5"), rules);
     EXPECT_EQ(r.line.JE, D("100"));
     EXPECT_EQ(r.line.DJ, D("100.5"));
     EXPECT_EQ(r.line.ML, D("40"));
     EXPECT_EQ(r.line.MXJF, D("100"));
     EXPECT_EQ(r.remark, QStringLiteral("本单抹零0.5"));
-    // A cancelled input box subtracts 0.
-    EXPECT_EQ(roundOff(last, QStringLiteral("0"), rules).remark, QStringLiteral("本单抹零0"));
-    EXPECT_THROW(roundOff(last, QStringLiteral("abc"), rules), LineError);
+    EXPECT_EQ(roundOff(last, last.JE, QStringLiteral("0"), rules).remark, QStringLiteral("本单抹零0"));
+    EXPECT_THROW(roundOff(last, last.JE, QStringLiteral("abc"), rules), LineError);
 }
 
 TEST(SalesLineEntry, QuickQuantityIsASignAndAPlainNumber)
@@ -301,9 +300,25 @@ TEST(SalesPriceLevels, GradeNamesGiveLevelsAndColumns)
     EXPECT_EQ(priceLevelOfGrade(QStringLiteral("售价五")), 5);
     EXPECT_EQ(priceLevelOfGrade(QString()), std::nullopt);
     EXPECT_EQ(priceLevelOfGrade(QStringLiteral("VIP")), std::nullopt);
-    EXPECT_EQ(priceColumnOfLevel(0), QStringLiteral("LSJ"));
-    EXPECT_EQ(priceColumnOfLevel(3), QStringLiteral("SJ3"));
-    EXPECT_EQ(priceColumnOfLevel(9), QStringLiteral("LSJ"));
+}
+
+// A level price the goods have is the price at that level; an empty one sells at LSJ.
+TEST(SalesPriceLevels, AnEmptyLevelPriceSellsAtTheRetailPrice)
+{
+    const LevelPrices some{D("10"), D("9"), std::nullopt, D("0"), std::nullopt, D("6")};
+    const LevelPrices noRetail{std::nullopt, D("9"), std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    const struct {
+        const LevelPrices& prices;
+        int level;
+        const char* price;
+    } cases[] = {
+        {some, 0, "10"}, {some, 1, "9"}, {some, 2, "10"}, {some, 3, "0"}, {some, 4, "10"},
+        {some, 5, "6"},  {some, 9, "10"}, {some, -1, "10"}, {noRetail, 1, "9"}, {noRetail, 2, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        EXPECT_EQ(priceAtLevel(c.prices, c.level), D(c.price));
+    }
 }
 
 }  // namespace
