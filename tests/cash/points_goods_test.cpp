@@ -51,7 +51,7 @@ TEST_P(PointsGoodsTest, TheListAppendsWritesEachRowAtOnceAndAsksBeforeClosingUns
     ui.clear();
     g->setCurrentRow(0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(ui.texts(), QStringList{"编码存在重复无法保存，请删除重复后重试"});
+    EXPECT_EQ(ui.texts(), QStringList{"编码存在重复无法保存，请删除重复后重试\n重复的编码：g1"});
     EXPECT_EQ(g->currentRow(), 3);
     click(w, "nbDelete");
 
