@@ -103,7 +103,7 @@ TEST_P(PointsGoodsTest, ACellStillBeingTypedIsAskedAboutOnClose)
         ui.answers = {answer};
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
         // The hot key clicks the button as a press shown for a moment.
-        QTest::qWaitFor([&] { return w.isNull() || !w->isVisible(); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull() || !w->isVisible(); }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(ui.texts(), QStringList{"当前还没有保存，是否现在保存？"});
         EXPECT_TRUE(w.isNull());

@@ -132,7 +132,7 @@ TEST_P(ClosingWhileTypingTest, ACellStillBeingTypedIsAskedAboutOnClose)
             ui.answers = {Answer::Cancel, a.answer};
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
             // The hot key clicks the button as a press shown for a moment.
-            QTest::qWaitFor([&] { return !ui.shown.empty() || w.isNull() || !w->isVisible(); });
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.shown.empty() || w.isNull() || !w->isVisible(); }));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("当前还没有保存，是否现在保存？")});
             EXPECT_FALSE(w.isNull()) << "closed without asking";
