@@ -7,6 +7,7 @@
 #include "print/recordset_data.h"
 #include "services/caller_tags.h"
 #include "session/app_context.h"
+#include "ui/bound_box.h"
 #include "ui/grid/data_grid.h"
 #include "ui/date_edit.h"
 
@@ -50,11 +51,13 @@ QPushButton* toolButton(QWidget* parent, QHBoxLayout* row, const char* name, con
     return b;
 }
 
-QLineEdit* lineEdit(QWidget* parent, const QString& name, int maxLength)
+// 'maxLength' -1: the box is bound to a column, which sets it.
+QLineEdit* lineEdit(QWidget* parent, const QString& name, int maxLength = -1)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
-    e->setMaxLength(maxLength);
+    if (maxLength >= 0)
+        e->setMaxLength(maxLength);
     return e;
 }
 
@@ -84,12 +87,14 @@ void IncomeExpenseWindow::build()
     main->addLayout(tools);
 
     auto* form = new QGridLayout;
-    item = lineEdit(this, spec.itemBox, 50);
+    item = lineEdit(this, spec.itemBox);
+    limitToColumn(item, spec.table, u"XM");
     xmxz = new QPushButton(QStringLiteral("..."), this);
     xmxz->setObjectName(QStringLiteral("xmxz"));
     xmxz->setFixedWidth(28);
     amount = lineEdit(this, spec.amountBox, 20);
-    DBMemo1 = lineEdit(this, QStringLiteral("DBMemo1"), 200);
+    DBMemo1 = lineEdit(this, QStringLiteral("DBMemo1"));
+    limitToColumn(DBMemo1, spec.table, u"BZ");
     Edit_ID = lineEdit(this, QStringLiteral("Edit_ID"), 16);
     RQ = new DateEdit(this);
     RQ->setObjectName(QStringLiteral("RQ"));

@@ -106,8 +106,7 @@ void SettlementWindow::build()
 
     auto* head = new QGridLayout;
     createHeaderBoxes();
-    KHBM->setMaxLength(50);
-    createRemarkBox(50);
+    createRemarkBox();
     auto* party = new QHBoxLayout;
     party->setSpacing(0);
     party->addWidget(KHBM);

@@ -5,6 +5,7 @@
 #include "print/recordset_data.h"
 #include "services/caller_tags.h"
 #include "session/app_context.h"
+#include "ui/bound_box.h"
 #include "ui/documents/document_controls.h"
 #include "ui/shell/main_window.h"
 #include "ui/date_edit.h"
@@ -79,13 +80,13 @@ void TCZD::build()
         return e;
     };
     Edit_ID = box("Edit_ID");
-    Edit_ID->setMaxLength(50);
+    limitToColumn(Edit_ID, u"CZD_ZB", u"ID");
     RQ = new DateEdit(this);
     RQ->setObjectName(QStringLiteral("RQ"));
     RQ->setCalendarPopup(true);
     RQ->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     KHBM = box("KHBM");
-    KHBM->setMaxLength(50);
+    limitToColumn(KHBM, u"CZD_ZB", u"KHBM");
     xmxz = new QPushButton(QStringLiteral("..."), this);
     xmxz->setObjectName(QStringLiteral("xmxz"));
     xmxz->setFixedWidth(28);
@@ -97,7 +98,7 @@ void TCZD::build()
     ZS_JF = box("ZS_JF");
     ZJE = box("ZJE", false);
     DBMemo1 = box("DBMemo1");
-    DBMemo1->setMaxLength(200);
+    limitToColumn(DBMemo1, u"CZD_ZB", u"BZ");
     // Numbers only: an optional sign, twelve whole digits, two decimals.
     const QRegularExpression amount(QStringLiteral("-?\\d{0,12}(\\.\\d{0,2})?"));
     for (QLineEdit* e : {SRD_JE, ZS_JE, ZS_JF})

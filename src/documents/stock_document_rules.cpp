@@ -65,6 +65,7 @@ GoodsDocumentSpec stocktakingSpec()
     s.totalAmount = QStringLiteral("YKJE");
     s.dropLinesWithoutGoods = false;
     s.warehouseFixedByLines = true;
+    s.batchChanged = readStocktakingBatch;
     s.warnLostLines = false;
     s.check = [](GoodsDocument& doc, DocumentCheck purpose) {
         if (purpose == DocumentCheck::Save && doc.lines().rowCount() == 0) {
@@ -85,6 +86,24 @@ void stocktakingLineAmount(db::RecordSet& lines, int row, QStringView column, in
     if (column.compare(u"XSL", Qt::CaseInsensitive) == 0)
         lines.setValue(row, u"YKSL", num(lines.decimal(row, u"XSL") - lines.decimal(row, u"SL")));
     lines.setValue(row, u"YKJE", num((lines.decimal(row, u"YKSL") * lines.decimal(row, u"XJE")).rounded(2)));
+}
+
+void readStocktakingBatch(GoodsDocument& doc, int row)
+{
+    db::RecordSet& lines = doc.lines();
+    const QString batch = lines.text(row, u"SCPH");
+    // The stock row compares batches without case; an empty batch is the row without one.
+    QSqlQuery q = doc.database().exec(
+        QStringLiteral("SELECT KCSL, CBJJ, KCJE FROM KC_KCDTB WHERE CKBM = ? AND SPBM = ? AND SCPH = ?"),
+        {doc.header().text(0, u"CKBM"), lines.text(row, u"SPBM"), batch.isEmpty() ? NoBatch : batch});
+    const bool found = q.next();
+    const Decimal quantity = found ? decimalOf(q.value(0)) : Decimal(0);
+    const Decimal cost = found ? decimalOf(q.value(1)) : Decimal(0);
+    lines.setValue(row, u"SL", num(quantity));
+    lines.setValue(row, u"XJE", num(cost));
+    lines.setValue(row, u"JE", num(found ? decimalOf(q.value(2)) : Decimal(0)));
+    lines.setValue(row, u"YKSL", num(lines.decimal(row, u"XSL") - quantity));
+    lines.setValue(row, u"YKJE", num((lines.decimal(row, u"YKSL") * cost).rounded(2)));
 }
 
 void fillStocktakingLine(GoodsDocument& doc, int row, const QVariantMap& stock)

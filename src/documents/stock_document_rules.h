@@ -13,6 +13,9 @@ namespace lanxu::documents {
 GoodsDocumentSpec stocktakingSpec();
 // XSL changed: YKSL := XSL - SL; XSL or XJE changed: YKJE := YKSL x XJE (2 places).
 void stocktakingLineAmount(db::RecordSet& lines, int row, QStringView column, int priceDecimals);
+// The line's batch changed: SL, XJE and JE from that batch's stock row of the document's
+// warehouse (0 when there is none), then YKSL := XSL - SL and YKJE := YKSL x XJE (2 places).
+void readStocktakingBatch(GoodsDocument& doc, int row);
 // Fills a stocktaking line from a goods and stock row (BM, MC, TXM, XH, DW, SCCJ, SCPH, YXQZ,
 // KCSL, KCJE, CBJJ): book and counted quantity KCSL, unit cost CBJJ, book value KCJE, no gain.
 void fillStocktakingLine(GoodsDocument& doc, int row, const QVariantMap& stock);

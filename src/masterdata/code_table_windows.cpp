@@ -4,6 +4,7 @@
 #include "base/operator_ui.h"
 #include "masterdata/code_table_queries.h"
 #include "masterdata/code_table_specs.h"
+#include "masterdata/code_uses.h"
 #include "session/login_service.h"
 
 #include <QComboBox>
@@ -40,14 +41,21 @@ bool TBM_YG::loginNameFree(int row, const QString& name)
     return !taken;
 }
 
-TBMCK::TBMCK(QWidget* owner, db::Database& db) : CodeTableWindow(owner, warehouseTableSpec(), db) {}
+TBMCK::TBMCK(QWidget* owner, db::Database& db) : CodeTableWindow(owner, warehouseTableSpec(), db)
+{
+    refuseDeletingCodesInUse(table(), this);
+}
 
 TBMXM::TBMXM(QWidget* owner, db::Database& db) : CodeTableWindow(owner, incomeExpenseItemSpec(), db) {}
 
-TBM_TXLB::TBM_TXLB(QWidget* owner, db::Database& db) : CodeTableWindow(owner, packageTableSpec(), db) {}
+TBM_TXLB::TBM_TXLB(QWidget* owner, db::Database& db) : CodeTableWindow(owner, packageTableSpec(), db)
+{
+    refuseDeletingCodesInUse(table(), this);
+}
 
 TBM_SPLB::TBM_SPLB(QWidget* owner, db::Database& db) : CodeTableWindow(owner, categoryTableSpec(), db), db_(db)
 {
+    refuseDeletingCodesInUse(table(), this);
     BitBtn_jfgz = new QPushButton(QStringLiteral("统一修改积分规则"), this);
     BitBtn_jfgz->setObjectName(QStringLiteral("BitBtn_jfgz"));
     BitBtn_jfgz->setMinimumWidth(BitBtn_jfgz->sizeHint().width() + 16);  // room around the long text
@@ -63,6 +71,7 @@ void TBM_SPLB::BitBtn_jfgzClick()
 
 TBM_GHS::TBM_GHS(QWidget* owner, db::Database& db) : CodeTableWindow(owner, supplierTableSpec(), db), db_(db)
 {
+    refuseDeletingCodesInUse(table(), this);
     auto* label = new QLabel(QStringLiteral("客户数量："), this);
     label->setObjectName(QStringLiteral("Label_count"));
     Edit_count = new QLineEdit(this);

@@ -1,5 +1,7 @@
 #include "masterdata/company_window.h"
 
+#include "ui/bound_box.h"
+
 #include "base/operator_ui.h"
 #include "base/program_folder.h"
 #include "services/caller_tags.h"
@@ -63,8 +65,11 @@ TBM_GSXX::TBM_GSXX(QWidget* owner) : ChildWindow(owner, QStringLiteral("TBM_GSXX
     auto* company = new QGroupBox(QStringLiteral("本单位"), this);
     auto* companyForm = new QFormLayout(company);
     GSMC = box(company, "GSMC");
+    limitToColumn(GSMC, u"BM_GSXX", u"GSMC");
     DH = box(company, "DH");
+    limitToColumn(DH, u"BM_GSXX", u"DH");
     DZ = box(company, "DZ");
+    limitToColumn(DZ, u"BM_GSXX", u"DZ");
     companyForm->addRow(QStringLiteral("公司名称："), GSMC);
     companyForm->addRow(QStringLiteral("电话："), DH);
     companyForm->addRow(QStringLiteral("公司地址："), DZ);
@@ -72,7 +77,9 @@ TBM_GSXX::TBM_GSXX(QWidget* owner) : ChildWindow(owner, QStringLiteral("TBM_GSXX
     auto* defaults = new QGroupBox(QStringLiteral("默认值"), this);
     auto* form = new QFormLayout(defaults);
     MR_GHS = box(defaults, "MR_GHS");
+    limitToColumn(MR_GHS, u"BM_GSXX", u"MR_GHS");
     GHSMC = box(defaults, "GHSMC");
+    limitToColumn(GHSMC, u"BM_GSXX", u"MR_GHSMC");
     GHSMC->setReadOnly(true);
     QToolButton* supplier = tool(defaults, "SpeedButton_GHS", QStringLiteral("..."));
     auto* ghsRow = new QHBoxLayout;
@@ -80,7 +87,9 @@ TBM_GSXX::TBM_GSXX(QWidget* owner) : ChildWindow(owner, QStringLiteral("TBM_GSXX
     ghsRow->addWidget(supplier);
     ghsRow->addWidget(GHSMC);
     MR_KH = box(defaults, "MR_KH");
+    limitToColumn(MR_KH, u"BM_GSXX", u"MR_KH");
     KHMC = box(defaults, "KHMC");
+    limitToColumn(KHMC, u"BM_GSXX", u"MR_KHMC");
     KHMC->setReadOnly(true);
     QToolButton* customer = tool(defaults, "SpeedButton_KH", QStringLiteral("..."));
     auto* khRow = new QHBoxLayout;
@@ -88,12 +97,14 @@ TBM_GSXX::TBM_GSXX(QWidget* owner) : ChildWindow(owner, QStringLiteral("TBM_GSXX
     khRow->addWidget(customer);
     khRow->addWidget(KHMC);
     Edit1 = box(defaults, "Edit1");
+    limitToColumn(Edit1, u"BM_GSXX", u"LOG");
     QToolButton* picture = tool(defaults, "SpeedButton_picture", QStringLiteral("图"));
     auto* pictureRow = new QHBoxLayout;
     pictureRow->addWidget(Edit1);
     pictureRow->addWidget(picture);
     pictureRow->addWidget(new QLabel(QStringLiteral("（请从软件安装目录内选择！）"), defaults));
     Edit2 = box(defaults, "Edit2");
+    limitToColumn(Edit2, u"BM_GSXX", u"BF");
     QToolButton* folder = tool(defaults, "SpeedButton_folder", QStringLiteral("夹"));
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(Edit2);

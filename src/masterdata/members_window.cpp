@@ -3,6 +3,7 @@
 #include "base/operator_ui.h"
 #include "masterdata/next_code.h"
 #include "masterdata/pinyin_regeneration.h"
+#include "masterdata/quick_member.h"
 #include "services/price_levels.h"
 #include "services/text_routines.h"
 #include "session/rights.h"
@@ -190,8 +191,12 @@ TBM_KH::TBM_KH(QWidget* owner, db::Database& db) : CodeTableWindow(owner, member
             return;
         }
         db::RecordSet& rows = table().list();
+        // A code free in the whole table: the list shows one warehouse's members only.
         if (rows.text(row, u"BM").isEmpty())
-            rows.setValue(row, u"BM", NextCode(table().previousCode()));
+            rows.setValue(row, u"BM", nextFreeMemberCode(db_, table().previousCode(), [&rows, row](const QString& code) {
+                              const int at = rows.locate(u"BM", code);
+                              return at >= 0 && at != row;
+                          }));
         rows.setValue(row, u"CKBM", warehouse());
     };
     table().afterSave = [this] { showCounts(true); };

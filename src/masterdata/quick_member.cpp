@@ -8,10 +8,22 @@ namespace {
 const QString WalkInCustomer = QStringLiteral("999");
 }
 
+QString nextFreeMemberCode(db::Database& db, const QString& previous, const std::function<bool(const QString&)>& held)
+{
+    // The width never grows, so the codes come round again: a full round finds none free.
+    QString code = NextCode(previous);
+    for (int tries = 0; tries < MemberCodeTries && !code.isEmpty() && code != previous; ++tries) {
+        if (!(held && held(code)) && !memberCodeExists(db, code))
+            return code;
+        code = NextCode(code);
+    }
+    return {};
+}
+
 QString proposedMemberCode(db::Database& db)
 {
     const QString previous = db.scalar(QStringLiteral("select max(bm) from bm_kh where bm<>?"), {WalkInCustomer}).toString();
-    return previous.isEmpty() ? QString() : NextCode(previous);
+    return previous.isEmpty() ? QString() : nextFreeMemberCode(db, previous);
 }
 
 bool memberCodeExists(db::Database& db, const QString& code)

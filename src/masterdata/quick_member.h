@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 namespace lanxu::masterdata {
@@ -34,8 +35,14 @@ struct NewMember {
     QString warehouse;
 };
 
-// The next code after the greatest member code but the walk-in customer "999"; empty when there
-// is none or it cannot be counted on. Throws DbError.
+// The first code after 'previous' (the next-code rule, step by step) that no member of any
+// warehouse holds, nor 'held' (rows not yet written) when given; empty when the rule gives none
+// or none is free within MemberCodeTries steps. Throws DbError.
+inline constexpr int MemberCodeTries = 10000;
+QString nextFreeMemberCode(db::Database& db, const QString& previous,
+                           const std::function<bool(const QString&)>& held = {});
+// The next free code after the greatest member code but the walk-in customer "999"; empty when
+// there is none or it cannot be counted on. Throws DbError.
 QString proposedMemberCode(db::Database& db);
 bool memberCodeExists(db::Database& db, const QString& code);
 

@@ -1,5 +1,7 @@
 #include "masterdata/quick_member_dialog.h"
 
+#include "ui/bound_box.h"
+
 #include "base/operator_ui.h"
 #include "base/settings.h"
 #include "masterdata/quick_member.h"
@@ -44,12 +46,15 @@ TTJKH::TTJKH(QWidget* parent) : QDialog(parent)
     auto* basic = new QGroupBox(QStringLiteral("会员基本信息："), this);
     auto* basicForm = new QFormLayout(basic);
     Edit_BM = edit(basic, "Edit_BM");
+    limitToColumn(Edit_BM, u"BM_KH", u"BM");
     Edit_MC = edit(basic, "Edit_MC");
+    limitToColumn(Edit_MC, u"BM_KH", u"MC");
     ComboBox_JG = new QComboBox(basic);
     ComboBox_JG->setObjectName(QStringLiteral("ComboBox_JG"));
     ComboBox_JG->addItems(priceLevelNames());
     Edit_ZK = edit(basic, "Edit_ZK");
     Edit_KH = edit(basic, "Edit_KH");
+    limitToColumn(Edit_KH, u"BM_KH", u"KH");
     auto* zkRow = new QHBoxLayout;
     zkRow->addWidget(Edit_ZK);
     zkRow->addWidget(new QLabel(QStringLiteral("% （1表示不打折；输入0.1至1的数字）"), basic));
@@ -65,8 +70,11 @@ TTJKH::TTJKH(QWidget* parent) : QDialog(parent)
     ComboBox_XB->setObjectName(QStringLiteral("ComboBox_XB"));
     ComboBox_XB->addItems({QStringLiteral("男"), QStringLiteral("女")});
     Edit_LJ = edit(detail, "Edit_LJ");
+    limitToColumn(Edit_LJ, u"BM_KH", u"LJ");
     Edit_DH = edit(detail, "Edit_DH");
+    limitToColumn(Edit_DH, u"BM_KH", u"DH");
     Edit_QTDH = edit(detail, "Edit_QTDH");
+    limitToColumn(Edit_QTDH, u"BM_KH", u"QTDH");
     T_SR = new DateBox(detail);
     T_SR->setObjectName(QStringLiteral("T_SR"));
     RadioButton_GL = new QRadioButton(QStringLiteral("公历"), detail);
@@ -79,19 +87,26 @@ TTJKH::TTJKH(QWidget* parent) : QDialog(parent)
     srRow->addWidget(RadioButton_GL);
     srRow->addWidget(RadioButton_NL);
     Edit_ZJLX = edit(detail, "Edit_ZJLX");
+    limitToColumn(Edit_ZJLX, u"BM_KH", u"ZJLX");
     Edit_ZJ = edit(detail, "Edit_ZJ");
+    limitToColumn(Edit_ZJ, u"BM_KH", u"ZJ");
     Edit_QQ = edit(detail, "Edit_QQ");
+    limitToColumn(Edit_QQ, u"BM_KH", u"QQ");
     Edit_BZ = edit(detail, "Edit_BZ");
+    limitToColumn(Edit_BZ, u"BM_KH", u"BZ");
     Edit_DZ = edit(detail, "Edit_DZ");
+    limitToColumn(Edit_DZ, u"BM_KH", u"DZ");
     DateTimePicker3 = new DateEdit(detail);
     DateTimePicker3->setObjectName(QStringLiteral("DateTimePicker3"));
     DateTimePicker3->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     KHBM = edit(detail, "KHBM");
+    limitToColumn(KHBM, u"BM_KH", u"JSRBM");
     khxz = new QPushButton(QStringLiteral("..."), detail);
     khxz->setObjectName(QStringLiteral("khxz"));
     khxz->setAutoDefault(false);
     khxz->setFixedWidth(28);
     KHMC = edit(detail, "KHMC");
+    limitToColumn(KHMC, u"BM_KH", u"JSR");
     KHMC->setReadOnly(true);
     auto* jsrRow = new QHBoxLayout;
     jsrRow->addWidget(KHBM);

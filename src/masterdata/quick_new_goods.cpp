@@ -1,5 +1,7 @@
 #include "masterdata/quick_new_goods.h"
 
+#include "ui/bound_box.h"
+
 #include "base/operator_ui.h"
 #include "masterdata/next_code.h"
 #include "services/pinyin.h"
@@ -68,6 +70,8 @@ TNEWBM_SP::TNEWBM_SP(QWidget* owner, db::Database& db, QuickGoodsHandBack handBa
     };
     for (const auto& [box, names] : boxes) {
         *box = edit(names.first);
+        // TJ_BM is BM_SP.BM, TJ_MC is MC ...
+        limitToColumn(*box, u"BM_SP", QString::fromLatin1(names.first).mid(3));
         form->addRow(QString::fromUtf16(names.second), *box);
     }
 

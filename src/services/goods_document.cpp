@@ -210,6 +210,8 @@ void GoodsDocument::lineValueChanged(int row, int column)
     const QString name = lines_.columnNames().value(column);
     computing_ = true;
     try {
+        if (spec_.batchChanged && name.compare(u"SCPH", Qt::CaseInsensitive) == 0)
+            spec_.batchChanged(*this, row);
         if (spec_.lineAmount && spec_.amountColumns.contains(name, Qt::CaseInsensitive))
             spec_.lineAmount(lines_, row, name, app().login().PriceDecimals);
     } catch (...) {

@@ -61,6 +61,9 @@ struct GoodsDocumentSpec {
     // Recomputes a line after one of amountColumns changed (line amounts of the kind).
     std::function<void(db::RecordSet& lines, int row, QStringView column, int priceDecimals)> lineAmount;
     QStringList amountColumns{QStringLiteral("SL"), QStringLiteral("DJ"), QStringLiteral("ZK"), QStringLiteral("JE")};
+    // A line's batch SCPH was edited: the kind reads what depends on it (the stocktaking's book
+    // of that batch); empty: nothing.
+    std::function<void(GoodsDocument& doc, int row)> batchChanged;
     // "新增" takes the number this gives for the next number (the sale skips numbers that
     // already have lines); empty: the next number itself.
     std::function<QString(db::Database& db, const QString& next)> freeNumber;

@@ -4,7 +4,13 @@
 #include "cash/points_goods.h"
 #include "cash/points_redemption.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
+#include <QTableView>
+#include <QTest>
 
 using namespace lanxu;
 using namespace lanxu::cash;
@@ -51,7 +57,7 @@ TEST_P(PointsGoodsTest, TheListAppendsWritesEachRowAtOnceAndAsksBeforeClosingUns
     ui.clear();
     g->setCurrentRow(0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(ui.texts(), QStringList{"编码存在重复无法保存，请删除重复后重试"});
+    EXPECT_EQ(ui.texts(), QStringList{"编码存在重复无法保存，请删除重复后重试\n重复的编码：g1"});
     EXPECT_EQ(g->currentRow(), 3);
     click(w, "nbDelete");
 
@@ -66,6 +72,44 @@ TEST_P(PointsGoodsTest, TheListAppendsWritesEachRowAtOnceAndAsksBeforeClosingUns
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     EXPECT_EQ(count("G3"), 1);
+}
+
+// A cell still being typed when Alt+E closes the list is asked about like any change: Yes
+// stores it, No drops it.
+TEST_P(PointsGoodsTest, ACellStillBeingTypedIsAskedAboutOnClose)
+{
+    for (const auto& [answer, stored] : {std::pair{Answer::Yes, "雨伞ZZ9"}, std::pair{Answer::No, "雨伞"}}) {
+        db().execute("UPDATE BM_JFSP SET MC = '雨伞' WHERE BM = 'G2'");
+        // In the main window's area, as the program shows it.
+        QMdiArea area;
+        QPointer<TJFSP> w = new TJFSP(nullptr);
+        auto* sub = new QMdiSubWindow;
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWidget(w);
+        area.addSubWindow(sub);
+        QObject::connect(w, &QObject::destroyed, sub, &QObject::deleteLater);
+        area.resize(1000, 600);
+        area.show();
+        sub->show();
+        area.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+        grid::DataGrid* g = w->grid();
+        g->setCurrentCell(w->table().list().locate(u"BM", "G2"), g->columnOfField(u"MC"));
+        g->view()->setFocus();
+        QTest::keyClick(g->view(), Qt::Key_F2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QTest::keyClicks(QApplication::focusWidget(), "ZZ9");
+        ui.clear();
+        ui.answers = {answer};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+        // The hot key clicks the button as a press shown for a moment.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull() || !w->isVisible(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(ui.texts(), QStringList{"当前还没有保存，是否现在保存？"});
+        EXPECT_TRUE(w.isNull());
+        delete w.data();
+        EXPECT_EQ(db().scalar("SELECT MC FROM BM_JFSP WHERE BM = 'G2'").toString(), QString(stored));
+    }
 }
 
 TEST_P(PointsGoodsTest, ThePickerHandsTheChosenCodeToTheCurrentLineWithoutBlocking)

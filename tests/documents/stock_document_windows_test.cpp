@@ -249,6 +249,65 @@ TEST_P(StockWindowTest, ReplacingTheGoodsOfACountedLineTakesTheNewBook)
     }
 }
 
+// A batch typed into a counted line counts against that batch's stock row: its book quantity,
+// unit cost and book value come from the row (none for a new batch), and the approval posts to
+// that row alone.
+TEST_P(StockWindowTest, ABatchTypedIntoACountedLineTakesThatBatchsBook)
+{
+    const struct {
+        const char* typed;
+        const char* batch;  // as stored
+        const char* book;   // SL XJE JE
+        const char* gain;   // YKSL YKJE, counted 4
+        const char* after;  // KCSL KCJE of the batch's row
+    } cases[] = {
+        {"B01", "B01", "3 12 36", "1 12", "4 48"},
+        {"b01", "B01", "3 12 36", "1 12", "4 48"},  // the stock row's batch whatever its case
+        {"B09", "B09", "0 0 0", "4 0", "4 0"},      // a new batch
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        db().execute("DELETE FROM KC_KCDTB");
+        addStock("01", "G1", "10", "132.70", "13.27");
+        db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G1', 'B01', ?, ?, ?)",
+                     {dec("3"), dec("36"), dec("12")});
+        Tpdd* w = open<Tpdd>();
+        click(w, "SpeedButton2");
+        picked = PickedRow();
+        for (const auto& [f, v] : std::vector<std::pair<const char*, QVariant>>{
+                 {"BM", "G1"}, {"MC", "商品G1"}, {"SCPH", " "}, {"KCSL", dec("10")}, {"KCJE", dec("132.70")},
+                 {"CBJJ", dec("13.27")}})
+            picked->set(f, v);
+        click(w, "BitBtn1");
+        GoodsDocument& doc = w->document();
+        ASSERT_EQ(doc.lines().rowCount(), 1);
+        ASSERT_EQ(doc.lines().decimal(0, u"SL"), d("10"));
+
+        test::keyIntoCell(w, 0, "SCPH", c.typed);
+        test::keyIntoCell(w, 0, "XSL", "4");
+        auto line = [&](std::initializer_list<const char16_t*> columns) {
+            QStringList out;
+            for (const char16_t* column : columns)
+                out << doc.lines().decimal(0, column).normalized().toString();
+            return out.join(' ');
+        };
+        EXPECT_EQ(line({u"SL", u"XJE", u"JE"}), c.book);
+        EXPECT_EQ(line({u"YKSL", u"YKJE"}), c.gain);
+
+        ui.clear();
+        click(w, "BitBtn_sh");
+        EXPECT_EQ(ui.texts(), QStringList{"审核通过成功！"});
+        QSqlQuery q = db().exec("SELECT SCPH, KCSL, KCJE FROM KC_KCDTB WHERE CKBM = '01' AND SPBM = 'G1' AND SCPH <> ' '");
+        QStringList rows;
+        while (q.next())
+            rows << q.value(0).toString() + " " + Decimal::fromVariant(q.value(1), 4).normalized().toString() + " " +
+                        Decimal::fromVariant(q.value(2), 4).normalized().toString();
+        EXPECT_TRUE(rows.contains(QString(c.batch) + " " + c.after)) << rows.join(" | ").toStdString();
+        EXPECT_EQ(stock("01", "G1"), "10 132.7") << "the row without a batch is not counted";
+        windows.clear();
+    }
+}
+
 // ---- TDBD
 
 TEST_P(StockWindowTest, AClerkTransfersGoodsAndApprovesTheTransfer)

@@ -124,7 +124,7 @@ TEST_P(CodeTableTest, AFailedImmediateWriteIsShownAndKeepsTheCursorOnTheRow)
         QVariant code;
         QString shown;
     } cases[] = {
-        {"01", DuplicateCodeText},  // the code of the delivered warehouse
+        {"01", DuplicateCodeText + QStringLiteral("\n重复的编码：01")},  // the code of the delivered warehouse
         {QVariant(), failed + EmptyCodeReason},
         {QString(51, QLatin1Char('7')), failed + TooLongReason},
     };
@@ -197,7 +197,7 @@ TEST_P(CodeTableTest, AFailedSaveRollsBackKeepsTheRowsPendingAndNamesADuplicate)
 
     EXPECT_FALSE(t.save());
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].text, QStringLiteral("编码存在重复无法保存，请删除重复后重试"));
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("编码存在重复无法保存，请删除重复后重试\n重复的编码：02"));
     EXPECT_EQ(ui.shown[0].caption, QStringLiteral("提示"));
     EXPECT_EQ(ui.shown[0].icon, MsgIcon::Warning);
     EXPECT_EQ(count("bm_xm", "05"), 0) << "the batch was not rolled back";
@@ -271,7 +271,7 @@ TEST_P(CodeTableTest, ASaveFailingAtTheCloseQuestionSaysWhyAndAsksToDropTheChang
     const int row = t.appendRow();
     t.list().setValue(row, u"BM", "001");  // the delivered supplier's code
     const QStringList asked{QStringLiteral("当前还没有保存，是否现在保存？"),
-                            QStringLiteral("编码存在重复无法保存，请删除重复后重试\n是否放弃未保存的修改并关闭窗口？")};
+                            QStringLiteral("编码存在重复无法保存，请删除重复后重试\n重复的编码：001\n是否放弃未保存的修改并关闭窗口？")};
 
     // No: the window stays with its changes.
     ui.answers = {Answer::Yes, Answer::No};

@@ -173,7 +173,7 @@ TEST_F(CodeTableWindowTest, WarehousesInsertAtTheEndWriteOnLeavingAndDeleteAtOnc
     QCoreApplication::processEvents();
     EXPECT_EQ(g->currentRow(), 4);
     ASSERT_EQ(ui_.shown.size(), 1u);
-    EXPECT_EQ(ui_.shown[0].text, DuplicateCodeText);
+    EXPECT_EQ(ui_.shown[0].text, DuplicateCodeText + QStringLiteral("\n重复的编码：02"));
     type(g, 4, "BM", "05");
     g->setCurrentRow(1);
     EXPECT_EQ(g->currentRow(), 1);

@@ -102,6 +102,42 @@ TEST_P(MembersWindowTest, ANewMemberTakesTheNextCodeAndTheChosenWarehouse)
     w->close();
 }
 
+// The list shows one warehouse's members; the code proposed for a new member is free among the
+// members of every warehouse, and a save refused for a code taken meanwhile names it.
+TEST_P(MembersWindowTest, ANewMemberGetsACodeNoWarehouseHoldsAndARefusedSaveNamesTheCode)
+{
+    addMember("0010", "02", ui.fixedToday);
+    addMember("0011", "02", ui.fixedToday);
+    TBM_KH* w = openShown();
+    ASSERT_EQ(codes(*w), (QStringList{"0008", "0009"}));
+    grid::DataGrid* g = w->grid();
+    db::RecordSet& list = w->table().list();
+
+    w->findChild<QAbstractButton*>("nbInsert")->click();
+    const int row = w->table().currentRow();
+    EXPECT_EQ(list.text(row, u"BM"), "0012") << "0010 and 0011 belong to warehouse 02";
+    list.setValue(row, u"MC", QStringLiteral("张三"));
+    list.setValue(row, u"JG", QStringLiteral("售价二"));
+    list.setValue(row, u"ZK", dec("0.9"));
+
+    // Another workstation adds member 0012 before the save.
+    connect()->execute("insert into bm_kh (bm, mc, ckbm) values (?, ?, ?)", {"0012", "other", "02"});
+    ui.clear();
+    EXPECT_FALSE(w->BitBtn_saveClick());
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("编码存在重复无法保存，请删除重复后重试\n重复的编码：0012")});
+    EXPECT_EQ(db().scalar("select mc from bm_kh where bm='0012'").toString(), "other");
+
+    // The clerk types another code; a change of the code puts the level and discount back (as
+    // every change of a member's code does), and the save stores the member.
+    const QModelIndex bm = g->gridModel()->index(g->gridModel()->gridRow(row), g->columnOfField(u"BM"));
+    ASSERT_TRUE(g->gridModel()->setData(bm, "0013"));
+    ASSERT_TRUE(w->BitBtn_saveClick());
+    EXPECT_EQ(db().scalar("select mc from bm_kh where bm='0013'").toString(), QStringLiteral("张三"));
+    EXPECT_EQ(db().scalar("select ckbm from bm_kh where bm='0013'").toString(), "01");
+    EXPECT_EQ(db().scalar("select jg from bm_kh where bm='0013'").toString(), QStringLiteral("原价"));
+    w->close();
+}
+
 TEST_P(MembersWindowTest, RecentCardsAreListedByDaysInTheChosenWarehouse)
 {
     auto* w = new TBM_KH(nullptr);

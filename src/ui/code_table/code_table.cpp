@@ -21,6 +21,13 @@ QString saveFailureMessage(const std::exception& e, const QString& failureText)
     return failureText + QLatin1Char('\n') + SaveFailedReasonLabel + reason;
 }
 
+QString duplicateCodeMessage(const QStringList& codes)
+{
+    if (codes.isEmpty())
+        return DuplicateCodeText;
+    return DuplicateCodeText + QLatin1Char('\n') + DuplicateCodesLabel + codes.join(QStringLiteral("、"));
+}
+
 CodeTableController::CodeTableController(CodeTableSpec spec, db::Database& db, QObject* parent)
     : QObject(parent), spec_(std::move(spec)), db_(db), list_(db), model_(&list_)
 {
@@ -104,13 +111,41 @@ bool CodeTableController::write(const std::function<void()>& step, QString* fail
         step();
         return true;
     } catch (const std::exception& e) {
-        const QString text = saveFailureMessage(e, spec_.failureText);
+        QString text = saveFailureMessage(e, spec_.failureText);
+        if (text == DuplicateCodeText)
+            text = duplicateCodeMessage(duplicateCodes());
         if (failure)
             *failure = text;
         else
             ui().message(text, QStringLiteral("提示"), MsgIcon::Warning, dialogParent_);
         return false;
     }
+}
+
+QStringList CodeTableController::duplicateCodes() const
+{
+    QStringList codes;
+    const int bm = list_.columnIndex(u"BM");
+    if (bm < 0 || list_.keyColumns().size() != 1 || list_.keyColumns().first().compare(u"BM", Qt::CaseInsensitive) != 0)
+        return codes;
+    try {
+        for (int r = 0; r < list_.rowCount(); ++r) {
+            const bool typed = list_.state(r) == db::RowState::New ||
+                               (list_.state(r) == db::RowState::Changed && list_.isColumnChanged(r, bm));
+            const QString code = list_.text(r, u"BM");
+            if (!typed || code.isEmpty() || codes.contains(code, Qt::CaseInsensitive))
+                continue;
+            bool twice = false;
+            for (int o = 0; o < list_.rowCount() && !twice; ++o)
+                twice = o != r && list_.text(o, u"BM").compare(code, Qt::CaseInsensitive) == 0;
+            // The table name comes from the CodeTableSpec, never from typed text.
+            if (twice || db_.scalar(QStringLiteral("select count(*) from %1 where BM=?").arg(spec_.table), {code}).toInt() > 0)
+                codes << code;
+        }
+    } catch (const std::exception&) {
+        // The codes only add to the message; without them it still says what failed.
+    }
+    return codes;
 }
 
 bool CodeTableController::setCurrentRow(int row)

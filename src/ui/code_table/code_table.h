@@ -85,6 +85,8 @@ struct CodeTableSpec {
 // Texts of the save.
 inline const QString SavedText = QStringLiteral("保存成功！");
 inline const QString DuplicateCodeText = QStringLiteral("编码存在重复无法保存，请删除重复后重试");
+// Before the codes that a refused save found twice.
+inline const QString DuplicateCodesLabel = QStringLiteral("重复的编码：");
 inline const QString SaveFailedText = QStringLiteral("保存失败！");
 inline const QString SaveFailedReasonLabel = QStringLiteral("原因：");
 inline const QString UnsavedQuestion = QStringLiteral("当前还没有保存，是否现在保存？");
@@ -98,6 +100,9 @@ using lanxu::TooLongReason;
 // duplicate key, else "保存失败！原因：" and the reason (writeFailureReason), or 'failureText'
 // with the reason on a second line.
 QString saveFailureMessage(const std::exception& e, const QString& failureText = {});
+
+// DuplicateCodeText, with the codes found twice on a second line when there are any.
+QString duplicateCodeMessage(const QStringList& codes);
 
 class CodeTableController : public QObject {
     Q_OBJECT
@@ -189,6 +194,9 @@ private:
     // 'failure' when given. False on failure.
     bool write(const std::function<void()>& step, QString* failure = nullptr);
     bool leaveCurrentRow(int* target, QString* failure = nullptr);
+    // The codes typed or added since the last write that another row of the list or a stored
+    // row of the table holds (tables keyed by BM alone); empty when they cannot be read.
+    QStringList duplicateCodes() const;
     // Every pending change dropped, the values as read.
     void dropChanges();
     bool isFreshRow(int row) const;

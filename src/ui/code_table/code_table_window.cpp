@@ -208,13 +208,21 @@ void CodeTableWindow::moveTo(int modelRow)
     DBGridEh1->setCurrentRow(DBGridEh1->gridModel()->recordRow(modelRow));
 }
 
-void CodeTableWindow::commitEdit()
+bool CodeTableWindow::commitEdit()
 {
-    // Moving the focus off a cell editor makes it hand its value to the model.
-    QWidget* focus = QApplication::focusWidget();
-    QTableView* view = DBGridEh1 ? DBGridEh1->view() : nullptr;
-    if (focus && view && focus != view && view->isAncestorOf(focus))
-        view->setFocus();
+    if (!DBGridEh1)
+        return false;
+    // The text of an open cell editor goes into its row, whether the window holds the focus or
+    // not (a hot key, a click on another window's frame).
+    bool changed = false;
+    const QMetaObject::Connection watch =
+        connect(&table_->list(), &db::RecordSet::valueChanged, this, [&changed] { changed = true; });
+    const bool hadFocus = DBGridEh1->isAncestorOf(QApplication::focusWidget());
+    DBGridEh1->commitEdit();
+    disconnect(watch);
+    if (hadFocus && !DBGridEh1->view()->hasFocus() && isVisible())
+        DBGridEh1->view()->setFocus();
+    return changed;
 }
 
 bool CodeTableWindow::BitBtn_saveClick()
@@ -260,7 +268,10 @@ void CodeTableWindow::showEvent(QShowEvent* e)
 
 void CodeTableWindow::closeEvent(QCloseEvent* e)
 {
-    commitEdit();
+    // Text typed into a cell and not yet written counts as a change not saved in every window,
+    // also in those that never ask otherwise: closing asks before it is written or dropped.
+    if (commitEdit())
+        table_->setUnsaved(true);
     if (!table_->closeQuery()) {
         e->ignore();
         return;

@@ -55,8 +55,9 @@ protected:
     QHBoxLayout* body() const { return body_; }
     QVBoxLayout* mainLayout() const { return main_; }
 
-    // Finishes an edit open in a grid cell, so its value reaches the list.
-    void commitEdit();
+    // Finishes an edit open in a grid cell, so its value reaches the list. True when that
+    // changed a value of the list.
+    bool commitEdit();
 
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

@@ -74,7 +74,7 @@ void GoodsDocumentWindow::build()
     DBLookupComboboxEh_CK->setObjectName(config_.warehouseBox);
     DBLookupComboboxEh_CK->setMaxVisibleItems(12);
     DBEdit1 = namedEdit(this, "DBEdit1", true);
-    createRemarkBox(100);
+    createRemarkBox();
     auto* party = new QHBoxLayout;
     party->setSpacing(0);
     party->addWidget(KHBM);

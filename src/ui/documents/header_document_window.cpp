@@ -4,6 +4,7 @@
 #include "print/print_route.h"
 #include "print/recordset_data.h"
 #include "session/app_context.h"
+#include "ui/bound_box.h"
 #include "ui/documents/document_controls.h"
 #include "ui/focus_rules.h"
 #include "ui/grid/data_grid.h"
@@ -58,6 +59,7 @@ void HeaderDocumentWindow::createHeaderBoxes()
     DBDateTimeEditEh2->setCalendarPopup(true);
     DBDateTimeEditEh2->setDisplayFormat("yyyy-MM-dd");
     KHBM = namedEdit(this, "KHBM");
+    limitToColumn(KHBM, document_->kind().headerTable, document_->kind().partyCode);
     khxz = namedButton(this, "khxz", "...");
     khxz->setFixedWidth(28);
     KHMC = namedEdit(this, "KHMC", true);
@@ -66,10 +68,10 @@ void HeaderDocumentWindow::createHeaderBoxes()
     zdr = namedEdit(this, "zdr", true);
 }
 
-void HeaderDocumentWindow::createRemarkBox(int maxLength)
+void HeaderDocumentWindow::createRemarkBox()
 {
     DBMemo1 = namedEdit(this, "DBMemo1");
-    DBMemo1->setMaxLength(maxLength);
+    limitToColumn(DBMemo1, document_->kind().headerTable, u"BZ");
 }
 
 void HeaderDocumentWindow::createGrid()

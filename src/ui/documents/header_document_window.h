@@ -71,7 +71,8 @@ protected:
     // Edit_id, DBDateTimeEditEh2, KHBM, khxz, KHMC, JBR and zdr; the remark box DBMemo1; the
     // line grid DBGridEh1 with the document's lines; BitBtn_sh and BitBtn_fsh.
     void createHeaderBoxes();
-    void createRemarkBox(int maxLength);
+    // The remark box DBMemo1, as long as the header's BZ holds.
+    void createRemarkBox();
     void createGrid();
     void createApprovalButtons();
     // Wires the shared controls to the document and the operations.

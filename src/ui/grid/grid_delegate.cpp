@@ -2,6 +2,7 @@
 
 #include "base/date_text.h"
 #include "base/operator_ui.h"
+#include "ui/bound_box.h"
 #include "ui/grid/grid_model.h"
 
 #include <QApplication>
@@ -123,10 +124,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         track(editor, index);
     // A text editor takes no more characters than its column holds.
     const auto* m = qobject_cast<const GridModel*>(index.model());
-    const db::ColumnDef* def = m ? m->columnDef(index.column()) : nullptr;
-    auto* line = qobject_cast<QLineEdit*>(editor);
-    if (line && def && def->type == db::ColumnType::Text && def->length > 0)
-        line->setMaxLength(def->length);
+    limitToColumn(qobject_cast<QLineEdit*>(editor), m ? m->columnDef(index.column()) : nullptr);
     return editor;
 }
 

@@ -1,0 +1,118 @@
+#include "masterdata/code_uses.h"
+
+#include "base/decimal.h"
+#include "base/operator_ui.h"
+
+#include <QPointer>
+
+namespace lanxu::masterdata {
+
+namespace {
+
+// A column of a table that holds the code (or, for levels, the name) of the row.
+struct Use {
+    const char* table;
+    const char* condition;  // over one bound value, or two for the same value twice
+    const char16_t* what;
+    const char16_t* unit;
+    bool byName = false;
+};
+
+struct Kind {
+    const char* table;
+    const char16_t* name;
+    std::vector<Use> uses;
+};
+
+const std::vector<Kind>& kinds()
+{
+    static const std::vector<Kind> all = {
+        {"BM_CK",
+         u"仓库",
+         {{"KC_KCDTB", "CKBM=?", u"库存记录", u"条"},
+          {"XSD_ZB", "CKBM=?", u"销售出库单", u"张"},
+          {"XTD_ZB", "CKBM=?", u"销售退货单", u"张"},
+          {"RKD_ZB", "CKBM=?", u"采购入库单", u"张"},
+          {"THD_ZB", "CKBM=?", u"采购退货单", u"张"},
+          {"PDD_ZB", "CKBM=?", u"盘点单", u"张"},
+          {"DBD_ZB", "(CKBM=? or DRCKBM=?)", u"调拨单", u"张"},
+          {"SKD_ZB", "CKBM=?", u"收款单", u"张"},
+          {"FKD_ZB", "CKBM=?", u"付款单", u"张"},
+          {"CZD_ZB", "CKBM=?", u"客户充值单", u"张"},
+          {"DJF_ZB", "CKBM=?", u"兑换积分单", u"张"},
+          {"BM_KH", "CKBM=?", u"会员", u"个"}}},
+        {"BM_GHS",
+         u"供货商",
+         {{"RKD_ZB", "GHSBM=?", u"采购入库单", u"张"},
+          {"THD_ZB", "GHSBM=?", u"采购退货单", u"张"},
+          {"FKD_ZB", "GHSBM=?", u"付款单", u"张"}}},
+        {"BM_SPLB", u"商品类别", {{"BM_SP", "LB=?", u"商品", u"个"}}},
+        {"BM_KHJB", u"会员级别", {{"BM_KH", "JB=?", u"会员", u"个", true}}},
+        {"BM_TXLB", u"套系", {{"BM_TX", "LB=?", u"套系明细", u"条"}}},
+    };
+    return all;
+}
+
+const Kind* kindOf(const QString& table)
+{
+    for (const Kind& k : kinds())
+        if (table.compare(QLatin1String(k.table), Qt::CaseInsensitive) == 0)
+            return &k;
+    return nullptr;
+}
+
+}  // namespace
+
+QStringList codeUses(db::Database& db, const QString& table, const QString& code, const QString& name)
+{
+    QStringList out;
+    const Kind* kind = kindOf(table);
+    if (!kind || code.isEmpty())
+        return out;
+    for (const Use& u : kind->uses) {
+        const QString value = u.byName ? name : code;
+        if (value.isEmpty())
+            continue;
+        const QString condition = QLatin1String(u.condition);
+        const QVariantList params = condition.count(QLatin1Char('?')) == 2 ? QVariantList{value, value} : QVariantList{value};
+        // Table and column names come from the list above, never from typed text.
+        const int n = db.scalar(QStringLiteral("select count(*) from %1 where %2").arg(QLatin1String(u.table), condition),
+                                params)
+                          .toInt();
+        if (n > 0)
+            out << QString::fromUtf16(u.what) + QString::number(n) + QString::fromUtf16(u.unit);
+    }
+    if (table.compare(u"BM_GHS", Qt::CaseInsensitive) == 0) {
+        const Decimal debt = Decimal::fromVariant(db.scalar(QStringLiteral("select ZHQK from BM_GHS where BM=?"), {code}));
+        if (debt != Decimal(0))
+            out << QStringLiteral("欠款") + debt.toString(2);
+    }
+    return out;
+}
+
+QString codeInUseText(const QString& table, const QString& code, const QStringList& uses)
+{
+    const Kind* kind = kindOf(table);
+    const QString what = kind ? QString::fromUtf16(kind->name) : QString();
+    return QStringLiteral("不能删除%1“%2”：它还有%3。").arg(what, code, uses.join(QStringLiteral("、")));
+}
+
+void refuseDeletingCodesInUse(codetable::CodeTableController& table, QWidget* dialogParent)
+{
+    QPointer<QWidget> parent(dialogParent);
+    table.beforeDelete = [&table, parent](int row) {
+        db::RecordSet& list = table.list();
+        // A row not yet written names nothing.
+        if (list.state(row) == db::RowState::New)
+            return true;
+        const QString code = list.text(row, u"BM");
+        const QString name = list.columnIndex(u"MC") >= 0 ? list.text(row, u"MC") : QString();
+        const QStringList uses = codeUses(table.database(), table.spec().table, code, name);
+        if (uses.isEmpty())
+            return true;
+        ui().message(codeInUseText(table.spec().table, code, uses), QStringLiteral("提示"), MsgIcon::Warning, parent);
+        return false;
+    };
+}
+
+}  // namespace lanxu::masterdata

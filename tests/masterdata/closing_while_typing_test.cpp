@@ -1,0 +1,156 @@
+// Every code-table window closed while a cell is still being typed: the typed text counts as a
+// change not saved, so closing asks; Yes stores it, No drops it, Cancel keeps the window.
+
+#include "masterdata/code_table_windows.h"
+#include "masterdata/goods_window.h"
+#include "masterdata/member_levels.h"
+#include "masterdata/members_window.h"
+#include "support/backend_fixture.h"
+#include "ui/grid/data_grid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTableView>
+#include <QTest>
+#include <functional>
+
+using namespace lanxu;
+using namespace lanxu::masterdata;
+
+namespace {
+
+class ClosingWhileTypingTest : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        test::grantOtherRights(QStringLiteral("QX-16,"));
+        login().DefaultWarehouse = "01";
+        login().ClientAreaWidth = 994;
+        login().ClientAreaHeight = 570;
+        const char* rows[] = {
+            "bm_ck (bm, mc) values ('01', 'A')",        "bm_yg (bm, mc) values ('002', 'A')",
+            "bm_xm (bm, mc) values ('01', 'A')",        "bm_txlb (bm, mc) values ('01', 'A')",
+            "bm_tx (bm, mc, lb) values ('010001', 'A', '01')", "bm_splb (bm, mc) values ('01', 'A')",
+            "bm_ghs (bm, mc) values ('01', 'A')",       "bm_khjb (bm, mc) values ('01', 'A')",
+            "bm_sp (bm, mc, xh, lb) values ('010001', 'A', 'A', '01')",
+            "bm_kh (bm, mc, ckbm) values ('01', 'A', '01')",
+        };
+        for (const char* row : rows) {
+            const QString r = QString::fromLatin1(row);
+            db().execute(QStringLiteral("delete from ") + r.section(QLatin1Char(' '), 0, 0) +
+                         QStringLiteral(" where bm<>'001'"));
+            db().execute(QStringLiteral("insert into ") + r);
+        }
+    }
+    void TearDown() override
+    {
+        test::grantOtherRights(QString());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        BackendTest::TearDown();
+    }
+    static void keys(const QString& text)
+    {
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+        }
+    }
+};
+
+struct Window {
+    const char* name;
+    const char* table;
+    const char* field;
+    const char* code;  // the row typed into
+    std::function<CodeTableWindow*()> make;
+};
+
+TEST_P(ClosingWhileTypingTest, ACellStillBeingTypedIsAskedAboutOnClose)
+{
+    const Window windows[] = {
+        {"TBM_YG", "bm_yg", "MC", "002", [] { return new TBM_YG(nullptr); }},
+        {"TBMCK", "bm_ck", "MC", "01", [] { return new TBMCK(nullptr); }},
+        {"TBMXM", "bm_xm", "MC", "01", [] { return new TBMXM(nullptr); }},
+        {"TBM_TXLB", "bm_txlb", "MC", "01", [] { return new TBM_TXLB(nullptr); }},
+        {"TBM_TX", "bm_tx", "MC", "010001",
+         [] {
+             auto* w = new TBM_TX(nullptr);
+             w->packageBox()->setCurrentIndex(0);
+             w->xztxChange(w->packageBox()->currentIndex());
+             return w;
+         }},
+        {"TBM_SPLB", "bm_splb", "MC", "01", [] { return new TBM_SPLB(nullptr); }},
+        {"TBM_GHS", "bm_ghs", "MC", "01", [] { return new TBM_GHS(nullptr); }},
+        {"TBM_KHJB", "bm_khjb", "MC", "01", [] { return new TBM_KHJB(nullptr); }},
+        {"TFormSP", "bm_sp", "XH", "010001", [] { return new TFormSP(nullptr); }},
+        {"TBM_KH", "bm_kh", "MC", "01", [] { return new TBM_KH(nullptr); }},
+    };
+    const struct {
+        Answer answer;
+        const char* stored;
+    } answers[] = {{Answer::Yes, "ZZ9"}, {Answer::No, "A"}};
+    for (const Window& c : windows) {
+        for (const auto& a : answers) {
+            SCOPED_TRACE(std::string(c.name) + (a.answer == Answer::Yes ? " Yes" : " No"));
+            const QString stored = QStringLiteral("select %1 from %2 where bm=?").arg(c.field, c.table);
+            db().execute(QStringLiteral("update %1 set %2='A' where bm=?").arg(c.table, c.field), {c.code});
+            // In the main window's area, as the program shows it.
+            QMdiArea area;
+            QPointer<CodeTableWindow> w = c.make();
+            auto* sub = new QMdiSubWindow;
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->setWidget(w);
+            area.addSubWindow(sub);
+            QObject::connect(w, &QObject::destroyed, sub, &QObject::deleteLater);
+            area.resize(1000, 600);
+            area.show();
+            sub->show();
+            area.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+            grid::DataGrid* g = w->grid();
+            const int row = w->table().list().locate(u"BM", QString::fromLatin1(c.code));
+            ASSERT_GE(row, 0);
+            const QModelIndex cell =
+                g->gridModel()->index(g->gridModel()->gridRow(row), g->columnOfField(QString::fromLatin1(c.field)));
+            QTableView* view = g->view();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+            keys("ZZ9");
+            ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "an editor is open";
+
+            // Alt+E at once: asked; Cancel keeps the window with the text.
+            ui.clear();
+            ui.answers = {Answer::Cancel, a.answer};
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+            // The hot key clicks the button as a press shown for a moment.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.shown.empty() || w.isNull() || !w->isVisible(); }));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("当前还没有保存，是否现在保存？")});
+            EXPECT_FALSE(w.isNull()) << "closed without asking";
+            if (w.isNull())
+                continue;
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(db().scalar(stored, {c.code}).toString(), "A") << "nothing written while the window stays";
+
+            // 退出 again: the answer decides what is stored.
+            w->findChild<QAbstractButton*>("BitBtn_exit")->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(w.isNull());
+            delete w.data();
+            EXPECT_EQ(db().scalar(stored, {c.code}).toString(), a.stored);
+        }
+    }
+}
+
+LANXU_BACKENDS(ClosingWhileTypingTest);
+
+}  // namespace
