@@ -178,8 +178,11 @@ TBBTCMX::TBBTCMX(QWidget* owner, const SalesRangeOptions& range, const QString& 
         column("TSL", "提成点数|数量", 60), column("TJE", "提成点数|金额", 60), column("ZTSL", "提成额|数量", 70, 2),
         column("ZTJE", "提成额|金额", 70, 2), column("HJ", "提成额|合计", 70, 2)};
     QStringList fields;
-    for (const grid::GridColumn& c : columns)
+    for (grid::GridColumn& c : columns) {
         fields << c.field;
+        // The goods window shows and takes the rate on the amount in per cent: so does the detail.
+        c.percent = c.field == QLatin1String("TJE");
+    }
     const QStringList hidden = hiddenCostFields(fields);
     std::erase_if(columns, [&](const grid::GridColumn& c) { return hidden.contains(c.field, Qt::CaseInsensitive); });
     DBGridEh1->setColumns(columns);
