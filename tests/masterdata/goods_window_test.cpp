@@ -1,6 +1,7 @@
 // The goods window "商品资料" through its controls: tree, grid, row copy and paste, printing,
 // the picture window, the barcode-library button and the scale exchange.
 
+#include "base/program_folder.h"
 #include "base/settings.h"
 #include "masterdata/goods_picture_window.h"
 #include "masterdata/goods_window.h"
@@ -9,9 +10,12 @@
 #include "ui/category_tree.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_header.h"
+#include "ui/shell/external_commands.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -200,12 +204,29 @@ TEST_P(GoodsWindowTest, ThePictureChosenForAGoodsIsStoredAndTheListReturnsToItsR
 TEST_P(GoodsWindowTest, TheBarcodeLibraryButtonTellsHowToScanOrFetchesTheLibrary)
 {
     TFormSP& w = open();
+    // Without the updater the clerk is told it is missing, and nothing is started.
+    click("BitBtn_txm");
+    const QString updater = QDir::toNativeSeparators(programPath(UpdaterProgram));
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("找不到程序：") + updater});
+    for (const test::Shown& s : ui.shown)
+        EXPECT_NE(s.kind, test::Shown::Program);
+
+    // With it, the steps are told and the updater the main menu starts is started.
+    QFile(programPath(UpdaterProgram)).open(QIODevice::WriteOnly);
+    ui.clear();
     click("BitBtn_txm");
     ASSERT_EQ(ui.shown.size(), 2u);
     EXPECT_TRUE(ui.shown[0].text.startsWith(QStringLiteral("请在自动打开的“软件升级”界面中点击“下载条码库”,下载成功后重启软件，")));
     EXPECT_EQ(ui.shown[1].kind, test::Shown::Program);
-    EXPECT_EQ(ui.shown[1].text, folder.file("UPDate.exe"));
+    EXPECT_EQ(ui.shown[1].text, updater);
     EXPECT_TRUE(ui.shown[1].args.isEmpty());
+    // A start that fails is told as well.
+    ui.clear();
+    ui.programStarts = false;
+    click("BitBtn_txm");
+    ASSERT_EQ(ui.texts().size(), 2);
+    EXPECT_EQ(ui.texts()[1], QStringLiteral("程序无法启动：") + updater);
+    ui.programStarts = true;
 
     QDir(folder.path()).mkpath("data");
     QFile(folder.file("data/SP.db")).open(QIODevice::WriteOnly);
