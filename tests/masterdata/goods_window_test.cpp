@@ -285,10 +285,32 @@ TEST_P(ScaleWindowTest, TheGoodsShownGoToTheWorkbookAndTheScale)
     settings::write(settings::CZ::BZ, QStringLiteral("cz"));
     w.tree()->choose("03");
     click("BitBtn_dzcdr");
-    ASSERT_EQ(ui.texts().size(), 1);
-    EXPECT_TRUE(ui.texts()[0].startsWith(QStringLiteral("失败！")));
-    EXPECT_GT(ui.texts()[0].size(), 3);
+    // The refusal names the menu and the box where the prefix is typed, not the settings key.
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("失败！“电子称设置”中的“条码标志”“cz”不是整数，电子秤不能接受；"
+                                                     "请在“电子称设置”中改为整数或清空后再导入")});
     EXPECT_EQ(scaleRows(), 2);
+}
+
+// 电子称设置 never saved: the label prefix is missing and the flag column stays empty.
+TEST_P(ScaleWindowTest, WithoutSavedScaleSettingsTheImportWritesAnEmptyFlag)
+{
+    {
+        QFile ini(settings::filePath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[DZC]\r\nsjdz=" + scaleFile.toLocal8Bit() + "\r\n");
+    }
+    ASSERT_EQ(settings::read(settings::DZC::sjdz, {}), scaleFile);
+    ASSERT_FALSE(settings::value(settings::CZ::BZ).has_value());
+    TFormSP& w = open();
+    click("BitBtn_dzc");
+    w.tree()->choose("01");
+    click("BitBtn_dzcdr");
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("成功！")});
+    ASSERT_EQ(scaleRows(), 2);
+    ScaleDatabase scale(scaleFile);
+    QSqlQuery q(scale.handle());
+    ASSERT_TRUE(q.exec("select count(*) from t_base_merchandise where madv5 is null") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2);
 }
 
 TEST_P(ScaleWindowTest, EmptyingTheScaleAsksStoresThePathTypedAndClosesTheWindow)
