@@ -459,6 +459,19 @@ void numberEachPackageAlone(Database& db, const SeedOptions&)
     db.execScript(packageNumbering(db.dialect()));
 }
 
+// Version 15: the commission rate on the amount (BM_SP.TJE) keeps four decimals, so a rate typed
+// as a per cent with two decimals (5.25 %) is stored as it was typed.
+void widenCommissionRate(Database& db, const SeedOptions&)
+{
+    const TableDef* goods = findTable(QStringLiteral("BM_SP"));
+    if (db.isPostgres()) {
+        db.execScript({QStringLiteral("ALTER TABLE BM_SP ALTER COLUMN TJE TYPE %1")
+                           .arg(QStringLiteral("NUMERIC(%1,%2)").arg(DecimalPrecision).arg(goods->column(QStringLiteral("TJE"))->scale))});
+        return;
+    }
+    rebuildSqliteTable(db, *goods);
+}
+
 using Step = std::function<void(Database&, const SeedOptions&)>;
 
 // Step n brings the database from version n - 1 to version n. Append only.
@@ -492,6 +505,8 @@ const std::vector<Step>& steps()
         holdQueuedDocuments,
         // 14: BM_TX.XH numbered per package, one writer at a time.
         numberEachPackageAlone,
+        // 15: BM_SP.TJE with four decimals.
+        widenCommissionRate,
     };
     return list;
 }

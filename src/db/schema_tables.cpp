@@ -89,7 +89,7 @@ std::vector<TableDef> buildTables()
                   text("TXM", 50), text("XH", 50), text("DW", 100), text("JX", 50), text("SCCJ", 100),
                   boolean("TDZ"), boolean("TJF"), decimal("KCXX", Qty), decimal("JJ", Price),
                   decimal("SJ1", Price), decimal("SJ2", Price), decimal("SJ3", Price),
-                  decimal("SJ4", Price), decimal("SJ5", Price), decimal("TJE", 3), decimal("TSL", 3),
+                  decimal("SJ4", Price), decimal("SJ5", Price), decimal("TJE", 4), decimal("TSL", 3),
                   text("JP", 50), text("LB", 50), text("PZWH", 50), text("JFGZ", 50),
                   decimal("QCKC", Qty), text("TP", 255)},
                  key({"BM"}),

@@ -5,6 +5,7 @@
 #include "session/app_context.h"
 #include "session/edition.h"
 #include "session/rights.h"
+#include "ui/grid/column_setup.h"
 #include "ui/grid/data_grid.h"
 
 #include <QLineEdit>
@@ -61,9 +62,7 @@ bool MemberGoodsWindow::memberKey(int key)
 
 void MemberGoodsWindow::applyLineRights()
 {
-    const bool costs = hasOtherRight("10");
-    DBGridEh1->setColumnVisible(u"JJ", costs);
-    DBGridEh1->setColumnVisible(u"ML", costs);
+    grid::HideCostColumns(DBGridEh1);
     const bool prices = hasOtherRight("14");
     for (const char16_t* c : {u"ZQDJ", u"ZK", u"DJ", u"JE"}) {
         DBGridEh1->setColumnReadOnly(QStringView(c), !prices);

@@ -39,7 +39,7 @@ protected:
     bool memberKey(int key);
     // A look-up hit as a row of the goods chooser (the columns either window shows).
     static QVariantMap goodsChooserRow(const sales::GoodsHit& g);
-    // The cost columns JJ and ML by right "10"; the price columns editable by right "14".
+    // The cost columns (JJ, ML) hidden without right "10"; the price columns editable by right "14".
     void applyLineRights();
     // The operator holds the other right 'right'.
     static bool hasOtherRight(const char* right);

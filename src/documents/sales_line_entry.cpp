@@ -49,12 +49,10 @@ GoodsHit goodsOfPickedRow(const PickedRow& row)
     return g;
 }
 
-std::vector<MatchColumn> chooserColumns(bool withCost)
+std::vector<MatchColumn> chooserColumns()
 {
     std::vector<MatchColumn> c = {{"BM", "商品编码"}, {"MC", "商品名称"}, {"XH", "型号"}, {"DW", "单位"},
-                                  {"TXM", "条形码"},  {"SCCJ", "其它属性"}, {"KCSL", "数量"}};
-    if (withCost)
-        c.push_back({"CBJJ", "成本均价"});
+                                  {"TXM", "条形码"},  {"SCCJ", "其它属性"}, {"KCSL", "数量"}, {"CBJJ", "成本均价"}};
     const std::vector<MatchColumn> rest = {{"LSJ", "零售价"},   {"SJ1", "售价一"},   {"SJ2", "售价二"},
                                            {"SJ3", "售价三"},   {"SJ4", "售价四"},   {"SJ5", "SJ5"},
                                            {"TDZ", "打折"},     {"TJF", "积分"},     {"JFGZ", "积分规则"},
@@ -150,7 +148,7 @@ void Txsd::FillSP(const QString& text, bool append)
         std::vector<QVariantMap> rows;
         for (const GoodsHit& g : hits)
             rows.push_back(goodsChooserRow(g));
-        chosen = ChooseMatchingGoods(rows, chooserColumns(hasOtherRight("10")), this);
+        chosen = ChooseMatchingGoods(rows, chooserColumns(), this);
         if (chosen < 0 || chosen >= hits.size())
             return;
     }

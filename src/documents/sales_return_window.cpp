@@ -178,7 +178,6 @@ void Txtd::showEvent(QShowEvent* e)
 
 void Txtd::applyRights()
 {
-    seesCosts_ = hasOtherRight("10");
     applyLineRights();
 }
 
@@ -293,9 +292,8 @@ void Txtd::FillSP(const QString& text, bool append)
         for (const sales::GoodsHit& g : hits)
             rows.push_back(goodsChooserRow(g));
         std::vector<MatchColumn> columns = {{"BM", "商品编码"}, {"MC", "商品名称"}, {"XH", "型号"},
-                                            {"DW", "单位"},     {"TXM", "条形码"},   {"SCCJ", "其它属性"}};
-        if (seesCosts_)
-            columns.push_back({"JJ", "成本均价"});
+                                            {"DW", "单位"},     {"TXM", "条形码"},   {"SCCJ", "其它属性"},
+                                            {"JJ", "成本均价"}};
         columns.insert(columns.end(), {{"LSJ", "零售价"}, {"SJ1", "售价一"}, {"SJ2", "售价二"}, {"SJ3", "售价三"},
                                        {"SJ4", "售价四"}, {"SJ5", "售价五"}, {"TJF", "积分"}, {"TDZ", "打折"},
                                        {"JFGZ", "JFGZ"}});

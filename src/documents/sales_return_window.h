@@ -63,7 +63,6 @@ private:
 
     std::shared_ptr<Decimal> pointsUnit_;
     std::optional<Decimal> storeDiscount_;
-    bool seesCosts_ = false;
     QComboBox* ComboBox1 = nullptr;
     QPushButton* Button4 = nullptr;
     QLineEdit* JF = nullptr;

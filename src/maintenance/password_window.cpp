@@ -3,6 +3,7 @@
 #include "base/operator_ui.h"
 #include "maintenance/password_change.h"
 #include "session/app_context.h"
+#include "session/login_service.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -56,14 +57,29 @@ Tggmm::Tggmm(QWidget* owner) : QWidget(owner, Qt::Dialog | Qt::WindowStaysOnTopH
 void Tggmm::BitBtn1Click()
 {
     PasswordChange result = PasswordChange::WrongOld;
+    QString loginName;
+    const QString code = app().login().OperatorCode;
+    const QString newPassword = LabeledEdit_NEW->text();
     const bool ran = guarded(this, [&] {
-        result = changePassword(app().db(), app().login().OperatorCode, LabeledEdit_OLD->text(),
-                                LabeledEdit_NEW->text(), LabeledEdit_V->text());
+        result = changePassword(app().db(), code, LabeledEdit_OLD->text(), newPassword, LabeledEdit_V->text());
+        if (result == PasswordChange::Changed)
+            loginName = app().db().scalar(QStringLiteral("SELECT DLMC FROM BM_YG WHERE BM = ?"), {code}).toString();
     });
     // No password stays in the boxes of the reused window.
     clearBoxes();
-    if (ran)
-        ui().message(passwordChangeMessage(result), QStringLiteral("提示："), MsgIcon::Information, this);
+    if (!ran)
+        return;
+    ui().message(passwordChangeMessage(result), QStringLiteral("提示："), MsgIcon::Information, this);
+    if (result != PasswordChange::Changed)
+        return;
+    // The password remembered for the next login follows the change.
+    try {
+        login::replaceRememberedPassword(loginName, newPassword);
+    } catch (const std::runtime_error& e) {
+        ui().message(QStringLiteral("密码已修改，但“记住密码”保存的仍是原密码，无法更新（") + exceptionText(e) +
+                         QStringLiteral("）。下次登录时请输入新密码。"),
+                     QStringLiteral("提示："), MsgIcon::Warning, this);
+    }
 }
 
 void Tggmm::clearBoxes()

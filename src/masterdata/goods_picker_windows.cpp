@@ -41,11 +41,6 @@ struct WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-bool seesCosts()
-{
-    return rights().hasOtherRight(QStringLiteral("10"), RightsSource::Login);
-}
-
 }  // namespace
 
 // ---- TFormChoiceKcSP
@@ -76,9 +71,7 @@ TFormChoiceKcSP::TFormChoiceKcSP(QWidget* parent, StockGoodsList* list)
     columns.push_back(pickerColumn("LB", QStringLiteral("类别"), 60));
     grid()->setColumns(std::move(columns));
     guarded(this, [this] { grid::ApplyColumnSetup(grid(), QStringLiteral("ChoiceKCSP")); });
-    if (!seesCosts())
-        for (const char* field : {"CBJJ", "KCJE", "JJ"})
-            grid()->setColumnVisible(QString::fromLatin1(field), false);
+    grid::HideCostColumns(grid());
 
     connect(tree(), &CategoryTree::categoryChosen, this, [this](const QString& code) {
         list_->LB = code;
@@ -126,8 +119,7 @@ TFormChoiceSP::TFormChoiceSP(QWidget* parent, CategoryGoodsList* list)
     columns.push_back(pickerColumn("JP", QStringLiteral("简拼"), 70));
     columns.push_back(pickerColumn("LB", QStringLiteral("类别"), 60));
     grid()->setColumns(std::move(columns));
-    if (!seesCosts())
-        grid()->setColumnVisible(u"JJ", false);
+    grid::HideCostColumns(grid());
 
     connect(tree(), &CategoryTree::categoryChosen, this,
             [this](const QString& code) { guarded(this, [&] { list_->chooseCategory(code); }); });
@@ -195,7 +187,7 @@ void TXZSP::showEvent(QShowEvent* e)
     const int money = grid::decimalsOfFormat(app().login().MoneyFormat);
     for (const char* field : {"JJ", "LSJ", "SJ1", "SJ2", "SJ3", "SJ4", "SJ5"})
         grid()->setColumnDecimals(QString::fromLatin1(field), money);
-    grid()->setColumnVisible(u"JJ", seesCosts());
+    grid::HideCostColumns(grid());
     {
         const QSignalBlocker quiet(tree());
         guarded(this, [this] { tree()->rebuild(list_->database()); });

@@ -10,6 +10,7 @@
 #include "print/table_print.h"
 #include "ui/category_tree.h"
 #include "ui/grid/data_grid.h"
+#include "ui/shell/external_commands.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -254,9 +255,12 @@ void TFormSP::BitBtn_txmClick()
                      MsgIcon::Information, this);
         return;
     }
+    // The library comes through the updater: a missing updater is told in place of the steps.
+    if (!findProgramInFolder(UpdaterProgram, this))
+        return;
     ui().message(QStringLiteral("请在自动打开的“软件升级”界面中点击“下载条码库”,下载成功后重启软件，如有疑问请与软件供应商联系。"),
                  QStringLiteral("提示"), MsgIcon::Information, this);
-    ui().startProgram(programPath(QStringLiteral("UPDate.exe")), {}, programFolder());
+    startUpdater(this);
 }
 
 void TFormSP::BitBtn_dzcClick()

@@ -65,7 +65,15 @@ std::vector<ScaleRow> scaleRowsOf(const db::RecordSetModel& shown, const QString
         if (list.value(row, u"LSJ").isNull())
             throw ScaleRowError(QStringLiteral("商品“%1”没有零售价").arg(list.text(row, u"BM")).toStdString());
         s.price = list.decimal(row, u"LSJ").toDouble();
-        s.label = wholeNumber(label.trimmed(), QStringLiteral("条码标志（[CZ] BZ）"));
+        if (const QString prefix = label.trimmed(); !prefix.isEmpty()) {
+            bool ok = false;
+            s.label = prefix.toInt(&ok);
+            if (!ok)
+                throw ScaleRowError(
+                    QStringLiteral("“电子称设置”中的“条码标志”“%1”不是整数，电子秤不能接受；请在“电子称设置”中改为整数或清空后再导入")
+                        .arg(prefix)
+                        .toStdString());
+        }
         rows.push_back(std::move(s));
     }
     return rows;
@@ -121,7 +129,7 @@ void ScaleDatabase::import(const std::vector<ScaleRow>& rows)
         q.addBindValue(r.name);
         q.addBindValue(r.code);
         q.addBindValue(r.price);
-        q.addBindValue(r.label);
+        q.addBindValue(r.label ? QVariant(*r.label) : QVariant());
         ok = q.exec();
     }
     if (!ok || !db.commit()) {

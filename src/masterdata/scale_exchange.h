@@ -8,6 +8,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -25,7 +26,7 @@ struct ScaleRow {
     QString name;       // mname1, up to 60 characters
     QString code;       // mcode, up to 7 characters
     double price = 0;   // mprice, a floating-point column of the scale software
-    int label = 0;      // madv5
+    std::optional<int> label;  // madv5; empty while no label prefix is set
 };
 
 // A goods row that the scale cannot take; what() is the reason.
@@ -40,9 +41,10 @@ public:
 };
 
 // The scale rows of the goods shown, by column name: mplu_no and mcode from TXM, mname1 from
-// MC, mprice from LSJ, madv5 from 'label' ([CZ] BZ). Rows are read up to the first one without
-// a code BM. Throws EmptyBarcode for a row without a barcode, ScaleRowError for a value the
-// scale's columns cannot hold.
+// MC, mprice from LSJ, madv5 from 'label' ([CZ] BZ, typed as "条码标志" in "电子称设置"; an
+// empty label leaves madv5 empty). Rows are read up to the first one without a code BM. Throws
+// EmptyBarcode for a row without a barcode, ScaleRowError for a value the scale's columns cannot
+// hold.
 std::vector<ScaleRow> scaleRowsOf(const db::RecordSetModel& shown, const QString& label);
 
 class ScaleDatabase {

@@ -51,7 +51,6 @@ ReportWindowSpec sales()
             .exportLast({"CKBM", "CKMC"})
             .filter({"ID", "KHMC", "JBR", "BZ"}).warehouse(WarehouseBox::WithAll)
             .states(ApprovalRule::NotTrue, true).opens("CD_XSD").s;
-    s.costColumns = {QStringLiteral("ZML")};
     return s;
 }
 

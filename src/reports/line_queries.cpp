@@ -66,7 +66,6 @@ ReportWindowSpec salesLines()
             };
     }
     s.source.sumExpressions.insert(QStringLiteral("JJZE"), QStringLiteral("COALESCE(x.JJ,0) * COALESCE(x.SL,0)"));
-    s.costColumns = {QStringLiteral("JJ"), QStringLiteral("JJZE"), QStringLiteral("ML")};
     s.columnRights = RightsSource::MenuRights;
     return s;
 }
@@ -86,7 +85,6 @@ ReportWindowSpec salesReturnLines()
         .filter({"ID", "TXM", "SPMC", "SPBM"}).warehouse(WarehouseBox::WithAll).states(ApprovalRule::None, true)
         .opens("CD_XTD");
     ReportWindowSpec s = spec.s;
-    s.costColumns = {QStringLiteral("JJ"), QStringLiteral("ML")};
     s.columnRights = RightsSource::MenuRights;
     return s;
 }

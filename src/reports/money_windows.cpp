@@ -2,6 +2,7 @@
 
 #include "base/operator_ui.h"
 #include "print/dataset.h"
+#include "session/cost_figures.h"
 #include "ui/print/template_designer.h"
 #include "ui/report/report_window.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace lanxu::reports {
 
@@ -30,6 +32,9 @@ const std::pair<const char*, const char*> CashRows[] = {
     {"Edit1", "采购入库单："}, {"Edit2", "采购退货单："}, {"Edit3", "销售出库单："}, {"Edit4", "销售退货单："},
     {"Edit5", "收款单："},     {"Edit6", "付款单："},     {"Edit7", "其他收入单："}, {"Edit8", "其它支出单："},
     {"Edit10", "充值单："},    {"Edit9", "本日现金收入："}};
+
+// The profit boxes of Tbblr: sales returns, sales and the total.
+const char* const ProfitBoxes[] = {"Edit17", "Edit18", "Edit22"};
 
 // Days from 1899-12-30, as the templates count dates.
 double dayNumber(const QDate& d)
@@ -69,8 +74,11 @@ QLineEdit* MoneyWindow::addBox(QWidget* area, const QString& name, const QString
     edit->setObjectName(name);
     edit->setReadOnly(true);
     edit->setAlignment(Qt::AlignRight);
-    if (!label.isEmpty())
-        grid->addWidget(new QLabel(label, area), row, column * 2);
+    if (!label.isEmpty()) {
+        auto* caption = new QLabel(label, area);
+        caption->setBuddy(edit);
+        grid->addWidget(caption, row, column * 2);
+    }
     grid->addWidget(edit, row, column * 2 + 1);
     boxes_.insert(name, edit);
     return edit;
@@ -94,7 +102,8 @@ bool MoneyWindow::eventFilter(QObject* watched, QEvent* event)
 }
 
 Tbblr::Tbblr(QWidget* owner, db::Database& db)
-    : MoneyWindow(owner, QStringLiteral("Tbblr"), QStringLiteral("利润、现金查询"), QStringLiteral("开单日期："), db)
+    : MoneyWindow(owner, QStringLiteral("Tbblr"), QStringLiteral("利润、现金查询"), QStringLiteral("开单日期："), db),
+      profitShown_(seesCosts())
 {
     CheckBox1 = new QCheckBox(QStringLiteral("详细"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -149,6 +158,16 @@ Tbblr::Tbblr(QWidget* owner, db::Database& db)
     qobject_cast<QGridLayout*>(GroupBox1->layout())->addWidget(new QLabel(QStringLiteral("（负值）"), GroupBox1), 2, 9);
     main_->addStretch();
 
+    // The profit boxes, their captions and the "（负值）" mark only with right "10".
+    if (!profitShown_) {
+        for (const char* name : ProfitBoxes)
+            box(QLatin1String(name))->hide();
+        for (QLabel* l : findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("利润") || l->text() == QStringLiteral("（负值）") ||
+                (l->buddy() && l->buddy()->isHidden()))
+                l->hide();
+    }
+
     GroupBox1->hide();
     GroupBox2->hide();
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { detailToggled(on); });
@@ -181,8 +200,12 @@ void Tbblr::SpeedButton1Click()
         {"Edit20", s.totalCash()}, {"Edit21", s.totalOwed()}, {"Edit22", s.profit()},
         {"Edit27", s.xsd.cz + s.xsd.card + s.xsd.voucher},
     };
-    for (const auto& [name, value] : values)
-        box(QLatin1String(name))->setText(money(value));
+    for (const auto& [name, value] : values) {
+        const bool profit = std::any_of(std::begin(ProfitBoxes), std::end(ProfitBoxes),
+                                        [&](const char* n) { return qstrcmp(n, name) == 0; });
+        if (!profit || profitShown_)
+            box(QLatin1String(name))->setText(money(value));
+    }
 }
 
 Tbbrb::Tbbrb(QWidget* owner, db::Database& db)

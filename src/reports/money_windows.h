@@ -60,6 +60,7 @@ private:
     QGroupBox* GroupBox1 = nullptr;
     QGroupBox* GroupBox2 = nullptr;
     QGroupBox* GroupBox3 = nullptr;
+    bool profitShown_;  // right "10"
 };
 
 class Tbbrb : public MoneyWindow {

@@ -4,6 +4,7 @@
 #include "base/operator_ui.h"
 #include "db/recordset_model.h"
 #include "reports/list_spec.h"
+#include "session/cost_figures.h"
 #include "ui/grid/data_grid.h"
 #include "ui/shell/child_window.h"
 #include "ui/shell/main_window.h"
@@ -89,6 +90,8 @@ Tbbxsdmxtj::Tbbxsdmxtj(QWidget* owner, db::Database& db)
                 rank(field);
         });
     }
+    // Ranking by profit shows the profit's order: with right "10" only, as the profit column.
+    RadioButton3->setVisible(seesCosts());
 }
 
 std::optional<Statement> Tbbxsdmxtj::computedStatement(const QDate& from, const QDate& to)
@@ -167,13 +170,22 @@ TBBTCMX::TBBTCMX(QWidget* owner, const SalesRangeOptions& range, const QString& 
         c.decimals = decimals;
         return c;
     };
-    DBGridEh1->setColumns({column("RQ", "单据日期", 90), column("LX", "单据类型"), column("ID", "单据编号", 130),
-                           column("SPBM", "商品编码"), column("SPMC", "商品名称", 130), column("XH", "型号", 50),
-                           column("DW", "单位", 40), column("SCCJ", "其他属性"), column("SL", "销售数量", 70),
-                           column("DJ", "销售单价", 70, 2), column("JE", "销售金额", 70, 2),
-                           column("LR", "销售毛利", 70, 2), column("TSL", "提成点数|数量", 60),
-                           column("TJE", "提成点数|金额", 60), column("ZTSL", "提成额|数量", 70, 2),
-                           column("ZTJE", "提成额|金额", 70, 2), column("HJ", "提成额|合计", 70, 2)});
+    std::vector<grid::GridColumn> columns = {
+        column("RQ", "单据日期", 90),      column("LX", "单据类型"),         column("ID", "单据编号", 130),
+        column("SPBM", "商品编码"),        column("SPMC", "商品名称", 130),  column("XH", "型号", 50),
+        column("DW", "单位", 40),          column("SCCJ", "其他属性"),       column("SL", "销售数量", 70),
+        column("DJ", "销售单价", 70, 2),   column("JE", "销售金额", 70, 2),  column("LR", "销售毛利", 70, 2),
+        column("TSL", "提成点数|数量", 60), column("TJE", "提成点数|金额", 60), column("ZTSL", "提成额|数量", 70, 2),
+        column("ZTJE", "提成额|金额", 70, 2), column("HJ", "提成额|合计", 70, 2)};
+    QStringList fields;
+    for (grid::GridColumn& c : columns) {
+        fields << c.field;
+        // The goods window shows and takes the rate on the amount in per cent: so does the detail.
+        c.percent = c.field == QLatin1String("TJE");
+    }
+    const QStringList hidden = hiddenCostFields(fields);
+    std::erase_if(columns, [&](const grid::GridColumn& c) { return hidden.contains(c.field, Qt::CaseInsensitive); });
+    DBGridEh1->setColumns(columns);
     DBGridEh1->setReadOnly(true);
     main->addWidget(DBGridEh1);
     setFixedSize(901, 408);

@@ -7,6 +7,7 @@
 #include "services/goods_categories.h"
 #include "services/reports/stock_reports.h"
 #include "session/app_context.h"
+#include "session/cost_figures.h"
 #include "session/rights.h"
 #include "ui/category_tree.h"
 #include "ui/grid/data_grid.h"
@@ -63,7 +64,6 @@ ReportWindowSpec stockDetailSpec()
     s.warehouseLabel = QStringLiteral("仓 库：");
     s.warehouseBoxName = QStringLiteral("DBLookupComboBox_ck");
     s.warehouseColumn = QStringLiteral("k.CKBM");
-    s.costColumns = {QStringLiteral("CBJJ")};
     s.amountColumns = {QStringLiteral("KCJE")};
     s.columnRights = RightsSource::EmployeeRow;
     return s;
@@ -120,7 +120,7 @@ TKC_KCDTB::TKC_KCDTB(QWidget* owner, db::Database& db) : ReportWindow(owner, sto
     Button1->setObjectName(QStringLiteral("Button1"));
     HSFS = new QPushButton(QStringLiteral("按商品资料统一成本均价"), this);
     HSFS->setObjectName(QStringLiteral("HSFS"));
-    HSFS->setVisible(rights().hasOtherRight(QStringLiteral("10"), RightsSource::EmployeeRow));
+    HSFS->setVisible(seesCosts(RightsSource::EmployeeRow));
     for (QPushButton* b : {BitBtn1, Button1, HSFS})
         filterBar()->addWidget(b);
     filterBar()->addStretch();

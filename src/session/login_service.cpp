@@ -122,6 +122,15 @@ std::unique_ptr<db::Database> openLocalDatabase(const QString& file, bool create
     }
 }
 
+void replaceRememberedPassword(const QString& loginName, const QString& newPassword)
+{
+    if (loginName.isEmpty() || !st::flag(st::dl::bcmm, true))
+        return;
+    if (st::read(st::dl::user, QStringLiteral("sa")).compare(loginName, Qt::CaseInsensitive) != 0)
+        return;
+    st::writeStoredSecret(st::dl::mm, newPassword);
+}
+
 LoginService::LoginService(AppContext& context) : ctx_(context) {}
 
 InitialFields LoginService::readInitialFields()

@@ -60,6 +60,12 @@ QString loginNameSharedText(const QString& name);
 // Chinese; otherwise the driver's text.
 QString serverFailureReason(const db::DbError& e, const db::PgParams& params);
 
+// After the employee with the login name 'loginName' changed his password: the login password
+// remembered for that name in "Default.ini" (记住密码 ticked) becomes the new one, sealed, so the
+// next start logs in with it; a password remembered for another name, or none, stays as it is.
+// Throws std::runtime_error when the file cannot be written.
+void replaceRememberedPassword(const QString& loginName, const QString& newPassword);
+
 // Server connection settings from the network fields; "host:port" names a port.
 db::PgParams serverParams(const NetworkFields& fields);
 

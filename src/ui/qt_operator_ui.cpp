@@ -9,8 +9,23 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QUrl>
+#include <algorithm>
 
 namespace lanxu {
+
+bool stayOnTopWindowShown(const QWidget* except)
+{
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [except](const QWidget* w) {
+        return w != except && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+}
+
+void placeAboveProgramWindows(QWidget& dialog)
+{
+    if (stayOnTopWindowShown(&dialog))
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
 
 namespace {
 
@@ -37,11 +52,24 @@ QMessageBox::StandardButton toQt(Answer a)
     return QMessageBox::NoButton;
 }
 
+QString fileDialog(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
+                   QFileDialog::AcceptMode accept, QFileDialog::FileMode mode)
+{
+    QFileDialog dialog(parent, caption, start, filter);
+    dialog.setAcceptMode(accept);
+    dialog.setFileMode(mode);
+    placeAboveProgramWindows(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
+}
+
 class QtOperatorUi final : public OperatorUi {
 public:
     void message(const QString& text, const QString& caption, MsgIcon icon, QWidget* parent) override
     {
         QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok, parent);
+        placeAboveProgramWindows(box);
         box.exec();
     }
 
@@ -57,6 +85,7 @@ public:
         }
         QMessageBox box(toQt(icon), caption, text, set, parent);
         box.setDefaultButton(toQt(defaultAnswer));
+        placeAboveProgramWindows(box);
         switch (box.exec()) {
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;
@@ -68,34 +97,45 @@ public:
     void showError(const QString& text, QWidget* parent) override
     {
         QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok, parent);
+        placeAboveProgramWindows(box);
         box.exec();
     }
 
     QString openFileName(const QString& caption, const QString& dir, const QString& filter, QWidget* parent) override
     {
-        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+        return fileDialog(parent, caption, dir, filter, QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
     }
 
     QString saveFileName(const QString& caption, const QString& suggested, const QString& filter,
                          QWidget* parent) override
     {
-        return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+        return fileDialog(parent, caption, suggested, filter, QFileDialog::AcceptSave, QFileDialog::AnyFile);
     }
 
     QString existingDirectory(const QString& caption, const QString& dir, QWidget* parent) override
     {
-        return QFileDialog::getExistingDirectory(parent, caption, dir);
+        QFileDialog dialog(parent, caption, dir);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        placeAboveProgramWindows(dialog);
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        return dialog.selectedFiles().value(0);
     }
 
     std::optional<QString> inputText(const QString& caption, const QString& prompt, bool secret,
                                      QWidget* parent, const QString& initial) override
     {
-        bool ok = false;
-        const QString text = QInputDialog::getText(parent, caption, prompt,
-                                                   secret ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
-        if (!ok)
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(caption);
+        dialog.setLabelText(prompt);
+        dialog.setInputMode(QInputDialog::TextInput);
+        dialog.setTextEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
+        dialog.setTextValue(initial);
+        placeAboveProgramWindows(dialog);
+        if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return text;
+        return dialog.textValue();
     }
 
     QDate today() override { return QDate::currentDate(); }

@@ -1,7 +1,17 @@
 #pragma once
 // The Qt implementations of the operator interface and the print output.
 
+class QWidget;
+
 namespace lanxu {
+
+// Whether a shown window of the program stays on top of the others (the table import and
+// export, the SQL console, ...), 'except' left out.
+bool stayOnTopWindowShown(const QWidget* except = nullptr);
+// Makes a message box or dialog of the operator interface come above every window of the
+// program: while a stay-on-top window is shown, the dialog stays on top as well, so it is
+// never opened under it.
+void placeAboveProgramWindows(QWidget& dialog);
 
 // Makes the Qt message boxes, dialogs and clock the default operator interface.
 void installQtOperatorUi();

@@ -51,7 +51,7 @@ protected:
     }
     Decimal storedRate(const char* code)
     {
-        return Decimal::fromVariant(db().scalar("SELECT TJE FROM BM_SP WHERE BM = ?", {code}), 3);
+        return Decimal::fromVariant(db().scalar("SELECT TJE FROM BM_SP WHERE BM = ?", {code}), 4);
     }
 
     QWidget mainWindow;
@@ -97,6 +97,71 @@ TEST_P(CommissionRateTest, FivePerCentTypedInTheGoodsWindowPaysFivePerCent)
     });
     summary.Button1Click();
     EXPECT_EQ(detailCommission, Decimal::fromString(u"0.94"));
+}
+
+// A per cent typed with up to two decimals, or with its sign, is stored and paid as typed; more
+// decimals, or no number, are refused with a message and the stored rate stays.
+TEST_P(CommissionRateTest, APerCentIsStoredAndPaidAsTypedOrRefusedWithAMessage)
+{
+    struct Case {
+        const char* typed;
+        const char* stored;   // BM_SP.TJE afterwards
+        const char* shown;    // the goods window's cell afterwards
+        const char* refusal;  // the message, empty when taken
+    };
+    const Case cases[] = {
+        {"5.25", "0.0525", "5.25", ""},
+        {"5%", "0.05", "5", ""},
+        {"0.01", "0.0001", "0.01", ""},
+        {"7.5%", "0.075", "7.5", ""},
+        {"5.255", "0.075", "7.5", "百分数最多保留两位小数（例如 5.25），请重新输入！"},
+        {"12.125%", "0.075", "7.5", "百分数最多保留两位小数（例如 5.25），请重新输入！"},
+        {"abc", "0.075", "7.5", "请输入数字！"},
+        {"5.25", "0.0525", "5.25", ""},
+    };
+    grid::DataGrid* g = openGoods();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui.clear();
+        keyIntoCell(goods, 0, "TJE", c.typed);
+        g->setCurrentRow(1);  // leaving the row writes it
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui.texts(), *c.refusal ? QStringList{QString::fromUtf8(c.refusal)} : QStringList{});
+        EXPECT_EQ(storedRate("010001"), Decimal::fromString(QString::fromLatin1(c.stored)));
+        EXPECT_EQ(cell(g, 0, "TJE"), QString::fromLatin1(c.shown));
+    }
+
+    // Paid at 5.25 %: 18.80 x 5.25 % = 0.987, in the summary and in the detail, which shows the
+    // rate in per cent as the goods window does.
+    addApproved(db(), {{"XSD", "S1", Day, {{"010001", "1", "18.80", "8.80", "10", {}, "18.80"}}, "01", {}, 1, "张三"}});
+    reports::Tbbxsdhz summary(nullptr, db());
+    choose(summary, "DBLookupComboboxEh_CK", "01");
+    summary.SpeedButton1Click();
+    db::RecordSet& rows = summary.query().rows();
+    const int row = rows.locate(u"MC", QStringLiteral("张三"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(rows.decimal(row, u"TC_JE"), Decimal::fromString(u"0.987"));
+    summary.grid()->setCurrentRow(row);
+    Decimal paid = Decimal(-1);
+    QString rateShown;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<reports::TBBTCMX*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        const int line = d->rows().locate(u"ID", QStringLiteral("S1"));
+        if (line >= 0) {
+            paid = d->rows().decimal(line, u"ZTJE");
+            const int shownRow = d->grid()->gridModel()->gridRow(line);
+            rateShown = d->grid()->gridModel()
+                            ->index(shownRow, d->grid()->columnOfField(u"TJE"))
+                            .data(Qt::DisplayRole)
+                            .toString();
+        }
+        d->reject();
+    });
+    summary.Button1Click();
+    EXPECT_EQ(paid, Decimal::fromString(u"0.987"));
+    EXPECT_EQ(rateShown, "5.25");
 }
 
 LANXU_BACKENDS(CommissionRateTest);

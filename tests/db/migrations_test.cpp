@@ -417,6 +417,38 @@ TEST_P(MigrationTest, PackageRowsThatShareANumberAreNumberedAgainInTheOrderTheyS
     EXPECT_EQ(packageOrder(db(), "T3"), QStringList({"X 1"}));
 }
 
+// The commission rate on the amount keeps four decimals (a per cent with two): an older database
+// whose column kept three is widened and keeps its rates.
+TEST_P(MigrationTest, AnOlderDatabaseKeepsFourDecimalsOfTheCommissionRate)
+{
+    migrate(db());
+    db().execute("INSERT INTO BM_SP (BM, MC, TJE) VALUES ('G1', 'a', 0.05)");
+    const bool pg = GetParam() == Backend::PostgreSQL;
+    // As a database of version 14 had it: NUMERIC(18,3).
+    if (pg)
+        db().execScript({"ALTER TABLE BM_SP ALTER COLUMN TJE TYPE NUMERIC(18,3)",
+                         "UPDATE SCHEMA_VERSION SET version = 14"});
+    else
+        db().execScript({"PRAGMA user_version = 14"});
+    db().execute("UPDATE BM_SP SET TJE = 0.0525 WHERE BM = 'G1'");
+    if (pg) {
+        EXPECT_EQ(value("BM_SP", "TJE", "BM = ?", {"G1"}).value<Decimal>(), Decimal::fromString(u"0.053"));
+    }
+    db().execute("UPDATE BM_SP SET TJE = 0.05 WHERE BM = 'G1'");
+
+    migrate(db());
+    EXPECT_EQ(currentSchemaVersion(db()), latestSchemaVersion());
+    EXPECT_EQ(value("BM_SP", "TJE", "BM = ?", {"G1"}).value<Decimal>(), Decimal::fromString(u"0.05"));
+    db().execute("UPDATE BM_SP SET TJE = ? WHERE BM = 'G1'", {Decimal::fromString(u"0.0525").toVariant()});
+    EXPECT_EQ(value("BM_SP", "TJE", "BM = ?", {"G1"}).value<Decimal>(), Decimal::fromString(u"0.0525"));
+    const QString declared =
+        pg ? db().scalar("SELECT numeric_scale FROM information_schema.columns WHERE table_schema = current_schema() "
+                         "AND table_name = 'bm_sp' "
+                         "AND column_name = 'tje'").toString()
+           : db().scalar("SELECT type FROM pragma_table_info('BM_SP') WHERE name = 'TJE'").toString();
+    EXPECT_EQ(declared, pg ? QStringLiteral("4") : QStringLiteral("NUMERIC(18,4)"));
+}
+
 // Two workstations add goods to one package at the same moment: each row takes a number of its
 // own, in the order the rows were written.
 TEST_P(MigrationTest, TwoWorkstationsAddingToOnePackageNeverShareANumber)

@@ -121,7 +121,8 @@ TEST(SchemaDescription, LookUpIgnoresCase)
 
 TEST(SchemaDescription, DecimalScalesKeepWhatTheProgramWrites)
 {
-    // At least 3 decimals for prices, quantities and discounts; the explicit scales as given.
+    // At least 3 decimals for prices, quantities and discounts; the explicit scales as given, except
+    // the commission rate on the amount (TJE), which keeps a per cent with two decimals (4).
     const struct {
         const char* table;
         const char* column;
@@ -140,7 +141,7 @@ TEST(SchemaDescription, DecimalScalesKeepWhatTheProgramWrites)
         const char* column;
         int scale;
     } exact[] = {
-        {"BM_SP", "TJE", 3},   {"BM_SP", "TSL", 3},   {"KC_KCDTB", "JCSL", 2}, {"XSD_MX", "ZQYJ", 2},
+        {"BM_SP", "TJE", 4},   {"BM_SP", "TSL", 3},   {"KC_KCDTB", "JCSL", 2}, {"XSD_MX", "ZQYJ", 2},
         {"RKD_MX", "ZK", 2},   {"DBD_MX", "DJ", 2},   {"BM_GSXX", "TZK", 2},   {"BM_TXMBQ", "LSJ", 2},
         {"JBD_ZB", "CSJE", 2}, {"CZD_ZB", "ZSJF", 2},
     };

@@ -5,6 +5,11 @@
 #include "session/rights.h"
 #include "base/passwords.h"
 #include "ui/shell/main_window_fixture.h"
+#include "base/secrets.h"
+#include "base/settings.h"
+#include "session/login_service.h"
+#include "support/child_process.h"
+#include "support/recording_ui.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -232,6 +237,62 @@ TEST_F(RightsWindowTest, PasswordWindowAnswersEachCaseAndKeepsNoPasswordInItsBox
     EXPECT_EQ(form.openWindow("CD_MM"), w);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("修改密码 :测试员"));
+}
+
+
+// With 记住密码 ticked, the password remembered for the operator's login name follows a change,
+// so the next start (a new process reading "Default.ini") logs in with what it offers.
+TEST_F(RightsWindowTest, AChangedPasswordReplacesTheRememberedOneForTheNextLogin)
+{
+    struct Case {
+        const char* how;
+        const char* rememberedName;
+        const char* tick;
+        const char* offeredNext;  // the password the next start offers
+        bool nextLogsIn;
+    };
+    const Case cases[] = {
+        {"remembered for this operator", "u001", "T", "n1", true},
+        {"remembered for this operator, name in other letter case", "U001", "T", "n1", true},
+        {"remembered for another login name", "u002", "T", "Abc", false},
+        {"not remembered", "u001", "F", "", false},
+    };
+    ctx_.db().execute(QStringLiteral("INSERT INTO BM_YG (BM, MC, DLMC, MM) VALUES (?, ?, ?, ?)"),
+                      {"001", QStringLiteral("测试员"), "u001", security::hashPassword("Abc")});
+    Tform1& form = openForm("001");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ctx_.db().execute("UPDATE BM_YG SET MM = ? WHERE BM = '001'", {security::hashPassword("Abc")});
+        settings::write({{settings::dl::user, QLatin1String(c.rememberedName)},
+                         {settings::dl::bcmm, QLatin1String(c.tick)},
+                         {settings::dl::mm, settings::storedSecretText(*c.tick == 'T' ? QStringLiteral("Abc") : QString())}});
+        ASSERT_TRUE(form.clickItem("CD_MM"));
+        QWidget* w = form.openWindow("CD_MM");
+        ASSERT_NE(w, nullptr);
+        ui_.clear();
+        QTest::keyClicks(w->findChild<QLineEdit*>("LabeledEdit_OLD"), "Abc");
+        QTest::keyClicks(w->findChild<QLineEdit*>("LabeledEdit_NEW"), "n1");
+        QTest::keyClicks(w->findChild<QLineEdit*>("LabeledEdit_V"), "n1");
+        click(w, "BitBtn1");
+        EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("密码修改成功！")});
+        QTest::keyClick(w, Qt::Key_Escape);
+
+        // The next start, in a process of its own: the login dialog's fields from the file, and
+        // the login with them as the operator leaves them.
+        const int ended = runInChild([] {
+            AppContext next;
+            setApp(&next);
+            RecordingUi quiet;
+            login::LoginService service(next);
+            const login::InitialFields fields = service.readInitialFields();
+            const login::LoginInput input = fields;
+            const bool in = service.login(input) == login::LoginResult::LoggedIn;
+            return (in ? 10 : 20) + (fields.password == QStringLiteral("n1") ? 1 : fields.password.isEmpty() ? 2 : 3);
+        });
+        const int offered = QByteArray(c.offeredNext) == "n1" ? 1 : *c.offeredNext == 0 ? 2 : 3;
+        EXPECT_EQ(ended, (c.nextLogsIn ? 10 : 20) + offered);
+        EXPECT_EQ(settings::readStoredSecret(settings::dl::mm, {}), QLatin1String(c.offeredNext));
+    }
 }
 
 }  // namespace

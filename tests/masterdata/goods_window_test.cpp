@@ -1,6 +1,7 @@
 // The goods window "商品资料" through its controls: tree, grid, row copy and paste, printing,
 // the picture window, the barcode-library button and the scale exchange.
 
+#include "base/program_folder.h"
 #include "base/settings.h"
 #include "masterdata/goods_picture_window.h"
 #include "masterdata/goods_window.h"
@@ -9,9 +10,12 @@
 #include "ui/category_tree.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_header.h"
+#include "ui/shell/external_commands.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -200,12 +204,29 @@ TEST_P(GoodsWindowTest, ThePictureChosenForAGoodsIsStoredAndTheListReturnsToItsR
 TEST_P(GoodsWindowTest, TheBarcodeLibraryButtonTellsHowToScanOrFetchesTheLibrary)
 {
     TFormSP& w = open();
+    // Without the updater the clerk is told it is missing, and nothing is started.
+    click("BitBtn_txm");
+    const QString updater = QDir::toNativeSeparators(programPath(UpdaterProgram));
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("找不到程序：") + updater});
+    for (const test::Shown& s : ui.shown)
+        EXPECT_NE(s.kind, test::Shown::Program);
+
+    // With it, the steps are told and the updater the main menu starts is started.
+    QFile(programPath(UpdaterProgram)).open(QIODevice::WriteOnly);
+    ui.clear();
     click("BitBtn_txm");
     ASSERT_EQ(ui.shown.size(), 2u);
     EXPECT_TRUE(ui.shown[0].text.startsWith(QStringLiteral("请在自动打开的“软件升级”界面中点击“下载条码库”,下载成功后重启软件，")));
     EXPECT_EQ(ui.shown[1].kind, test::Shown::Program);
-    EXPECT_EQ(ui.shown[1].text, folder.file("UPDate.exe"));
+    EXPECT_EQ(ui.shown[1].text, updater);
     EXPECT_TRUE(ui.shown[1].args.isEmpty());
+    // A start that fails is told as well.
+    ui.clear();
+    ui.programStarts = false;
+    click("BitBtn_txm");
+    ASSERT_EQ(ui.texts().size(), 2);
+    EXPECT_EQ(ui.texts()[1], QStringLiteral("程序无法启动：") + updater);
+    ui.programStarts = true;
 
     QDir(folder.path()).mkpath("data");
     QFile(folder.file("data/SP.db")).open(QIODevice::WriteOnly);
@@ -264,10 +285,32 @@ TEST_P(ScaleWindowTest, TheGoodsShownGoToTheWorkbookAndTheScale)
     settings::write(settings::CZ::BZ, QStringLiteral("cz"));
     w.tree()->choose("03");
     click("BitBtn_dzcdr");
-    ASSERT_EQ(ui.texts().size(), 1);
-    EXPECT_TRUE(ui.texts()[0].startsWith(QStringLiteral("失败！")));
-    EXPECT_GT(ui.texts()[0].size(), 3);
+    // The refusal names the menu and the box where the prefix is typed, not the settings key.
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("失败！“电子称设置”中的“条码标志”“cz”不是整数，电子秤不能接受；"
+                                                     "请在“电子称设置”中改为整数或清空后再导入")});
     EXPECT_EQ(scaleRows(), 2);
+}
+
+// 电子称设置 never saved: the label prefix is missing and the flag column stays empty.
+TEST_P(ScaleWindowTest, WithoutSavedScaleSettingsTheImportWritesAnEmptyFlag)
+{
+    {
+        QFile ini(settings::filePath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[DZC]\r\nsjdz=" + scaleFile.toLocal8Bit() + "\r\n");
+    }
+    ASSERT_EQ(settings::read(settings::DZC::sjdz, {}), scaleFile);
+    ASSERT_FALSE(settings::value(settings::CZ::BZ).has_value());
+    TFormSP& w = open();
+    click("BitBtn_dzc");
+    w.tree()->choose("01");
+    click("BitBtn_dzcdr");
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("成功！")});
+    ASSERT_EQ(scaleRows(), 2);
+    ScaleDatabase scale(scaleFile);
+    QSqlQuery q(scale.handle());
+    ASSERT_TRUE(q.exec("select count(*) from t_base_merchandise where madv5 is null") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2);
 }
 
 TEST_P(ScaleWindowTest, EmptyingTheScaleAsksStoresThePathTypedAndClosesTheWindow)

@@ -74,6 +74,24 @@ TEST_P(ScaleExchangeTest, TheScaleColumnsComeFromTheGoodsColumnsOfTheirName)
     EXPECT_FALSE(q.next());
 }
 
+// Without a label prefix set (the settings never saved) the flag column stays empty.
+TEST_P(ScaleExchangeTest, AnEmptyLabelPrefixLeavesTheFlagColumnEmpty)
+{
+    addGoods("010001", "20001");
+    for (const char* label : {"", "  "}) {
+        SCOPED_TRACE(label);
+        ScaleDatabase scale(scaleFile);
+        scale.clear();
+        scale.import(rows(QString::fromLatin1(label)));
+        QSqlQuery q(scale.handle());
+        ASSERT_TRUE(q.exec("select mplu_no, madv5 from t_base_merchandise"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 20001);
+        EXPECT_TRUE(q.value(1).isNull());
+        EXPECT_FALSE(q.next());
+    }
+}
+
 TEST_P(ScaleExchangeTest, ARowTheScaleCannotTakeStopsTheImportBeforeAnythingIsWritten)
 {
     struct Case {
@@ -87,7 +105,6 @@ TEST_P(ScaleExchangeTest, ARowTheScaleCannotTakeStopsTheImportBeforeAnythingIsWr
         {"13-digit barcode", "6901234567892", "22", "1", false},
         {"8-digit barcode", "12345678", "22", "1", false},  // wider than mcode
         {"label not a number", "20003", "cz", "1", false},
-        {"empty label", "20003", "", "1", false},
         {"no retail price", "20003", "22", nullptr, false},
         {"no barcode", "", "22", "1", true},
     };

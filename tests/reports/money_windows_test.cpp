@@ -12,6 +12,13 @@ namespace {
 
 class MoneyWindowsTest : public BackendTest {
 protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        grantOtherRights(QStringLiteral("QX-10,"));  // the profit figures need right "10"
+    }
     void sale(const char* id, const char* sh, const char* zje, const char* ss, const char* zl, const char* sk,
               const char* zml, int mode = 1)
     {

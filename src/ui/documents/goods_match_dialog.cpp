@@ -3,6 +3,7 @@
 #include "base/decimal.h"
 #include "base/operator_ui.h"
 #include "db/database.h"
+#include "session/cost_figures.h"
 
 #include <QDate>
 #include <QDialog>
@@ -50,11 +51,20 @@ MatchChooser setMatchChooser(MatchChooser chooser)
     return std::exchange(installed(), std::move(chooser));
 }
 
-int ChooseMatchingGoods(const std::vector<QVariantMap>& rows, const std::vector<MatchColumn>& columns,
+int ChooseMatchingGoods(const std::vector<QVariantMap>& rows, const std::vector<MatchColumn>& offered,
                         QWidget* parent)
 {
     if (installed())
         return installed()(rows);
+    // Cost figures only with right "10".
+    QStringList fields;
+    for (const MatchColumn& c : offered)
+        fields << c.field;
+    const QStringList hidden = hiddenCostFields(fields);
+    std::vector<MatchColumn> columns;
+    for (const MatchColumn& c : offered)
+        if (!hidden.contains(c.field, Qt::CaseInsensitive))
+            columns.push_back(c);
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("TFormShowSP"));
     dialog.setWindowTitle(QStringLiteral("选择商品"));

@@ -24,7 +24,8 @@ struct MatchColumn {
 using MatchChooser = std::function<int(const std::vector<QVariantMap>& rows)>;
 MatchChooser setMatchChooser(MatchChooser chooser);
 
-// Shows the rows modally; the index of the chosen row, or -1 when cancelled.
+// Shows the rows modally; the index of the chosen row, or -1 when cancelled. The cost columns
+// (isCostField) show only to an operator with other right "10".
 int ChooseMatchingGoods(const std::vector<QVariantMap>& rows, const std::vector<MatchColumn>& columns,
                         QWidget* parent = nullptr);
 

@@ -2,7 +2,7 @@
 
 #include "session/app_context.h"
 #include "base/operator_ui.h"
-#include "session/rights.h"
+#include "session/cost_figures.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -40,7 +40,7 @@ void applyRow(DataGrid& grid, int xh, const QVariant& width, const QVariant& sho
             grid.setColumnWidth(xh, w);
     }
     const bool show = isShown(shown);
-    if (show && isCost(grid.column(xh).field, cost) && !rights().hasOtherRight(QStringLiteral("10"), RightsSource::Login))
+    if (show && isCost(grid.column(xh).field, cost) && !seesCosts())
         return;
     grid.setColumnVisible(xh, show);
 }
@@ -49,14 +49,24 @@ void applyRow(DataGrid& grid, int xh, const QVariant& width, const QVariant& sho
 
 QStringList costColumns(const QString& extra)
 {
-    QStringList out{QStringLiteral("TJFJE"), QStringLiteral("JJ"),   QStringLiteral("CBJJ"),
-                    QStringLiteral("KCJE"),  QStringLiteral("XSCB"), QStringLiteral("XSML")};
+    QStringList out = costFields();
     for (const QString& f : extra.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString name = f.trimmed();
         if (!name.isEmpty() && !out.contains(name, Qt::CaseInsensitive))
             out << name;
     }
     return out;
+}
+
+void HideCostColumns(DataGrid* grid, RightsSource source)
+{
+    if (!grid)
+        return;
+    QStringList fields;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        fields << grid->column(c).field;
+    for (const QString& f : hiddenCostFields(fields, source))
+        grid->setColumnVisible(f, false);
 }
 
 void ShowColumnSetup(DataGrid* grid, const QString& BBName, const QString& extraCostColumns)
@@ -169,7 +179,7 @@ TGGBD::TGGBD(DataGrid* target, const QString& key, const QString& extraCostColum
 
 bool TGGBD::costLocked(int row) const
 {
-    if (!target_ || rights().hasOtherRight(QStringLiteral("10"), RightsSource::Login))
+    if (!target_ || seesCosts())
         return false;
     if (row < 0 || row >= SQL_TB_GS->rowCount())
         return false;

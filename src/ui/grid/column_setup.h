@@ -2,6 +2,7 @@
 // Stored column layouts of the grids: widths and visibility per grid key and column index in
 // GG_BD, edited in the dialog TGGBD and applied to a grid when its window is created.
 
+#include "session/rights.h"
 #include "ui/grid/data_grid.h"
 
 #include <QDialog>
@@ -12,9 +13,13 @@ class QPushButton;
 
 namespace lanxu::grid {
 
-// Fields of cost and profit figures: only an operator with other right "10" may show them.
-// 'extra' adds fields to the fixed list, separated by commas.
+// Fields of cost and profit figures (costFields()): only an operator with other right "10" may
+// show them. 'extra' adds fields to the list, separated by commas.
 QStringList costColumns(const QString& extra = {});
+
+// Hides the grid's cost columns (isCostField) when the operator lacks other right "10", read
+// from 'source'; with the right they keep their visibility.
+void HideCostColumns(DataGrid* grid, RightsSource source = RightsSource::Login);
 
 // Opens TGGBD for the grid and key, modally.
 void ShowColumnSetup(DataGrid* grid, const QString& BBName, const QString& extraCostColumns = {});

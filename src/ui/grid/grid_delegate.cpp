@@ -220,18 +220,24 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     if (model->setData(index, typed, Qt::EditRole))
         return;
     QString why;
-    switch (m->typedProblem(index, typed)) {
-    case db::RecordSetModel::Typed::NotANumber:
-        why = NotANumberText;
-        break;
-    case db::RecordSetModel::Typed::OutOfRange:
-        why = OutOfRangeText;
-        break;
-    case db::RecordSetModel::Typed::NotADate:
-        why = NotADateText;
-        break;
-    case db::RecordSetModel::Typed::Ok:
-        return;  // refused for another reason, told by whoever refused it
+    const std::optional<Decimal> percent =
+        m->column(index.column()).percent ? typedPercent(typed) : std::optional<Decimal>();
+    if (percent && percent->scale() > PercentDecimals) {
+        why = PercentDecimalsText;
+    } else {
+        switch (m->typedProblem(index, typed)) {
+        case db::RecordSetModel::Typed::NotANumber:
+            why = NotANumberText;
+            break;
+        case db::RecordSetModel::Typed::OutOfRange:
+            why = OutOfRangeText;
+            break;
+        case db::RecordSetModel::Typed::NotADate:
+            why = NotADateText;
+            break;
+        case db::RecordSetModel::Typed::Ok:
+            return;  // refused for another reason, told by whoever refused it
+        }
     }
     // Shown once the editor is gone: a box opened while the editor still has the focus would
     // end the edit a second time.

@@ -39,6 +39,8 @@ private:
 // Texts of a refused number or date.
 inline const QString NotANumberText = QStringLiteral("请输入数字！");
 inline const QString OutOfRangeText = QStringLiteral("数值超出范围！");
+// A per cent typed with more decimals than a per-cent column keeps.
+inline const QString PercentDecimalsText = QStringLiteral("百分数最多保留两位小数（例如 5.25），请重新输入！");
 using lanxu::NotADateText;
 
 // How the clerk left an open cell editor with a key.

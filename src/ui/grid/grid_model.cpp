@@ -34,6 +34,21 @@ int decimalsOfFormat(QStringView format)
     return n;
 }
 
+std::optional<Decimal> typedPercent(const QString& text)
+{
+    QString number = text.trimmed();
+    if (number.endsWith(QLatin1Char('%')) || number.endsWith(QChar(0xFF05)))
+        number = number.chopped(1).trimmed();
+    if (number.isEmpty())
+        return std::nullopt;
+    try {
+        if (std::optional<Decimal> d = Decimal::fromValue(QVariant(number)))
+            return d->normalized();
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 // The text of a stored fraction in per cent; a value that is no number shows as it is.
@@ -47,15 +62,11 @@ QVariant percentText(const QVariant& stored, int decimals)
 }
 
 // The fraction a per-cent number typed into a cell stands for, as text for the record set to
-// check and round to its column; text that is no number goes on as typed, to be refused there.
+// check and store; text that is no number (or empty) goes on as typed, to be refused (or
+// cleared) there.
 QVariant fractionOfPercent(const QVariant& typed)
 {
-    std::optional<Decimal> percent;
-    try {
-        percent = Decimal::fromValue(typed);
-    } catch (const std::exception&) {
-        return typed;
-    }
+    const std::optional<Decimal> percent = typedPercent(typed.toString());
     if (!percent)
         return typed;
     const int places = std::min(percent->scale() + 2, Decimal::MaxScale);
@@ -178,7 +189,10 @@ db::RecordSetModel::Typed GridModel::typedProblem(const QModelIndex& index, cons
 {
     const int sc = sourceColumn(index.column());
     QVariant ignored;
-    return sc >= 0 ? source_->typedValue(sc, text, &ignored) : db::RecordSetModel::Typed::Ok;
+    if (sc < 0)
+        return db::RecordSetModel::Typed::Ok;
+    const bool percent = column(index.column()).percent;
+    return source_->typedValue(sc, percent ? fractionOfPercent(text).toString() : text, &ignored);
 }
 
 int GridModel::columnOfField(QStringView field) const
@@ -311,6 +325,12 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     const GridColumn& gc = columns_[size_t(index.column())];
     if (role == Qt::EditRole && !gc.pickList.isEmpty() && !gc.pickList.contains(value.toString()))
         return false;
+    if (gc.percent && role == Qt::EditRole) {
+        // More decimals of a per cent than the column keeps are refused, never rounded away.
+        const std::optional<Decimal> percent = typedPercent(value.toString());
+        if (percent && percent->scale() > PercentDecimals)
+            return false;
+    }
     const QVariant stored = gc.percent && role == Qt::EditRole ? fractionOfPercent(value) : value;
     return source_->setData(source_->index(index.row(), sc), stored, role);
 }

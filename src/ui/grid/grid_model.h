@@ -8,9 +8,17 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <optional>
 #include <vector>
 
 namespace lanxu::grid {
+
+// Per-cent columns take at most this many decimals of a per cent ("5.25"), which their fraction
+// columns hold exactly (four decimals).
+inline constexpr int PercentDecimals = 2;
+// The per-cent number typed into a per-cent cell: blanks and one trailing "%" are ignored
+// ("5%", "5.25"); nothing when the text is no number.
+std::optional<Decimal> typedPercent(const QString& text);
 
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -38,8 +46,8 @@ public:
     int sourceColumn(int c) const;
     // Schema description of the field of a grid column; null when it has none.
     const db::ColumnDef* columnDef(int c) const;
-    // Why text typed into a cell would be refused (RecordSetModel::typedValue); Ok for a
-    // column without a field.
+    // Why text typed into a cell would be refused (RecordSetModel::typedValue; a per-cent cell's
+    // text as the fraction it stands for); Ok for a column without a field.
     db::RecordSetModel::Typed typedProblem(const QModelIndex& index, const QString& text) const;
     // First grid column showing the field (case-insensitive), or -1.
     int columnOfField(QStringView field) const;

@@ -6,6 +6,7 @@
 #include "print/recordset_data.h"
 #include "print/table_print.h"
 #include "session/app_context.h"
+#include "session/cost_figures.h"
 #include "session/rights.h"
 #include "ui/grid/data_grid.h"
 #include "ui/grid/grid_model.h"
@@ -85,9 +86,13 @@ ReportWindow::ReportWindow(QWidget* owner, ReportWindowSpec spec, db::Database& 
     : ChildWindow(owner, spec.name, spec.caption), spec_(std::move(spec)), db_(db)
 {
     // Columns the operator may not see leave the result, and so the grid, export and print.
-    QStringList withheld;
-    if (!spec_.costColumns.isEmpty() && !rights().hasOtherRight(QStringLiteral("10"), spec_.columnRights))
-        withheld += spec_.costColumns;
+    // Cost figures by right "10", except the stock amounts, which are right "11"'s.
+    QStringList fields = spec_.exportOrder;
+    for (const grid::GridColumn& c : spec_.columns)
+        fields << c.field;
+    for (const QString& a : spec_.amountColumns)
+        fields.removeAll(a);
+    QStringList withheld = hiddenCostFields(fields, spec_.columnRights);
     if (!spec_.amountColumns.isEmpty() && !rights().hasOtherRight(QStringLiteral("11"), spec_.columnRights))
         withheld += spec_.amountColumns;
     std::erase_if(spec_.columns,

@@ -63,8 +63,9 @@ struct ReportWindowSpec {
     bool debtBox = false;
     DebtRule debtRule = DebtRule::Positive;
     QString headerPrefix;      // "z." when SH and QK are the joined header's
-    QStringList costColumns;   // left out of the result without right "10"
-    QStringList amountColumns; // left out of the result without right "11" (stock amounts)
+    // Cost figures (isCostField) leave the result without right "10", except these stock
+    // amounts, which leave it without right "11".
+    QStringList amountColumns;
     RightsSource columnRights = RightsSource::Login;  // where "10" and "11" are read from
     bool dated = true;         // the date pickers and their range
     QString dateLabel = QStringLiteral("开单日期：");
