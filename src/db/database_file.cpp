@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace lanxu::db {
@@ -109,6 +110,22 @@ QStringList copiesBeside(const QString& file)
 }
 
 }  // namespace
+
+bool failedOnFullDisk(const std::exception& e, const QString& folder)
+{
+    if (const auto* dbe = dynamic_cast<const DbError*>(&e); dbe && dbe->isDiskFull())
+        return true;
+    if (const auto* file = dynamic_cast<const FileError*>(&e); file && file->error() == ENOSPC)
+        return true;
+    struct statvfs fs {};
+    return !folder.isEmpty() && ::statvfs(encoded(folder).constData(), &fs) == 0 && fs.f_bavail == 0;
+}
+
+QString fullDiskText(const QString& file)
+{
+    return QStringLiteral("磁盘空间已满，文件“%1”没有写入。请释放文件夹“%2”所在磁盘的空间，或选择另一个磁盘上的文件夹后再试。")
+        .arg(native(file), native(folderOf(file)));
+}
 
 QString previousFileOf(const QString& file)
 {

@@ -27,6 +27,13 @@ private:
     int error_;
 };
 
+// A write into 'folder' that failed because its disk is full: the database engine's full disk, a
+// refused file operation with ENOSPC, or any other failure while the folder's disk has no space
+// left (a workbook's zip writer gives no reason of its own). One test for every write path.
+bool failedOnFullDisk(const std::exception& e, const QString& folder);
+// What the owner reads then: the file not written, the disk full, what to do.
+QString fullDiskText(const QString& file);
+
 // The previous file kept during a replacement.
 QString previousFileOf(const QString& file);
 // The files a replacement stages beside 'file': the compacted copy and the restored copy.

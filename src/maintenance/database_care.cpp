@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
 #include <sqlite3.h>
 
 namespace lanxu::maintenance {
@@ -100,14 +99,6 @@ void checkDatabaseFile(const QString& file, const QString& shown)
     db->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
 }
 
-// The copy failed because its disk is full.
-bool diskIsFull(const std::exception& e)
-{
-    const auto* dbe = dynamic_cast<const db::DbError*>(&e);
-    const auto* file = dynamic_cast<const db::FileError*>(&e);
-    return (dbe && dbe->isDiskFull()) || (file && file->error() == ENOSPC);
-}
-
 QString reasonOf(const std::exception& e)
 {
     if (const auto* dbe = dynamic_cast<const db::DbError*>(&e))
@@ -195,7 +186,7 @@ bool DatabaseCare::exitQuery()
             copyDatabase(db_, folder + datedBackupName(ui().today()));
         } catch (const std::exception& e) {
             const QString where = QDir::toNativeSeparators(QDir::cleanPath(folder));
-            ui().message(diskIsFull(e) ? QStringLiteral("备份失败！\n磁盘空间已满，备份没有写入文件夹“%1”。请释放该文件夹所在磁盘的空间，"
+            ui().message(db::failedOnFullDisk(e, folder) ? QStringLiteral("备份失败！\n磁盘空间已满，备份没有写入文件夹“%1”。请释放该文件夹所在磁盘的空间，"
                                                         "或在“公司信息”的“备份位置”中选择另一个磁盘上的文件夹。")
                                              .arg(where)
                                        : QStringLiteral("备份失败！\n无法写入备份文件夹“%1”。请在“公司信息”的“备份位置”中选择一个可以写入的文件夹。")
@@ -232,7 +223,9 @@ void DatabaseCare::backupCommand()
         ui().message(networkBackupText(), programTitle());
         return;
     }
-    const QString name = ui().saveFileName(QStringLiteral("保存为"), ui().today().toString(QStringLiteral("yyyyMMdd")),
+    // The dialog opens in the backups' folder, made when missing.
+    const QString name = ui().saveFileName(QStringLiteral("保存为"),
+                                           defaultBackupFolder() + ui().today().toString(QStringLiteral("yyyyMMdd")),
                                            QStringLiteral("保存为 (*.bak)"));
     if (name.isEmpty())
         return;
@@ -240,8 +233,11 @@ void DatabaseCare::backupCommand()
     const QString file = name.endsWith(QLatin1String(".bak"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".bak");
     try {
         copyDatabase(db_, file);
-    } catch (const std::exception&) {
-        ui().message(QStringLiteral("备份失败，请重试！"), programTitle());
+    } catch (const std::exception& e) {
+        ui().message(db::failedOnFullDisk(e, QFileInfo(file).absolutePath())
+                         ? QStringLiteral("备份失败！\n") + db::fullDiskText(file)
+                         : QStringLiteral("备份失败，请重试！"),
+                     programTitle());
         return;
     }
     ui().message(QStringLiteral("备份成功！"), programTitle());

@@ -5,6 +5,7 @@
 #include "base/operator_ui.h"
 #include "base/program_folder.h"
 #include "base/settings.h"
+#include "db/database_file.h"
 #include "db/schema.h"
 #include "maintenance/table_files.h"
 #include "session/rights.h"
@@ -367,7 +368,14 @@ ExchangeReport exportTables(db::Database& db, const ExchangeRights& rights, cons
             costsLeftOut = costsLeftOut || columns.size() < tables[i]->columns.size();
             const QString target = exchangeFile(folder, tables[i]->name, kind);
             files.emplace_back(target + QStringLiteral(".tmp"), target);
-            report.tables.push_back({tables[i]->name, writeTable(db, *tables[i], columns, kind, files.back().first)});
+            try {
+                report.tables.push_back({tables[i]->name, writeTable(db, *tables[i], columns, kind, files.back().first)});
+            } catch (const std::exception& e) {
+                // Named by the table's file, not the temporary one it was written under.
+                if (db::failedOnFullDisk(e, QFileInfo(target).absolutePath()))
+                    fail(QStringLiteral("表 %1：").arg(tables[i]->name) + db::fullDiskText(target));
+                throw;
+            }
         }
         read.commit();
     } catch (...) {
@@ -382,7 +390,7 @@ ExchangeReport exportTables(db::Database& db, const ExchangeRights& rights, cons
         if (ec) {
             for (const auto& [left, unused] : files)
                 QFile::remove(left);
-            fail(QStringLiteral("无法写入文件“%1”：%2").arg(target, QString::fromStdString(ec.message())));
+            fail(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(target), QString::fromStdString(ec.message())));
         }
     }
     if (costsLeftOut)

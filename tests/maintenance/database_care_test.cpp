@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -149,6 +151,59 @@ TEST_F(DatabaseCareTest, AFullDiskAtTheExitCopySaysTheDiskIsFull)
     EXPECT_TRUE(failed.contains(folder.file("bf"))) << failed.toStdString();
     EXPECT_FALSE(failed.contains(QStringLiteral("选择一个可以写入的文件夹"))) << failed.toStdString();
     EXPECT_FALSE(QFile::exists(folder.file("bf/") + maintenance::datedBackupName(ui.fixedToday)));
+}
+
+// The backup command onto a full disk says so and names the file, whether the database engine
+// or the file system tells it; anything else still asks to try again. Its dialog opens in the
+// backups' folder, made for it.
+TEST_F(DatabaseCareTest, TheBackupCommandSaysWhatStoppedIt)
+{
+    ASSERT_FALSE(QFileInfo::exists(backupFolder()));
+    ui.answers.clear();
+    DatabaseCare(*db, login).backupCommand();  // cancelled
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].kind, Shown::SaveFile);
+    EXPECT_EQ(ui.shown[0].caption, backupFolder() + "/20240315");
+    EXPECT_TRUE(QFileInfo(backupFolder()).isDir());
+
+    const QString fullText = QStringLiteral("备份失败！\n磁盘空间已满，文件“%1”没有写入。请释放文件夹“%2”所在磁盘的空间，"
+                                            "或选择另一个磁盘上的文件夹后再试。");
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<void>()> disk;  // makes the folder "out" full while it lives
+        QString expected;
+    } cases[] = {
+        {"the engine's full disk", [&] { return std::make_shared<FullDisk>(folder.file("out")); },
+         fullText.arg(folder.file("out/x.bak"), folder.file("out"))},
+        {"a full file system", [&]() -> std::shared_ptr<void> {
+             auto full = std::make_shared<FullFolder>(folder.file("out"));
+             return full->mounted() ? full : nullptr;
+         },
+         fullText.arg(folder.file("out/x.bak"), folder.file("out"))},
+        {"a folder that is not there", [] { return std::make_shared<int>(0); }, QStringLiteral("备份失败，请重试！")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder.file("out")).removeRecursively();
+        if (c.expected.startsWith(QStringLiteral("备份失败！"))) {
+            ASSERT_TRUE(QDir().mkpath(folder.file("out")));
+        }
+        ui.clear();
+        {
+            const auto full = c.disk();
+            if (!full) {
+                std::cout << "[  SKIPPED ] " << c.name << ": no right to mount a file system\n";
+                continue;
+            }
+            db->reconnect();
+            ui.fileNames = {folder.file("out/x")};
+            DatabaseCare(*db, login).backupCommand();
+        }
+        db->reconnect();
+        EXPECT_EQ(ui.texts(), QStringList{c.expected});
+        EXPECT_FALSE(QFile::exists(folder.file("out/x.bak")));
+        EXPECT_FALSE(QFile::exists(folder.file("out/x.bak.part")));
+    }
 }
 
 // In network mode the weekday copy of the local file goes to the company's backup folder as well.

@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "session/rights.h"
 #include "support/backend_fixture.h"
+#include "support/full_disk.h"
 #include "ui/shell/main_window_fixture.h"
 
 #include <QDir>
@@ -250,6 +251,27 @@ TEST_P(TableExchangeWindowBackendTest, TheOperatorsRightsDecideWhatTheWindowMove
                   QStringList{c.imports ? QStringLiteral("导入成功！\n已导入：BM_SP（1 行）。") : noImport});
         EXPECT_EQ(retailPrice(), Decimal::fromString(c.imports ? u"1" : u"8"));
         db().execute("UPDATE BM_SP SET LSJ = ? WHERE BM = 'G1'", {dec("8")});
+    }
+}
+
+// An export onto a full disk names the table's file (not the temporary one it is written under)
+// and says the disk is full; no file is left behind.
+TEST_P(TableExchangeWindowBackendTest, AnExportOntoAFullDiskSaysSo)
+{
+    logIn(QStringLiteral("000"));
+    for (const auto& [kind, extension] : {std::pair{"RadioGroup2_1", ".dat"}, {"RadioGroup2_0", ".xlsx"}}) {
+        SCOPED_TRACE(extension);
+        const QString full = folder.file(QStringLiteral("full%1").arg(QLatin1String(extension)));
+        FullFolder disk(full);
+        if (!disk.mounted())
+            GTEST_SKIP() << "no right to mount a file system";
+        window->findChild<QLineEdit*>("LabeledEdit1")->setText(full);
+        const QString file = QDir(full).filePath(QStringLiteral("BM_SP") + QLatin1String(extension));
+        EXPECT_EQ(run("RadioGroup1_2", kind),
+                  QStringList{QStringLiteral("导出失败！原因：表 BM_SP：磁盘空间已满，文件“%1”没有写入。请释放文件夹“%2”所在磁盘的空间，"
+                                             "或选择另一个磁盘上的文件夹后再试。")
+                                  .arg(file, full)});
+        EXPECT_EQ(QDir(full).entryList(QDir::Files), QStringList{});
     }
 }
 
