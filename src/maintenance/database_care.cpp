@@ -78,11 +78,15 @@ void checkDatabaseFile(const QString& file, const QString& shown)
         db = db::Database::openSqlite(file);
         check = db->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
     } catch (const db::DbError& e) {
+        // The engine's own words, without the sentence that names the copy being read.
+        const qsizetype newline = e.message().indexOf(QLatin1Char('\n'));
+        const QString detail = newline < 0 ? e.message() : e.message().mid(newline + 1);
         const int code = e.nativeCode().toInt() & 0xFF;
         if (code == SQLITE_NOTADB)
             throw RefusedFile(foreignFileText(name));
-        if (code == SQLITE_CORRUPT)
-            throw RefusedFile(damagedFileText(name, e.message()));
+        // A file cut short reads past its end.
+        if (code == SQLITE_CORRUPT || (code == SQLITE_IOERR && !e.isDiskFull()))
+            throw RefusedFile(damagedFileText(name, detail));
         throw;
     }
     if (check.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
@@ -270,7 +274,7 @@ void DatabaseCare::restoreCommand(const std::function<bool()>& closeWindows)
         db::copyOwnerOnly(chosen, staged);
         checkDatabaseFile(staged, chosen);
     } catch (const RefusedFile& e) {
-        fail(QStringLiteral("恢复失败！"), QString::fromUtf8(e.what()));
+        fail(QStringLiteral("恢复失败！当前的账套数据没有改动。"), QString::fromUtf8(e.what()));
         return;
     } catch (const std::exception& e) {
         fail(retry, reasonOf(e));

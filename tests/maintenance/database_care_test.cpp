@@ -299,6 +299,16 @@ TEST_F(DatabaseCareTest, RestoreChecksTheFileThenReplacesTheDatabase)
         newer->execute(QStringLiteral("PRAGMA user_version = %1").arg(db::latestSchemaVersion() + 1));
     }
     {
+        // A backup cut in half (a copy that stopped when the stick was pulled).
+        ASSERT_TRUE(QFile::copy(folder.file("good.bak"), folder.file("cut.bak")));
+        QFile cut(folder.file("cut.bak"));
+        ASSERT_TRUE(cut.resize(cut.size() / 2));
+        // Another program's SQLite file that numbers its own versions.
+        auto other = db::Database::openSqlite(folder.file("versioned.bak"));
+        other->execute("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)");
+        other->execute("PRAGMA user_version = 3");
+    }
+    {
         // Pages in the middle of a sound backup overwritten.
         ASSERT_TRUE(QFile::copy(folder.file("good.bak"), folder.file("damaged.bak")));
         QFile damaged(folder.file("damaged.bak"));
@@ -318,6 +328,8 @@ TEST_F(DatabaseCareTest, RestoreChecksTheFileThenReplacesTheDatabase)
         {"foreign.bak", QStringLiteral("不是本程序的数据库"), QStringLiteral("请选择")},
         {"newer.bak", QStringLiteral("新版程序的数据库"), QStringLiteral("请先升级程序")},
         {"damaged.bak", QStringLiteral("已损坏"), QStringLiteral("请选择")},
+        {"cut.bak", QStringLiteral("已损坏"), QStringLiteral("请选择")},
+        {"versioned.bak", QStringLiteral("不是本程序的数据库"), QStringLiteral("请选择")},
         {"missing.bak", QStringLiteral("无法打开"), QStringLiteral("请重试")},
     };
     for (const Refusal& r : refusals) {
@@ -331,6 +343,13 @@ TEST_F(DatabaseCareTest, RestoreChecksTheFileThenReplacesTheDatabase)
         EXPECT_TRUE(text.contains(folder.file(r.name))) << text.toStdString();
         EXPECT_TRUE(text.contains(r.why)) << text.toStdString();
         EXPECT_TRUE(text.contains(r.whatToDo)) << text.toStdString();
+        // The chosen file is named, never the copy taken of it beside the shop's database, and
+        // the shop is said to be as it was.
+        EXPECT_FALSE(text.contains(QStringLiteral(".restore"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("不要继续录入"))) << text.toStdString();
+        if (r.why != QStringLiteral("无法打开")) {
+            EXPECT_TRUE(text.contains(QStringLiteral("当前的账套数据没有改动"))) << text.toStdString();
+        }
         EXPECT_EQ(closes, 0);
         // The program still reads and writes its database.
         db->execute("UPDATE BM_CK SET MC = ? WHERE BM = '02'", {r.name});
