@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <sqlite3.h>
 
 namespace lanxu::login {
 
@@ -114,11 +115,24 @@ std::unique_ptr<db::Database> openLocalDatabase(const QString& file, bool create
         upgrade(*database);
         return database;
     } catch (const db::DbError& e) {
-        // A damaged file beside a sound copy: the message names the copy.
-        if (e.isDamagedFile())
-            if (const QString sound = db::soundCopiesText(file); !sound.isEmpty())
-                throw db::DbError(e.message() + QLatin1Char('\n') + sound, e.sql(), e.nativeCode());
-        throw;
+        if (!e.isDamagedFile())
+            throw;
+        // A damaged file, found at opening or by the upgrade step: "账套恢复" cannot be reached
+        // before the login, so the message names the sound copies beside it, or the backups, and
+        // how to put one in place by hand. The engine's words close it.
+        QString whatToDo = db::soundCopiesText(file);
+        if (whatToDo.isEmpty())
+            whatToDo = QStringLiteral("请退出程序，把损坏的“%1”移到别处，再把最近的备份文件（例如 %2 文件夹中的 .bak 文件）"
+                                      "复制到文件夹“%3”中并改名为“%1”，然后启动程序。")
+                           .arg(QFileInfo(file).fileName(), BackupFolderName,
+                                QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+        const QString detail = e.message().section(QLatin1Char('\n'), -1);
+        const QString native = QDir::toNativeSeparators(file);
+        const QString headline = (e.nativeCode().toInt() & 0xFF) == SQLITE_NOTADB
+            ? QStringLiteral("“%1”不是数据库文件（文件已损坏或被其他文件替换），无法登录。").arg(native)
+            : QStringLiteral("数据库文件“%1”已损坏，无法登录。").arg(native);
+        throw db::DbError(headline + QLatin1Char('\n') + whatToDo + QLatin1Char('\n') + detail,
+                          e.sql(), e.nativeCode());
     }
 }
 

@@ -590,13 +590,14 @@ TEST_F(StartupFaultTest, ADamagedDatabaseBesideASoundCopyNamesTheCopy)
     };
     struct Case {
         const char* what;
-        const char* copy;  // the sound copy beside the database
+        const char* copy;  // the sound copy beside the database; nullptr: none
         std::function<void()> damage;
         bool opens;        // the login goes ahead with a warning (else it is refused)
     };
     const Case cases[] = {
         {"no database any more", "data.db.old", [&] { overwrite(0, 8192); }, false},
         {"damaged pages", "temp.db", [&] { overwrite(-4096 * 8, 4096 * 4); }, true},
+        {"no database any more, no copy beside it", nullptr, [&] { overwrite(0, 8192); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -605,16 +606,29 @@ TEST_F(StartupFaultTest, ADamagedDatabaseBesideASoundCopyNamesTheCopy)
                 ASSERT_TRUE(QFile::remove(folder.file("data/" + f)));
             }
         ASSERT_TRUE(QFile::copy(pristine, file));
-        ASSERT_TRUE(QFile::copy(pristine, folder.file(QStringLiteral("data/") + QLatin1String(c.copy))));
+        if (c.copy) {
+            ASSERT_TRUE(QFile::copy(pristine, folder.file(QStringLiteral("data/") + QLatin1String(c.copy))));
+        }
         c.damage();
         ui.clear();
         auto dialog = openDialog();
         attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
         EXPECT_EQ(dialog->result() == QDialog::Accepted, c.opens) << ui.texts().join('|').toStdString();
         const QString said = ui.texts().join(QLatin1Char('\n'));
-        EXPECT_TRUE(said.contains(QStringLiteral("“%1").arg(QLatin1String(c.copy)))) << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("完好的数据库副本"))) << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("复制为“data.db”"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(file)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("已损坏"))) << said.toStdString();
+        if (c.copy) {
+            EXPECT_TRUE(said.contains(QStringLiteral("“%1").arg(QLatin1String(c.copy)))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("完好的数据库副本"))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("复制为“data.db”"))) << said.toStdString();
+        } else {
+            EXPECT_TRUE(said.contains(QStringLiteral(".bak 文件）复制到文件夹“%1”中并改名为“data.db”").arg(folder.file("data"))))
+                << said.toStdString();
+        }
+        // Refused at the login: no word of a command that only a login reaches.
+        if (!c.opens) {
+            EXPECT_FALSE(said.contains(QStringLiteral("请用备份恢复"))) << said.toStdString();
+        }
         dialog.reset();
         ctx.setDb(nullptr);
     }
