@@ -69,8 +69,9 @@ void keepPrevious(const QString& target, const QString& previous)
     }
 }
 
-// A file that the program can open as its own database, without changing it. The index and log
-// that reading makes beside a file in WAL mode go again.
+}  // namespace
+
+// The index and log that reading makes beside a file in WAL mode go again.
 bool isSoundDatabase(const QString& file)
 {
     const QString wal = file + QStringLiteral("-wal");
@@ -90,6 +91,8 @@ bool isSoundDatabase(const QString& file)
         QFile::remove(shm);
     return sound;
 }
+
+namespace {
 
 // The copies of the database that a replacement stages or keeps beside 'file', under their own
 // names and set aside ("temp.db.1"), in that order.
@@ -330,7 +333,7 @@ QString soundCopiesText(const QString& file)
         .arg(native(folderOf(file)), sound.join(QStringLiteral("、")), QFileInfo(file).fileName(), sound.first());
 }
 
-std::optional<QString> putBackInterruptedReplacement(const QString& file)
+std::optional<PutBack> putBackInterruptedReplacement(const QString& file)
 {
     if (QFileInfo::exists(file))
         return std::nullopt;
@@ -344,15 +347,17 @@ std::optional<QString> putBackInterruptedReplacement(const QString& file)
         if (!isSoundDatabase(candidate))
             continue;
         // The log and index of a database file that is gone must not be read into this one.
-        setAside(file + QStringLiteral("-wal"));
-        setAside(file + QStringLiteral("-shm"));
+        PutBack done{candidate, {}};
+        for (const QString& stale : {file + QStringLiteral("-wal"), file + QStringLiteral("-shm")})
+            if (const QString aside = setAside(stale); !aside.isEmpty())
+                done.setAside << aside;
         syncFile(candidate);
         renameOver(candidate, file);
         // They hold the shop's data as well (written readable by all by older versions).
         for (const QString& other : left)
             makeOwnerOnly(other);
         makeOwnerOnly(file);
-        return candidate;
+        return done;
     }
     QStringList names;
     for (const QString& f : left)

@@ -476,6 +476,14 @@ TEST_F(InterruptedSwap, EveryIntermediateStateKeepsTheShop)
         std::function<void()> leave;  // makes the folder's state from the shop in data.db
         bool putBack;                 // the start says it put a file back
         QStringList setAside;         // the copies the start set aside and names, in the data folder
+        QStringList damaged = {};     // those of them that are no sound database
+        QStringList logs = {};        // the log and index of the missing file, set aside
+    };
+    const auto quoted = [](const QStringList& names) {
+        QStringList out;
+        for (const QString& n : names)
+            out << QStringLiteral("“%1”").arg(n);
+        return out.join(QStringLiteral("、"));
     };
     const std::vector<Case> cases = {
         {"old renamed, compacted copy not yet in place",
@@ -502,7 +510,19 @@ TEST_F(InterruptedSwap, EveryIntermediateStateKeepsTheShop)
              garbage(data("data.db.old"));
          },
          true,
+         {"data.db.old.1"},
          {"data.db.old.1"}},
+        {"old renamed, its stale log and index left beside the name",
+         [&] {
+             copyShopTo(data("temp.db"));
+             ASSERT_TRUE(QFile::rename(file, data("data.db.old")));
+             garbage(data("data.db-wal"));
+             garbage(data("data.db-shm"));
+         },
+         true,
+         {"temp.db.1"},
+         {},
+         {"data.db-wal.1", "data.db-shm.1"}},
         {"the previous file kept beside the database",
          [&] { ASSERT_TRUE(QFile::copy(file, data("data.db.old"))); },
          false,
@@ -542,6 +562,22 @@ TEST_F(InterruptedSwap, EveryIntermediateStateKeepsTheShop)
             EXPECT_TRUE(said.contains(folder.file("data"))) << said.toStdString();
             EXPECT_TRUE(QFileInfo(data(aside.toUtf8().constData())).isFile()) << aside.toStdString();
         }
+        // A full copy of the shop is called so; one that is not is said to be of no use.
+        QStringList sound = c.setAside;
+        for (const QString& d : c.damaged)
+            sound.removeAll(d);
+        if (!sound.isEmpty()) {
+            EXPECT_TRUE(said.contains(quoted(sound) + QStringLiteral("是完整的账套副本"))) << said.toStdString();
+        }
+        if (!c.damaged.isEmpty()) {
+            EXPECT_TRUE(said.contains(quoted(c.damaged) + QStringLiteral("不能作为数据库打开"))) << said.toStdString();
+        }
+        if (!c.logs.isEmpty()) {
+            EXPECT_TRUE(said.contains(QStringLiteral("日志和索引文件") + quoted(c.logs) + QStringLiteral("与放回的数据库不配套")))
+                << said.toStdString();
+        }
+        for (const QString& log : c.logs)
+            EXPECT_TRUE(QFileInfo(data(log.toUtf8().constData())).isFile()) << log.toStdString();
         // Reading the files left no index or log beside any of them but the database.
         for (const QString& name : QDir(folder.file("data")).entryList(QDir::Files))
             if (name.endsWith("-wal") || name.endsWith("-shm")) {
