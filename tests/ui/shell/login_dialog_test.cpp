@@ -714,12 +714,24 @@ protected:
         ASSERT_TRUE(lanxu::test::giveToOrdinaryUser(folder.path()));
     }
     QString data(const char* name) const { return folder.file(QStringLiteral("data/") + QLatin1String(name)); }
-    // A login as the ordinary user through the dialog: "accepted", or the messages shown.
+    // A login as the ordinary user through the dialog: "accepted", or the messages shown. After
+    // a login a save is made, as the operator's first document would; its failure is told.
     QString loginAsOrdinaryUser()
     {
         const auto text = lanxu::test::runAsOrdinaryUser([this] {
             auto dialog = openDialog();
             attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
+            if (ctx.login().OperatorCode == QLatin1String("001")) {
+                try {
+                    db::Transaction tx(ctx.db());
+                    // The child's own code: each login saves a row of its own.
+                    ctx.db().execute("INSERT INTO BM_CK (BM, MC) VALUES (?, 'saved')",
+                                     {QStringLiteral("S%1").arg(QCoreApplication::applicationPid())});
+                    tx.commit();
+                } catch (const std::exception& e) {
+                    ui.message(QStringLiteral("save failed: ") + exceptionText(e), {}, MsgIcon::None, nullptr);
+                }
+            }
             const QString messages = ui.texts().join(QLatin1Char('\n'));
             dialog.reset();
             ctx.setDb(nullptr);
@@ -768,8 +780,10 @@ TEST_F(FilesOfAnotherMode, AReadOnlyDatabaseOrJournalSaysWhatToMendAndWorksOnceM
             ASSERT_TRUE(QFile::setPermissions(readOnly, ownerOnly()));
             const QString mended = loginAsOrdinaryUser();
             EXPECT_TRUE(mended.startsWith(QStringLiteral("accepted"))) << mended.toStdString();
+            EXPECT_FALSE(mended.contains(QStringLiteral("save failed"))) << mended.toStdString();
         } else {
             EXPECT_TRUE(first.startsWith(QStringLiteral("accepted"))) << first.toStdString();
+            EXPECT_FALSE(first.contains(QStringLiteral("save failed"))) << first.toStdString();
         }
         for (const char* journal : {"data.db-shm", "data.db-wal"})
             if (QFileInfo::exists(data(journal))) {
