@@ -823,6 +823,34 @@ TEST_F(FilesOfAnotherMode, AReadOnlySettingsFileDoesNotStopTheLogin)
               QStringList{QStringLiteral("Default.ini")});
 }
 
+// After the login, every other write of a settings file that cannot be written (a window's
+// folder, a reminder's date) would say so again: it is said once a run, and the file is left as
+// it was.
+TEST_F(FilesOfAnotherMode, AReadOnlySettingsFileIsSaidOnceARun)
+{
+    const QString ini = settings::filePath();
+    ASSERT_TRUE(QFile::setPermissions(ini, QFile::ReadOwner));
+    QFile before(ini);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray text = before.readAll();
+    const auto shown = lanxu::test::runAsOrdinaryUser([this] {
+        auto dialog = openDialog();
+        attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
+        dialog.reset();
+        // What windows write as they close or run, each through the default error box.
+        guarded(nullptr, [] { settings::write(settings::dc::tlj, QStringLiteral("/srv/exchange")); });
+        guarded(nullptr, [] { settings::writeFlag(settings::dxqf::T_ZD, true); });
+        guarded(nullptr, [] { settings::write({{settings::CZ::BZ, QStringLiteral("22")}, {settings::CZ::TM, QStringLiteral("7")}}); });
+        ctx.setDb(nullptr);
+        return ui.texts().join(QLatin1Char('\n'));
+    });
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->count(ini), 1) << shown->toStdString();
+    QFile after(ini);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), text);
+}
+
 TEST_F(StartupFaultTest, AServerPasswordSealedElsewhereLeavesTheBoxEmpty)
 {
     settings::writeStoredSecret(settings::kc::mm, QStringLiteral("server"));
