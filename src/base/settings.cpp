@@ -2,11 +2,37 @@
 
 #include "base/program_folder.h"
 
+#include <stdexcept>
+
 namespace lanxu::settings {
 
 namespace {
 QStringView section(Key k) { return QStringView(k.section); }
 QStringView name(Key k) { return QStringView(k.name); }
+
+// The settings file whose failed write was said in this run.
+QString& failureSaidFor()
+{
+    static QString file;
+    return file;
+}
+
+// A settings file that cannot be written is said once a run: the first failed write throws
+// (its caller says why), later ones leave the file as it is without a word. Each write is tried,
+// so a file mended meanwhile is written again.
+template <typename Write>
+void writing(Write&& write)
+{
+    try {
+        write();
+    } catch (const std::runtime_error&) {
+        const QString file = filePath();
+        if (failureSaidFor() == file)
+            return;
+        failureSaidFor() = file;
+        throw;
+    }
+}
 }  // namespace
 
 QString initialPassword()
@@ -64,17 +90,17 @@ void write(std::initializer_list<std::pair<Key, QString>> values)
     QList<IniFile::Entry> entries;
     for (const auto& [key, value] : values)
         entries.push_back({section(key).toString(), name(key).toString(), value});
-    file().writeStrings(entries);
+    writing([&] { file().writeStrings(entries); });
 }
 
 void write(Key key, const QString& value)
 {
-    file().writeString(section(key), name(key), value);
+    writing([&] { file().writeString(section(key), name(key), value); });
 }
 
 void write(Key key, int value)
 {
-    file().writeInteger(section(key), name(key), value);
+    writing([&] { file().writeInteger(section(key), name(key), value); });
 }
 
 QString flagText(bool value)

@@ -144,6 +144,8 @@ bool flag(Key key, bool defaultValue);
 // True when the value (or, when missing, the key's fallback) is "T".
 bool flag(Key key);
 
+// A write that fails throws std::runtime_error saying why, the first time in a run for the file;
+// later failed writes leave it as it is without a word (a read-only file is said once a run).
 void write(Key key, const QString& value);
 void write(Key key, int value);
 // Flags are written with writeFlag, never as a number.

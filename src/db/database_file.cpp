@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace lanxu::db {
@@ -68,8 +69,9 @@ void keepPrevious(const QString& target, const QString& previous)
     }
 }
 
-// A file that the program can open as its own database, without changing it. The index and log
-// that reading makes beside a file in WAL mode go again.
+}  // namespace
+
+// The index and log that reading makes beside a file in WAL mode go again.
 bool isSoundDatabase(const QString& file)
 {
     const QString wal = file + QStringLiteral("-wal");
@@ -90,6 +92,8 @@ bool isSoundDatabase(const QString& file)
     return sound;
 }
 
+namespace {
+
 // The copies of the database that a replacement stages or keeps beside 'file', under their own
 // names and set aside ("temp.db.1"), in that order.
 QStringList copiesBeside(const QString& file)
@@ -109,6 +113,22 @@ QStringList copiesBeside(const QString& file)
 }
 
 }  // namespace
+
+bool failedOnFullDisk(const std::exception& e, const QString& folder)
+{
+    if (const auto* dbe = dynamic_cast<const DbError*>(&e); dbe && dbe->isDiskFull())
+        return true;
+    if (const auto* file = dynamic_cast<const FileError*>(&e); file && file->error() == ENOSPC)
+        return true;
+    struct statvfs fs {};
+    return !folder.isEmpty() && ::statvfs(encoded(folder).constData(), &fs) == 0 && fs.f_bavail == 0;
+}
+
+QString fullDiskText(const QString& file)
+{
+    return QStringLiteral("磁盘空间已满，文件“%1”没有写入。请释放文件夹“%2”所在磁盘的空间，或选择另一个磁盘上的文件夹后再试。")
+        .arg(native(file), native(folderOf(file)));
+}
 
 QString previousFileOf(const QString& file)
 {
@@ -313,7 +333,7 @@ QString soundCopiesText(const QString& file)
         .arg(native(folderOf(file)), sound.join(QStringLiteral("、")), QFileInfo(file).fileName(), sound.first());
 }
 
-std::optional<QString> putBackInterruptedReplacement(const QString& file)
+std::optional<PutBack> putBackInterruptedReplacement(const QString& file)
 {
     if (QFileInfo::exists(file))
         return std::nullopt;
@@ -327,15 +347,17 @@ std::optional<QString> putBackInterruptedReplacement(const QString& file)
         if (!isSoundDatabase(candidate))
             continue;
         // The log and index of a database file that is gone must not be read into this one.
-        setAside(file + QStringLiteral("-wal"));
-        setAside(file + QStringLiteral("-shm"));
+        PutBack done{candidate, {}};
+        for (const QString& stale : {file + QStringLiteral("-wal"), file + QStringLiteral("-shm")})
+            if (const QString aside = setAside(stale); !aside.isEmpty())
+                done.setAside << aside;
         syncFile(candidate);
         renameOver(candidate, file);
         // They hold the shop's data as well (written readable by all by older versions).
         for (const QString& other : left)
             makeOwnerOnly(other);
         makeOwnerOnly(file);
-        return candidate;
+        return done;
     }
     QStringList names;
     for (const QString& f : left)

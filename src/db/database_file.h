@@ -27,6 +27,13 @@ private:
     int error_;
 };
 
+// A write into 'folder' that failed because its disk is full: the database engine's full disk, a
+// refused file operation with ENOSPC, or any other failure while the folder's disk has no space
+// left (a workbook's zip writer gives no reason of its own). One test for every write path.
+bool failedOnFullDisk(const std::exception& e, const QString& folder);
+// What the owner reads then: the file not written, the disk full, what to do.
+QString fullDiskText(const QString& file);
+
 // The previous file kept during a replacement.
 QString previousFileOf(const QString& file);
 // The files a replacement stages beside 'file': the compacted copy and the restored copy.
@@ -68,11 +75,20 @@ QStringList setAsideLeftOvers(const QString& file);
 // empty when there is none.
 QString soundCopiesText(const QString& file);
 
+// A file that opens as a sound database of this program; reading it leaves nothing beside it.
+bool isSoundDatabase(const QString& file);
+
+// What the start put back in place of a missing database file.
+struct PutBack {
+    QString from;          // the file renamed into place
+    QStringList setAside;  // the log and index of the file that was gone, set aside ("data.db-wal.1")
+};
+
 // At start-up, for a database file that is missing: a file that a cut-short replacement left
 // beside it (the previous file first, then the staged copies) that opens as a sound database of
-// this program is renamed into place; returns its name. Nothing when no such file is there.
-// Throws DbError saying what to do when such files are there but none is sound: an empty shop
-// is never created over them.
-std::optional<QString> putBackInterruptedReplacement(const QString& file);
+// this program is renamed into place, the missing file's log and index set aside. Nothing when
+// no such file is there. Throws DbError saying what to do when such files are there but none is
+// sound: an empty shop is never created over them.
+std::optional<PutBack> putBackInterruptedReplacement(const QString& file);
 
 }  // namespace lanxu::db

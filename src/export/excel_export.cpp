@@ -2,6 +2,7 @@
 
 #include "base/decimal.h"
 #include "base/operator_ui.h"
+#include "db/database_file.h"
 #include "db/recordset_model.h"
 #include "export/number_cells.h"
 #include "session/rights.h"
@@ -10,6 +11,8 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <algorithm>
@@ -383,11 +386,27 @@ void TCovExcel::Execute()
                   QStringLiteral("列宽"));
     worksheet_set_selection(ws, 0, 0, 0, 0);
 
+    // The rows are the shop's (members' phones, prices): the file is the owner's alone from its
+    // first byte; the zip writer keeps the mode of the file it overwrites.
+    const bool existed = QFileInfo::exists(FileName);
+    try {
+        db::createOwnerOnlyFile(FileName);
+    } catch (const std::exception& e) {
+        if (db::failedOnFullDisk(e, QFileInfo(FileName).absolutePath()))
+            fail(db::fullDiskText(FileName));
+        throw;
+    }
     lxw_workbook* wb = guard.wb;
     guard.wb = nullptr;  // closed (and freed) below, also when saving fails
     const lxw_error err = workbook_close(wb);
-    if (err != LXW_NO_ERROR)
-        fail(QStringLiteral("无法保存文件“%1”：%2").arg(FileName, QString::fromUtf8(lxw_strerror(err))));
+    if (err != LXW_NO_ERROR) {
+        const std::runtime_error failure(lxw_strerror(err));
+        if (!existed)
+            QFile::remove(FileName);
+        if (db::failedOnFullDisk(failure, QFileInfo(FileName).absolutePath()))
+            fail(db::fullDiskText(FileName));
+        fail(QStringLiteral("无法保存文件“%1”：%2").arg(QDir::toNativeSeparators(FileName), QString::fromUtf8(lxw_strerror(err))));
+    }
 }
 
 QList<ExportField> exportFields(const db::RecordSetModel& model, const QList<int>& hiddenColumns)

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
 #include <sqlite3.h>
 
 namespace lanxu::maintenance {
@@ -79,11 +78,15 @@ void checkDatabaseFile(const QString& file, const QString& shown)
         db = db::Database::openSqlite(file);
         check = db->scalar(QStringLiteral("PRAGMA integrity_check")).toString();
     } catch (const db::DbError& e) {
+        // The engine's own words, without the sentence that names the copy being read.
+        const qsizetype newline = e.message().indexOf(QLatin1Char('\n'));
+        const QString detail = newline < 0 ? e.message() : e.message().mid(newline + 1);
         const int code = e.nativeCode().toInt() & 0xFF;
         if (code == SQLITE_NOTADB)
             throw RefusedFile(foreignFileText(name));
-        if (code == SQLITE_CORRUPT)
-            throw RefusedFile(damagedFileText(name, e.message()));
+        // A file cut short reads past its end.
+        if (code == SQLITE_CORRUPT || (code == SQLITE_IOERR && !e.isDiskFull()))
+            throw RefusedFile(damagedFileText(name, detail));
         throw;
     }
     if (check.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
@@ -98,14 +101,6 @@ void checkDatabaseFile(const QString& file, const QString& shown)
     if (version < db::latestSchemaVersion())
         db::migrate(*db);
     db->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-}
-
-// The copy failed because its disk is full.
-bool diskIsFull(const std::exception& e)
-{
-    const auto* dbe = dynamic_cast<const db::DbError*>(&e);
-    const auto* file = dynamic_cast<const db::FileError*>(&e);
-    return (dbe && dbe->isDiskFull()) || (file && file->error() == ENOSPC);
 }
 
 QString reasonOf(const std::exception& e)
@@ -195,7 +190,7 @@ bool DatabaseCare::exitQuery()
             copyDatabase(db_, folder + datedBackupName(ui().today()));
         } catch (const std::exception& e) {
             const QString where = QDir::toNativeSeparators(QDir::cleanPath(folder));
-            ui().message(diskIsFull(e) ? QStringLiteral("备份失败！\n磁盘空间已满，备份没有写入文件夹“%1”。请释放该文件夹所在磁盘的空间，"
+            ui().message(db::failedOnFullDisk(e, folder) ? QStringLiteral("备份失败！\n磁盘空间已满，备份没有写入文件夹“%1”。请释放该文件夹所在磁盘的空间，"
                                                         "或在“公司信息”的“备份位置”中选择另一个磁盘上的文件夹。")
                                              .arg(where)
                                        : QStringLiteral("备份失败！\n无法写入备份文件夹“%1”。请在“公司信息”的“备份位置”中选择一个可以写入的文件夹。")
@@ -232,7 +227,9 @@ void DatabaseCare::backupCommand()
         ui().message(networkBackupText(), programTitle());
         return;
     }
-    const QString name = ui().saveFileName(QStringLiteral("保存为"), ui().today().toString(QStringLiteral("yyyyMMdd")),
+    // The dialog opens in the backups' folder, made when missing.
+    const QString name = ui().saveFileName(QStringLiteral("保存为"),
+                                           defaultBackupFolder() + ui().today().toString(QStringLiteral("yyyyMMdd")),
                                            QStringLiteral("保存为 (*.bak)"));
     if (name.isEmpty())
         return;
@@ -240,8 +237,11 @@ void DatabaseCare::backupCommand()
     const QString file = name.endsWith(QLatin1String(".bak"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".bak");
     try {
         copyDatabase(db_, file);
-    } catch (const std::exception&) {
-        ui().message(QStringLiteral("备份失败，请重试！"), programTitle());
+    } catch (const std::exception& e) {
+        ui().message(db::failedOnFullDisk(e, QFileInfo(file).absolutePath())
+                         ? QStringLiteral("备份失败！\n") + db::fullDiskText(file)
+                         : QStringLiteral("备份失败，请重试！"),
+                     programTitle());
         return;
     }
     ui().message(QStringLiteral("备份成功！"), programTitle());
@@ -274,7 +274,7 @@ void DatabaseCare::restoreCommand(const std::function<bool()>& closeWindows)
         db::copyOwnerOnly(chosen, staged);
         checkDatabaseFile(staged, chosen);
     } catch (const RefusedFile& e) {
-        fail(QStringLiteral("恢复失败！"), QString::fromUtf8(e.what()));
+        fail(QStringLiteral("恢复失败！当前的账套数据没有改动。"), QString::fromUtf8(e.what()));
         return;
     } catch (const std::exception& e) {
         fail(retry, reasonOf(e));

@@ -66,6 +66,12 @@ public:
         run_.steps.push_back({text, false});
         run_.failure = text + QStringLiteral("：") + reason;
     }
+    void failed(const QString& text, const std::exception& e)
+    {
+        failed(text, exceptionText(e));
+        if (const auto* dbe = dynamic_cast<const db::DbError*>(&e))
+            run_.failureCode = dbe->nativeCode();
+    }
 
 private:
     UpgradeRun& run_;
@@ -116,7 +122,7 @@ void repair(db::Database& db, Runner& runner)
         }
     } catch (const std::exception& e) {
         // Rolled back: nothing of the repairs is done; the failing one names the reason.
-        runner.failed(texts.value(reached, QStringLiteral("修复旧数据")), exceptionText(e));
+        runner.failed(texts.value(reached, QStringLiteral("修复旧数据")), e);
         return;
     }
     for (const QString& text : texts)
@@ -162,7 +168,7 @@ UpgradeRun upgradeDatabase(db::Database& db, const db::SeedOptions& seed, const 
     try {
         version = db::currentSchemaVersion(db);
     } catch (const std::exception& e) {
-        runner.failed(check, exceptionText(e));
+        runner.failed(check, e);
         return run;
     }
     if (version > latest) {
@@ -181,7 +187,7 @@ UpgradeRun upgradeDatabase(db::Database& db, const db::SeedOptions& seed, const 
                     QStringLiteral("无法建立文件夹“%1”").arg(QDir::toNativeSeparators(backupFolder)).toStdString());
             copyDatabase(db, target);
         } catch (const std::exception& e) {
-            runner.failed(text, exceptionText(e));
+            runner.failed(text, e);
             return run;
         }
         run.backupFile = target;
@@ -200,7 +206,7 @@ UpgradeRun upgradeDatabase(db::Database& db, const db::SeedOptions& seed, const 
             }
             for (int v = version + 1; v <= reached; ++v)
                 runner.done(versionStepText(v));
-            runner.failed(reached >= latest ? check : versionStepText(reached + 1), exceptionText(e));
+            runner.failed(reached >= latest ? check : versionStepText(reached + 1), e);
             return run;
         }
         for (int v = version + 1; v <= latest; ++v)
@@ -215,7 +221,7 @@ void upgradeAtLogin(db::Database& db, const db::SeedOptions& seed)
 {
     const UpgradeRun run = upgradeDatabase(db, seed, backupFolder());
     if (!run.ok())
-        throw db::DbError(QStringLiteral("帐套升级失败！原因：") + run.failure);
+        throw db::DbError(QStringLiteral("帐套升级失败！原因：") + run.failure, QString(), run.failureCode);
 }
 
 std::optional<UpgradeRun> runUpgradeCommand(db::Database& db, const CommandHooks& hooks)

@@ -29,6 +29,7 @@ struct UpgradeRun {
     std::vector<UpgradeStep> steps;  // the steps reached, in order; a failed one is not done
     QString backupFile;              // the copy taken before the migrations, empty when none
     QString failure;                 // "<step>：<reason>"; empty when the run succeeded
+    QString failureCode;             // the database's code of the failure, when it gave one
     bool ok() const { return failure.isEmpty(); }
 };
 
@@ -46,7 +47,7 @@ QString upgradeBackupName(int fromVersion, const QDateTime& at);
 UpgradeRun upgradeDatabase(db::Database& db, const db::SeedOptions& seed, const QString& backupFolder);
 
 // The login's routine: upgradeDatabase with the copy in backup/ of the program folder; a failed
-// run throws DbError with its failure.
+// run throws DbError with its failure and the database's code of it (a damaged file is told).
 void upgradeAtLogin(db::Database& db, const db::SeedOptions& seed);
 
 // The upgrade command of the window: closes the child windows (one left open: nothing runs and

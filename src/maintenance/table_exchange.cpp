@@ -5,6 +5,7 @@
 #include "base/operator_ui.h"
 #include "base/program_folder.h"
 #include "base/settings.h"
+#include "db/database_file.h"
 #include "db/schema.h"
 #include "maintenance/table_files.h"
 #include "session/rights.h"
@@ -70,9 +71,19 @@ std::vector<const db::TableDef*> runTables(db::Database& db)
 }
 
 // Whether the operator's run handles the table: the employee table is the administrator's alone.
-bool mayExchange(const QString& operatorCode, const db::TableDef& table)
+bool mayExchange(const ExchangeRights& rights, const db::TableDef& table)
 {
-    return !isEmployeeTable(table) || IsAdministrator(operatorCode);
+    return !isEmployeeTable(table) || rights.administrator;
+}
+
+// The columns of a table that go into the operator's files.
+std::vector<const db::ColumnDef*> exportedColumns(const ExchangeRights& rights, const db::TableDef& table)
+{
+    std::vector<const db::ColumnDef*> out;
+    for (const db::ColumnDef& c : table.columns)
+        if (rights.costRight || !exchangeCostColumns().contains(c.name, Qt::CaseInsensitive))
+            out.push_back(&c);
+    return out;
 }
 
 QString folderPath(const QString& folder)
@@ -82,37 +93,34 @@ QString folderPath(const QString& folder)
     return path;
 }
 
-std::vector<const db::ColumnDef*> columnsOf(const db::TableDef& table)
-{
-    std::vector<const db::ColumnDef*> out;
-    for (const db::ColumnDef& c : table.columns)
-        out.push_back(&c);
-    return out;
-}
-
-void writeTable(db::Database& db, const db::TableDef& table, ExchangeKind kind, const QString& path)
+// Writes the columns of a table to a file; returns the number of rows written.
+qint64 writeTable(db::Database& db, const db::TableDef& table, const std::vector<const db::ColumnDef*>& columns,
+                  ExchangeKind kind, const QString& path)
 {
     QStringList names;
-    for (const db::ColumnDef& c : table.columns)
-        names << c.name;
+    for (const db::ColumnDef* c : columns)
+        names << c->name;
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), table.name);
     if (!table.primaryKey.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + table.primaryKey.join(QStringLiteral(", "));
+    qint64 written = 0;
     const RowSource rows = [&](const std::function<void(const ProgramRow&)>& write) {
         QSqlQuery q = db.exec(sql);
         q.setForwardOnly(true);
         ProgramRow row;
         while (q.next()) {
             row.clear();
-            for (std::size_t i = 0; i < table.columns.size(); ++i)
-                row << db::fromDatabase(table.columns[i], q.value(int(i)));
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                row << db::fromDatabase(*columns[i], q.value(int(i)));
             write(row);
+            ++written;
         }
     };
     if (kind == ExchangeKind::Dat)
-        writeDatFile(path, columnsOf(table), rows);
+        writeDatFile(path, columns, rows);
     else
-        writeXlsxFile(path, columnsOf(table), rows);
+        writeXlsxFile(path, columns, rows);
+    return written;
 }
 
 // A failure of one row of a file, already named.
@@ -162,6 +170,7 @@ public:
                 params << v;
             }
             db_.execute(sql_, params);
+            ++rows_;
         } catch (const db::DbError& e) {
             throw RowFailure(rowText(number, e.isDuplicateKey() ? duplicateText(params, e) : insertText(e)).toStdString());
         } catch (const std::bad_alloc&) {
@@ -170,6 +179,8 @@ public:
             throw RowFailure(rowText(number, exceptionText(e)).toStdString());
         }
     }
+
+    qint64 rows() const { return rows_; }
 
 private:
     QString rowText(int number, const QString& reason) const
@@ -209,9 +220,11 @@ private:
     QStringList columns_;
     QString sql_;
     bool keysChecked_ = false;
+    qint64 rows_ = 0;
 };
 
-void importTable(db::Database& db, const db::TableDef& table, const QString& file, ExchangeKind kind, bool replace)
+// Returns the number of rows added.
+qint64 importTable(db::Database& db, const db::TableDef& table, const QString& file, ExchangeKind kind, bool replace)
 {
     if (replace)
         db.execute(QStringLiteral("DELETE FROM ") + table.name);
@@ -229,6 +242,12 @@ void importTable(db::Database& db, const db::TableDef& table, const QString& fil
     } catch (const std::exception& e) {
         fail(inFile + exceptionText(e));
     }
+    return import.rows();
+}
+
+QString extensionOf(ExchangeKind kind)
+{
+    return kind == ExchangeKind::Dat ? QStringLiteral(".dat") : QStringLiteral(".xlsx");
 }
 
 }  // namespace
@@ -248,8 +267,66 @@ void saveExchangeFolder(const QString& folder)
 
 QString exchangeFile(const QString& folder, const QString& table, ExchangeKind kind)
 {
-    return QDir(folderPath(folder)).filePath(table + (kind == ExchangeKind::Dat ? QStringLiteral(".dat")
-                                                                                : QStringLiteral(".xlsx")));
+    return QDir(folderPath(folder)).filePath(table + extensionOf(kind));
+}
+
+QString findExchangeFile(const QString& folder, const QString& table, ExchangeKind kind)
+{
+    const QString exact = exchangeFile(folder, table, kind);
+    if (QFileInfo(exact).isFile())
+        return exact;
+    const QDir dir(folderPath(folder));
+    const QString name = table + extensionOf(kind);
+    for (const QString& other : dir.entryList(QDir::Files, QDir::Name))
+        if (other.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(other);
+    return {};
+}
+
+ExchangeRights operatorExchangeRights()
+{
+    // The export right is read from the row of the menu rights; the cost right from the same row.
+    ExchangeRights r;
+    r.administrator = rights().isAdministrator();
+    r.exportRight = rights().hasOtherRight(QStringLiteral("21"), RightsSource::MenuRights);
+    r.costRight = rights().hasOtherRight(QStringLiteral("10"), RightsSource::MenuRights);
+    return r;
+}
+
+const QStringList& exchangeCostColumns()
+{
+    static const QStringList columns{QStringLiteral("JJ"), QStringLiteral("CBJJ"), QStringLiteral("KCJE"),
+                                     QStringLiteral("ML"), QStringLiteral("ZML")};
+    return columns;
+}
+
+QString exchangeRefusal(const ExchangeRights& rights, bool exporting)
+{
+    if (exporting && !rights.exportRight)
+        return QStringLiteral("您没有导出权！请管理员在“权限设置”中给您“导出权”后再导出。");
+    if (!exporting && !rights.administrator)
+        return QStringLiteral("导入会改写任何数据（商品价格、会员储值和欠款、库存、权限等），只有管理员可以导入。"
+                              "请用管理员登录后再导入。本次没有导入任何数据。");
+    return {};
+}
+
+QString exchangeMessage(const ExchangeReport& report, bool exporting, const QString& folder, ExchangeKind kind)
+{
+    QStringList lines;
+    if (!exporting && report.tables.empty()) {
+        lines << QStringLiteral("没有导入任何数据：文件夹“%1”中没有找到数据表文件（例如 BM_SP%2）。"
+                                "请选择存放导出文件的文件夹，并检查“文件类型”是否选对。")
+                     .arg(QDir::toNativeSeparators(folderPath(folder)), extensionOf(kind));
+    } else if (exporting) {
+        lines << QStringLiteral("导出成功！");
+    } else {
+        QStringList tables;
+        for (const ExchangeReport::Table& t : report.tables)
+            tables << QStringLiteral("%1（%2 行）").arg(t.name).arg(t.rows);
+        lines << QStringLiteral("导入成功！") << QStringLiteral("已导入：") + tables.join(QStringLiteral("、")) + QStringLiteral("。");
+    }
+    lines << report.leftOut;
+    return lines.join(QLatin1Char('\n'));
 }
 
 std::vector<ExchangeTable> openExchangeList(db::Database& db)
@@ -258,21 +335,23 @@ std::vector<ExchangeTable> openExchangeList(db::Database& db)
     return readList(db);
 }
 
-QString employeeTableRefusal(bool exporting)
+QString employeeTableRefusal()
 {
-    return QStringLiteral("员工资料（%1）含登录密码和权限，只有管理员可以%2，本次没有%2。")
-        .arg(EmployeeTable, exporting ? QStringLiteral("导出") : QStringLiteral("导入"));
+    return QStringLiteral("员工资料（%1）含登录密码和权限，只有管理员可以导出，本次没有导出。").arg(EmployeeTable);
 }
 
-QString exportTables(db::Database& db, const QString& operatorCode, const QString& folder, ExchangeKind kind,
-                     const ExchangeProgress& progress)
+ExchangeReport exportTables(db::Database& db, const ExchangeRights& rights, const QString& folder, ExchangeKind kind,
+                            const ExchangeProgress& progress)
 {
+    if (const QString refusal = exchangeRefusal(rights, true); !refusal.isEmpty())
+        fail(refusal);
     // The folder offered at first is made for the first export.
     if (QDir::cleanPath(folderPath(folder)) == QDir::cleanPath(backupFolder()))
         QDir().mkpath(backupFolder());
     if (!QFileInfo(folderPath(folder)).isDir())
         fail(QStringLiteral("文件夹“%1”不存在。请点击文件夹图标选择一个已有的文件夹（或先建立这个文件夹）后再导出。").arg(folder));
-    QString refusal;
+    ExchangeReport report;
+    bool costsLeftOut = false;
     // Written under temporary names; put in place only when every table is written.
     std::vector<std::pair<QString, QString>> files;
     try {
@@ -281,13 +360,22 @@ QString exportTables(db::Database& db, const QString& operatorCode, const QStrin
         for (std::size_t i = 0; i < tables.size(); ++i) {
             if (progress)
                 progress(int(i) + 1, tables[i]->name);
-            if (!mayExchange(operatorCode, *tables[i])) {
-                refusal = employeeTableRefusal(true);
+            if (!mayExchange(rights, *tables[i])) {
+                report.leftOut << employeeTableRefusal();
                 continue;
             }
+            const std::vector<const db::ColumnDef*> columns = exportedColumns(rights, *tables[i]);
+            costsLeftOut = costsLeftOut || columns.size() < tables[i]->columns.size();
             const QString target = exchangeFile(folder, tables[i]->name, kind);
             files.emplace_back(target + QStringLiteral(".tmp"), target);
-            writeTable(db, *tables[i], kind, files.back().first);
+            try {
+                report.tables.push_back({tables[i]->name, writeTable(db, *tables[i], columns, kind, files.back().first)});
+            } catch (const std::exception& e) {
+                // Named by the table's file, not the temporary one it was written under.
+                if (db::failedOnFullDisk(e, QFileInfo(target).absolutePath()))
+                    fail(QStringLiteral("表 %1：").arg(tables[i]->name) + db::fullDiskText(target));
+                throw;
+            }
         }
         read.commit();
     } catch (...) {
@@ -302,37 +390,39 @@ QString exportTables(db::Database& db, const QString& operatorCode, const QStrin
         if (ec) {
             for (const auto& [left, unused] : files)
                 QFile::remove(left);
-            fail(QStringLiteral("无法写入文件“%1”：%2").arg(target, QString::fromStdString(ec.message())));
+            fail(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(target), QString::fromStdString(ec.message())));
         }
     }
-    return refusal;
+    if (costsLeftOut)
+        report.leftOut << QStringLiteral("您没有成本查看权，各表的成本价、成本金额、库存金额和毛利列（%1）没有导出；"
+                                         "用这些文件“导入替换”时，这些列将是空的。")
+                              .arg(exchangeCostColumns().join(QStringLiteral("、")));
+    return report;
 }
 
-QString importTables(db::Database& db, const QString& operatorCode, const QString& folder, ExchangeKind kind,
-                     bool replace, const ExchangeProgress& progress)
+ExchangeReport importTables(db::Database& db, const ExchangeRights& rights, const QString& folder, ExchangeKind kind,
+                            bool replace, const ExchangeProgress& progress)
 {
+    if (const QString refusal = exchangeRefusal(rights, false); !refusal.isEmpty())
+        fail(refusal);
     db::Transaction tx(db);
     const std::vector<const db::TableDef*> tables = runTables(db);
-    QString refusal;
+    ExchangeReport report;
     bool documents = false;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         if (progress)
             progress(int(i) + 1, tables[i]->name);
-        const QString file = exchangeFile(folder, tables[i]->name, kind);
-        if (!QFileInfo::exists(file))
+        const QString file = findExchangeFile(folder, tables[i]->name, kind);
+        if (file.isEmpty())
             continue;
-        if (!mayExchange(operatorCode, *tables[i])) {
-            refusal = employeeTableRefusal(false);
-            continue;
-        }
-        importTable(db, *tables[i], file, kind, replace);
+        report.tables.push_back({tables[i]->name, importTable(db, *tables[i], file, kind, replace)});
         documents = documents || db::feedsMovementLedger(tables[i]->name);
     }
     // Imported documents are not posted: the movement ledger follows what is now approved.
     if (documents)
         db::rebuildMovementLedger(db);
     tx.commit();
-    return refusal;
+    return report;
 }
 
 }  // namespace lanxu::maintenance

@@ -13,6 +13,7 @@
 #include "db/database.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -43,16 +44,52 @@ std::vector<ExchangeTable> openExchangeList(db::Database& db);
 // Called before each table with its position (from 1) and name; an exception from it fails the run.
 using ExchangeProgress = std::function<void(int position, const QString& table)>;
 
-// The employee table holds the rights and the password hashes: only the administrator exports
-// or imports it. For any other operator a run leaves it out (no file written, no row changed)
-// and returns why, for the window to say; an empty text when nothing was left out.
-QString employeeTableRefusal(bool exporting);
+// What the operator may do with the tables. The import writes whatever the SQL console can
+// (prices, members' stored value and debts, stock, rights): the administrator's alone, as the
+// console is. The export needs the export right "21" as every other export; without the cost
+// right "10" the cost columns stay out of the files; the employee table (rights, password
+// hashes) goes only with the administrator's.
+struct ExchangeRights {
+    bool administrator = false;
+    bool exportRight = false;  // "21"
+    bool costRight = false;    // "10"
+};
+// The logged-in operator's rights, through the rights service (the copy the export right is
+// read from).
+ExchangeRights operatorExchangeRights();
 
-// Throws DbError or std::runtime_error with the reason; see above for what a failure leaves.
-// Each returns employeeTableRefusal() when the operator's run left the employee table out.
-QString exportTables(db::Database& db, const QString& operatorCode, const QString& folder, ExchangeKind kind,
-                     const ExchangeProgress& progress = {});
-QString importTables(db::Database& db, const QString& operatorCode, const QString& folder, ExchangeKind kind,
-                     bool replace, const ExchangeProgress& progress = {});
+// The columns that the cost right "10" shows: cost prices, cost amounts, stock values, margins.
+const QStringList& exchangeCostColumns();
+
+// The employee table holds the rights and the password hashes: an export of any other operator
+// leaves it out and says so with this sentence.
+QString employeeTableRefusal();
+
+// Why the operator may not export (or import) at all; empty when he may.
+QString exchangeRefusal(const ExchangeRights& rights, bool exporting);
+
+// What a run did: each table handled, with its rows, and each table or column left out, with why.
+struct ExchangeReport {
+    struct Table {
+        QString name;
+        qint64 rows = 0;
+    };
+    std::vector<Table> tables;
+    QStringList leftOut;  // sentences
+};
+
+// The one message that ends a run that did not fail.
+QString exchangeMessage(const ExchangeReport& report, bool exporting, const QString& folder, ExchangeKind kind);
+
+// The file of a table in the folder as it is there: its name and extension in any case
+// ("BM_KH.DAT" as a Windows tool writes it), the exact name first; empty when there is none.
+QString findExchangeFile(const QString& folder, const QString& table, ExchangeKind kind);
+
+// Throw DbError or std::runtime_error with the reason (exchangeRefusal() when the operator may
+// not run at all); see above for what a failure leaves.
+ExchangeReport exportTables(db::Database& db, const ExchangeRights& rights, const QString& folder, ExchangeKind kind,
+                            const ExchangeProgress& progress = {});
+ExchangeReport importTables(db::Database& db, const ExchangeRights& rights, const QString& folder, ExchangeKind kind,
+                            bool replace, const ExchangeProgress& progress = {});
 
 }  // namespace lanxu::maintenance

@@ -138,20 +138,25 @@ void TGGDC::SpeedButton1Click()
 {
     const bool exporting = action() == ExchangeAction::Export;
     const QString caption = QStringLiteral("提示：");
+    const ExchangeRights who = operatorExchangeRights();
+    if (const QString refusal = exchangeRefusal(who, exporting); !refusal.isEmpty()) {
+        ui().message(refusal, caption, MsgIcon::Warning, this);
+        return;
+    }
     ProgressBar1->setRange(1, std::max(1, DBGridEh1->rowCount()));
     const ExchangeProgress progress = [this](int position, const QString&) {
         ProgressBar1->setValue(position);
         ProgressBar1->repaint();
     };
-    const QString operatorCode = app().login().OperatorCode;
-    QString failure, leftOut;
+    const QString folder = LabeledEdit1->text();
+    QString failure;
+    ExchangeReport report;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         if (exporting)
-            leftOut = exportTables(app().db(), operatorCode, LabeledEdit1->text(), kind(), progress);
+            report = exportTables(app().db(), who, folder, kind(), progress);
         else
-            leftOut = importTables(app().db(), operatorCode, LabeledEdit1->text(), kind(),
-                                   action() == ExchangeAction::ImportReplace, progress);
+            report = importTables(app().db(), who, folder, kind(), action() == ExchangeAction::ImportReplace, progress);
     } catch (const std::exception& e) {
         failure = exceptionText(e);
     }
@@ -159,10 +164,9 @@ void TGGDC::SpeedButton1Click()
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
     if (failure.isEmpty()) {
-        ui().message(exporting ? QStringLiteral("导出成功！") : QStringLiteral("导入成功！"), caption,
-                     MsgIcon::Information, this);
-        if (!leftOut.isEmpty())
-            ui().message(leftOut, caption, MsgIcon::Warning, this);
+        const bool whole = report.leftOut.isEmpty() && (exporting || !report.tables.empty());
+        ui().message(exchangeMessage(report, exporting, folder, kind()), caption,
+                     whole ? MsgIcon::Information : MsgIcon::Warning, this);
     } else
         ui().message((exporting ? QStringLiteral("导出失败！原因：") : QStringLiteral("导入失败！原因：")) + failure,
                      caption, MsgIcon::Warning, this);

@@ -1,5 +1,7 @@
 #include "print/page_painter.h"
 
+#include "db/database_file.h"
+
 #include <QFont>
 #include <QImageReader>
 #include <QPageLayout>
@@ -145,6 +147,9 @@ void paintReport(QPagedPaintDevice& device, const RenderedReport& report, const 
 
 void writePdf(const RenderedReport& report, const QString& file, const QString& title)
 {
+    // The pages hold the shop's data: the file is the owner's alone from its first byte (the
+    // writer keeps the mode of the file it overwrites).
+    db::createOwnerOnlyFile(file);
     QPdfWriter writer(file);
     writer.setResolution(600);
     writer.setTitle(title);

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <sqlite3.h>
 
 namespace lanxu::login {
 
@@ -91,19 +92,35 @@ std::unique_ptr<db::Database> openLocalDatabase(const QString& file, bool create
 {
     QStringList said;
     // A compaction or restore cut short (power failure) may have left the shop beside its name.
-    if (const auto putBack = db::putBackInterruptedReplacement(file))
+    const QString folder = QDir::toNativeSeparators(QFileInfo(file).absolutePath());
+    const auto quoted = [](const QStringList& files) {
+        QStringList names;
+        for (const QString& f : files)
+            names << QStringLiteral("“%1”").arg(QFileInfo(f).fileName());
+        return names.join(QStringLiteral("、"));
+    };
+    if (const auto putBack = db::putBackInterruptedReplacement(file)) {
         said << QStringLiteral("上次的“压缩修复”或“账套恢复”没有完成，数据库文件“%1”不在原处，已用“%2”放回。\n"
                                "如果当时是在恢复备份，请重新执行“账套恢复”。")
-                    .arg(QDir::toNativeSeparators(file), QFileInfo(*putBack).fileName());
-    // What else such a command left are full copies of the shop: set aside, and said this once.
+                    .arg(QDir::toNativeSeparators(file), QFileInfo(putBack->from).fileName());
+        if (!putBack->setAside.isEmpty())
+            said << QStringLiteral("原数据库留下的日志和索引文件%1与放回的数据库不配套，已改名保存在文件夹“%2”中，程序不再使用它们；"
+                                   "确认数据无误后可以删除。")
+                        .arg(quoted(putBack->setAside), folder);
+    }
+    // What else such a command left is set aside and said this once: which files are full
+    // copies of the shop and which cannot serve as one.
     if (const QStringList aside = db::setAsideLeftOvers(file); !aside.isEmpty()) {
-        QStringList names;
+        QStringList sound, damaged;
         for (const QString& f : aside)
-            names << QStringLiteral("“%1”").arg(QFileInfo(f).fileName());
-        said << QStringLiteral("上次中断的“压缩修复”或“账套恢复”留下的账套副本已改名保存在文件夹“%1”中：%2。"
-                               "它们是完整的账套数据（只有本用户能读取），程序继续使用数据库“%3”；确认不再需要后可以删除这些副本。")
-                    .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()), names.join(QStringLiteral("、")),
-                         QFileInfo(file).fileName());
+            (db::isSoundDatabase(f) ? sound : damaged) << f;
+        QString text = QStringLiteral("上次中断的“压缩修复”或“账套恢复”留下的文件已改名保存在文件夹“%1”中，程序继续使用数据库“%2”。")
+                           .arg(folder, QFileInfo(file).fileName());
+        if (!sound.isEmpty())
+            text += QStringLiteral("%1是完整的账套副本（只有本用户能读取），确认不再需要后可以删除。").arg(quoted(sound));
+        if (!damaged.isEmpty())
+            text += QStringLiteral("%1不能作为数据库打开（不完整或已损坏），不能直接用来恢复数据。").arg(quoted(damaged));
+        said << text;
     }
     if (!said.isEmpty())
         ui().message(said.join(QLatin1Char('\n')), QStringLiteral("注意"), MsgIcon::Warning);
@@ -114,11 +131,24 @@ std::unique_ptr<db::Database> openLocalDatabase(const QString& file, bool create
         upgrade(*database);
         return database;
     } catch (const db::DbError& e) {
-        // A damaged file beside a sound copy: the message names the copy.
-        if (e.isDamagedFile())
-            if (const QString sound = db::soundCopiesText(file); !sound.isEmpty())
-                throw db::DbError(e.message() + QLatin1Char('\n') + sound, e.sql(), e.nativeCode());
-        throw;
+        if (!e.isDamagedFile())
+            throw;
+        // A damaged file, found at opening or by the upgrade step: "账套恢复" cannot be reached
+        // before the login, so the message names the sound copies beside it, or the backups, and
+        // how to put one in place by hand. The engine's words close it.
+        QString whatToDo = db::soundCopiesText(file);
+        if (whatToDo.isEmpty())
+            whatToDo = QStringLiteral("请退出程序，把损坏的“%1”移到别处，再把最近的备份文件（例如 %2 文件夹中的 .bak 文件）"
+                                      "复制到文件夹“%3”中并改名为“%1”，然后启动程序。")
+                           .arg(QFileInfo(file).fileName(), BackupFolderName,
+                                QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+        const QString detail = e.message().section(QLatin1Char('\n'), -1);
+        const QString native = QDir::toNativeSeparators(file);
+        const QString headline = (e.nativeCode().toInt() & 0xFF) == SQLITE_NOTADB
+            ? QStringLiteral("“%1”不是数据库文件（文件已损坏或被其他文件替换），无法登录。").arg(native)
+            : QStringLiteral("数据库文件“%1”已损坏，无法登录。").arg(native);
+        throw db::DbError(headline + QLatin1Char('\n') + whatToDo + QLatin1Char('\n') + detail,
+                          e.sql(), e.nativeCode());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "db/schema.h"
 #include "export/excel_export.h"
 #include "session/rights.h"
+#include "support/full_disk.h"
 #include "support/recording_ui.h"
 #include "support/test_env.h"
 #include "support/xlsx_reader.h"
@@ -311,6 +312,26 @@ TEST_F(ExportTest, FailureReachesTheErrorBoxAndLeavesNoFile)
     EXPECT_EQ(ui.shown.back().kind, test::Shown::Error);
     EXPECT_TRUE(ui.texts()[0].contains(bad)) << ui.texts()[0].toStdString();
     EXPECT_FALSE(QFile::exists(bad));
+}
+
+// A full disk: the error box names the workbook and says the disk is full; no file is left.
+TEST_F(ExportTest, AFullDiskIsSaidAsSuch)
+{
+    auto* model = makeModel({"编码"}, {{"001"}}, &owner);
+    const QString full = target(QStringLiteral("full"));
+    test::FullFolder disk(full);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no right to mount a file system";
+    const QString file = full + QStringLiteral("/商品列表.xlsx");
+    ui.fileNames.push_back(file);
+    EXPECT_FALSE(guarded(nullptr, [&] {
+        ExportToExcel(*model, {{0, ExportFieldType::Text}}, QStringLiteral("商品列表"), QStringLiteral("黑体"), 18);
+    }));
+    ASSERT_EQ(ui.texts().size(), 1);
+    EXPECT_EQ(ui.shown.back().kind, test::Shown::Error);
+    EXPECT_EQ(ui.texts()[0], QStringLiteral("磁盘空间已满，文件“%1”没有写入。请释放文件夹“%2”所在磁盘的空间，或选择另一个磁盘上的文件夹后再试。")
+                                 .arg(file, full));
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 TEST(DisplayWidth, WideCharactersCountTwo)

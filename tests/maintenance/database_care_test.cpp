@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -151,6 +153,59 @@ TEST_F(DatabaseCareTest, AFullDiskAtTheExitCopySaysTheDiskIsFull)
     EXPECT_FALSE(QFile::exists(folder.file("bf/") + maintenance::datedBackupName(ui.fixedToday)));
 }
 
+// The backup command onto a full disk says so and names the file, whether the database engine
+// or the file system tells it; anything else still asks to try again. Its dialog opens in the
+// backups' folder, made for it.
+TEST_F(DatabaseCareTest, TheBackupCommandSaysWhatStoppedIt)
+{
+    ASSERT_FALSE(QFileInfo::exists(backupFolder()));
+    ui.answers.clear();
+    DatabaseCare(*db, login).backupCommand();  // cancelled
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].kind, Shown::SaveFile);
+    EXPECT_EQ(ui.shown[0].caption, backupFolder() + "/20240315");
+    EXPECT_TRUE(QFileInfo(backupFolder()).isDir());
+
+    const QString fullText = QStringLiteral("备份失败！\n磁盘空间已满，文件“%1”没有写入。请释放文件夹“%2”所在磁盘的空间，"
+                                            "或选择另一个磁盘上的文件夹后再试。");
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<void>()> disk;  // makes the folder "out" full while it lives
+        QString expected;
+    } cases[] = {
+        {"the engine's full disk", [&] { return std::make_shared<FullDisk>(folder.file("out")); },
+         fullText.arg(folder.file("out/x.bak"), folder.file("out"))},
+        {"a full file system", [&]() -> std::shared_ptr<void> {
+             auto full = std::make_shared<FullFolder>(folder.file("out"));
+             return full->mounted() ? full : nullptr;
+         },
+         fullText.arg(folder.file("out/x.bak"), folder.file("out"))},
+        {"a folder that is not there", [] { return std::make_shared<int>(0); }, QStringLiteral("备份失败，请重试！")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder.file("out")).removeRecursively();
+        if (c.expected.startsWith(QStringLiteral("备份失败！"))) {
+            ASSERT_TRUE(QDir().mkpath(folder.file("out")));
+        }
+        ui.clear();
+        {
+            const auto full = c.disk();
+            if (!full) {
+                std::cout << "[  SKIPPED ] " << c.name << ": no right to mount a file system\n";
+                continue;
+            }
+            db->reconnect();
+            ui.fileNames = {folder.file("out/x")};
+            DatabaseCare(*db, login).backupCommand();
+        }
+        db->reconnect();
+        EXPECT_EQ(ui.texts(), QStringList{c.expected});
+        EXPECT_FALSE(QFile::exists(folder.file("out/x.bak")));
+        EXPECT_FALSE(QFile::exists(folder.file("out/x.bak.part")));
+    }
+}
+
 // In network mode the weekday copy of the local file goes to the company's backup folder as well.
 // A file the system refuses carries the system's error, so that a full disk is told apart
 // without reading the message.
@@ -244,6 +299,16 @@ TEST_F(DatabaseCareTest, RestoreChecksTheFileThenReplacesTheDatabase)
         newer->execute(QStringLiteral("PRAGMA user_version = %1").arg(db::latestSchemaVersion() + 1));
     }
     {
+        // A backup cut in half (a copy that stopped when the stick was pulled).
+        ASSERT_TRUE(QFile::copy(folder.file("good.bak"), folder.file("cut.bak")));
+        QFile cut(folder.file("cut.bak"));
+        ASSERT_TRUE(cut.resize(cut.size() / 2));
+        // Another program's SQLite file that numbers its own versions.
+        auto other = db::Database::openSqlite(folder.file("versioned.bak"));
+        other->execute("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)");
+        other->execute("PRAGMA user_version = 3");
+    }
+    {
         // Pages in the middle of a sound backup overwritten.
         ASSERT_TRUE(QFile::copy(folder.file("good.bak"), folder.file("damaged.bak")));
         QFile damaged(folder.file("damaged.bak"));
@@ -263,6 +328,8 @@ TEST_F(DatabaseCareTest, RestoreChecksTheFileThenReplacesTheDatabase)
         {"foreign.bak", QStringLiteral("不是本程序的数据库"), QStringLiteral("请选择")},
         {"newer.bak", QStringLiteral("新版程序的数据库"), QStringLiteral("请先升级程序")},
         {"damaged.bak", QStringLiteral("已损坏"), QStringLiteral("请选择")},
+        {"cut.bak", QStringLiteral("已损坏"), QStringLiteral("请选择")},
+        {"versioned.bak", QStringLiteral("不是本程序的数据库"), QStringLiteral("请选择")},
         {"missing.bak", QStringLiteral("无法打开"), QStringLiteral("请重试")},
     };
     for (const Refusal& r : refusals) {
@@ -276,6 +343,13 @@ TEST_F(DatabaseCareTest, RestoreChecksTheFileThenReplacesTheDatabase)
         EXPECT_TRUE(text.contains(folder.file(r.name))) << text.toStdString();
         EXPECT_TRUE(text.contains(r.why)) << text.toStdString();
         EXPECT_TRUE(text.contains(r.whatToDo)) << text.toStdString();
+        // The chosen file is named, never the copy taken of it beside the shop's database, and
+        // the shop is said to be as it was.
+        EXPECT_FALSE(text.contains(QStringLiteral(".restore"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("不要继续录入"))) << text.toStdString();
+        if (r.why != QStringLiteral("无法打开")) {
+            EXPECT_TRUE(text.contains(QStringLiteral("当前的账套数据没有改动"))) << text.toStdString();
+        }
         EXPECT_EQ(closes, 0);
         // The program still reads and writes its database.
         db->execute("UPDATE BM_CK SET MC = ? WHERE BM = '02'", {r.name});
@@ -402,6 +476,14 @@ TEST_F(InterruptedSwap, EveryIntermediateStateKeepsTheShop)
         std::function<void()> leave;  // makes the folder's state from the shop in data.db
         bool putBack;                 // the start says it put a file back
         QStringList setAside;         // the copies the start set aside and names, in the data folder
+        QStringList damaged = {};     // those of them that are no sound database
+        QStringList logs = {};        // the log and index of the missing file, set aside
+    };
+    const auto quoted = [](const QStringList& names) {
+        QStringList out;
+        for (const QString& n : names)
+            out << QStringLiteral("“%1”").arg(n);
+        return out.join(QStringLiteral("、"));
     };
     const std::vector<Case> cases = {
         {"old renamed, compacted copy not yet in place",
@@ -428,7 +510,19 @@ TEST_F(InterruptedSwap, EveryIntermediateStateKeepsTheShop)
              garbage(data("data.db.old"));
          },
          true,
+         {"data.db.old.1"},
          {"data.db.old.1"}},
+        {"old renamed, its stale log and index left beside the name",
+         [&] {
+             copyShopTo(data("temp.db"));
+             ASSERT_TRUE(QFile::rename(file, data("data.db.old")));
+             garbage(data("data.db-wal"));
+             garbage(data("data.db-shm"));
+         },
+         true,
+         {"temp.db.1"},
+         {},
+         {"data.db-wal.1", "data.db-shm.1"}},
         {"the previous file kept beside the database",
          [&] { ASSERT_TRUE(QFile::copy(file, data("data.db.old"))); },
          false,
@@ -468,6 +562,22 @@ TEST_F(InterruptedSwap, EveryIntermediateStateKeepsTheShop)
             EXPECT_TRUE(said.contains(folder.file("data"))) << said.toStdString();
             EXPECT_TRUE(QFileInfo(data(aside.toUtf8().constData())).isFile()) << aside.toStdString();
         }
+        // A full copy of the shop is called so; one that is not is said to be of no use.
+        QStringList sound = c.setAside;
+        for (const QString& d : c.damaged)
+            sound.removeAll(d);
+        if (!sound.isEmpty()) {
+            EXPECT_TRUE(said.contains(quoted(sound) + QStringLiteral("是完整的账套副本"))) << said.toStdString();
+        }
+        if (!c.damaged.isEmpty()) {
+            EXPECT_TRUE(said.contains(quoted(c.damaged) + QStringLiteral("不能作为数据库打开"))) << said.toStdString();
+        }
+        if (!c.logs.isEmpty()) {
+            EXPECT_TRUE(said.contains(QStringLiteral("日志和索引文件") + quoted(c.logs) + QStringLiteral("与放回的数据库不配套")))
+                << said.toStdString();
+        }
+        for (const QString& log : c.logs)
+            EXPECT_TRUE(QFileInfo(data(log.toUtf8().constData())).isFile()) << log.toStdString();
         // Reading the files left no index or log beside any of them but the database.
         for (const QString& name : QDir(folder.file("data")).entryList(QDir::Files))
             if (name.endsWith("-wal") || name.endsWith("-shm")) {

@@ -4,6 +4,8 @@
 #include "db/schema.h"
 #include "session/login_service.h"
 #include "support/backend_fixture.h"
+#include "support/recording_ui.h"
+#include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -182,6 +184,73 @@ TEST(DatabaseUpgradeLoginTest, TheLoginUpgradesThroughTheRoutine)
 }
 
 LANXU_BACKENDS(DatabaseUpgradeTest);
+
+// Damage that the login's upgrade step finds: the login is refused with what to do before any
+// login (the sound copy beside the file, or a backup, put in place by hand), not with the restore
+// command that only a login reaches.
+TEST(LoginUpgradeTest, DamageFoundByTheUpgradeStepSaysHowToPutACopyInPlace)
+{
+    RecordingUi ui;
+    TempProgramFolder folder;
+    const QString file = folder.file("data/data.db");
+    const QString pristine = folder.file("pristine.db");
+    qint64 members = 0;
+    {
+        auto db = db::Database::openSqlite(file);
+        db::migrate(*db);
+        db->exec("VACUUM INTO ?", {pristine});
+    }
+    {
+        // The members' table, which the repairs of the upgrade step read.
+        auto db = db::Database::openSqliteReadOnly(pristine);
+        members = (db->scalar("SELECT rootpage FROM sqlite_master WHERE name = 'BM_KH'").toLongLong() - 1) *
+                  db->scalar("PRAGMA page_size").toLongLong();
+    }
+    struct Installed {
+        Installed() { login::setUpgradeRoutine(&maintenance::upgradeAtLogin); }
+        ~Installed() { login::setUpgradeRoutine({}); }
+    } installed;
+    const struct {
+        const char* name;
+        const char* copy;  // a sound copy beside the database; nullptr: none
+        QString whatToDo;
+    } cases[] = {
+        {"a sound copy beside it", "data.db.restore.1",
+         QStringLiteral("“data.db.restore.1”是完好的数据库副本（上次“压缩修复”或“账套恢复”中断时留下的），可能比备份文件更新："
+                        "可以退出程序，把损坏的“data.db”移到别处，再把“data.db.restore.1”复制为“data.db”后启动程序。")},
+        {"no copy beside it", nullptr,
+         QStringLiteral("请退出程序，把损坏的“data.db”移到别处，再把最近的备份文件（例如 backup 文件夹中的 .bak 文件）"
+                        "复制到文件夹“%1”中并改名为“data.db”，然后启动程序。")
+             .arg(folder.file("data"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& f : QDir(folder.file("data")).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::remove(folder.file("data/" + f)));
+        ASSERT_TRUE(QFile::copy(pristine, file));
+        if (c.copy) {
+            ASSERT_TRUE(QFile::copy(pristine, folder.file(QStringLiteral("data/") + QLatin1String(c.copy))));
+        }
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.seek(members));
+            f.write(QByteArray(4096, '\xEE'));
+        }
+        try {
+            login::openLocalDatabase(file, false);
+            ADD_FAILURE() << "logged in to a damaged database";
+        } catch (const db::DbError& e) {
+            const QStringList lines = e.message().split('\n');
+            ASSERT_GE(lines.size(), 3) << e.message().toStdString();
+            EXPECT_EQ(lines[0].toStdString(), QStringLiteral("数据库文件“%1”已损坏，无法登录。").arg(file).toStdString());
+            EXPECT_TRUE(lines[1].endsWith(c.whatToDo)) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("请用备份恢复"))) << e.message().toStdString();
+        }
+    }
+}
+
+
 
 }  // namespace
 }  // namespace lanxu::test

@@ -23,7 +23,8 @@ namespace {
 
 using maintenance::ExchangeKind;
 
-const QString Administrator = QStringLiteral("000");
+// The administrator: every right.
+const maintenance::ExchangeRights Administrator{true, true, true};
 
 class TableExchangeTest : public BackendTest {
 protected:
@@ -160,54 +161,81 @@ TEST_P(TableExchangeTest, ExportAndReplaceGiveBackEveryValue)
     }
 }
 
-// The employee table holds rights and password hashes: a run of any other operator leaves it
-// out and says so, on export (no file) and on import (the table as it was); the administrator's
-// run takes it like any other table.
-TEST_P(TableExchangeTest, OnlyTheAdministratorMovesTheEmployeeTable)
+// What each operator's run moves. The export needs the export right and leaves the employee
+// table to the administrator and the cost columns to the cost right; the import is the
+// administrator's alone: any other operator's changes nothing (prices, stored value, rights).
+TEST_P(TableExchangeTest, TheOperatorsRightsDecideWhatMoves)
 {
     db().execute("INSERT INTO BM_YG (BM, MC, DLMC, QXQT) VALUES ('001', '店员', 'u1', 'QX-10,')");
-    const QString employees = maintenance::exchangeFile(dir(), "BM_YG", ExchangeKind::Dat);
-    const QString goods = maintenance::exchangeFile(dir(), "BM_SP", ExchangeKind::Dat);
-    auto clerkRights = [&] { return db().scalar("SELECT QXQT FROM BM_YG WHERE BM = '001'").toString(); };
-    auto adminHash = [&] { return db().scalar("SELECT MM FROM BM_YG WHERE BM = '000'").toString(); };
-    const QString hash = adminHash();
-    ASSERT_FALSE(hash.isEmpty());
-
+    db().execute("UPDATE BM_SP SET JJ = ?, LSJ = ? WHERE BM = 'G1'", {dec("6.5"), dec("8")});
+    db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G1', ' ', 2, ?, ?)",
+                 {dec("13"), dec("6.5")});
+    const auto fileOf = [&](const char* table) { return maintenance::exchangeFile(dir(), table, ExchangeKind::Dat); };
+    const auto headerOf = [&](const char* table) {
+        QFile f(fileOf(table));
+        return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed() : QByteArray();
+    };
+    const QString employeesLeftOut = QStringLiteral("员工资料（BM_YG）含登录密码和权限，只有管理员可以导出，本次没有导出。");
+    const QString costsLeftOut = QStringLiteral("您没有成本查看权，各表的成本价、成本金额、库存金额和毛利列（JJ、CBJJ、KCJE、ML、ZML）没有导出；"
+                                                "用这些文件“导入替换”时，这些列将是空的。");
+    const QString noExportRight = QStringLiteral("您没有导出权！请管理员在“权限设置”中给您“导出权”后再导出。");
+    const QString importRefused = QStringLiteral("导入会改写任何数据（商品价格、会员储值和欠款、库存、权限等），只有管理员可以导入。"
+                                                 "请用管理员登录后再导入。本次没有导入任何数据。");
     struct Case {
-        const char* operatorCode;
-        bool exports;
-        const char* refusal;   // what the run returns
-        const char* rights;    // the clerk's QXQT afterwards
-        bool employeesFile;    // BM_YG.dat after an export
+        const char* name;
+        maintenance::ExchangeRights rights;
+        QString exportFailure;      // empty: the export runs
+        QStringList leftOut;        // what the export says it left out
+        bool employeesFile;
+        bool costColumns;           // JJ in BM_SP.dat, KCJE and CBJJ in KC_KCDTB.dat
+        QString importFailure;      // empty: the import runs
     };
     const Case cases[] = {
-        {"001", true, "员工资料（BM_YG）含登录密码和权限，只有管理员可以导出，本次没有导出。", "QX-10,", false},
-        {"000", true, "", "QX-10,", true},
-        // The file holds "QX-10," for the clerk; the table "QX-10,11,12,...".
-        {"001", false, "员工资料（BM_YG）含登录密码和权限，只有管理员可以导入，本次没有导入。",
-         "QX-10,11,12,13,14,15,16,17,18,19,20,21,", true},
-        {"000", false, "", "QX-10,", true},
+        {"administrator", Administrator, {}, {}, true, true, {}},
+        {"export and cost rights", {false, true, true}, {}, {employeesLeftOut}, false, true, importRefused},
+        {"export right alone", {false, true, false}, {}, {employeesLeftOut, costsLeftOut}, false, false, importRefused},
+        {"cost right alone", {false, false, true}, noExportRight, {}, false, false, importRefused},
+        {"no right", {}, noExportRight, {}, false, false, importRefused},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.operatorCode) + (c.exports ? " export" : " import"));
-        if (c.exports) {
-            QFile::remove(employees);
-            QFile::remove(goods);
-            EXPECT_EQ(maintenance::exportTables(db(), c.operatorCode, dir(), ExchangeKind::Dat),
-                      QString::fromUtf8(c.refusal));
-            EXPECT_EQ(QFile::exists(employees), c.employeesFile);
-            EXPECT_TRUE(QFile::exists(goods)) << "the other tables go as ever";
-        } else {
-            db().execute("UPDATE BM_YG SET QXQT = 'QX-10,11,12,13,14,15,16,17,18,19,20,21,' WHERE BM = '001'");
-            db().execute("UPDATE BM_YG SET MM = 'replaced' WHERE BM = '000'");
-            db().execute("UPDATE BM_SP SET MC = 'changed' WHERE BM = 'G1'");
-            EXPECT_EQ(maintenance::importTables(db(), c.operatorCode, dir(), ExchangeKind::Dat, true),
-                      QString::fromUtf8(c.refusal));
-            EXPECT_EQ(adminHash(), QString::fromUtf8(c.refusal).isEmpty() ? hash : QStringLiteral("replaced"));
-            EXPECT_EQ(db().scalar("SELECT MC FROM BM_SP WHERE BM = 'G1'").toString(), "goods");
-            db().execute("UPDATE BM_YG SET MM = ? WHERE BM = '000'", {hash});
+        SCOPED_TRACE(c.name);
+        QDir(dir()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir()));
+        const QString failure = failureOf([&] {
+            const maintenance::ExchangeReport report = maintenance::exportTables(db(), c.rights, dir(), ExchangeKind::Dat);
+            EXPECT_EQ(report.leftOut, c.leftOut);
+        });
+        EXPECT_EQ(failure, c.exportFailure);
+        EXPECT_EQ(QFile::exists(fileOf("BM_YG")), c.employeesFile);
+        EXPECT_EQ(QFile::exists(fileOf("BM_SP")), c.exportFailure.isEmpty());
+        if (c.exportFailure.isEmpty()) {
+            EXPECT_EQ(headerOf("BM_SP").contains(",JJ:"), c.costColumns) << headerOf("BM_SP").toStdString();
+            EXPECT_TRUE(headerOf("BM_SP").contains(",LSJ:"));
+            EXPECT_EQ(headerOf("KC_KCDTB").contains(",KCJE:"), c.costColumns);
+            EXPECT_EQ(headerOf("KC_KCDTB").contains(",CBJJ:"), c.costColumns);
+            EXPECT_EQ(headerOf("XSD_MX").contains(",ML:"), c.costColumns);
+            EXPECT_TRUE(headerOf("KC_KCDTB").contains(",KCSL:"));
         }
-        EXPECT_EQ(clerkRights(), QString::fromUtf8(c.rights));
+
+        // A goods file that cuts the retail price to 1, a member file that fills the stored value,
+        // the clerk's rights file that gives him every right.
+        writeFile("BM_SP.dat", "BM:text,MC:text,LSJ:decimal(6),JJ:decimal(6)\n\"G1\",\"goods\",1.000000,0.100000\n");
+        writeFile("BM_KH.dat", "BM:text,MC:text,ZHYE:decimal(4)\n\"001\",\"m\",99999.0000\n");
+        writeFile("BM_YG.dat", "BM:text,MC:text,QXQT:text\n\"000\",\"管理员\",\"QX-10,11,12,13,14,15,16,17,18,19,20,21,\"\n"
+                               "\"001\",\"店员\",\"QX-10,11,12,13,14,15,16,17,18,19,20,21,\"\n");
+        const auto before = snapshot();
+        EXPECT_EQ(failureOf([&] { maintenance::importTables(db(), c.rights, dir(), ExchangeKind::Dat, true); }),
+                  c.importFailure);
+        if (c.importFailure.isEmpty()) {
+            EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT LSJ FROM BM_SP WHERE BM = 'G1'")), d("1"));
+            EXPECT_EQ(db().scalar("SELECT QXQT FROM BM_YG WHERE BM = '001'").toString(),
+                      QStringLiteral("QX-10,11,12,13,14,15,16,17,18,19,20,21,"));
+            // Back as it was for the next operator.
+            db().execute("UPDATE BM_SP SET JJ = ?, LSJ = ? WHERE BM = 'G1'", {dec("6.5"), dec("8")});
+            db().execute("UPDATE BM_YG SET QXQT = 'QX-10,' WHERE BM = '001'");
+        } else {
+            EXPECT_EQ(differences(snapshot(), before), "");
+        }
     }
 }
 

@@ -3,9 +3,14 @@
 #include "maintenance/table_exchange_window.h"
 #include "base/program_folder.h"
 #include "base/settings.h"
+#include "session/rights.h"
+#include "support/backend_fixture.h"
+#include "support/full_disk.h"
 #include "ui/shell/main_window_fixture.h"
 
 #include <QDir>
+#include <QFile>
+#include <memory>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -77,7 +82,8 @@ TEST_F(TableExchangeWindowTest, ExportsToTheTypedFolderAndKeepsItOnClose)
     window->findChild<QRadioButton*>("RadioGroup1_1")->click();
     ui_.clear();
     QTest::mouseClick(start, Qt::LeftButton);
-    EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("导入成功！")});
+    ASSERT_EQ(ui_.texts().size(), 1);
+    EXPECT_TRUE(ui_.texts()[0].startsWith(QStringLiteral("导入成功！\n已导入：BM_SP（0 行）、BM_SPLB（"))) << ui_.texts()[0].toStdString();
 
     const int tabs = form.Pc()->count();
     QTest::keyClick(window, Qt::Key_Escape);
@@ -111,47 +117,165 @@ TEST_F(TableExchangeWindowTest, AFailedImportSaysWhichRowAndWhatToDo)
     EXPECT_EQ(ctx_.db().scalar(QStringLiteral("SELECT COUNT(*) FROM BM_SP WHERE BM = 'G9'")).toInt(), 0);
 }
 
-// A clerk's run leaves the employee table out and says why after the usual message; the
-// administrator's run takes it.
-TEST_F(TableExchangeWindowTest, AClerkCannotMoveTheEmployeeTable)
-{
-    addEmployee(QStringLiteral("001"), {}, {}, {}, {});
-    ctx_.db().execute(QStringLiteral("UPDATE BM_YG SET QXQT = 'QX-10,' WHERE BM = '001'"));
-    Tform1& form = openForm(QStringLiteral("001"));
-    auto* window = new maintenance::TGGDC(&form);
-    form.showWindow(window);
-    ASSERT_TRUE(QDir().mkpath(folder_.file("out")));
-    window->findChild<QLineEdit*>("LabeledEdit1")->setText(folder_.file("out"));
-    auto* start = window->findChild<QPushButton*>("SpeedButton1");
-    auto run = [&](const char* action, const QString& operatorCode) {
-        ctx_.login().OperatorCode = operatorCode;
+// The window on both databases, driven through its controls by the operator the rights service
+// has loaded (as the main window does at its first show).
+class TableExchangeWindowBackendTest : public BackendTest {
+protected:
+    void SetUp() override
+    {
+        BackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(QDir().mkpath(dir()));
+        db().execute("INSERT INTO BM_SP (BM, MC, LSJ, JJ) VALUES ('G1', 'goods', ?, ?)", {dec("8"), dec("6.5")});
+        window = std::make_unique<maintenance::TGGDC>(nullptr);
+        window->show();
+        window->findChild<QLineEdit*>("LabeledEdit1")->setText(dir());
+    }
+
+    QString dir() const { return folder.file("exchange"); }
+    void writeFile(const QString& name, const QByteArray& content)
+    {
+        QFile f(QDir(dir()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    void logIn(const QString& code)
+    {
+        login().OperatorCode = code;
+        rights().reload(db(), code);
+    }
+    // Clicks the action's and the kind's buttons, then "开始"; the messages shown.
+    QStringList run(const char* action, const char* kind = "RadioGroup2_1")
+    {
         window->findChild<QRadioButton*>(QLatin1String(action))->click();
-        ui_.clear();
-        QTest::mouseClick(start, Qt::LeftButton);
-        return ui_.texts();
+        window->findChild<QRadioButton*>(QLatin1String(kind))->click();
+        ui.clear();
+        QTest::mouseClick(window->findChild<QPushButton*>("SpeedButton1"), Qt::LeftButton);
+        return ui.texts();
+    }
+    Decimal retailPrice() { return Decimal::fromVariant(db().scalar("SELECT LSJ FROM BM_SP WHERE BM = 'G1'")); }
+
+    TempProgramFolder folder;
+    std::unique_ptr<maintenance::TGGDC> window;
+};
+
+// The import finds the table files whatever the case of their names, and ends with one message:
+// the tables imported with their rows, or that no table file is there.
+TEST_P(TableExchangeWindowBackendTest, TheImportSaysWhichTablesItFound)
+{
+    logIn(QStringLiteral("000"));
+    const struct {
+        const char* name;
+        std::vector<std::pair<QString, QByteArray>> files;
+        const char* kind;
+        QString message;
+        int members;  // BM_KH rows with code 002 afterwards
+    } cases[] = {
+        {"no file", {}, "RadioGroup2_1",
+         QStringLiteral("没有导入任何数据：文件夹“%1”中没有找到数据表文件（例如 BM_SP.dat）。"
+                        "请选择存放导出文件的文件夹，并检查“文件类型”是否选对。")
+             .arg(QDir::toNativeSeparators(dir())),
+         0},
+        {"extensions in upper case, as Windows tools write them",
+         {{"BM_KH.DAT", "BM:text,MC:text\n\"002\",\"张三\"\n"},
+          {"bm_sp.Dat", "BM:text,MC:text\n\"G2\",\"可乐\"\n\"G3\",\"雪碧\"\n"}},
+         "RadioGroup2_1", QStringLiteral("导入成功！\n已导入：BM_SP（2 行）、BM_KH（1 行）。"), 1},
+        {"a workbook kind with only table files of the other kind", {{"BM_KH.DAT", "BM:text,MC:text\n\"002\",\"张三\"\n"}},
+         "RadioGroup2_0",
+         QStringLiteral("没有导入任何数据：文件夹“%1”中没有找到数据表文件（例如 BM_SP.xlsx）。"
+                        "请选择存放导出文件的文件夹，并检查“文件类型”是否选对。")
+             .arg(QDir::toNativeSeparators(dir())),
+         0},
     };
-    const QString employees = folder_.file("out/BM_YG.dat");
-
-    EXPECT_EQ(run("RadioGroup1_2", QStringLiteral("001")),
-              (QStringList{QStringLiteral("导出成功！"),
-                           QStringLiteral("员工资料（BM_YG）含登录密码和权限，只有管理员可以导出，本次没有导出。")}));
-    EXPECT_FALSE(QFile::exists(employees));
-    EXPECT_TRUE(QFile::exists(folder_.file("out/BM_SP.dat")));
-
-    EXPECT_EQ(run("RadioGroup1_2", QStringLiteral("000")), QStringList{QStringLiteral("导出成功！")});
-    ASSERT_TRUE(QFile::exists(employees));
-
-    // The file gives the clerk one right; the table gives him all.
-    const QString all = QStringLiteral("QX-10,11,12,13,14,15,16,17,18,19,20,21,");
-    ctx_.db().execute(QStringLiteral("UPDATE BM_YG SET QXQT = ? WHERE BM = '001'"), {all});
-    auto clerkRights = [&] { return ctx_.db().scalar(QStringLiteral("SELECT QXQT FROM BM_YG WHERE BM = '001'")).toString(); };
-    EXPECT_EQ(run("RadioGroup1_1", QStringLiteral("001")),
-              (QStringList{QStringLiteral("导入成功！"),
-                           QStringLiteral("员工资料（BM_YG）含登录密码和权限，只有管理员可以导入，本次没有导入。")}));
-    EXPECT_EQ(clerkRights(), all);
-    EXPECT_EQ(run("RadioGroup1_1", QStringLiteral("000")), QStringList{QStringLiteral("导入成功！")});
-    EXPECT_EQ(clerkRights(), QStringLiteral("QX-10,"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir()));
+        for (const auto& [name, content] : c.files)
+            writeFile(name, content);
+        db().execute("DELETE FROM BM_KH WHERE BM = '002'");
+        EXPECT_EQ(run("RadioGroup1_0", c.kind), QStringList{c.message});
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_KH WHERE BM = '002'").toInt(), c.members);
+    }
+    EXPECT_EQ(db().scalar("SELECT MC FROM BM_SP WHERE BM = 'G3'").toString(), QStringLiteral("雪碧"));
 }
+
+// Who may do what in the window: the administrator alone imports (not "0001", whose code only
+// begins with his); the export needs right "21" and leaves the cost columns to right "10" and the
+// employee table to the administrator; each run ends with one message.
+TEST_P(TableExchangeWindowBackendTest, TheOperatorsRightsDecideWhatTheWindowMoves)
+{
+    const QString all = QStringLiteral("QX-10,11,12,13,14,15,16,17,18,19,20,21,");
+    for (const auto& [code, qxqt] : {std::pair{"0001", all}, {"001", QStringLiteral("QX-10,21,")},
+                                     {"002", QStringLiteral("QX-21,")}, {"003", QStringLiteral("QX-10,14,")}})
+        db().execute("INSERT INTO BM_YG (BM, MC, DLMC, QXQT) VALUES (?, ?, ?, ?)",
+                     {QLatin1String(code), QLatin1String(code), QLatin1String(code), qxqt});
+    const QString employees = QStringLiteral("员工资料（BM_YG）含登录密码和权限，只有管理员可以导出，本次没有导出。");
+    const QString costs = QStringLiteral("您没有成本查看权，各表的成本价、成本金额、库存金额和毛利列（JJ、CBJJ、KCJE、ML、ZML）没有导出；"
+                                         "用这些文件“导入替换”时，这些列将是空的。");
+    const QString noExport = QStringLiteral("您没有导出权！请管理员在“权限设置”中给您“导出权”后再导出。");
+    const QString noImport = QStringLiteral("导入会改写任何数据（商品价格、会员储值和欠款、库存、权限等），只有管理员可以导入。"
+                                            "请用管理员登录后再导入。本次没有导入任何数据。");
+    const struct {
+        const char* code;
+        QString exportMessage;
+        bool employeesFile;
+        bool costColumn;
+        bool imports;
+    } cases[] = {
+        {"000", QStringLiteral("导出成功！"), true, true, true},
+        {"0001", QStringLiteral("导出成功！\n") + employees, false, true, false},
+        {"001", QStringLiteral("导出成功！\n") + employees, false, true, false},
+        {"002", QStringLiteral("导出成功！\n") + employees + QLatin1Char('\n') + costs, false, false, false},
+        {"003", noExport, false, false, false},
+    };
+    const QString goodsFile = QDir(dir()).filePath("BM_SP.dat");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        QDir(dir()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir()));
+        logIn(QLatin1String(c.code));
+        EXPECT_EQ(run("RadioGroup1_2"), QStringList{c.exportMessage});
+        EXPECT_EQ(QFile::exists(QDir(dir()).filePath("BM_YG.dat")), c.employeesFile);
+        QFile goods(goodsFile);
+        const QByteArray header = goods.open(QIODevice::ReadOnly) ? goods.readLine() : QByteArray();
+        goods.close();
+        EXPECT_EQ(header.contains(",JJ:"), c.costColumn) << header.toStdString();
+
+        // The retail price cut from 8 to 1 by a replacing import.
+        QDir(dir()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir()));
+        writeFile("BM_SP.dat", "BM:text,MC:text,LSJ:decimal(6),JJ:decimal(6)\n\"G1\",\"goods\",1.000000,6.500000\n");
+        EXPECT_EQ(run("RadioGroup1_1"),
+                  QStringList{c.imports ? QStringLiteral("导入成功！\n已导入：BM_SP（1 行）。") : noImport});
+        EXPECT_EQ(retailPrice(), Decimal::fromString(c.imports ? u"1" : u"8"));
+        db().execute("UPDATE BM_SP SET LSJ = ? WHERE BM = 'G1'", {dec("8")});
+    }
+}
+
+// An export onto a full disk names the table's file (not the temporary one it is written under)
+// and says the disk is full; no file is left behind.
+TEST_P(TableExchangeWindowBackendTest, AnExportOntoAFullDiskSaysSo)
+{
+    logIn(QStringLiteral("000"));
+    for (const auto& [kind, extension] : {std::pair{"RadioGroup2_1", ".dat"}, {"RadioGroup2_0", ".xlsx"}}) {
+        SCOPED_TRACE(extension);
+        const QString full = folder.file(QStringLiteral("full%1").arg(QLatin1String(extension)));
+        FullFolder disk(full);
+        if (!disk.mounted())
+            GTEST_SKIP() << "no right to mount a file system";
+        window->findChild<QLineEdit*>("LabeledEdit1")->setText(full);
+        const QString file = QDir(full).filePath(QStringLiteral("BM_SP") + QLatin1String(extension));
+        EXPECT_EQ(run("RadioGroup1_2", kind),
+                  QStringList{QStringLiteral("导出失败！原因：表 BM_SP：磁盘空间已满，文件“%1”没有写入。请释放文件夹“%2”所在磁盘的空间，"
+                                             "或选择另一个磁盘上的文件夹后再试。")
+                                  .arg(file, full)});
+        EXPECT_EQ(QDir(full).entryList(QDir::Files), QStringList{});
+    }
+}
+
+LANXU_BACKENDS(TableExchangeWindowBackendTest);
 
 }  // namespace
 }  // namespace lanxu::test

@@ -1,6 +1,11 @@
 #include "support/full_disk.h"
 
 #include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <cstring>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -136,6 +141,33 @@ FullDisk::~FullDisk()
 {
     fullFolder().clear();
     sqlite3_vfs_register(realVfs(), 1);
+}
+
+FullFolder::FullFolder(const QString& folder) : folder_(QDir(folder).absolutePath())
+{
+    QDir().mkpath(folder_);
+    const QByteArray path = QFile::encodeName(folder_);
+    if (::mount("lanxu-test-full", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") != 0)
+        return;
+    mounted_ = true;
+    // Fill it: the folder takes new names, but no byte more.
+    const int fd = ::open(QFile::encodeName(folder_ + QStringLiteral("/.filler")).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const QByteArray block(4096, 'x');
+    while (::write(fd, block.constData(), std::size_t(block.size())) > 0) {
+    }
+    const QByteArray byte(1, 'x');
+    while (::write(fd, byte.constData(), 1) > 0) {
+    }
+    ::close(fd);
+}
+
+FullFolder::~FullFolder()
+{
+    if (mounted_)
+        ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
 }
 
 }  // namespace lanxu::test

@@ -16,4 +16,20 @@ public:
     FullDisk& operator=(const FullDisk&) = delete;
 };
 
+// A folder on a disk that is full, for the writes that SQLite does not make (files, workbooks):
+// a small file system mounted on the folder and filled, so that every write of file data there
+// fails with ENOSPC as on a real full disk. Mounting needs root; mounted() says whether it was.
+class FullFolder {
+public:
+    explicit FullFolder(const QString& folder);
+    ~FullFolder();
+    FullFolder(const FullFolder&) = delete;
+    FullFolder& operator=(const FullFolder&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+};
+
 }  // namespace lanxu::test

@@ -590,13 +590,14 @@ TEST_F(StartupFaultTest, ADamagedDatabaseBesideASoundCopyNamesTheCopy)
     };
     struct Case {
         const char* what;
-        const char* copy;  // the sound copy beside the database
+        const char* copy;  // the sound copy beside the database; nullptr: none
         std::function<void()> damage;
         bool opens;        // the login goes ahead with a warning (else it is refused)
     };
     const Case cases[] = {
         {"no database any more", "data.db.old", [&] { overwrite(0, 8192); }, false},
         {"damaged pages", "temp.db", [&] { overwrite(-4096 * 8, 4096 * 4); }, true},
+        {"no database any more, no copy beside it", nullptr, [&] { overwrite(0, 8192); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -605,16 +606,29 @@ TEST_F(StartupFaultTest, ADamagedDatabaseBesideASoundCopyNamesTheCopy)
                 ASSERT_TRUE(QFile::remove(folder.file("data/" + f)));
             }
         ASSERT_TRUE(QFile::copy(pristine, file));
-        ASSERT_TRUE(QFile::copy(pristine, folder.file(QStringLiteral("data/") + QLatin1String(c.copy))));
+        if (c.copy) {
+            ASSERT_TRUE(QFile::copy(pristine, folder.file(QStringLiteral("data/") + QLatin1String(c.copy))));
+        }
         c.damage();
         ui.clear();
         auto dialog = openDialog();
         attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
         EXPECT_EQ(dialog->result() == QDialog::Accepted, c.opens) << ui.texts().join('|').toStdString();
         const QString said = ui.texts().join(QLatin1Char('\n'));
-        EXPECT_TRUE(said.contains(QStringLiteral("“%1").arg(QLatin1String(c.copy)))) << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("完好的数据库副本"))) << said.toStdString();
-        EXPECT_TRUE(said.contains(QStringLiteral("复制为“data.db”"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(file)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("已损坏"))) << said.toStdString();
+        if (c.copy) {
+            EXPECT_TRUE(said.contains(QStringLiteral("“%1").arg(QLatin1String(c.copy)))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("完好的数据库副本"))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("复制为“data.db”"))) << said.toStdString();
+        } else {
+            EXPECT_TRUE(said.contains(QStringLiteral(".bak 文件）复制到文件夹“%1”中并改名为“data.db”").arg(folder.file("data"))))
+                << said.toStdString();
+        }
+        // Refused at the login: no word of a command that only a login reaches.
+        if (!c.opens) {
+            EXPECT_FALSE(said.contains(QStringLiteral("请用备份恢复"))) << said.toStdString();
+        }
         dialog.reset();
         ctx.setDb(nullptr);
     }
@@ -700,12 +714,24 @@ protected:
         ASSERT_TRUE(lanxu::test::giveToOrdinaryUser(folder.path()));
     }
     QString data(const char* name) const { return folder.file(QStringLiteral("data/") + QLatin1String(name)); }
-    // A login as the ordinary user through the dialog: "accepted", or the messages shown.
+    // A login as the ordinary user through the dialog: "accepted", or the messages shown. After
+    // a login a save is made, as the operator's first document would; its failure is told.
     QString loginAsOrdinaryUser()
     {
         const auto text = lanxu::test::runAsOrdinaryUser([this] {
             auto dialog = openDialog();
             attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
+            if (ctx.login().OperatorCode == QLatin1String("001")) {
+                try {
+                    db::Transaction tx(ctx.db());
+                    // The child's own code: each login saves a row of its own.
+                    ctx.db().execute("INSERT INTO BM_CK (BM, MC) VALUES (?, 'saved')",
+                                     {QStringLiteral("S%1").arg(QCoreApplication::applicationPid())});
+                    tx.commit();
+                } catch (const std::exception& e) {
+                    ui.message(QStringLiteral("save failed: ") + exceptionText(e), {}, MsgIcon::None, nullptr);
+                }
+            }
             const QString messages = ui.texts().join(QLatin1Char('\n'));
             dialog.reset();
             ctx.setDb(nullptr);
@@ -754,8 +780,10 @@ TEST_F(FilesOfAnotherMode, AReadOnlyDatabaseOrJournalSaysWhatToMendAndWorksOnceM
             ASSERT_TRUE(QFile::setPermissions(readOnly, ownerOnly()));
             const QString mended = loginAsOrdinaryUser();
             EXPECT_TRUE(mended.startsWith(QStringLiteral("accepted"))) << mended.toStdString();
+            EXPECT_FALSE(mended.contains(QStringLiteral("save failed"))) << mended.toStdString();
         } else {
             EXPECT_TRUE(first.startsWith(QStringLiteral("accepted"))) << first.toStdString();
+            EXPECT_FALSE(first.contains(QStringLiteral("save failed"))) << first.toStdString();
         }
         for (const char* journal : {"data.db-shm", "data.db-wal"})
             if (QFileInfo::exists(data(journal))) {
@@ -793,6 +821,34 @@ TEST_F(FilesOfAnotherMode, AReadOnlySettingsFileDoesNotStopTheLogin)
     EXPECT_EQ(after.readAll(), text);
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("Default.ini*")}, QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("Default.ini")});
+}
+
+// After the login, every other write of a settings file that cannot be written (a window's
+// folder, a reminder's date) would say so again: it is said once a run, and the file is left as
+// it was.
+TEST_F(FilesOfAnotherMode, AReadOnlySettingsFileIsSaidOnceARun)
+{
+    const QString ini = settings::filePath();
+    ASSERT_TRUE(QFile::setPermissions(ini, QFile::ReadOwner));
+    QFile before(ini);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray text = before.readAll();
+    const auto shown = lanxu::test::runAsOrdinaryUser([this] {
+        auto dialog = openDialog();
+        attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
+        dialog.reset();
+        // What windows write as they close or run, each through the default error box.
+        guarded(nullptr, [] { settings::write(settings::dc::tlj, QStringLiteral("/srv/exchange")); });
+        guarded(nullptr, [] { settings::writeFlag(settings::dxqf::T_ZD, true); });
+        guarded(nullptr, [] { settings::write({{settings::CZ::BZ, QStringLiteral("22")}, {settings::CZ::TM, QStringLiteral("7")}}); });
+        ctx.setDb(nullptr);
+        return ui.texts().join(QLatin1Char('\n'));
+    });
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->count(ini), 1) << shown->toStdString();
+    QFile after(ini);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), text);
 }
 
 TEST_F(StartupFaultTest, AServerPasswordSealedElsewhereLeavesTheBoxEmpty)
