@@ -284,8 +284,12 @@ void Tskd::customerChosen(const QString& code, const QString& name, const QVaria
 {
     if (!document().canEdit())
         return;
+    const QVariant before = document().partyBalance();
     document().setPartyBalance(balance);
-    partyChosen(code, name);
+    if (!document().setParty(code, name)) {
+        document().setPartyBalance(before);  // the party kept
+        showHeader();
+    }
 }
 
 void Tskd::khxzClicked()

@@ -402,6 +402,8 @@ bool Txsd::bc()
     if (!doc.isOpen())
         return false;
     DBGridEh1->commitEdit();
+    if (!takeTypedParty())
+        return false;
     const db::RecordSet& h = doc.header();
     if (const auto refusal =
             sales::saleSaveRefusal(h.text(0, u"KHBM"), h.text(0, u"KHMC"), doc.lines().rowCount(), mode())) {

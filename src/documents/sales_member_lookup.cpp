@@ -53,6 +53,7 @@ void Txsd::FindKH()
 
 void Txsd::memberFound(const std::optional<sales::MemberRow>& member)
 {
+    ShowKHZH();  // the account as stored now, also for the member the sale already had
     if (member) {
         if (const auto level = sales::priceLevelOfGrade(member->grade))
             setPriceLevel(*level);
