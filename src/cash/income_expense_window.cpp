@@ -7,6 +7,7 @@
 #include "print/recordset_data.h"
 #include "services/caller_tags.h"
 #include "session/app_context.h"
+#include "ui/focus_rules.h"
 #include "ui/grid/data_grid.h"
 
 #include <QApplication>
@@ -224,7 +225,7 @@ void IncomeExpenseWindow::setItem(const QString& name)
 void IncomeExpenseWindow::SpeedButton1Click()
 {
     Edit_ID->setText(doc_->nextNumber());
-    item->setFocus();
+    focusToTypeOver(item);
 }
 
 bool IncomeExpenseWindow::SpeedButton2Click()

@@ -8,6 +8,7 @@
 #include "services/supplier_chooser.h"
 #include "session/app_context.h"
 #include "ui/documents/document_controls.h"
+#include "ui/focus_rules.h"
 #include "ui/grid/data_grid.h"
 
 #include <QCheckBox>
@@ -178,7 +179,7 @@ void SettlementWindow::build()
 void SettlementWindow::partyCodeEntered(const QString& code)
 {
     if (!doc_->enterPartyCode(code))
-        KHBM->setFocus();
+        focusToTypeOver(KHBM);
 }
 
 void SettlementWindow::showHeader()

@@ -7,6 +7,7 @@
 #include "session/app_context.h"
 #include "ui/documents/document_controls.h"
 #include "ui/documents/party_code_box.h"
+#include "ui/focus_rules.h"
 #include "ui/shell/main_window.h"
 
 #include <QCloseEvent>
@@ -238,7 +239,7 @@ void TCZD::KHBMExit(const QString& text)
     case RechargeDocument::Found::One:
         break;
     case RechargeDocument::Found::None:
-        KHBM->setFocus();
+        focusToTypeOver(KHBM);
         break;
     case RechargeDocument::Found::Several:
         showPicker(QStringLiteral("Txzkh"), {QStringLiteral("TCZD"), app().login().DefaultWarehouse, text, this});
@@ -261,7 +262,7 @@ void TCZD::memberChosen(const QString& code, const QString& name, const QVariant
 void TCZD::SpeedButton1Click()
 {
     doc_.newDocument();
-    KHBM->setFocus();
+    focusToTypeOver(KHBM);
 }
 
 bool TCZD::SpeedButton2Click()

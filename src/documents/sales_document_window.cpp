@@ -13,6 +13,7 @@
 #include "services/sales/sales_posting.h"
 #include "session/app_context.h"
 #include "ui/documents/document_columns.h"
+#include "ui/focus_rules.h"
 #include "ui/grid/column_setup.h"
 #include "ui/grid/data_grid.h"
 
@@ -440,7 +441,7 @@ void Txsd::SpeedButton2Click()
     TXXZ->clear();
     TXXZ->addItems(sales::packageNames(app().db()));
     TXXZ->setCurrentIndex(-1);
-    newDocumentFocus()->setFocus();  // again: the member look-up may have moved it
+    focusToTypeOver(newDocumentFocus());  // again: the member look-up may have moved it
 }
 
 QWidget* Txsd::newDocumentFocus()

@@ -417,6 +417,9 @@ TEST_P(ReceiptWindowTest, OnlyAnotherPartyListsItsDocumentsAgainAndAsksFirst)
             button("BitBtn_sh")->click();
             button("BitBtn_fsh")->click();
             ASSERT_EQ(ui.texts(), (QStringList{"审核通过成功！", "取消审核成功！"}));
+            // The party box takes the focus again, its code selected to be typed over.
+            EXPECT_EQ(QApplication::focusWidget(), box("KHBM"));
+            EXPECT_EQ(box("KHBM")->selectedText().toStdString(), c.party);
         }
         const QString number = w->document().number();
         auto storedLines = [&] {

@@ -301,6 +301,38 @@ TEST_P(SalesWindowTest, LeavingTheMemberBoxLooksTheMemberUpAgain)
     }
 }
 
+// With the member first ("开单后刷卡选择客户"), 新增 (button or F1) puts the focus into the
+// member box with the default member's code selected: a card's code typed at once replaces it.
+TEST_P(SalesWindowTest, WithTheMemberFirstASwipeAfterNewReplacesTheDefaultMember)
+{
+    settings::write(settings::xsd::KH_SK, QStringLiteral("T"));
+    for (const char* how : {"新增", "F1"}) {
+        SCOPED_TRACE(how);
+        Txsd* w = open();
+        if (QLatin1String(how) == QLatin1String("F1")) {
+            click(w, "SpeedButton2");
+            enter(w, "G1");
+            click(w, "SpeedButton1");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        } else {
+            click(w, "SpeedButton2");
+        }
+        ASSERT_EQ(QApplication::focusWidget(), edit(w, "KHBM"));
+        ASSERT_EQ(edit(w, "KHBM")->text(), "0001");
+        ui.clear();
+        QTest::keyClicks(QApplication::focusWidget(), "0002");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(" | ").toStdString();
+        enter(w, "G1");
+        click(w, "SpeedButton1");
+        QSqlQuery q = db().exec("SELECT KHBM, KHMC FROM XSD_ZB WHERE ID = ?", {w->document().number()});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), "0002");
+        EXPECT_EQ(q.value(1).toString(), "李二");
+        windows.clear();
+    }
+}
+
 // A member code typed into the box and not left is looked up before the save, the checkout or
 // the approval that follows at once: the member stored, priced and charged is the one the box
 // shows, as when the clerk leaves the box first, in the sales and the sales return windows.

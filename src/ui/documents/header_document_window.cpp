@@ -203,7 +203,7 @@ void HeaderDocumentWindow::SpeedButton2Click()
 {
     fillHandlers();
     document_->newDocument();
-    newDocumentFocus()->setFocus();
+    focusToTypeOver(newDocumentFocus());
 }
 
 bool HeaderDocumentWindow::SpeedButton1Click()
@@ -285,7 +285,9 @@ void HeaderDocumentWindow::placeFocusAfter(const Before& before)
     QWidget* now = keyHolderIn(this);
     for (QWidget* w : {next, now, before.focus.data(), newDocumentFocus(), static_cast<QWidget*>(newButton)}) {
         if (takesTabFocus(this, w)) {
-            if (w != now)
+            if (w != now && (w == next || w == newDocumentFocus()))
+                focusToTypeOver(w);
+            else if (w != now)
                 w->setFocus(Qt::OtherFocusReason);
             return;
         }
