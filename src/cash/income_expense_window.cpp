@@ -8,6 +8,7 @@
 #include "services/caller_tags.h"
 #include "session/app_context.h"
 #include "ui/bound_box.h"
+#include "ui/focus_rules.h"
 #include "ui/grid/data_grid.h"
 #include "ui/date_edit.h"
 
@@ -230,7 +231,7 @@ void IncomeExpenseWindow::setItem(const QString& name)
 void IncomeExpenseWindow::SpeedButton1Click()
 {
     Edit_ID->setText(doc_->nextNumber());
-    item->setFocus();
+    focusToTypeOver(item);
 }
 
 bool IncomeExpenseWindow::SpeedButton2Click()

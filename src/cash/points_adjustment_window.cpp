@@ -4,6 +4,7 @@
 #include "cash/window_keys.h"
 #include "session/app_context.h"
 #include "ui/date_edit.h"
+#include "ui/focus_rules.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -133,7 +134,6 @@ void TJFXG::SpeedButton1Click()
         return;
     adjustment_.start();
     Edit_ID->setText(adjustment_.number());
-    X_ZJF->setFocus();
     RQ->setDate(ui().today());
     KHBM->setText(adjustment_.memberCode());
     KHMC->setText(adjustment_.memberName());
@@ -142,6 +142,7 @@ void TJFXG::SpeedButton1Click()
     DXJF->setText(pointsText(old.redeemed));
     SYJF->setText(pointsText(old.remaining));
     showBoxes({ZJF->text(), DXJF->text(), SYJF->text()});
+    focusToTypeOver(X_ZJF);  // the new total typed over the old one
 }
 
 PointsBoxes TJFXG::boxes() const

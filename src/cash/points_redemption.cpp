@@ -8,6 +8,7 @@
 #include "session/app_context.h"
 #include "session/edition.h"
 #include "ui/documents/document_columns.h"
+#include "ui/focus_rules.h"
 #include "ui/grid/data_grid.h"
 
 #include <QGridLayout>
@@ -144,7 +145,7 @@ void TDXJFD::partyCodeEntered(const QString& code)
         ui().message(QStringLiteral("您所输入的编码不存在！"), login::applicationTitle());
         setParty(QString(), QString());
         TYE->clear();
-        KHBM->setFocus();
+        focusToTypeOver(KHBM);
         return;
     }
     if (rows.size() > 1) {

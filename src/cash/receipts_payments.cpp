@@ -43,6 +43,8 @@ SettlementDocument::SettlementDocument(db::Database& db, const SettlementSpec& s
 {
     connect(&lines_, &db::RecordSet::valueChanged, this, &SettlementDocument::lineValueChanged);
     connect(&lines_, &db::RecordSet::rowRemoved, this, [this] {
+        if (!computing_)
+            linesAsListed_ = false;
         unsaved_ = true;
         recomputeAmounts();
     });
@@ -69,6 +71,7 @@ void SettlementDocument::load(const QString& number)
     if (spec_.storedValue && !header_.text(0, spec_.partyCode).isEmpty())
         balance_ = db_.scalar(QStringLiteral("SELECT ZHYE FROM BM_KH WHERE BM = ?"), {header_.text(0, spec_.partyCode)});
     loaded();
+    linesAsListed_ = lines_.rowCount() == 0;
     emit amountsChanged();
 }
 
@@ -87,10 +90,15 @@ bool SettlementDocument::enterPartyCode(const QString& code)
     if (q.next()) {
         const QString found = q.value(q.record().indexOf(QStringLiteral("BM"))).toString();
         const QString name = q.value(q.record().indexOf(QStringLiteral("MC"))).toString();
+        const QVariant before = balance_;
         if (spec_.storedValue)
             balance_ = q.value(q.record().indexOf(QStringLiteral("ZHYE")));
         q.finish();
-        return setParty(found, name);
+        if (setParty(found, name))
+            return true;
+        balance_ = before;
+        emit documentChanged();
+        return false;
     }
     q.finish();
     plainMessage(QStringLiteral("您所输入的编码不存在！"));
@@ -107,9 +115,18 @@ bool SettlementDocument::setParty(const QString& code, const QString& name)
 {
     if (!canEdit())
         return false;
+    const QString current = header_.text(0, spec_.partyCode);
+    const bool changes = current.isEmpty() || current.compare(code, Qt::CaseInsensitive) != 0;
+    if (changes && !linesAsListed_ && lines_.rowCount() > 0 &&
+        ui().ask(QStringLiteral("更换往来单位将重新列出单据，当前明细中的修改将丢失，是否继续？"), Hint, MsgIcon::Question,
+                 Buttons::YesNo, Answer::No) != Answer::Yes) {
+        emit documentChanged();  // the box shows the party kept
+        return false;
+    }
     header_.setValue(0, spec_.partyCode, code);
     header_.setValue(0, spec_.partyName, name);
-    FillQK();
+    if (changes)
+        FillQK();
     emit documentChanged();
     return true;
 }
@@ -145,6 +162,7 @@ void SettlementDocument::FillQK()
         }
     }
     computing_ = false;
+    linesAsListed_ = true;
     unsaved_ = true;
     recomputeAmounts();
 }
@@ -178,6 +196,7 @@ void SettlementDocument::lineValueChanged(int, int column)
 {
     if (computing_)
         return;
+    linesAsListed_ = false;
     unsaved_ = true;
     if (named(lines_.columnNames().value(column), "BCSK"))
         recomputeAmounts();

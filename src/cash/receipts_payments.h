@@ -39,10 +39,13 @@ public:
     void load(const QString& number) override;
     void close() override;
 
-    // The party code box was left with a text: the party of that exact code, else
-    // "您所输入的编码不存在！" and the party cleared. True when found.
+    // The party code box was left with a text, edited or not: the party of that exact code
+    // (setParty, with its balance read again), else "您所输入的编码不存在！" and the party
+    // cleared. True when the document took the party.
     bool enterPartyCode(const QString& code);
-    // A party chosen (look-up or picker): code and name, then FillQK. False when approved.
+    // A party chosen (look-up or picker): code and name. Only a change of party lists its open
+    // documents again (FillQK); over lines that are not just the list of the party (amounts
+    // typed, lines stored) it asks first. False when approved or the clerk kept the lines.
     bool setParty(const QString& code, const QString& name);
     // The customer's stored-value balance ZHYE as read with the party (TYE); null when none.
     QVariant partyBalance() const { return balance_; }
@@ -85,6 +88,9 @@ private:
     const SettlementSpec& spec_;
     QVariant balance_;
     bool useBalance_ = false;
+    // The lines are the party's open documents as FillQK listed them (or none): a change of
+    // party may replace them without asking.
+    bool linesAsListed_ = true;
 };
 
 }  // namespace lanxu::cash

@@ -8,6 +8,7 @@
 #include "services/supplier_chooser.h"
 #include "session/app_context.h"
 #include "ui/documents/document_controls.h"
+#include "ui/focus_rules.h"
 #include "ui/grid/data_grid.h"
 
 #include <QCheckBox>
@@ -177,7 +178,7 @@ void SettlementWindow::build()
 void SettlementWindow::partyCodeEntered(const QString& code)
 {
     if (!doc_->enterPartyCode(code))
-        KHBM->setFocus();
+        focusToTypeOver(KHBM);
 }
 
 void SettlementWindow::showHeader()
@@ -283,8 +284,12 @@ void Tskd::customerChosen(const QString& code, const QString& name, const QVaria
 {
     if (!document().canEdit())
         return;
+    const QVariant before = document().partyBalance();
     document().setPartyBalance(balance);
-    partyChosen(code, name);
+    if (!document().setParty(code, name)) {
+        document().setPartyBalance(before);  // the party kept
+        showHeader();
+    }
 }
 
 void Tskd::khxzClicked()

@@ -81,13 +81,13 @@ QString RechargeDocument::newDocument()
     return number;
 }
 
-RechargeDocument::Found RechargeDocument::lookUpMember(const QString& text)
+RechargeDocument::Found RechargeDocument::lookUpMember(const QString& text, bool exact)
 {
     if (!isOpen() || approved_)
         return Found::None;
     const LoginState& login = app().login();
     const QList<sales::MemberRow> rows =
-        sales::findMembers(db_, text, false, login.MembersByWarehouse == QStringLiteral("T"), login.DefaultWarehouse);
+        sales::findMembers(db_, text, exact, login.MembersByWarehouse == QStringLiteral("T"), login.DefaultWarehouse);
     if (rows.size() > 1)
         return Found::Several;
     if (rows.isEmpty()) {

@@ -43,9 +43,11 @@ public:
 
     // The member look-up of the code box: "999" exactly, any other text anywhere in code, card
     // number, name, initials or phone (of the operator's warehouse when members are kept per
-    // warehouse). One row: it is taken. None: "您所输入的编码不存在！" and the member cleared.
+    // warehouse); 'exact': the code only (the member the document holds, read again). One
+    // row: it is taken, with its balance and points as stored now. None: "您所输入的编码不存在！"
+    // and the member cleared.
     enum class Found { None, One, Several };
-    Found lookUpMember(const QString& text);
+    Found lookUpMember(const QString& text, bool exact = false);
     // A member chosen (look-up or picker); false when approved. Balance and points are shown.
     bool setMember(const QString& code, const QString& name, const QVariant& balance, const QVariant& points);
     QVariant memberBalance() const { return balance_; }

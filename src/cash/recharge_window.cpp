@@ -7,6 +7,8 @@
 #include "session/app_context.h"
 #include "ui/bound_box.h"
 #include "ui/documents/document_controls.h"
+#include "ui/documents/party_code_box.h"
+#include "ui/focus_rules.h"
 #include "ui/shell/main_window.h"
 #include "ui/date_edit.h"
 
@@ -162,7 +164,11 @@ void TCZD::build()
             doc_.setHeader(u"RQ", d);
     });
     connect(DBMemo1, &QLineEdit::textEdited, this, [this](const QString& t) { doc_.setHeader(u"BZ", t); });
-    connect(KHBM, &QLineEdit::editingFinished, this, [this] { guarded(this, [this] { KHBMExit(); }); });
+    PartyCodeBox::Handlers memberCode;
+    memberCode.documentCode = [this] { return doc_.isOpen() ? doc_.header().text(0, u"KHBM") : QString(); };
+    memberCode.lookUp = [this](const QString& code) { guarded(this, [&] { KHBMExit(code); }); };
+    memberCode.active = [this] { return !showing_ && doc_.isOpen() && !doc_.isApproved(); };
+    memberBox_ = new PartyCodeBox(KHBM, std::move(memberCode));
     connect(xmxz, &QPushButton::clicked, this, [this] { guarded(this, [this] { xmxzClick(); }); });
     connect(SRD_JE, &QLineEdit::textEdited, this, [this] { amountEdited(SRD_JE, "JE"); });
     connect(ZS_JE, &QLineEdit::textEdited, this, [this] { amountEdited(ZS_JE, "ZS"); });
@@ -228,19 +234,14 @@ void TCZD::openNumber(const QString& number)
     Edit_ID->setText(number);
 }
 
-void TCZD::KHBMExit()
+void TCZD::KHBMExit(const QString& text)
 {
-    if (showing_ || !KHBM->isModified())
-        return;
-    KHBM->setModified(false);
-    const QString text = KHBM->text().trimmed();
-    if (text.isEmpty() || !doc_.isOpen() || doc_.isApproved())
-        return;
-    switch (doc_.lookUpMember(text)) {
+    const bool same = PartyCodeBox::sameCode(text, doc_.header().text(0, u"KHBM"));
+    switch (doc_.lookUpMember(text, same)) {
     case RechargeDocument::Found::One:
         break;
     case RechargeDocument::Found::None:
-        KHBM->setFocus();
+        focusToTypeOver(KHBM);
         break;
     case RechargeDocument::Found::Several:
         showPicker(QStringLiteral("Txzkh"), {QStringLiteral("TCZD"), app().login().DefaultWarehouse, text, this});
@@ -263,12 +264,12 @@ void TCZD::memberChosen(const QString& code, const QString& name, const QVariant
 void TCZD::SpeedButton1Click()
 {
     doc_.newDocument();
-    KHBM->setFocus();
+    focusToTypeOver(KHBM);
 }
 
 bool TCZD::SpeedButton2Click()
 {
-    return doc_.save();
+    return memberBox_->takeTyped() && doc_.save();
 }
 
 void TCZD::SpeedButton6Click()
@@ -288,7 +289,7 @@ void TCZD::SpeedButton5Click()
     print::DocumentPrint job;
     job.code = QStringLiteral("czd");
     job.title = windowTitle();
-    job.save = [this] { return doc_.save(); };
+    job.save = [this] { return SpeedButton2Click(); };
     print::RecordSetData header(doc_.header());
     job.data.addDataSet(QStringLiteral("CZD_ZB"), header);
     job.table = &header;
@@ -299,6 +300,8 @@ void TCZD::SpeedButton5Click()
 
 void TCZD::BitBtn1Click()
 {
+    if (!memberBox_->takeTyped())
+        return;
     doc_.approve();
 }
 

@@ -10,6 +10,10 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
+namespace lanxu {
+class PartyCodeBox;
+}
+
 namespace lanxu::cash {
 
 class TCZD : public ChildWindow {
@@ -44,10 +48,13 @@ private:
     void build();
     void showDocument();
     void amountEdited(QLineEdit* box, const char* column);
-    void KHBMExit();
+    // The member code box left, edited or not (or a code typed before a save or an
+    // approval): the member looked up again, balance and points read anew.
+    void KHBMExit(const QString& code);
 
     RechargeDocument doc_;
     bool showing_ = false;
+    PartyCodeBox* memberBox_ = nullptr;
 
     QLineEdit* Edit_ID = nullptr;
     QDateEdit* RQ = nullptr;

@@ -6,6 +6,7 @@
 #include "session/edition.h"
 #include "session/rights.h"
 #include "ui/grid/column_setup.h"
+#include "ui/focus_rules.h"
 #include "ui/grid/data_grid.h"
 
 #include <QLineEdit>
@@ -37,7 +38,7 @@ QList<sales::MemberRow> MemberGoodsWindow::searchMembers(const QString& code)
     if (members.isEmpty()) {
         ui().message(QStringLiteral("您所输入的编码不存在！"), login::applicationTitle(), MsgIcon::None, this);
         setParty(QString(), QString());
-        KHBM->setFocus();
+        focusToTypeOver(KHBM);
     }
     return members;
 }

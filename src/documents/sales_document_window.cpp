@@ -13,6 +13,7 @@
 #include "services/sales/sales_posting.h"
 #include "session/app_context.h"
 #include "ui/documents/document_columns.h"
+#include "ui/focus_rules.h"
 #include "ui/grid/column_setup.h"
 #include "ui/grid/data_grid.h"
 
@@ -402,6 +403,8 @@ bool Txsd::bc()
     if (!doc.isOpen())
         return false;
     DBGridEh1->commitEdit();
+    if (!takeTypedParty())
+        return false;
     const db::RecordSet& h = doc.header();
     if (const auto refusal =
             sales::saleSaveRefusal(h.text(0, u"KHBM"), h.text(0, u"KHMC"), doc.lines().rowCount(), mode())) {
@@ -438,7 +441,7 @@ void Txsd::SpeedButton2Click()
     TXXZ->clear();
     TXXZ->addItems(sales::packageNames(app().db()));
     TXXZ->setCurrentIndex(-1);
-    newDocumentFocus()->setFocus();  // again: the member look-up may have moved it
+    focusToTypeOver(newDocumentFocus());  // again: the member look-up may have moved it
 }
 
 QWidget* Txsd::newDocumentFocus()

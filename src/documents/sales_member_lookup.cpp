@@ -7,6 +7,7 @@
 #include "services/caller_tags.h"
 #include "services/sales/sales_line_rows.h"
 #include "session/app_context.h"
+#include "ui/focus_rules.h"
 #include "ui/grid/data_grid.h"
 
 #include <QLineEdit>
@@ -53,6 +54,7 @@ void Txsd::FindKH()
 
 void Txsd::memberFound(const std::optional<sales::MemberRow>& member)
 {
+    ShowKHZH();  // the account as stored now, also for the member the sale already had
     if (member) {
         if (const auto level = sales::priceLevelOfGrade(member->grade))
             setPriceLevel(*level);
@@ -64,7 +66,7 @@ void Txsd::memberFound(const std::optional<sales::MemberRow>& member)
         QPalette p = KHMC->palette();
         p.setColor(QPalette::Base, palette().color(QPalette::HighlightedText));
         KHMC->setPalette(p);
-        KHMC->setFocus();
+        focusToTypeOver(KHMC);  // the walk-in customer's name is typed over
         setPriceLevel(0);
     } else {
         KHMC->setPalette(QPalette());

@@ -4,6 +4,7 @@
 #include "devices/cash_drawer.h"
 #include "maintenance/system_settings.h"
 #include "session/app_context.h"
+#include "ui/focus_rules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -248,7 +249,7 @@ bool TBMSZ::JFExit()
         return true;
     ui().message(QStringLiteral("请输入1至10000之间的整数！"), QStringLiteral("提示"), MsgIcon::Warning, this);
     JF->setText(QStringLiteral("1"));
-    QTimer::singleShot(0, JF, [box = JF] { box->setFocus(); });
+    QTimer::singleShot(0, JF, [box = JF] { focusToTypeOver(box); });
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "services/caller_tags.h"
 #include "services/sql_console_hook.h"
 #include "session/app_context.h"
+#include "ui/focus_rules.h"
 #include "ui/shell/main_window_setup.h"
 
 #include <QCloseEvent>
@@ -238,7 +239,7 @@ void TBM_GSXX::XJFExit()
         return;
     ui().message(PointsRuleText, QStringLiteral("提示"), MsgIcon::Warning, this);
     XJF->setText(QStringLiteral("1"));
-    XJF->setFocus();
+    focusToTypeOver(XJF);
 }
 
 void TBM_GSXX::pictureClick()

@@ -8,6 +8,7 @@
 #include "messaging/birthday_rule.h"
 #include "messaging/bulk_messaging_window.h"
 #include "session/app_context.h"
+#include "ui/focus_rules.h"
 #include "ui/grid/data_grid.h"
 
 #include <QCloseEvent>
@@ -51,7 +52,7 @@ bool checkDaysBox(QLineEdit* box, int max)
     if (n < 1 || n > max) {
         ui().message(QStringLiteral("输入天数有误！\n") + range, Hint, MsgIcon::Warning, box->window());
         box->setText(QStringLiteral("1"));
-        box->setFocus();
+        focusToTypeOver(box);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "ui/focus_rules.h"
 
+#include <QLineEdit>
 #include <QWidget>
 
 namespace lanxu {
@@ -25,6 +26,13 @@ QWidget* nextTabControl(const QWidget* area, QWidget* from, bool forward)
         if (takesTabFocus(area, w))
             return w;
     }
+}
+
+void focusToTypeOver(QWidget* w)
+{
+    w->setFocus(Qt::OtherFocusReason);
+    if (auto* box = qobject_cast<QLineEdit*>(w); box && !box->isReadOnly())
+        box->selectAll();
 }
 
 }  // namespace lanxu

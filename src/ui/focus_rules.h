@@ -18,4 +18,7 @@ bool takesTabFocus(const QWidget* area, const QWidget* w);
 // focus chain, under takesTabFocus; null when there is none.
 QWidget* nextTabControl(const QWidget* area, QWidget* from, bool forward = true);
 
+// Puts the focus into 'w' for the clerk to type over, as Tab does: a text box's text selected.
+void focusToTypeOver(QWidget* w);
+
 }  // namespace lanxu

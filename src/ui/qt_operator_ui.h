@@ -15,8 +15,9 @@ void placeAboveProgramWindows(QWidget& dialog);
 
 // Makes the Qt message boxes, dialogs and clock the default operator interface.
 void installQtOperatorUi();
-// Installs both Qt implementations (operator interface, print preview and printer) and the busy
-// cursor shown while a statement waits for a locked database file.
+// Installs both Qt implementations (operator interface, print preview and printer), the busy
+// cursor shown while a statement waits for a locked database file and the hot keys that press
+// their buttons at once.
 void installQtInterfaces();
 
 }  // namespace lanxu

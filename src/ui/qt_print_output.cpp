@@ -5,6 +5,7 @@
 #include "base/operator_ui.h"
 #include "db/database.h"
 #include "print/page_painter.h"
+#include "ui/hot_keys.h"
 #include "ui/print/print_preview.h"
 
 #include <QGuiApplication>
@@ -46,6 +47,7 @@ public:
 void installQtInterfaces()
 {
     installQtOperatorUi();
+    installImmediateHotKeys();
     // A statement waiting for another program's lock on the database file shows a busy cursor.
     // The cursor is the windows' thread's own: a wait on another thread's connection shows none.
     db::Database::setBusyHook([](bool waiting) {

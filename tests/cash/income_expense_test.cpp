@@ -4,10 +4,13 @@
 #include "cash/income_expense_window.h"
 #include "services/caller_tags.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
 #include <QSqlQuery>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 using namespace lanxu;
 using namespace lanxu::cash;
@@ -258,6 +261,60 @@ TEST_P(IncomeExpenseTest, EachPickerListsItsKindFiltersAndWritesIntoTheWindowOfI
     }
     callerTags("Txz_xm").set("srd", {});
     callerTags("Txz_xm").set("zcd", {});
+}
+
+// Alt+A ("新增[&A]") with the item, Tab and the amount typed at once: they reach the new
+// document (the hot key acts before the next key) and the document saved before keeps its own.
+TEST_P(IncomeExpenseTest, KeysTypedRightAfterAltAReachTheNewDocument)
+{
+    struct Case {
+        const char* window;
+        std::function<IncomeExpenseWindow*()> open;
+        const char* table;
+    };
+    const Case cases[] = {
+        {"income", [] { return new TSRD(nullptr); }, "SRD_ZB"},
+        {"expense", [] { return new TZCD(nullptr); }, "ZCD_ZB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        std::unique_ptr<IncomeExpenseWindow> w(c.open());
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        activate(w.get());
+        click(w.get(), "SpeedButton1");
+        enterInto(w->item, "房租");
+        enterInto(w->amount, "8");
+        ui.clear();
+        click(w.get(), "SpeedButton2");
+        ASSERT_EQ(ui.texts(), QStringList{"保存成功！"});
+        const QString first = w->Edit_ID->text();
+
+        auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), k, m);
+        };
+        key(Qt::Key_A, Qt::AltModifier);
+        for (const char* ch = "abc"; *ch; ++ch)
+            QTest::keyClick(QApplication::focusWidget(), *ch);
+        key(Qt::Key_Tab);
+        for (const char* ch = "1.5"; *ch; ++ch)
+            QTest::keyClick(QApplication::focusWidget(), *ch);
+        // A click that Qt delays while it shows the press lands now.
+        auto* add = w->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"));
+        EXPECT_TRUE(QTest::qWaitFor([add] { return !add->isDown(); }));
+        ASSERT_NE(w->Edit_ID->text(), first);
+
+        ui.clear();
+        click(w.get(), "SpeedButton2");
+        EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
+        auto stored = [&](const QString& id) {
+            QSqlQuery q = db().exec(QStringLiteral("SELECT XM, JE FROM %1 WHERE ID = ?").arg(QLatin1String(c.table)), {id});
+            return q.next() ? q.value(0).toString().toStdString() + " " + number(q.value(1)) : std::string("missing");
+        };
+        EXPECT_EQ(stored(w->Edit_ID->text()), "abc 1.5");
+        EXPECT_EQ(stored(first), "房租 8");
+        ui.answers = {Answer::Yes};
+        w->close();
+    }
 }
 
 LANXU_BACKENDS(IncomeExpenseTest);

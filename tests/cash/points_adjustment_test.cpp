@@ -111,6 +111,7 @@ TEST_P(PointsAdjustmentTest, ConfirmingWritesTheRecordAndTheMemberAndKeepsTheLev
     EXPECT_EQ(w->SYJF->text(), "300");
     EXPECT_EQ(w->X_SYJF->text(), "300");
     EXPECT_TRUE(w->X_ZJF->hasFocus());
+    EXPECT_EQ(w->X_ZJF->selectedText(), "500") << "the total is typed over";
 
     typeInto(w->X_ZJF, "600");
     QTest::keyClick(w->X_ZJF, Qt::Key_Return);

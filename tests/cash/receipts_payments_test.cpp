@@ -9,8 +9,10 @@
 #include "support/backend_fixture.h"
 #include "support/recording_print_output.h"
 #include "support/purchase_shop.h"
+#include "support/document_windows.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -204,6 +206,15 @@ TEST_P(SettlementTest, AnotherCustomerOnAStoredReceiptReplacesItsLines)
     reopened.load(number);
     EXPECT_FALSE(reopened.isNew());
     EXPECT_EQ(listed(reopened), (QStringList{"销售出库单 S1 100 100", "销售退货单 R1 -30 -30"}));
+    // The stored lines give way only when the clerk says so.
+    ui.clear();
+    ui.answers = {Answer::No};
+    EXPECT_FALSE(reopened.enterPartyCode("C2"));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.last()->kind, test::Shown::Question);
+    EXPECT_EQ(reopened.header().text(0, u"KHBM"), "C1");
+    EXPECT_EQ(listed(reopened), (QStringList{"销售出库单 S1 100 100", "销售退货单 R1 -30 -30"}));
+    ui.answers = {Answer::Yes};
     ASSERT_TRUE(reopened.enterPartyCode("C2"));
     EXPECT_EQ(listed(reopened), QStringList{"销售出库单 S2 25 25"});
     ASSERT_TRUE(reopened.save());
@@ -354,7 +365,9 @@ TEST_P(ReceiptWindowTest, AClerkTakesAReceiptFromTheBalance)
     EXPECT_EQ(ui.texts().last(), "取消审核成功！");
     EXPECT_EQ(customer(), "0 100");
 
-    // The picker's hand-back on the cancelled receipt: another customer's documents only.
+    // The picker's hand-back on the cancelled receipt: another customer's documents only, once
+    // the clerk agreed to drop the stored lines.
+    ui.answers = {Answer::Yes};
     PickerCall asked;
     const PickerShow previous = setPickerShow("Txzkh", [&](const PickerCall& call) {
         asked = call;
@@ -367,6 +380,91 @@ TEST_P(ReceiptWindowTest, AClerkTakesAReceiptFromTheBalance)
     EXPECT_EQ(asked.warehouse, "01");
     EXPECT_EQ(listed(w->document()), QStringList{"销售出库单 S2 25 25"});
     EXPECT_EQ(box("CS")->text(), "25.00");
+}
+
+// The party box entered and left unchanged keeps the lines and the amounts typed (a receipt
+// being filled in; a payment whose approval was cancelled); another party asks before its
+// documents replace them, and No keeps them with the party.
+TEST_P(ReceiptWindowTest, OnlyAnotherPartyListsItsDocumentsAgainAndAsksFirst)
+{
+    struct Case {
+        bool receipt;
+        const char* party;
+        const char* other;
+        bool approveFirst;
+        QStringList typed;  // the lines after 5 typed into the first line's amount
+        const char* amount;
+        QStringList others;
+    };
+    goodsDocument("RKD_ZB", "SF", "GHSBM", "P1", "S1", "390.91", "T");
+    goodsDocument("THD_ZB", "SS", "GHSBM", "T1", "S1", "4.2", "T");
+    db().execute("INSERT INTO BM_GHS (BM, MC, LJJE, ZHQK) VALUES ('S2', '二号供货商', 0, 0)");
+    goodsDocument("RKD_ZB", "SF", "GHSBM", "P2", "S2", "9", "T");
+    const Case cases[] = {
+        {true, "C1", "C2", false, {"销售出库单 S1 100 5", "销售退货单 R1 -30 -30"}, "-25.00", {"销售出库单 S2 25 25"}},
+        {false, "S1", "S2", true, {"采购入库单 P1 390.91 5", "采购退货单 T1 -4.2 -4.2"}, "0.80", {"采购入库单 P2 9 9"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.party);
+        SettlementWindow* w = c.receipt ? static_cast<SettlementWindow*>(open<Tskd>()) : open<Tfkd>();
+        auto* grid = w->findChild<grid::DataGrid*>("DBGridEh1");
+        button("SpeedButton2")->click();
+        type("KHBM", c.party);
+        test::keyIntoCell(w, 0, "BCSK", "5");
+        ASSERT_EQ(listed(w->document()).join(" | ").toStdString(), c.typed.join(" | ").toStdString());
+        if (c.approveFirst) {
+            ui.clear();
+            button("BitBtn_sh")->click();
+            button("BitBtn_fsh")->click();
+            ASSERT_EQ(ui.texts(), (QStringList{"审核通过成功！", "取消审核成功！"}));
+            // The party box takes the focus again, its code selected to be typed over.
+            EXPECT_EQ(QApplication::focusWidget(), box("KHBM"));
+            EXPECT_EQ(box("KHBM")->selectedText().toStdString(), c.party);
+        }
+        const QString number = w->document().number();
+        auto storedLines = [&] {
+            QSqlQuery q = db().exec(QStringLiteral("SELECT DJ_ID, BCSK FROM %1 WHERE ID = ? ORDER BY DJ_ID")
+                                        .arg(c.receipt ? "SKD_MX" : "FKD_MX"),
+                                    {number});
+            QStringList out;
+            while (q.next())
+                out << q.value(0).toString() + " " + Decimal::fromVariant(q.value(1), 2).normalized().toString();
+            return out;
+        };
+
+        // Into the party box and out to the grid, by the mouse: nothing changes, nothing asked.
+        ui.clear();
+        QTest::mouseClick(box("KHBM"), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), box("KHBM"));
+        QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(" | ").toStdString();
+        EXPECT_EQ(listed(w->document()).join(" | ").toStdString(), c.typed.join(" | ").toStdString());
+        EXPECT_EQ(box("SS")->text().toStdString(), c.amount);
+        // Left by Tab and by Enter alike.
+        type("KHBM", c.party);
+        EXPECT_EQ(listed(w->document()).join(" | ").toStdString(), c.typed.join(" | ").toStdString());
+        ui.clear();
+        button("SpeedButton1")->click();
+        EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
+        EXPECT_EQ(storedLines().size(), 2);
+        EXPECT_TRUE(storedLines().contains(c.typed[0].section(' ', 1, 1) + " 5")) << storedLines().join(", ").toStdString();
+
+        // Another party: asked first; No keeps party and lines.
+        ui.clear();
+        ui.answers = {Answer::No};
+        type("KHBM", c.other);
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.last()->kind, test::Shown::Question);
+        EXPECT_EQ(box("KHBM")->text().toStdString(), c.party);
+        EXPECT_EQ(listed(w->document()).join(" | ").toStdString(), c.typed.join(" | ").toStdString());
+        ui.clear();
+        ui.answers = {Answer::Yes};
+        type("KHBM", c.other);
+        EXPECT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(listed(w->document()).join(" | ").toStdString(), c.others.join(" | ").toStdString());
+        EXPECT_EQ(box("KHBM")->text().toStdString(), c.other);
+        window.reset();
+    }
 }
 
 TEST_P(ReceiptWindowTest, ThePaymentWindowHasNoStoredValue)

@@ -6,6 +6,7 @@
 #include "documents/checkout_dialog.h"
 #include "documents/purchase_documents.h"
 #include "documents/sales_document_window.h"
+#include "documents/sales_return_window.h"
 #include "support/document_window_test.h"
 #include "support/qt_message_guard.h"
 #include "ui/grid/data_grid.h"
@@ -20,6 +21,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 using namespace lanxu;
 using namespace lanxu::documents;
@@ -29,7 +31,9 @@ namespace {
 
 // A clerk's steps, separated by blanks: "@1.ZK" clicks the cell of line 1 (0-based) in column
 // ZK; "!nbDelete" clicks the button of that name; "<Enter>", "<Tab>", "<Backtab>", "<F1>" ...
-// "<F12>" press a key; "<slow>" waits longer than a double click takes; "checkout:F5" or
+// "<F12>" press a key; "<Alt+A>" presses a button's hot key; "<settle>" waits until no button
+// shows a press (a click Qt delays while it shows one lands then); "<slow>" waits longer than a
+// double click takes; "checkout:F5" or
 // "checkout:F4" is the key the clerk presses in every checkout that opens from then on (cash is
 // chosen first; F4 until told); "?focus=TXMXZ" expects the focus on that control ("DBGridEh1"
 // for the grid's cells, "editor" for an open cell editor), "?checkouts=1" the checkouts opened
@@ -64,6 +68,16 @@ struct Clerk {
                 EXPECT_EQ(checkouts, step.mid(11).toInt()) << "at " << step.toStdString() << " of " << steps.toStdString();
             } else if (keys.contains(step)) {
                 press(keys.value(step));
+            } else if (step.startsWith(QLatin1String("<Alt+"))) {
+                QWidget* target = keyTarget();
+                ASSERT_NE(target, nullptr) << "no widget has the focus";
+                QTest::keyClick(target, Qt::Key(step.at(5).unicode()), Qt::AltModifier);
+                QCoreApplication::processEvents();
+            } else if (step == QLatin1String("<settle>")) {
+                const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    return std::none_of(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->isDown(); });
+                })) << "a button stays pressed";
             } else if (step == QLatin1String("<slow>")) {
                 QTest::qWait(QApplication::doubleClickInterval() + 100);
             } else {
@@ -342,6 +356,18 @@ TEST_P(DocumentKeyboardTest, WhatTheClerkTypesIntoAPurchaseReturnLineIsStored)
          "@2.DJ 1.5 @2.SL 4 <Enter> @0.SL 2 @1.SL",
          "2.DJ=1.5 2.SL=4 2.JE=6 0.SL=2 0.JE=10"},
     });
+}
+
+// A scanner's code typed right after Alt+A ("新增[&A]") goes into the new document, in every
+// goods document window: the hot key acts before the next key, as F1 does in the sales window.
+TEST_P(DocumentKeyboardTest, KeysTypedRightAfterAHotKeyReachTheNewDocument)
+{
+    const char* steps = "!SpeedButton1 <Alt+A> B2 <Enter> <settle>";
+    const char* stored = "lines=1 0.SPBM=B2";
+    runCases<Trkd>({{"purchase receipt", steps, stored}});
+    runCases<Tthd>({{"purchase return", steps, stored}});
+    runCases<Txsd>({{"sale", steps, stored}});
+    runCases<Txtd>({{"sales return", steps, stored}});
 }
 
 // The receipt by keyboard: Tab to "审核通过" and Enter approves; after each operation the focus

@@ -2,6 +2,7 @@
 // checkout and approval.
 
 #include "base/settings.h"
+#include "documents/checkout_dialog.h"
 #include "documents/sales_document_window.h"
 #include "documents/sales_return_window.h"
 #include "services/caller_tags.h"
@@ -353,6 +354,127 @@ TEST_P(SalesWindowTest, AnEmptyLevelPriceSellsAtTheRetailPrice)
             EXPECT_EQ(stored.join(" | ").toStdString(), expected.join(" | ").toStdString());
             windows.clear();
         }
+    }
+}
+
+// With the member first ("开单后刷卡选择客户"), 新增 (button or F1) puts the focus into the
+// member box with the default member's code selected: a card's code typed at once replaces it.
+TEST_P(SalesWindowTest, WithTheMemberFirstASwipeAfterNewReplacesTheDefaultMember)
+{
+    settings::write(settings::xsd::KH_SK, QStringLiteral("T"));
+    for (const char* how : {"新增", "F1"}) {
+        SCOPED_TRACE(how);
+        Txsd* w = open();
+        if (QLatin1String(how) == QLatin1String("F1")) {
+            click(w, "SpeedButton2");
+            enter(w, "G1");
+            click(w, "SpeedButton1");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        } else {
+            click(w, "SpeedButton2");
+        }
+        ASSERT_EQ(QApplication::focusWidget(), edit(w, "KHBM"));
+        ASSERT_EQ(edit(w, "KHBM")->text(), "0001");
+        ui.clear();
+        QTest::keyClicks(QApplication::focusWidget(), "0002");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(" | ").toStdString();
+        enter(w, "G1");
+        click(w, "SpeedButton1");
+        QSqlQuery q = db().exec("SELECT KHBM, KHMC FROM XSD_ZB WHERE ID = ?", {w->document().number()});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), "0002");
+        EXPECT_EQ(q.value(1).toString(), "李二");
+        windows.clear();
+    }
+}
+
+// A member code typed into the box and not left is looked up before the save, the checkout or
+// the approval that follows at once: the member stored, priced and charged is the one the box
+// shows, as when the clerk leaves the box first, in the sales and the sales return windows.
+TEST_P(SalesWindowTest, AMemberCodeTypedAndNotLeftIsTheMemberStoredAndCharged)
+{
+    enum class Then { SaveButton, F5, CheckoutButton, ApproveButton };
+    struct Case {
+        const char* path;
+        bool sale;
+        Then then;
+        const char* stored;
+    };
+    // 0002 buys at 原价 (3.33); the line keeps 0001's lower discount 0.9 (the sale's DJ stays
+    // at 2.7 until the clerk changes it; the return reprices to 3).
+    const Case cases[] = {
+        {"sale, 保存", true, Then::SaveButton, "0002 李二 F 2.7, 3.33, 0, 0 | box 0002"},
+        {"sale, F5", true, Then::F5, "0002 李二 T 2.7, 3.33, 0, 2.7 | box 0002"},
+        {"sale, 结账", true, Then::CheckoutButton, "0002 李二 T 2.7, 3.33, 0, 2.7 | box 0002"},
+        {"return, 保存", false, Then::SaveButton, "0002 李二 F 3, 3.33, 0, 0 | box 0002"},
+        {"return, F5", false, Then::F5, "0002 李二 T 3, 3.33, 0, -3 | box 0002"},
+        {"return, 审核通过", false, Then::ApproveButton, "0002 李二 T 3, 3.33, 0, -3 | box 0002"},
+    };
+    // What a run stored: "KHBM KHMC SH ZJE, the line's ZQDJ, LJXF of 0001, of 0002", and the
+    // box afterwards.
+    auto run = [this](const Case& c, bool leaveFirst) {
+        GoodsDocumentWindow* w = c.sale ? static_cast<GoodsDocumentWindow*>(DocumentWindowTest::open<Txsd>())
+                                        : static_cast<GoodsDocumentWindow*>(DocumentWindowTest::open<Txtd>());
+        click(w, "SpeedButton2");
+        enter(w, "G1");
+        EXPECT_EQ(w->document().header().text(0, u"KHBM"), "0001");
+        QLineEdit* code = edit(w, "KHBM");
+        QTest::mouseClick(code, Qt::LeftButton);
+        code->setFocus();
+        QTest::keyClick(code, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(code, "0002");
+        if (leaveFirst)
+            QTest::keyClick(code, Qt::Key_Tab);
+        // The checkout confirms the whole amount in cash.
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<TXSDJZ*>(QApplication::activeModalWidget())) {
+                dialog->RadioButton1->setChecked(true);
+                dialog->BitBtn1Click();
+                if (dialog->isVisible())
+                    dialog->reject();
+            }
+        });
+        ui.clear();
+        switch (c.then) {
+        case Then::SaveButton:
+            QTest::mouseClick(w->findChild<QAbstractButton*>("SpeedButton1"), Qt::LeftButton);
+            break;
+        case Then::F5:
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+            break;
+        case Then::CheckoutButton:
+            QTest::mouseClick(w->findChild<QAbstractButton*>("BitBtn2"), Qt::LeftButton);
+            break;
+        case Then::ApproveButton:
+            QTest::mouseClick(w->findChild<QAbstractButton*>("BitBtn_sh"), Qt::LeftButton);
+            break;
+        }
+        QCoreApplication::processEvents();
+        const QString number = w->document().number();
+        QSqlQuery q = db().exec(QStringLiteral("SELECT KHBM, KHMC, SH, ZJE FROM %1 WHERE ID = ?")
+                                    .arg(c.sale ? "XSD_ZB" : "XTD_ZB"),
+                                {number});
+        QString out = q.next() ? q.value(0).toString() + " " + q.value(1).toString() + " " + q.value(2).toString() +
+                                     " " + Decimal::fromVariant(q.value(3), 2).normalized().toString()
+                               : QStringLiteral("missing");
+        q.finish();
+        const QVariant price = db().scalar(
+            QStringLiteral("SELECT ZQDJ FROM %1 WHERE ID = ?").arg(c.sale ? "XSD_MX" : "XTD_MX"), {number});
+        out += ", " + Decimal::fromVariant(price, 2).normalized().toString();
+        for (const char* member : {"0001", "0002"})
+            out += ", " + Decimal::fromVariant(db().scalar("SELECT LJXF FROM BM_KH WHERE BM = ?", {member}), 2)
+                              .normalized()
+                              .toString();
+        out += " | box " + code->text();
+        windows.clear();
+        db().execute("UPDATE BM_KH SET LJXF = 0, ZJF = 0, SYJF = 0, ZHQK = 0");
+        return out.toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(run(c, true), c.stored) << "the box left first";
+        EXPECT_EQ(run(c, false), c.stored) << ui.texts().join(" | ").toStdString();
     }
 }
 

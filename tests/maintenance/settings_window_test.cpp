@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -148,6 +149,8 @@ TEST_F(SettingsWindowTest, PointsBoxAcceptsOneToTenThousandOnly)
         EXPECT_EQ(ui_.texts().size(), c.kept ? 0 : 1) << c.typed;
         if (!c.kept) {
             EXPECT_EQ(ui_.texts().value(0), QStringLiteral("请输入1至10000之间的整数！"));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(JF->selectedText(), QStringLiteral("1")) << "put back to be typed over: " << c.typed;
         }
     }
 }

@@ -108,6 +108,7 @@ TEST_P(CompanyRecordTest, TheWindowChecksCodesRulesAndFolders)
     w->XJFExit();
     EXPECT_EQ(ui.texts(), QStringList{PointsRuleText});
     EXPECT_EQ(w->XJF->text(), "1");
+    EXPECT_EQ(w->XJF->selectedText(), "1") << "put back to be typed over";
 
     ui.fileNames = {"/srv/bak", "/elsewhere/pictures/shop.jpg"};
     w->folderClick();

@@ -253,6 +253,7 @@ TEST_P(ReminderTest, ChurnListsMembersWhoseLastPurchaseDayIsBeforeTheSpan)
     QTest::keyClicks(days, QStringLiteral("1001"));
     EXPECT_EQ(ui.texts().last(), QStringLiteral("输入天数有误！\n请输入1至1000之间的整数！"));
     EXPECT_EQ(days->text(), QStringLiteral("1"));
+    EXPECT_EQ(days->selectedText(), QStringLiteral("1")) << "put back to be typed over";
     w.findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))->click();
     EXPECT_EQ(codes(w.members()), (QStringList{"a", "b"}));
 

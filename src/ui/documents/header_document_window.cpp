@@ -6,6 +6,7 @@
 #include "session/app_context.h"
 #include "ui/bound_box.h"
 #include "ui/documents/document_controls.h"
+#include "ui/documents/party_code_box.h"
 #include "ui/focus_rules.h"
 #include "ui/grid/data_grid.h"
 #include "ui/date_edit.h"
@@ -60,6 +61,20 @@ void HeaderDocumentWindow::createHeaderBoxes()
     DBDateTimeEditEh2->setDisplayFormat("yyyy-MM-dd");
     KHBM = namedEdit(this, "KHBM");
     limitToColumn(KHBM, document_->kind().headerTable, document_->kind().partyCode);
+    PartyCodeBox::Handlers party;
+    party.documentCode = [this] {
+        const QString& column = document_->kind().partyCode;
+        return document_->isOpen() && !column.isEmpty() ? document_->header().text(0, column) : QString();
+    };
+    party.lookUp = [this](const QString& code) { guarded(this, [&] { partyCodeEntered(code); }); };
+    party.emptied = [this] {
+        guarded(this, [this] {  // the box is the document's: emptied, the party code is gone
+            if (!document_->setHeader(document_->kind().partyCode, QVariant()))
+                showHeader();
+        });
+    };
+    party.active = [this] { return !showing_; };
+    partyBox_ = new PartyCodeBox(KHBM, std::move(party));
     khxz = namedButton(this, "khxz", "...");
     khxz->setFixedWidth(28);
     KHMC = namedEdit(this, "KHMC", true);
@@ -99,19 +114,9 @@ void HeaderDocumentWindow::wireControls()
     connect(BitBtn_fsh, &QPushButton::clicked, this, [this] { runAction([this] { BitBtn_fshClick(); }); });
 }
 
-void HeaderDocumentWindow::KHBMExit()
+bool HeaderDocumentWindow::takeTypedParty()
 {
-    if (showing_)
-        return;
-    const QString code = KHBM->text().trimmed();
-    if (!code.isEmpty())
-        guarded(this, [&] { partyCodeEntered(code); });
-    else if (KHBM->isModified() && !document_->kind().partyCode.isEmpty())
-        guarded(this, [this] {  // the box is the document's: emptied, the party code is gone
-            if (!document_->setHeader(document_->kind().partyCode, QVariant()))
-                showHeader();
-        });
-    KHBM->setModified(false);
+    return partyBox_->takeTyped();
 }
 
 void HeaderDocumentWindow::filterKeys()
@@ -201,13 +206,13 @@ void HeaderDocumentWindow::SpeedButton2Click()
 {
     fillHandlers();
     document_->newDocument();
-    newDocumentFocus()->setFocus();
+    focusToTypeOver(newDocumentFocus());
 }
 
 bool HeaderDocumentWindow::SpeedButton1Click()
 {
     DBGridEh1->commitEdit();
-    if (!document_->save())
+    if (!takeTypedParty() || !document_->save())
         return false;
     ui().message(QStringLiteral("保存成功！"), QStringLiteral("提示"), savedIcon_);
     return true;
@@ -228,7 +233,7 @@ void HeaderDocumentWindow::printDocument(std::function<bool()> save, bool variab
     print::DocumentPrint job;
     job.code = printCode_;
     job.title = caption_;
-    job.save = std::move(save);
+    job.save = [this, save = std::move(save)] { return takeTypedParty() && save(); };
     print::RecordSetData header(document_->header());
     print::RecordSetData lines(document_->lines());
     job.data.addDataSet(document_->kind().headerTable, header);
@@ -243,6 +248,8 @@ void HeaderDocumentWindow::printDocument(std::function<bool()> save, bool variab
 void HeaderDocumentWindow::BitBtn_shClick()
 {
     DBGridEh1->commitEdit();
+    if (!takeTypedParty())
+        return;
     document_->approve(PostingOperation::Approve);
 }
 
@@ -281,7 +288,9 @@ void HeaderDocumentWindow::placeFocusAfter(const Before& before)
     QWidget* now = keyHolderIn(this);
     for (QWidget* w : {next, now, before.focus.data(), newDocumentFocus(), static_cast<QWidget*>(newButton)}) {
         if (takesTabFocus(this, w)) {
-            if (w != now)
+            if (w != now && (w == next || w == newDocumentFocus()))
+                focusToTypeOver(w);
+            else if (w != now)
                 w->setFocus(Qt::OtherFocusReason);
             return;
         }
@@ -311,13 +320,6 @@ bool HeaderDocumentWindow::focusNextPrevChild(bool next)
 
 bool HeaderDocumentWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // The party code box is left for another control (not for another window: a picker or a
-    // message opened from the box leaves it in place).
-    if (watched == KHBM && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            KHBMExit();
-    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* w = qobject_cast<QWidget*>(watched);

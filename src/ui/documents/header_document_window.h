@@ -31,6 +31,7 @@ class RecordSetModel;
 namespace grid {
 class DataGrid;
 }
+class PartyCodeBox;
 
 class HeaderDocumentWindow : public ChildWindow {
     Q_OBJECT
@@ -80,8 +81,12 @@ protected:
     // Enter moves to the next box: installs the key filter on every control but the grid.
     void filterKeys();
 
-    // KHBM was left with a non-empty text (KHBMExit).
+    // KHBM was left with a non-empty text, edited or not, or a save, checkout or
+    // approval found a code typed there and not yet looked up.
     virtual void partyCodeEntered(const QString& code);
+    // Before a save, a checkout or an approval: a code typed into KHBM and not yet left is
+    // looked up first. False when it named no party (the operation stops).
+    bool takeTypedParty();
     // The party picker button "...".
     virtual void khxzClicked();
     // Shows the document's header: showHeaderBoxes(), then the kind's boxes.
@@ -137,9 +142,9 @@ protected:
 
 private:
     void Edit_idChange();
-    // KHBM left for another control of the window, edited or not: a code is looked up
-    // (partyCodeEntered); a box the clerk emptied empties the party code.
-    void KHBMExit();
+    // The rule of KHBM: looked up on leaving it (partyCodeEntered); a box the clerk emptied
+    // empties the party code.
+    PartyCodeBox* partyBox_ = nullptr;
 
     QString caption_;
     QString printCode_;
