@@ -459,6 +459,13 @@ void numberEachPackageAlone(Database& db, const SeedOptions&)
     db.execScript(packageNumbering(db.dialect()));
 }
 
+// Version 15: a line of a goods document no longer waits for its header; an approval holds the
+// document's approval lock instead, and a line written meanwhile queues its document.
+void shareApprovalLocks(Database& db, const SeedOptions&)
+{
+    db.execScript(ledgerQueueTriggers(db.dialect()));
+}
+
 using Step = std::function<void(Database&, const SeedOptions&)>;
 
 // Step n brings the database from version n - 1 to version n. Append only.
@@ -492,6 +499,8 @@ const std::vector<Step>& steps()
         holdQueuedDocuments,
         // 14: BM_TX.XH numbered per package, one writer at a time.
         numberEachPackageAlone,
+        // 15: the queue's line triggers share the approval lock instead of locking the header.
+        shareApprovalLocks,
     };
     return list;
 }
