@@ -459,8 +459,9 @@ void numberEachPackageAlone(Database& db, const SeedOptions&)
     db.execScript(packageNumbering(db.dialect()));
 }
 
-// Version 15: a line of a goods document no longer waits for its header; an approval holds the
-// document's approval lock instead, and a line written meanwhile queues its document.
+// Version 15: a line of a goods document takes the key share of its header, not a share, so it
+// no longer waits for a header being written; an approval locks its header for update, and a
+// line written meanwhile queues its document.
 void shareApprovalLocks(Database& db, const SeedOptions&)
 {
     db.execScript(ledgerQueueTriggers(db.dialect()));
@@ -499,7 +500,7 @@ const std::vector<Step>& steps()
         holdQueuedDocuments,
         // 14: BM_TX.XH numbered per package, one writer at a time.
         numberEachPackageAlone,
-        // 15: the queue's line triggers share the approval lock instead of locking the header.
+        // 15: the queue's line triggers take the key share of the header; approvals lock it for update.
         shareApprovalLocks,
     };
     return list;

@@ -376,15 +376,6 @@ void redateMovementLedger(Database& db, QStringView headerTable, const QString& 
 
 namespace {
 
-// First key of a document's approval lock (PostgreSQL); the second is the hash of kind and number.
-constexpr int ApprovalLockKey = 61106;
-
-// The two keys of the approval lock of the document of 'kind' whose number is the SQL text 'id'.
-QString approvalLockKey(const QString& kind, const QString& id)
-{
-    return QStringLiteral("%1, hashtext('%2' || %3)").arg(ApprovalLockKey).arg(kind, id);
-}
-
 // "OLD.c IS NOT NEW.c OR ..." over the columns of 'table' among 'columns'.
 QString anyChanged(const QString& table, std::initializer_list<const char*> columns, Dialect dialect)
 {
@@ -418,26 +409,29 @@ QStringList ledgerQueueTriggers(Dialect dialect)
         auto document = [&](const char* row) {
             return insert.arg(LedgerQueueTable, QStringLiteral("VALUES ('%1', %2.ID)").arg(kind, QLatin1String(row)));
         };
-        // On PostgreSQL an approval being written holds its document's approval lock (taken by the
-        // posting before it changes the header, by the header's trigger otherwise), which a line
-        // shares until its transaction ends. A line that finds the lock taken queues its document
-        // whatever its approval shows, without waiting: the approval reads the lines once they
-        // are committed, or the queue takes them after it. No line waits for its header, so two
-        // writers of one document wait for each other's rows only, never in a circle.
+        // On PostgreSQL an approval being written locks its header for update (the posting before
+        // it changes the header, the header's trigger otherwise); a line takes the key share of its
+        // header, which an update of other columns leaves alone, until its transaction ends. A
+        // line that finds the header locked for an approval queues its document whatever its
+        // approval shows, without waiting: the approval reads the lines once they are committed,
+        // or the queue takes them after it. No line waits for its header, so two writers of one
+        // document wait for each other's rows only, never in a circle.
         auto approvedDocument = [&](const char* row) {
             const QString approved = insert.arg(
                 LedgerQueueTable,
                 QStringLiteral("SELECT '%1', z.ID FROM %2 z WHERE z.ID = %3.ID AND z.SH = 'T'").arg(kind, header, QLatin1String(row)));
             if (!pg)
                 return approved;
-            return QStringLiteral("IF NOT pg_try_advisory_xact_lock_shared(%1) THEN %2 ELSE %3 END IF;")
-                .arg(approvalLockKey(kind, QLatin1String(row) + QStringLiteral(".ID")), document(row), approved);
+            return QStringLiteral("PERFORM 1 FROM %1 z WHERE z.ID = %2.ID FOR KEY SHARE SKIP LOCKED; "
+                                  "IF FOUND THEN %3 ELSIF EXISTS (SELECT 1 FROM %1 z WHERE z.ID = %2.ID) THEN %4 END IF;")
+                .arg(header, QLatin1String(row), approved, document(row));
         };
-        // The header's trigger takes the approval lock of a document being approved.
+        // The header's trigger locks the header of a document being approved for update: it waits
+        // for the lines being written.
         const QString approving =
             QStringLiteral("IF TG_OP = 'UPDATE' THEN IF NEW.SH = 'T' AND OLD.SH IS DISTINCT FROM 'T' THEN "
-                           "PERFORM pg_advisory_xact_lock(%1); END IF; END IF; ")
-                .arg(approvalLockKey(kind, QStringLiteral("NEW.ID")));
+                           "PERFORM 1 FROM %1 z WHERE z.ID = NEW.ID FOR UPDATE; END IF; END IF; ")
+                .arg(header);
         struct Trigger {
             QString table;
             const char* event;
@@ -568,8 +562,7 @@ void lockDocumentApproval(Database& db, QStringView headerTable, const QString& 
     const QString kind = ledgerKind(headerTable);
     if (!db.isPostgres() || !ledgerKinds().contains(kind))
         return;
-    db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(approvalLockKey(kind, QStringLiteral("CAST(? AS VARCHAR)"))),
-            {id});
+    db.exec(QStringLiteral("SELECT 1 FROM %1 WHERE ID = ? FOR UPDATE").arg(kind + QStringLiteral("_ZB")), {id});
 }
 
 int catchUpMovementLedger(Database& db)

@@ -144,9 +144,9 @@ QStringList ledgerQueueTriggers(Dialect dialect);
 // documents taken.
 int catchUpMovementLedger(Database& db);
 
-// The posting that approves a document takes its approval lock first, before it changes the
-// header (PostgreSQL; inside the posting's transaction): a line written meanwhile then queues
-// the document instead of waiting for the header the posting holds.
+// The posting that approves a document locks its header for update first, before it changes
+// it (PostgreSQL; inside the posting's transaction): it waits for the lines being written, and a
+// line written meanwhile queues the document instead of waiting for the posting.
 void lockDocumentApproval(Database& db, QStringView headerTable, const QString& id);
 
 // The posting of a document writes its ledger rows afresh in the current transaction: the

@@ -751,14 +751,14 @@ struct WritersOfOneDocument {
     const char* what;
     bool approved;                        // the document is approved first
     std::vector<const char*> first;       // the first workstation, before the other
-    const char* other;                    // the other's statement; empty: its posting approves
+    std::vector<const char*> other;       // the other's statements, one transaction; none: its posting approves
     std::vector<const char*> then;        // the first workstation again
 };
 
 const WritersOfOneDocument HeaderThenLine = {
     "the header, then a line beside it, then that line", true,
     {"UPDATE XSD_ZB SET BZ = 'a' WHERE ID = '{ID}'"},
-    "UPDATE XSD_MX SET SL = 4 WHERE ID = '{ID}' AND DJXH = 1",
+    {"UPDATE XSD_MX SET SL = 4 WHERE ID = '{ID}' AND DJXH = 1"},
     {"UPDATE XSD_MX SET SL = SL + 1 WHERE ID = '{ID}' AND DJXH = 1"}};
 
 class WritersOfOneDocumentTest : public MovementLedger {
@@ -777,10 +777,15 @@ protected:
             db::Transaction tx(*first);
             for (const char* sql : c.first)
                 first->execute(statement(sql));
-            const QString other = *c.other ? statement(c.other) : QString();
+            QStringList other;
+            for (const char* sql : c.other)
+                other << statement(sql);
             test::OtherWorkstation beside(env, [other, id](db::Database& on) {
                 if (!other.isEmpty()) {
-                    on.execute(other);
+                    db::Transaction tx(on);
+                    for (const QString& sql : other)
+                        on.execute(sql);
+                    tx.commit();
                     return;
                 }
                 const PostingResult r = postDocument(on, "001", *findPostingKind(u"XSD"), id,
@@ -811,18 +816,22 @@ TEST_P(WritersOfOneDocumentTest, TwoWritersOfOneDocumentWaitWithoutADeadlock)
         HeaderThenLine,
         {"a line, then the header beside it, then the header", true,
          {"UPDATE XSD_MX SET SL = 4 WHERE ID = '{ID}' AND DJXH = 1"},
-         "UPDATE XSD_ZB SET BZ = 'b' WHERE ID = '{ID}'",
+         {"UPDATE XSD_ZB SET BZ = 'b' WHERE ID = '{ID}'"},
          {"UPDATE XSD_ZB SET BZ = 'a' WHERE ID = '{ID}'"}},
         {"a line, then the posting's approval beside it, then the header", false,
-         {"UPDATE XSD_MX SET SL = 4 WHERE ID = '{ID}' AND DJXH = 1"}, "",
+         {"UPDATE XSD_MX SET SL = 4 WHERE ID = '{ID}' AND DJXH = 1"}, {},
          {"UPDATE XSD_ZB SET BZ = 'a' WHERE ID = '{ID}'"}},
         {"the header, then the posting's approval beside it, then a line", false,
-         {"UPDATE XSD_ZB SET BZ = 'a' WHERE ID = '{ID}'"}, "",
+         {"UPDATE XSD_ZB SET BZ = 'a' WHERE ID = '{ID}'"}, {},
          {"UPDATE XSD_MX SET SL = 4 WHERE ID = '{ID}' AND DJXH = 1"}},
         {"a line, then an approval by hand beside it, then another line", false,
          {"UPDATE XSD_MX SET SL = 4 WHERE ID = '{ID}' AND DJXH = 1"},
-         "UPDATE XSD_ZB SET SH = 'T' WHERE ID = '{ID}'",
+         {"UPDATE XSD_ZB SET SH = 'T' WHERE ID = '{ID}'"},
          {"UPDATE XSD_MX SET SL = 5 WHERE ID = '{ID}' AND DJXH = 2"}},
+        {"a line of each workstation, then the header of each", true,
+         {"UPDATE XSD_MX SET SL = 4 WHERE ID = '{ID}' AND DJXH = 1"},
+         {"UPDATE XSD_MX SET SL = 6 WHERE ID = '{ID}' AND DJXH = 2", "UPDATE XSD_ZB SET BZ = 'b' WHERE ID = '{ID}'"},
+         {"UPDATE XSD_ZB SET BZ = 'a' WHERE ID = '{ID}'"}},
     };
     int n = 0;
     for (const WritersOfOneDocument& c : cases) {
