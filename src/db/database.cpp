@@ -312,6 +312,10 @@ QString faultText(Dialect dialect, const QString& place, const QString& nativeCo
         first = QStringLiteral("数据库服务器“%1”的磁盘空间已满。请通知管理员释放磁盘空间后再试。").arg(place);
     } else if (nativeCode == QLatin1String("25006")) {
         first = QStringLiteral("数据库服务器“%1”只允许读取，无法保存。请通知管理员检查服务器。").arg(place);
+    } else if (nativeCode == QLatin1String("55P03")) {
+        first = QStringLiteral("数据库服务器“%1”上要修改的数据正被另一个工作站占用，本次操作未完成。请稍后再试。").arg(place);
+    } else if (nativeCode == QLatin1String("40P01")) {
+        first = QStringLiteral("与另一个工作站同时修改了数据库服务器“%1”上的相同数据，本次操作未完成。请再试一次。").arg(place);
     } else if (nativeCode.startsWith(QLatin1String("XX"))) {
         first = QStringLiteral("数据库服务器“%1”的数据已损坏。请通知管理员用备份恢复。").arg(place);
     }
@@ -331,6 +335,16 @@ bool DbError::isBusy() const
     bool ok = false;
     const int code = nativeCode_.toInt(&ok) & 0xFF;
     return ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
+}
+
+bool DbError::isLockTimeout() const
+{
+    return isBusy() || nativeCode_ == QLatin1String("55P03");
+}
+
+bool DbError::isDeadlock() const
+{
+    return nativeCode_ == QLatin1String("40P01");
 }
 
 bool DbError::isDiskFull() const
@@ -373,6 +387,14 @@ void Database::setBusyHook(std::function<void(bool)> hook)
 void Database::setBusyTimeout(int milliseconds)
 {
     busyTimeoutMs_ = std::max(0, milliseconds);
+    if (dialect_ == Dialect::PostgreSQL && isOpen())
+        applyLockTimeout();
+}
+
+void Database::applyLockTimeout()
+{
+    // SET takes no parameters; the number is this connection's own setting.
+    exec(QStringLiteral("SET lock_timeout = %1").arg(busyTimeoutMs_));
 }
 
 int Database::onBusy(void* self, int count)
@@ -451,6 +473,8 @@ void Database::setUpConnection()
         // would take longer than running it.
         if (scalar(QStringLiteral("SHOW server_version_num")).toInt() >= 110000)
             exec(QStringLiteral("SET jit = off"));
+        // A statement waits for another workstation's lock as long as SQLite waits for the file.
+        applyLockTimeout();
         return;
     }
     installBusyHandler();

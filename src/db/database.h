@@ -30,6 +30,11 @@ public:
     bool isDuplicateKey() const;
     // The database is busy: another program holds the write lock of the SQLite file.
     bool isBusy() const;
+    // A wait for another workstation's lock ran out: SQLite's busy time-out, PostgreSQL's
+    // lock time-out.
+    bool isLockTimeout() const;
+    // PostgreSQL ended the statement to break a deadlock with another transaction.
+    bool isDeadlock() const;
     // The disk (of the SQLite file, or of the server) is full.
     bool isDiskFull() const;
     // The SQLite file is damaged or no database.
@@ -138,8 +143,9 @@ public:
     // one that cannot be written. Empty when the database is sound (and in network mode).
     QString healthProblem();
 
-    // How long a statement waits for another program's write lock (SQLite) before it fails
-    // with the "locked" message.
+    // How long a statement waits for another program's lock before it fails with the "locked"
+    // message: SQLite's write lock of the file, PostgreSQL's locks of rows and tables (its
+    // lock_timeout, set on every connection). About 10 s; tests shorten it.
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const { return busyTimeoutMs_; }
     // Called with true when a statement starts waiting for another program's lock and with false
@@ -150,6 +156,8 @@ private:
     friend class Transaction;
     Database(Dialect d, QString name, QString filePath, QString place);
     void installBusyHandler();
+    // PostgreSQL: lock_timeout of the session from busyTimeoutMs_.
+    void applyLockTimeout();
     static int onBusy(void* self, int count);
     void endBusyWait();
     // Ends the busy wait of a statement when it goes out of scope.

@@ -472,6 +472,14 @@ void widenCommissionRate(Database& db, const SeedOptions&)
     rebuildSqliteTable(db, *goods);
 }
 
+// Version 16: a line of a goods document takes the key share of its header, not a share, so it
+// no longer waits for a header being written; an approval locks its header for update, and a
+// line written meanwhile queues its document.
+void shareApprovalLocks(Database& db, const SeedOptions&)
+{
+    db.execScript(ledgerQueueTriggers(db.dialect()));
+}
+
 using Step = std::function<void(Database&, const SeedOptions&)>;
 
 // Step n brings the database from version n - 1 to version n. Append only.
@@ -507,6 +515,8 @@ const std::vector<Step>& steps()
         numberEachPackageAlone,
         // 15: BM_SP.TJE with four decimals.
         widenCommissionRate,
+        // 16: the queue's line triggers take the key share of the header; approvals lock it for update.
+        shareApprovalLocks,
     };
     return list;
 }

@@ -2,6 +2,7 @@
 
 #include "db/schema.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 namespace lanxu::db {
@@ -157,11 +158,18 @@ bool feedsMovementLedger(QStringView table)
 
 void rebuildMovementLedger(Database& db)
 {
+    // The queue is emptied first: what the documents hold now is read after it, so an entry goes
+    // only when its change is read. A document another workstation queues meanwhile (on
+    // PostgreSQL each statement below reads what is committed when it starts) stays queued for
+    // the next catch-up. The entries are taken in key order, as a catch-up takes them.
+    db.execute(db.isPostgres() ? QStringLiteral("DELETE FROM %1 WHERE (DJLX, ID) IN "
+                                                "(SELECT DJLX, ID FROM %1 ORDER BY DJLX, ID FOR UPDATE)")
+                                     .arg(LedgerQueueTable)
+                               : QStringLiteral("DELETE FROM %1").arg(LedgerQueueTable));
     db.execute(QStringLiteral("DELETE FROM %1").arg(MovementLedgerTable));
     for (const QString& select : ledgerRowsFromDocuments(db.dialect()))
         db.execute(QStringLiteral("INSERT INTO %1 (%2) %3").arg(MovementLedgerTable, LedgerColumns, select));
     rebuildLedgerTotals(db);
-    db.execute(QStringLiteral("DELETE FROM %1").arg(LedgerQueueTable));
 }
 
 namespace {
@@ -397,19 +405,33 @@ QStringList ledgerQueueTriggers(Dialect dialect)
         // (SQLite writes one transaction at a time.)
         const QString insert = pg ? QStringLiteral("INSERT INTO %1 (DJLX, ID) %2 ON CONFLICT (DJLX, ID) DO UPDATE SET ZT = NULL;")
                                   : QStringLiteral("INSERT OR IGNORE INTO %1 (DJLX, ID) %2;");
-        // The document of a header row, and the approved document of a line row. On PostgreSQL a
-        // line first takes a share of its header, so that an approval being written meanwhile is
-        // waited for and seen.
+        // The document of a header row, and the approved document of a line row.
         auto document = [&](const char* row) {
             return insert.arg(LedgerQueueTable, QStringLiteral("VALUES ('%1', %2.ID)").arg(kind, QLatin1String(row)));
         };
+        // On PostgreSQL an approval being written locks its header for update (the posting before
+        // it changes the header, the header's trigger otherwise); a line takes the key share of its
+        // header, which an update of other columns leaves alone, until its transaction ends. A
+        // line that finds the header locked for an approval queues its document whatever its
+        // approval shows, without waiting: the approval reads the lines once they are committed,
+        // or the queue takes them after it. No line waits for its header, so two writers of one
+        // document wait for each other's rows only, never in a circle.
         auto approvedDocument = [&](const char* row) {
-            const QString lock = pg ? QStringLiteral("PERFORM 1 FROM %1 z WHERE z.ID = %2.ID FOR SHARE; ")
-                                          .arg(header, QLatin1String(row))
-                                    : QString();
-            return lock + insert.arg(LedgerQueueTable, QStringLiteral("SELECT '%1', z.ID FROM %2 z WHERE z.ID = %3.ID AND z.SH = 'T'")
-                                                           .arg(kind, header, QLatin1String(row)));
+            const QString approved = insert.arg(
+                LedgerQueueTable,
+                QStringLiteral("SELECT '%1', z.ID FROM %2 z WHERE z.ID = %3.ID AND z.SH = 'T'").arg(kind, header, QLatin1String(row)));
+            if (!pg)
+                return approved;
+            return QStringLiteral("PERFORM 1 FROM %1 z WHERE z.ID = %2.ID FOR KEY SHARE SKIP LOCKED; "
+                                  "IF FOUND THEN %3 ELSIF EXISTS (SELECT 1 FROM %1 z WHERE z.ID = %2.ID) THEN %4 END IF;")
+                .arg(header, QLatin1String(row), approved, document(row));
         };
+        // The header's trigger locks the header of a document being approved for update: it waits
+        // for the lines being written.
+        const QString approving =
+            QStringLiteral("IF TG_OP = 'UPDATE' THEN IF NEW.SH = 'T' AND OLD.SH IS DISTINCT FROM 'T' THEN "
+                           "PERFORM 1 FROM %1 z WHERE z.ID = NEW.ID FOR UPDATE; END IF; END IF; ")
+                .arg(header);
         struct Trigger {
             QString table;
             const char* event;
@@ -430,9 +452,9 @@ QStringList ledgerQueueTriggers(Dialect dialect)
             for (const QString& table : {header, lines}) {
                 auto row = [&](const char* name) { return table == header ? document(name) : approvedDocument(name); };
                 out << QStringLiteral("CREATE OR REPLACE FUNCTION %1_%2() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                                      "IF TG_OP <> 'INSERT' THEN %3 END IF; IF TG_OP <> 'DELETE' THEN %4 END IF; "
+                                      "%5IF TG_OP <> 'INSERT' THEN %3 END IF; IF TG_OP <> 'DELETE' THEN %4 END IF; "
                                       "RETURN NULL; END $$")
-                           .arg(LedgerQueueTable, table, row("OLD"), row("NEW"));
+                           .arg(LedgerQueueTable, table, row("OLD"), row("NEW"), table == header ? approving : QString());
             }
         }
         for (const Trigger& t : triggers) {
@@ -448,10 +470,65 @@ QStringList ledgerQueueTriggers(Dialect dialect)
     return out;
 }
 
-int catchUpMovementLedger(Database& db)
+namespace {
+
+// What the operator calls the documents of a ledger kind.
+QString ledgerKindName(const QString& kind)
 {
-    if (!db.scalar(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(LedgerQueueTable)).isValid())
-        return 0;
+    static const std::vector<std::pair<const char*, const char*>> names = {
+        {"RKD", "采购入库单"}, {"THD", "采购退货单"}, {"XSD", "销售出库单"},
+        {"XTD", "销售退货单"}, {"PDD", "盘点单"},     {"DBD", "调拨单"},
+    };
+    for (const auto& [code, name] : names)
+        if (kind == QLatin1String(code))
+            return QString::fromUtf8(name);
+    return kind;
+}
+
+// PostgreSQL: the kinds of the queued documents whose entries another transaction holds (a
+// writer still changing them), in the queue's order.
+QStringList heldKinds(Database& db)
+{
+    Transaction tx(db);
+    QSet<QString> free;
+    for (QSqlQuery q = db.exec(QStringLiteral("SELECT DJLX, ID FROM %1 FOR UPDATE SKIP LOCKED").arg(LedgerQueueTable));
+         q.next();)
+        free.insert(q.value(0).toString() + QLatin1Char('\n') + q.value(1).toString());
+    QStringList kinds;
+    for (QSqlQuery q = db.exec(QStringLiteral("SELECT DJLX, ID FROM %1 ORDER BY DJLX, ID").arg(LedgerQueueTable));
+         q.next();) {
+        const QString kind = q.value(0).toString().toUpper();
+        if (!free.contains(q.value(0).toString() + QLatin1Char('\n') + q.value(1).toString()) && !kinds.contains(kind))
+            kinds << kind;
+    }
+    tx.rollback();
+    return kinds;
+}
+
+// The catch-up's own failure text when it waited too long for another workstation.
+DbError heldError(Database& db, const DbError& cause)
+{
+    if (!db.isPostgres())
+        return cause;
+    QStringList names;
+    try {
+        for (const QString& kind : heldKinds(db))
+            names << ledgerKindName(kind);
+    } catch (const DbError&) {
+        // The first failure is what the operator reads.
+    }
+    const QString what = names.isEmpty() ? QStringLiteral("单据") : names.join(QStringLiteral("、"));
+    return DbError(QStringLiteral("另一个工作站正在修改%1，进销存数据暂时无法更新（数据库服务器“%2”）。"
+                                  "请等对方保存完毕后再试。")
+                       .arg(what, db.place()),
+                   cause.sql(), cause.nativeCode());
+}
+
+// A catch-up ended by a deadlock is taken anew from the start this many times in all.
+constexpr int CatchUpTries = 5;
+
+int catchUpOnce(Database& db)
+{
     Transaction tx(db);
     // The queued documents are marked in key order; a workstation taking them at the same time
     // waits for each mark and then finds the document gone (SQLite writes one at a time). On
@@ -476,6 +553,36 @@ int catchUpMovementLedger(Database& db)
         db.execute(QStringLiteral("DELETE FROM %1 WHERE ZT = 1").arg(LedgerQueueTable));
     tx.commit();
     return taken;
+}
+
+}  // namespace
+
+void lockDocumentApproval(Database& db, QStringView headerTable, const QString& id)
+{
+    const QString kind = ledgerKind(headerTable);
+    if (!db.isPostgres() || !ledgerKinds().contains(kind))
+        return;
+    db.exec(QStringLiteral("SELECT 1 FROM %1 WHERE ID = ? FOR UPDATE").arg(kind + QStringLiteral("_ZB")), {id});
+}
+
+int catchUpMovementLedger(Database& db)
+{
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(LedgerQueueTable)).isValid())
+        return 0;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return catchUpOnce(db);
+        } catch (const DbError& e) {
+            // Inside a caller's transaction the failure ends the caller's work: it goes on up.
+            if (db.inTransaction())
+                throw;
+            if (e.isDeadlock() && attempt < CatchUpTries)
+                continue;
+            if (e.isLockTimeout())
+                throw heldError(db, e);
+            throw;
+        }
+    }
 }
 
 void ledgerDocumentPosted(Database& db, QStringView kind, const QString& id)

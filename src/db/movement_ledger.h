@@ -63,8 +63,9 @@ QString ledgerThrough(Dialect dialect, const QString& alias);
 // giving DJLX, ID, XH, DJXH, RQ, CKBM, SPBM, SCPH, MS, KCSL, SL, JE, ML, YDLX, RQBM.
 QStringList ledgerRowsFromDocuments(Dialect dialect);
 
-// Fills the ledger and its totals anew from the approved documents and empties the queue
-// (inside the caller's transaction).
+// Fills the ledger and its totals anew from the approved documents and takes the queued
+// documents off the queue (inside the caller's transaction). A document queued by another
+// workstation while the rebuild runs stays queued.
 void rebuildMovementLedger(Database& db);
 
 // Whether the ledger stands for rows of 'table' (a header or line table of a goods document).
@@ -136,8 +137,17 @@ QStringList ledgerQueueTriggers(Dialect dialect);
 // queue when nothing waits. Two workstations catching up at once take each document once: the
 // second waits for the first's documents and finds them gone from the queue. A change another
 // transaction writes to a queued document while a catch-up runs is never lost: the catch-up
-// waits for it and reads it, or the document stays queued. Returns the number of documents taken.
+// waits for it and reads it, or the document stays queued. The wait is bounded as every lock wait
+// (Database::setBusyTimeout): the catch-up is then rolled back whole and throws a DbError that, on
+// PostgreSQL, names the kinds of document another workstation is still writing. A deadlock with
+// a writer is taken anew from the start a few times before it is thrown. Returns the number of
+// documents taken.
 int catchUpMovementLedger(Database& db);
+
+// The posting that approves a document locks its header for update first, before it changes
+// it (PostgreSQL; inside the posting's transaction): it waits for the lines being written, and a
+// line written meanwhile queues the document instead of waiting for the posting.
+void lockDocumentApproval(Database& db, QStringView headerTable, const QString& id);
 
 // The posting of a document writes its ledger rows afresh in the current transaction: the
 // document leaves the queue. Call before the posting's totals are touched.

@@ -48,13 +48,14 @@ const QString SupplierName = QStringLiteral("通用供货商");
 
 const QStringList& documentTables()
 {
-    // The movement ledger is derived from the documents: it goes with them, and takes the
-    // transfers that stay again after the run (which empties its queue). The deposit register
-    // goes with the sales and the stock rows that held the goods on deposit.
+    // The movement ledger is derived from the documents: it goes with them (the run then fills it
+    // anew, which empties its queue). The deposit register goes with the sales and the stock rows
+    // that held the goods on deposit; the transfers go with the stock they moved, so no
+    // cancellation of one moves stock the run removed.
     static const QStringList tables =
         checkedTables({"RKD_ZB", "RKD_MX", "SKD_ZB", "SKD_MX", "FKD_ZB", "FKD_MX", "THD_ZB", "THD_MX", "XSD_ZB",
-                       "XSD_MX", "JCD_ZB", "XTD_ZB", "XTD_MX", "ZCD_ZB", "SRD_ZB", "PDD_ZB", "PDD_MX", "KC_KCDTB",
-                       "CZD_ZB", "DJF_MX", "DJF_ZB", "KC_JXCMX", "KC_JXCHZ"});
+                       "XSD_MX", "JCD_ZB", "XTD_ZB", "XTD_MX", "ZCD_ZB", "SRD_ZB", "PDD_ZB", "PDD_MX", "DBD_ZB",
+                       "DBD_MX", "KC_KCDTB", "CZD_ZB", "DJF_MX", "DJF_ZB", "KC_JXCMX", "KC_JXCHZ"});
     return tables;
 }
 
@@ -96,7 +97,7 @@ QString initialisationQuestion(InitialisationKind kind, bool networkMode)
 {
     QString text = QStringLiteral(
         "将清空：采购入库单、采购退货单、销售出库单、销售退货单、收款单、付款单、其他收入单、费用支出单、"
-        "盘点单、会员充值单、积分兑换单、寄存登记和全部库存");
+        "盘点单、调拨单、会员充值单、积分兑换单、寄存登记和全部库存");
     if (kind == InitialisationKind::Documents)
         text += QStringLiteral("，并把全部会员的储值余额、欠款、积分、已兑积分、剩余积分和累计消费，"
                               "以及全部供货商的累计金额和欠款清零。\n");

@@ -181,6 +181,8 @@ void Posting::flipApproval()
     const QString sql = approving()
                             ? QStringLiteral("UPDATE %1 SET SH = 'T' WHERE ID = ? AND COALESCE(SH, 'F') <> 'T'")
                             : QStringLiteral("UPDATE %1 SET SH = 'F' WHERE ID = ? AND COALESCE(SH, 'F') = 'T'");
+    if (approving())
+        db::lockDocumentApproval(db_, kind_.headerTable, id_);
     if (db_.execute(sql.arg(kind_.headerTable), {id_}) == 1)
         return;
     const QVariant exists =

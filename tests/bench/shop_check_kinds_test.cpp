@@ -164,6 +164,24 @@ TEST_P(ShopCheckKindsTest, EveryKindApprovedAndSomeCancelledLeavesNothingToRepor
     EXPECT_TRUE(out.contains("0 values differ")) << out.toStdString();
 }
 
+// Another workstation still writing a queued sale: the command waits no longer than the lock
+// time-out, says what is being written and exits with 2; once the writer commits it finds the
+// shop consistent.
+TEST_P(ShopCheckKindsTest, AWriterHoldingAQueuedSaleEndsTheCommandWithTwo)
+{
+    db().execute("UPDATE XSD_MX SET JE = JE + 1 WHERE ID = 'S1'");
+    auto writer = connect();
+    db::Transaction tx(*writer);
+    writer->execute("UPDATE XSD_MX SET JE = JE + 1 WHERE ID = 'S1'");
+    QString out;
+    EXPECT_EQ(runCheckCommand(out), 2) << out.toStdString();
+    EXPECT_TRUE(out.contains(GetParam() == Backend::PostgreSQL ? QStringLiteral("另一个工作站正在修改销售出库单")
+                                                               : QStringLiteral("正被另一个程序占用")))
+        << out.toStdString();
+    tx.commit();
+    EXPECT_EQ(runCheckCommand(out), 0) << out.toStdString();
+}
+
 TEST_P(ShopCheckKindsTest, APlantedValueIsReportedAndTheCommandExitsWithOne)
 {
     struct Case {

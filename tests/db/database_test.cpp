@@ -234,6 +234,46 @@ TEST_P(DatabaseTest, RelativeUpdatesFromTwoConnectionsAreNotLost)
     EXPECT_EQ(balance(*env.db), Decimal(2));
 }
 
+// Another workstation holds a change to a row: a write waits for it no longer than the
+// connection's lock time-out (about 10 s from the start, shortened here), on both databases,
+// then fails as a whole with a text that says the data is held and to try again.
+TEST_P(DatabaseTest, AWaitForAnotherWorkstationsLockIsBounded)
+{
+    const bool pg = GetParam() == Backend::PostgreSQL;
+    EXPECT_EQ(env.db->busyTimeout(), 10000);
+    if (pg) {
+        EXPECT_EQ(env.db->scalar("SHOW lock_timeout").toString(), "10s");
+        // Should the wait have no bound, the test ends here rather than hanging.
+        env.db->execute("SET statement_timeout = 20000");
+    }
+    auto other = env.connectAgain();
+    Transaction holding(*other);
+    other->execute("UPDATE acct SET je = je + 1 WHERE bm = 'A1'");
+
+    env.db->setBusyTimeout(200);
+    try {
+        Transaction tx(*env.db);
+        env.db->execute("INSERT INTO acct (bm, je) VALUES ('B1', 0)");
+        env.db->execute("UPDATE acct SET je = je + 2 WHERE bm = 'A1'");
+        tx.commit();
+        ADD_FAILURE() << "wrote beside another workstation's change";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isLockTimeout()) << e.nativeCode().toStdString();
+        EXPECT_TRUE(e.message().contains(pg ? QStringLiteral("正被另一个工作站占用") : QStringLiteral("正被另一个程序占用")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("再试"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(env.db->scalar("SELECT COUNT(*) FROM acct").toInt(), 1) << "rolled back whole";
+
+    holding.commit();
+    Transaction tx(*env.db);
+    env.db->execute("UPDATE acct SET je = je + 2 WHERE bm = 'A1'");
+    tx.commit();
+    EXPECT_EQ(balance(*env.db), Decimal(3));
+    if (pg)
+        env.db->execute("SET statement_timeout = 0");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          [](const auto& info) { return std::string(test::backendName(info.param)); });
 
@@ -666,6 +706,8 @@ TEST(DatabaseFaults, OtherErrorsKeepTheDriversText)
         {Dialect::PostgreSQL, "53100", "数据库服务器“srv:5432/shop”的磁盘空间已满"},
         {Dialect::PostgreSQL, "25006", "数据库服务器“srv:5432/shop”只允许读取"},
         {Dialect::PostgreSQL, "57P01", "与数据库服务器“srv:5432/shop”的连接已中断"},
+        {Dialect::PostgreSQL, "55P03", "数据库服务器“srv:5432/shop”上要修改的数据正被另一个工作站占用"},
+        {Dialect::PostgreSQL, "40P01", "与另一个工作站同时修改了数据库服务器“srv:5432/shop”上的相同数据"},
     };
     for (const Case& c : cases) {
         const QString text = faultText(c.dialect, "srv:5432/shop", c.code, "UNIQUE constraint failed: t.a");

@@ -109,7 +109,9 @@ TEST_P(DataInitialisationTest, TheDocumentRunEmptiesDocumentsAndStockAndZeroesTh
     EXPECT_EQ(ui.last()->caption, QStringLiteral("提示："));
 
     QStringList emptied = maintenance::documentTables();
-    EXPECT_EQ(emptied.size(), 23);
+    EXPECT_EQ(emptied.size(), 25);
+    EXPECT_TRUE(emptied.contains("DBD_ZB"));
+    EXPECT_TRUE(emptied.contains("DBD_MX"));
     EXPECT_TRUE(emptied.contains("JCD_ZB"));
     EXPECT_TRUE(emptied.contains("KC_JXCMX"));
     EXPECT_TRUE(emptied.contains("KC_JXCHZ"));
@@ -144,18 +146,33 @@ TEST_P(DataInitialisationTest, TheDocumentRunEmptiesDocumentsAndStockAndZeroesTh
     }
 }
 
-// Transfers are kept: the movement ledger, emptied with the documents, keeps their rows.
-TEST_P(DataInitialisationTest, TheLedgerKeepsTheTransfersTheRunLeaves)
+// Transfers go with the stock they moved: no transfer is left whose cancellation would move
+// stock the run removed, and the ledger and its queue stand for what is left.
+TEST_P(DataInitialisationTest, TransfersGoWithTheStockTheyMoved)
 {
-    db().execute("INSERT INTO DBD_ZB (ID, RQ, CKBM, DRCKBM, SH) VALUES ('B9', ?, '01', '02', 'T')", {QDate(2024, 3, 2)});
-    db().execute("INSERT INTO DBD_MX (ID, DJXH, SPBM, SCPH, SL) VALUES ('B9', 1, 'G1', ' ', ?)", {dec("2")});
-    db::catchUpMovementLedger(db());
+    db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ, JCSL) VALUES ('01', 'G5', ' ', ?, ?, ?, 0)",
+                 {dec("5"), dec("37"), dec("7.4")});
+    db().execute("INSERT INTO DBD_ZB (ID, RQ, CKBM, DRCKBM, SH) VALUES ('B9', ?, '01', '02', 'F')", {QDate(2024, 3, 2)});
+    db().execute("INSERT INTO DBD_MX (ID, DJXH, SPBM, SCPH, SL) VALUES ('B9', 1, 'G5', ' ', ?)", {dec("5")});
+    auto post = [&](PostingOperation op) {
+        return postDocument(db(), "000", *findPostingKind(u"DBD"), "B9", op, PostingSettings{});
+    };
+    ASSERT_TRUE(post(PostingOperation::Approve).posted());
+    ASSERT_EQ(text("SELECT KCSL FROM KC_KCDTB WHERE CKBM = '02' AND SPBM = 'G5'").toDouble(), 5.0);
+    // A transfer written past the postings is queued for the ledger.
+    db().execute("INSERT INTO DBD_ZB (ID, RQ, CKBM, DRCKBM, SH) VALUES ('B8', ?, '01', '02', 'T')", {QDate(2024, 3, 3)});
+    db().execute("INSERT INTO DBD_MX (ID, DJXH, SPBM, SCPH, SL) VALUES ('B8', 1, 'G5', ' ', ?)", {dec("2")});
+
     for (const InitialisationKind kind : {InitialisationKind::Documents, InitialisationKind::Everything}) {
         ASSERT_TRUE(run(kind));
-        EXPECT_EQ(text("SELECT COUNT(*) FROM KC_JXCMX WHERE ID = 'B9'"), "2");
+        EXPECT_TRUE(ui.shown[0].text.contains(QStringLiteral("调拨单"))) << ui.shown[0].text.toStdString();
+        for (const char* table : {"DBD_ZB", "DBD_MX", "KC_KCDTB", "KC_JXCMX", "KC_JXCHZ", "KC_JXCDL"})
+            EXPECT_EQ(text(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), "0") << table;
+        const PostingResult cancel = post(PostingOperation::Cancel);
+        EXPECT_FALSE(cancel.posted());
+        EXPECT_EQ(cancel.reason, QStringLiteral("当前单据尚未保存！"));
+        EXPECT_EQ(text("SELECT COUNT(*) FROM KC_KCDTB"), "0");
         EXPECT_TRUE(db::movementLedgerDifferences(db()).empty());
-        EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
-        EXPECT_EQ(text("SELECT COUNT(*) FROM KC_JXCDL"), "0");
     }
 }
 

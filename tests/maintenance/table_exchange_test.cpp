@@ -9,6 +9,7 @@
 #include "db/schema.h"
 #include "export/xlsx_reader.h"
 #include "support/backend_fixture.h"
+#include "support/other_workstation.h"
 #include "support/text_file_cases.h"
 #include "support/workbook_files.h"
 
@@ -250,6 +251,51 @@ TEST_P(TableExchangeTest, ImportedApprovedDocumentsStandInTheMovementLedger)
     EXPECT_TRUE(db::movementLedgerDifferences(db()).empty());
     EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
     EXPECT_EQ(db().scalar("SELECT SUM(KCSL) FROM KC_JXCHZ WHERE ND = 2025 AND CKBM = '01' AND SPBM = 'G1'").toDouble(), -2.0);
+}
+
+// An import that replaces the sales returns fills the ledger anew while another workstation
+// writes an approved sale: a lock held by a third connection stops the import inside its
+// rebuild, after it read the documents, and the sale commits meanwhile. The sale stays queued,
+// and the next catch-up takes it into the ledger.
+TEST_P(TableExchangeTest, ASaleWrittenDuringTheImportsRebuildReachesTheLedger)
+{
+    if (GetParam() != Backend::PostgreSQL)
+        GTEST_SKIP() << "SQLite writes one transaction at a time";
+    db().execute("INSERT INTO XTD_ZB (ID, RQ, KHBM, ZJE, SH, CKBM) VALUES ('X1', ?, '001', ?, 'T', '01')",
+                 {QDate(2025, 3, 7), dec("6.25")});
+    db().execute("INSERT INTO XTD_MX (ID, DJXH, SPBM, SL, JE) VALUES ('X1', 1, 'G1', 1, ?)", {dec("6.25")});
+    maintenance::exportTables(db(), Administrator, dir(), ExchangeKind::Dat);
+    for (const QString& name : QDir(dir()).entryList(QDir::Files)) {
+        if (!name.startsWith("XTD_")) {
+            ASSERT_TRUE(QFile::remove(QDir(dir()).filePath(name)));
+        }
+    }
+    db::rebuildMovementLedger(db());
+
+    auto holder = connect();
+    db::Transaction hold(*holder);
+    holder->exec("LOCK TABLE KC_JXCHZ IN SHARE MODE");
+    OtherWorkstation import(env, [this](db::Database& on) {
+        maintenance::importTables(on, Administrator, dir(), ExchangeKind::Dat, true);
+    });
+    ASSERT_TRUE(import.settle(db())) << "the import neither ended nor waited";
+    {
+        auto seller = connect();
+        db::Transaction tx(*seller);
+        seller->execute("INSERT INTO XSD_ZB (ID, RQ, KHBM, ZJE, SH, CKBM) VALUES ('S2', ?, '001', ?, 'T', '01')",
+                        {QDate(2025, 3, 8), dec("6.25")});
+        seller->execute("INSERT INTO XSD_MX (ID, DJXH, SPBM, SL, JE) VALUES ('S2', 1, 'G1', 1, ?)", {dec("6.25")});
+        tx.commit();
+    }
+    hold.commit();
+    EXPECT_EQ(import.finish(), QString());
+
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM KC_JXCDL WHERE DJLX = 'XSD' AND ID = 'S2'").toInt(), 1);
+    db::catchUpMovementLedger(db());
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM KC_JXCMX WHERE DJLX = 'XSD' AND ID = 'S2'").toInt(), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM KC_JXCMX WHERE DJLX = 'XTD' AND ID = 'X1'").toInt(), 1);
+    EXPECT_TRUE(db::movementLedgerDifferences(db()).empty());
+    EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
 }
 
 TEST_P(TableExchangeTest, TheFilesHoldTypedValues)

@@ -71,8 +71,8 @@ TEST_F(UpgradeWindowsTest, InitialisationWaitsForTheChildWindowsAndAsksFirst)
     csh.show();
     EXPECT_EQ(control<QLabel>(csh, "Label1")->text(), QStringLiteral("初始化前请先备份好，以免数据丢失！"));
     EXPECT_FALSE(control<QListWidget>(csh, "CheckListBox1")->isVisible());
-    EXPECT_EQ(control<QListWidget>(csh, "CheckListBox1")->count(), 25);
-    EXPECT_EQ(control<QListWidget>(csh, "CheckListBox2")->count(), 30);
+    EXPECT_EQ(control<QListWidget>(csh, "CheckListBox1")->count(), 27);
+    EXPECT_EQ(control<QListWidget>(csh, "CheckListBox2")->count(), 32);
     ASSERT_EQ(rows("BM_GHS"), 1);
     ctx_.db().execute("INSERT INTO BM_GHS (BM, MC) VALUES ('002', 's')");
 

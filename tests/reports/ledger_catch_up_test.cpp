@@ -221,6 +221,41 @@ TEST_P(LedgerCatchUpTest, DocumentsWrittenIntoTheTablesCountFromApprovalUntilThe
     EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
 }
 
+// A sale written straight into the tables whose line another workstation is still changing:
+// the summary and the ranking wait no longer than the lock time-out, then say what is being
+// written and to try again, and show nothing half caught up; once the writer commits, both
+// show its change.
+TEST_P(LedgerCatchUpTest, TheReportsBesideAWriterSayWhatIsBeingWrittenThenShowIt)
+{
+    writeStraight({"XSD", "S9", In, {{"G1", "3", "30", "4"}}});
+    auto writer = env.connectAgain();
+    db::Transaction tx(*writer);
+    writer->execute("UPDATE XSD_MX SET SL = 4, JE = 40 WHERE ID = 'S9'");
+    db().setBusyTimeout(300);
+    // A wait without a bound ends here rather than hanging the tests.
+    if (GetParam() == Backend::PostgreSQL)
+        db().execute("SET statement_timeout = 20000");
+    const QString held = GetParam() == Backend::PostgreSQL ? QStringLiteral("另一个工作站正在修改销售出库单")
+                                                           : QStringLiteral("正被另一个程序占用");
+    for (const char* report : {"summary", "ranking"}) {
+        SCOPED_TRACE(report);
+        ui.clear();
+        const QStringList rows = report == std::string("summary") ? summaryWindow("全部") : rankingWindow("全部");
+        EXPECT_TRUE(rows.isEmpty()) << rows.join(" | ").toStdString();
+        ASSERT_EQ(ui.texts().size(), 1);
+        EXPECT_TRUE(ui.texts()[0].contains(held)) << ui.texts()[0].toStdString();
+        EXPECT_TRUE(ui.texts()[0].contains(QStringLiteral("再试"))) << ui.texts()[0].toStdString();
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM KC_JXCMX WHERE ID = 'S9'").toInt(), 0);
+    }
+    tx.commit();
+    ui.clear();
+    EXPECT_EQ(summaryWindow("全部"), (QStringList{"G1 10 0 4 6", "G2 5 0 0 5"}));
+    EXPECT_EQ(rankingWindow("全部"), QStringList{"G1 4 40 4"});
+    EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join('\n').toStdString();
+    if (GetParam() == Backend::PostgreSQL)
+        db().execute("SET statement_timeout = 0");
+}
+
 LANXU_BACKENDS(LedgerCatchUpTest);
 
 }  // namespace

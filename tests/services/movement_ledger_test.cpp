@@ -6,9 +6,16 @@
 #include "support/other_workstation.h"
 
 #include <QSqlQuery>
+#include <future>
 #include <latch>
 #include <mutex>
 #include <thread>
+
+// Texts in the failure messages.
+static void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << s.toStdString();
+}
 
 using namespace lanxu;
 using lanxu::test::BackendTest;
@@ -659,6 +666,226 @@ TEST_P(MovementLedger, CatchingUpBesidePostingsOfTheSameGoodsLosesNothing)
     EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
     EXPECT_EQ(num(db().scalar("SELECT SL FROM KC_JXCHZ WHERE ND = 0 AND CKBM = '' AND YDLX = 3 AND SPBM = 'G1'")), "3");
 }
+
+// A writer holding a change to a queued document beside a catch-up (a report opening): the
+// catch-up waits no longer than the lock time-out, is rolled back whole and says what another
+// workstation is still writing; once the writer commits, the next catch-up takes its change.
+TEST_P(MovementLedger, ACatchUpGivesUpOnAWriterHoldingAQueuedDocument)
+{
+    const bool pg = GetParam() == test::Backend::PostgreSQL;
+    test::addApproved(db(), {{"RKD", "R1", Day, {{"G1", "100", "100"}}}});
+    test::insertDocument(db(), {"XSD", "S1", Day, {{"G1", "1", "10", "1"}}});
+    db().execute("UPDATE XSD_ZB SET SH = 'T' WHERE ID = 'S1'");
+    const QStringList before = ledgerRows();
+
+    auto writer = connect();
+    db::Transaction tx(*writer);
+    writer->execute("UPDATE XSD_MX SET SL = 5 WHERE ID = 'S1'");
+    auto catchUp = std::async(std::launch::async, [this] {
+        auto c = connect();
+        c->setBusyTimeout(300);
+        try {
+            db::catchUpMovementLedger(*c);
+        } catch (const db::DbError& e) {
+            return e.message();
+        }
+        return QString();
+    });
+    const bool ended = catchUp.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "the catch-up waited for the writer without a bound";
+    if (ended) {
+        const QString failure = catchUp.get();
+        EXPECT_TRUE(failure.contains(pg ? QStringLiteral("另一个工作站正在修改销售出库单")
+                                        : QStringLiteral("正被另一个程序占用")))
+            << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QStringLiteral("再试"))) << failure.toStdString();
+        EXPECT_EQ(ledgerRows(), before) << "nothing half caught up";
+        EXPECT_EQ(queued(db()), QStringList{"XSD S1"});
+    }
+    tx.commit();
+    if (!ended)
+        catchUp.get();
+
+    EXPECT_EQ(db::catchUpMovementLedger(db()), 1);
+    EXPECT_TRUE(differences().empty());
+    EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
+    EXPECT_EQ(num(db().scalar("SELECT KCSL FROM KC_JXCMX WHERE ID = 'S1'")), "-5");
+}
+
+// A writer changing two queued documents in the other order than a catch-up takes them: the
+// catch-up holds the first and waits for the second, the writer then needs the first. The
+// server ends the catch-up to break the circle; it starts again and ends exact.
+TEST_P(MovementLedger, ACatchUpTakesADeadlockWithAWriterAnew)
+{
+    if (GetParam() != test::Backend::PostgreSQL)
+        GTEST_SKIP() << "SQLite writes one transaction at a time";
+    test::addApproved(db(), {{"RKD", "R1", Day, {{"G1", "100", "100"}}}});
+    for (const char* id : {"S1", "S2"})
+        test::insertDocument(db(), {"XSD", id, Day, {{"G1", "1", "10", "1"}}});
+    db().execute("UPDATE XSD_ZB SET SH = 'T' WHERE ID IN ('S1', 'S2')");
+    ASSERT_EQ(queued(db()), (QStringList{"XSD S1", "XSD S2"}));
+
+    auto writer = connect();
+    db::Transaction tx(*writer);
+    writer->execute("UPDATE XSD_MX SET SL = 2 WHERE ID = 'S2'");
+    test::OtherWorkstation catchUp(env, [](db::Database& c) { db::catchUpMovementLedger(c); });
+    ASSERT_TRUE(catchUp.settle(db())) << "the catch-up neither ended nor waited for S2";
+    try {
+        writer->execute("UPDATE XSD_MX SET SL = 3 WHERE ID = 'S1'");
+        tx.commit();
+    } catch (const db::DbError&) {
+        // Should the writer be the one the server ends, the catch-up goes on without it.
+    }
+    EXPECT_EQ(catchUp.finish(), QString());
+
+    db::catchUpMovementLedger(db());
+    EXPECT_EQ(ledgerRows(), documentRows());
+    EXPECT_TRUE(differences().empty());
+    EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
+}
+
+// Two workstations writing one document: the first writes, another workstation writes beside
+// it, then the first writes again and commits. Neither is ended by a deadlock (a wait for the
+// other's row is all), and the ledger stands for what they wrote.
+struct WritersOfOneDocument {
+    const char* what;
+    bool approved;                        // the document is approved first
+    std::vector<const char*> first;       // the first workstation, before the other
+    std::vector<const char*> other;       // the other's statements, one transaction; none: its posting approves
+    std::vector<const char*> then;        // the first workstation again
+};
+
+const WritersOfOneDocument HeaderThenLine = {
+    "the header, then a line beside it, then that line", true,
+    {"UPDATE XSD_ZB SET BZ = 'a' WHERE ID = '{ID}'"},
+    {"UPDATE XSD_MX SET SL = 4 WHERE ID = '{ID}' AND DJXH = 1"},
+    {"UPDATE XSD_MX SET SL = SL + 1 WHERE ID = '{ID}' AND DJXH = 1"}};
+
+class WritersOfOneDocumentTest : public MovementLedger {
+protected:
+    // Runs the case on the sale 'id' (two lines of G1); the failures of either workstation.
+    QStringList run(const WritersOfOneDocument& c, const QString& id)
+    {
+        const test::Doc sale{"XSD", id, Day, {{"G1", "1", "10", "1"}, {"G1", "2", "20", "2"}}};
+        test::insertDocument(db(), sale);
+        if (c.approved)
+            test::postDoc(db(), sale);
+        auto statement = [&id](const char* sql) { return QString::fromLatin1(sql).replace("{ID}", id); };
+        QStringList failures;
+        auto first = connect();
+        try {
+            db::Transaction tx(*first);
+            for (const char* sql : c.first)
+                first->execute(statement(sql));
+            QStringList other;
+            for (const char* sql : c.other)
+                other << statement(sql);
+            test::OtherWorkstation beside(env, [other, id](db::Database& on) {
+                if (!other.isEmpty()) {
+                    db::Transaction tx(on);
+                    for (const QString& sql : other)
+                        on.execute(sql);
+                    tx.commit();
+                    return;
+                }
+                const PostingResult r = postDocument(on, "001", *findPostingKind(u"XSD"), id,
+                                                     PostingOperation::Approve, PostingSettings{});
+                if (!r.posted())
+                    throw db::DbError(r.reason);
+            });
+            if (!beside.settle(db()))
+                failures << "the other workstation neither ended nor waited";
+            for (const char* sql : c.then)
+                first->execute(statement(sql));
+            tx.commit();
+            if (const QString f = beside.finish(); !f.isEmpty())
+                failures << "other: " + f;
+        } catch (const db::DbError& e) {
+            failures << "first: " + e.message();
+        }
+        return failures;
+    }
+};
+
+TEST_P(WritersOfOneDocumentTest, TwoWritersOfOneDocumentWaitWithoutADeadlock)
+{
+    if (GetParam() != test::Backend::PostgreSQL)
+        GTEST_SKIP() << "SQLite writes one transaction at a time";
+    test::addApproved(db(), {{"RKD", "R1", Day, {{"G1", "100", "100"}}}});
+    const WritersOfOneDocument cases[] = {
+        HeaderThenLine,
+        {"a line, then the header beside it, then the header", true,
+         {"UPDATE XSD_MX SET SL = 4 WHERE ID = '{ID}' AND DJXH = 1"},
+         {"UPDATE XSD_ZB SET BZ = 'b' WHERE ID = '{ID}'"},
+         {"UPDATE XSD_ZB SET BZ = 'a' WHERE ID = '{ID}'"}},
+        {"a line, then the posting's approval beside it, then the header", false,
+         {"UPDATE XSD_MX SET SL = 4 WHERE ID = '{ID}' AND DJXH = 1"}, {},
+         {"UPDATE XSD_ZB SET BZ = 'a' WHERE ID = '{ID}'"}},
+        {"the header, then the posting's approval beside it, then a line", false,
+         {"UPDATE XSD_ZB SET BZ = 'a' WHERE ID = '{ID}'"}, {},
+         {"UPDATE XSD_MX SET SL = 4 WHERE ID = '{ID}' AND DJXH = 1"}},
+        {"a line, then an approval by hand beside it, then another line", false,
+         {"UPDATE XSD_MX SET SL = 4 WHERE ID = '{ID}' AND DJXH = 1"},
+         {"UPDATE XSD_ZB SET SH = 'T' WHERE ID = '{ID}'"},
+         {"UPDATE XSD_MX SET SL = 5 WHERE ID = '{ID}' AND DJXH = 2"}},
+        {"a line of each workstation, then the header of each", true,
+         {"UPDATE XSD_MX SET SL = 4 WHERE ID = '{ID}' AND DJXH = 1"},
+         {"UPDATE XSD_MX SET SL = 6 WHERE ID = '{ID}' AND DJXH = 2", "UPDATE XSD_ZB SET BZ = 'b' WHERE ID = '{ID}'"},
+         {"UPDATE XSD_ZB SET BZ = 'a' WHERE ID = '{ID}'"}},
+    };
+    int n = 0;
+    for (const WritersOfOneDocument& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString id = QString("S%1").arg(++n);
+        EXPECT_EQ(run(c, id), QStringList());
+        db::catchUpMovementLedger(db());
+        EXPECT_EQ(ledgerRows(), documentRows());
+        EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM KC_JXCMX WHERE ID = ?", {id}).toInt(), 2)
+            << "the sale stands approved in the ledger";
+    }
+    // The first case's line holds what both wrote.
+    EXPECT_EQ(num(db().scalar("SELECT SL FROM XSD_MX WHERE ID = 'S1' AND DJXH = 1")), "5");
+}
+
+// A database whose line triggers locked the header (the version before): the pair deadlocked
+// there, and after the upgrade it waits.
+TEST_P(WritersOfOneDocumentTest, TheUpgradeEndsTheDeadlockOfTwoWritersOfOneDocument)
+{
+    if (GetParam() != test::Backend::PostgreSQL)
+        GTEST_SKIP() << "SQLite writes one transaction at a time";
+    test::addApproved(db(), {{"RKD", "R1", Day, {{"G1", "100", "100"}}}});
+    auto queueLine = [](const char* row) {
+        return QString("PERFORM 1 FROM XSD_ZB z WHERE z.ID = %1.ID FOR SHARE; "
+                       "INSERT INTO KC_JXCDL (DJLX, ID) SELECT 'XSD', z.ID FROM XSD_ZB z WHERE z.ID = %1.ID "
+                       "AND z.SH = 'T' ON CONFLICT (DJLX, ID) DO UPDATE SET ZT = NULL;")
+            .arg(row);
+    };
+    auto queueHeader = [](const char* row) {
+        return QString("INSERT INTO KC_JXCDL (DJLX, ID) VALUES ('XSD', %1.ID) ON CONFLICT (DJLX, ID) DO UPDATE SET ZT = NULL;")
+            .arg(row);
+    };
+    auto function = [](const char* table, const QString& oldRow, const QString& newRow) {
+        return QString("CREATE OR REPLACE FUNCTION KC_JXCDL_%1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                       "IF TG_OP <> 'INSERT' THEN %2 END IF; IF TG_OP <> 'DELETE' THEN %3 END IF; RETURN NULL; END $$")
+            .arg(table, oldRow, newRow);
+    };
+    db().execScript({function("XSD_MX", queueLine("OLD"), queueLine("NEW")),
+                     function("XSD_ZB", queueHeader("OLD"), queueHeader("NEW")),
+                     "UPDATE SCHEMA_VERSION SET version = 14"});
+    const QStringList before = run(HeaderThenLine, "S1");
+    ASSERT_EQ(before.size(), 1);
+    EXPECT_TRUE(before[0].contains("deadlock")) << before[0].toStdString();
+
+    db::migrate(db());
+    EXPECT_EQ(db::currentSchemaVersion(db()), db::latestSchemaVersion());
+    EXPECT_EQ(run(HeaderThenLine, "S2"), QStringList());
+    db::catchUpMovementLedger(db());
+    EXPECT_EQ(ledgerRows(), documentRows());
+    EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
+}
+
+LANXU_BACKENDS(WritersOfOneDocumentTest);
 
 LANXU_BACKENDS(MovementLedger);
 

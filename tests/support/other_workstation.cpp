@@ -17,7 +17,7 @@ OtherWorkstation::OtherWorkstation(const BackendDb& env, std::function<void(db::
     thread_ = std::thread([this, &env, work = std::move(work)] {
         try {
             auto c = env.connectAgain();
-            c->execute(QStringLiteral("SET lock_timeout = '%1s'").arg(Patience.count()));
+            c->setBusyTimeout(int(std::chrono::milliseconds(Patience).count()));
             backend_.set_value(c->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt());
             work(*c);
         } catch (const db::DbError& e) {
