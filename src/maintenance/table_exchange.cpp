@@ -8,6 +8,7 @@
 #include "db/database_file.h"
 #include "db/schema.h"
 #include "maintenance/table_files.h"
+#include "session/cost_figures.h"
 #include "session/rights.h"
 
 #include <QDir>
@@ -81,7 +82,7 @@ std::vector<const db::ColumnDef*> exportedColumns(const ExchangeRights& rights, 
 {
     std::vector<const db::ColumnDef*> out;
     for (const db::ColumnDef& c : table.columns)
-        if (rights.costRight || !exchangeCostColumns().contains(c.name, Qt::CaseInsensitive))
+        if (rights.costRight || !isCostField(c.name))
             out.push_back(&c);
     return out;
 }
@@ -289,15 +290,8 @@ ExchangeRights operatorExchangeRights()
     ExchangeRights r;
     r.administrator = rights().isAdministrator();
     r.exportRight = rights().hasOtherRight(QStringLiteral("21"), RightsSource::MenuRights);
-    r.costRight = rights().hasOtherRight(QStringLiteral("10"), RightsSource::MenuRights);
+    r.costRight = seesCosts(RightsSource::MenuRights);
     return r;
-}
-
-const QStringList& exchangeCostColumns()
-{
-    static const QStringList columns{QStringLiteral("JJ"), QStringLiteral("CBJJ"), QStringLiteral("KCJE"),
-                                     QStringLiteral("ML"), QStringLiteral("ZML")};
-    return columns;
 }
 
 QString exchangeRefusal(const ExchangeRights& rights, bool exporting)
@@ -351,7 +345,7 @@ ExchangeReport exportTables(db::Database& db, const ExchangeRights& rights, cons
     if (!QFileInfo(folderPath(folder)).isDir())
         fail(QStringLiteral("文件夹“%1”不存在。请点击文件夹图标选择一个已有的文件夹（或先建立这个文件夹）后再导出。").arg(folder));
     ExchangeReport report;
-    bool costsLeftOut = false;
+    QStringList costsLeftOut;  // the cost columns kept out of the files
     // Written under temporary names; put in place only when every table is written.
     std::vector<std::pair<QString, QString>> files;
     try {
@@ -365,7 +359,9 @@ ExchangeReport exportTables(db::Database& db, const ExchangeRights& rights, cons
                 continue;
             }
             const std::vector<const db::ColumnDef*> columns = exportedColumns(rights, *tables[i]);
-            costsLeftOut = costsLeftOut || columns.size() < tables[i]->columns.size();
+            for (const db::ColumnDef& c : tables[i]->columns)
+                if (std::find(columns.begin(), columns.end(), &c) == columns.end())
+                    costsLeftOut << c.name.toUpper();
             const QString target = exchangeFile(folder, tables[i]->name, kind);
             files.emplace_back(target + QStringLiteral(".tmp"), target);
             try {
@@ -393,10 +389,15 @@ ExchangeReport exportTables(db::Database& db, const ExchangeRights& rights, cons
             fail(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(target), QString::fromStdString(ec.message())));
         }
     }
-    if (costsLeftOut)
+    if (!costsLeftOut.isEmpty()) {
+        QStringList named;
+        for (const QString& field : costFields())
+            if (costsLeftOut.contains(field, Qt::CaseInsensitive))
+                named << field;
         report.leftOut << QStringLiteral("您没有成本查看权，各表的成本价、成本金额、库存金额和毛利列（%1）没有导出；"
                                          "用这些文件“导入替换”时，这些列将是空的。")
-                              .arg(exchangeCostColumns().join(QStringLiteral("、")));
+                              .arg(named.join(QStringLiteral("、")));
+    }
     return report;
 }
 

@@ -58,9 +58,6 @@ struct ExchangeRights {
 // read from).
 ExchangeRights operatorExchangeRights();
 
-// The columns that the cost right "10" shows: cost prices, cost amounts, stock values, margins.
-const QStringList& exchangeCostColumns();
-
 // The employee table holds the rights and the password hashes: an export of any other operator
 // leaves it out and says so with this sentence.
 QString employeeTableRefusal();

@@ -54,6 +54,46 @@ protected:
         return Decimal::fromVariant(db().scalar("SELECT TJE FROM BM_SP WHERE BM = ?", {code}), 4);
     }
 
+    // What the performance summary pays 张三 for one approved sale of 010001 at 18.80, and what
+    // its detail pays and shows as the rate.
+    struct Paid {
+        Decimal summary = Decimal(-1);
+        Decimal detail = Decimal(-1);
+        QString rateShown;
+    };
+    Paid paidForOneSale()
+    {
+        Paid paid;
+        addApproved(db(), {{"XSD", "S1", Day, {{"010001", "1", "18.80", "8.80", "10", {}, "18.80"}}, "01", {}, 1, "张三"}});
+        reports::Tbbxsdhz summary(nullptr, db());
+        choose(summary, "DBLookupComboboxEh_CK", "01");
+        summary.SpeedButton1Click();
+        db::RecordSet& rows = summary.query().rows();
+        const int row = rows.locate(u"MC", QStringLiteral("张三"));
+        EXPECT_GE(row, 0);
+        if (row < 0)
+            return paid;
+        paid.summary = rows.decimal(row, u"TC_JE");
+        summary.grid()->setCurrentRow(row);
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<reports::TBBTCMX*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            const int line = d->rows().locate(u"ID", QStringLiteral("S1"));
+            if (line >= 0) {
+                paid.detail = d->rows().decimal(line, u"ZTJE");
+                const int shownRow = d->grid()->gridModel()->gridRow(line);
+                paid.rateShown = d->grid()->gridModel()
+                                     ->index(shownRow, d->grid()->columnOfField(u"TJE"))
+                                     .data(Qt::DisplayRole)
+                                     .toString();
+            }
+            d->reject();
+        });
+        summary.Button1Click();
+        return paid;
+    }
+
     QWidget mainWindow;
     QPointer<masterdata::TFormSP> goods;
 };
@@ -75,28 +115,9 @@ TEST_P(CommissionRateTest, FivePerCentTypedInTheGoodsWindowPaysFivePerCent)
     EXPECT_EQ(storedRate("010002"), Decimal::fromString(u"0.125"));
     EXPECT_EQ(ui.texts(), QStringList{});
 
-    addApproved(db(), {{"XSD", "S1", Day, {{"010001", "1", "18.80", "8.80", "10", {}, "18.80"}}, "01", {}, 1, "张三"}});
-    reports::Tbbxsdhz summary(nullptr, db());
-    choose(summary, "DBLookupComboboxEh_CK", "01");
-    summary.SpeedButton1Click();
-    db::RecordSet& rows = summary.query().rows();
-    const int row = rows.locate(u"MC", QStringLiteral("张三"));
-    ASSERT_GE(row, 0);
-    EXPECT_EQ(rows.decimal(row, u"TC_JE"), Decimal::fromString(u"0.94"));
-
-    summary.grid()->setCurrentRow(row);
-    Decimal detailCommission = Decimal(-1);
-    QTimer::singleShot(0, [&] {
-        auto* d = qobject_cast<reports::TBBTCMX*>(QApplication::activeModalWidget());
-        if (!d)
-            return;
-        const int line = d->rows().locate(u"ID", QStringLiteral("S1"));
-        if (line >= 0)
-            detailCommission = d->rows().decimal(line, u"ZTJE");
-        d->reject();
-    });
-    summary.Button1Click();
-    EXPECT_EQ(detailCommission, Decimal::fromString(u"0.94"));
+    const Paid paid = paidForOneSale();
+    EXPECT_EQ(paid.summary, Decimal::fromString(u"0.94"));
+    EXPECT_EQ(paid.detail, Decimal::fromString(u"0.94"));
 }
 
 // A per cent typed with up to two decimals, or with its sign, is stored and paid as typed; more
@@ -133,35 +154,10 @@ TEST_P(CommissionRateTest, APerCentIsStoredAndPaidAsTypedOrRefusedWithAMessage)
 
     // Paid at 5.25 %: 18.80 x 5.25 % = 0.987, in the summary and in the detail, which shows the
     // rate in per cent as the goods window does.
-    addApproved(db(), {{"XSD", "S1", Day, {{"010001", "1", "18.80", "8.80", "10", {}, "18.80"}}, "01", {}, 1, "张三"}});
-    reports::Tbbxsdhz summary(nullptr, db());
-    choose(summary, "DBLookupComboboxEh_CK", "01");
-    summary.SpeedButton1Click();
-    db::RecordSet& rows = summary.query().rows();
-    const int row = rows.locate(u"MC", QStringLiteral("张三"));
-    ASSERT_GE(row, 0);
-    EXPECT_EQ(rows.decimal(row, u"TC_JE"), Decimal::fromString(u"0.987"));
-    summary.grid()->setCurrentRow(row);
-    Decimal paid = Decimal(-1);
-    QString rateShown;
-    QTimer::singleShot(0, [&] {
-        auto* d = qobject_cast<reports::TBBTCMX*>(QApplication::activeModalWidget());
-        if (!d)
-            return;
-        const int line = d->rows().locate(u"ID", QStringLiteral("S1"));
-        if (line >= 0) {
-            paid = d->rows().decimal(line, u"ZTJE");
-            const int shownRow = d->grid()->gridModel()->gridRow(line);
-            rateShown = d->grid()->gridModel()
-                            ->index(shownRow, d->grid()->columnOfField(u"TJE"))
-                            .data(Qt::DisplayRole)
-                            .toString();
-        }
-        d->reject();
-    });
-    summary.Button1Click();
-    EXPECT_EQ(paid, Decimal::fromString(u"0.987"));
-    EXPECT_EQ(rateShown, "5.25");
+    const Paid paid = paidForOneSale();
+    EXPECT_EQ(paid.summary, Decimal::fromString(u"0.987"));
+    EXPECT_EQ(paid.detail, Decimal::fromString(u"0.987"));
+    EXPECT_EQ(paid.rateShown, "5.25");
 }
 
 LANXU_BACKENDS(CommissionRateTest);

@@ -99,42 +99,19 @@ std::function<QWidget*(NumberedDocumentsTest&)> window()
     return [](NumberedDocumentsTest& t) { return t.make<W>(); };
 }
 
-// Types a text into a box and presses Enter, as the clerk does.
-void typeAndEnter(QWidget* w, const char* name, const char* text)
-{
-    test::retype(w, name, text);
-    QTest::keyClick(test::lineEdit(w, name), Qt::Key_Return);
-}
-
-// "新增" (the button 'newButton'), then a text typed into a box and Enter.
-std::function<void(QWidget*)> newThenType(const char* newButton, const char* box, const char* text)
-{
-    return [=](QWidget* w) {
-        test::clickButton(w, newButton);
-        typeAndEnter(w, box, text);
-    };
-}
-
-// "新增", then one goods line from the entry box.
-void newWithGoods(QWidget* w)
-{
-    test::clickButton(w, "SpeedButton2");
-    test::enterGoods(w, "G1");
-}
-
 const QStringList SavedText{QStringLiteral("保存成功！")};
 
 std::vector<Kind> kinds()
 {
     return {
-        {"RKD", "RKD_ZB", window<documents::Trkd>(), newWithGoods, "SpeedButton1", SavedText},
-        {"THD", "THD_ZB", window<documents::Tthd>(), newWithGoods, "SpeedButton1", SavedText},
-        {"XSD", "XSD_ZB", window<documents::Txsd>(), newWithGoods, "SpeedButton1", SavedText},
-        {"XTD", "XTD_ZB", window<documents::Txtd>(), newWithGoods, "SpeedButton1", SavedText},
-        {"PDD", "PDD_ZB", window<documents::Tpdd>(), newWithGoods, "SpeedButton1", SavedText},
+        {"RKD", "RKD_ZB", window<documents::Trkd>(), test::newWithGoods, "SpeedButton1", SavedText},
+        {"THD", "THD_ZB", window<documents::Tthd>(), test::newWithGoods, "SpeedButton1", SavedText},
+        {"XSD", "XSD_ZB", window<documents::Txsd>(), test::newWithGoods, "SpeedButton1", SavedText},
+        {"XTD", "XTD_ZB", window<documents::Txtd>(), test::newWithGoods, "SpeedButton1", SavedText},
+        {"PDD", "PDD_ZB", window<documents::Tpdd>(), test::newWithGoods, "SpeedButton1", SavedText},
         {"DBD", "DBD_ZB", window<documents::TDBD>(),
          [](QWidget* w) {
-             newWithGoods(w);
+             test::newWithGoods(w);
              auto* target = w->findChild<QComboBox*>(QStringLiteral("DRCKedit"));
              target->setCurrentIndex(target->findData(QStringLiteral("02")));
          },
@@ -145,25 +122,25 @@ std::vector<Kind> kinds()
              static_cast<cash::TDXJFD*>(w)->FillSP(QStringLiteral("J1"), true);
          },
          "SpeedButton1", SavedText},
-        {"SKD", "SKD_ZB", window<cash::Tskd>(), newThenType("SpeedButton2", "KHBM", "0001"), "SpeedButton1", SavedText},
-        {"FKD", "FKD_ZB", window<cash::Tfkd>(), newThenType("SpeedButton2", "KHBM", "S1"), "SpeedButton1", SavedText},
+        {"SKD", "SKD_ZB", window<cash::Tskd>(), test::newThenType("SpeedButton2", "KHBM", "0001"), "SpeedButton1", SavedText},
+        {"FKD", "FKD_ZB", window<cash::Tfkd>(), test::newThenType("SpeedButton2", "KHBM", "S1"), "SpeedButton1", SavedText},
         {"SRD", "SRD_ZB", window<cash::TSRD>(),
          [](QWidget* w) {
-             newThenType("SpeedButton1", "SRD_XM", "rent")(w);
-             typeAndEnter(w, "SRD_JE", "300");
+             test::newThenType("SpeedButton1", "SRD_XM", "rent")(w);
+             test::typeAndEnter(w, "SRD_JE", "300");
          },
          "SpeedButton2", SavedText},
         {"ZCD", "ZCD_ZB", window<cash::TZCD>(),
          [](QWidget* w) {
-             newThenType("SpeedButton1", "ZCD_XM", "power")(w);
-             typeAndEnter(w, "ZCD_JE", "80");
+             test::newThenType("SpeedButton1", "ZCD_XM", "power")(w);
+             test::typeAndEnter(w, "ZCD_JE", "80");
          },
          "SpeedButton2", SavedText},
         {"CZD", "CZD_ZB", window<cash::TCZD>(),
          [](QWidget* w) {
              test::clickButton(w, "SpeedButton1");
-             typeAndEnter(w, "KHBM", "0001");
-             typeAndEnter(w, "SRD_JE", "100");
+             test::typeAndEnter(w, "KHBM", "0001");
+             test::typeAndEnter(w, "SRD_JE", "100");
          },
          "SpeedButton2", {}},
         {"JFXG", "JF_XG",
@@ -175,7 +152,7 @@ std::vector<Kind> kinds()
                  QTest::qWait(10);
              return w;
          },
-         [](QWidget* w) { typeAndEnter(w, "X_ZJF", "150"); }, "BitBtn2", {QStringLiteral("修改成功！")}},
+         [](QWidget* w) { test::typeAndEnter(w, "X_ZJF", "150"); }, "BitBtn2", {QStringLiteral("修改成功！")}},
     };
 }
 

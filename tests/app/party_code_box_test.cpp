@@ -78,36 +78,16 @@ std::function<QWidget*(PartyCodeBoxTest&)> window()
     return [](PartyCodeBoxTest& t) { return t.make<W>(); };
 }
 
-void typeAndEnter(QWidget* w, const char* name, const char* text)
-{
-    test::retype(w, name, text);
-    QTest::keyClick(test::lineEdit(w, name), Qt::Key_Return);
-}
-
-std::function<void(QWidget*)> newThenType(const char* newButton, const char* box, const char* text)
-{
-    return [=](QWidget* w) {
-        test::clickButton(w, newButton);
-        typeAndEnter(w, box, text);
-    };
-}
-
-void newWithGoods(QWidget* w)
-{
-    test::clickButton(w, "SpeedButton2");
-    test::enterGoods(w, "G1");
-}
-
 std::vector<PartyWindow> partyWindows()
 {
     const char* balance = "UPDATE BM_KH SET ZHYE = 77.5 WHERE BM = '0001'";
     const char* points = "UPDATE BM_KH SET SYJF = 33 WHERE BM = '0001'";
     return {
-        {"purchase receipt", window<documents::Trkd>(), newWithGoods, "S2", "SpeedButton1", "RKD_ZB", "GHSBM"},
-        {"purchase return", window<documents::Tthd>(), newWithGoods, "S2", "SpeedButton1", "THD_ZB", "GHSBM"},
-        {"sale", window<documents::Txsd>(), newWithGoods, "0002", "SpeedButton1", "XSD_ZB", "KHBM", "E_zhye",
+        {"purchase receipt", window<documents::Trkd>(), test::newWithGoods, "S2", "SpeedButton1", "RKD_ZB", "GHSBM"},
+        {"purchase return", window<documents::Tthd>(), test::newWithGoods, "S2", "SpeedButton1", "THD_ZB", "GHSBM"},
+        {"sale", window<documents::Txsd>(), test::newWithGoods, "0002", "SpeedButton1", "XSD_ZB", "KHBM", "E_zhye",
          balance, "77.50"},
-        {"sales return", window<documents::Txtd>(), newWithGoods, "0002", "SpeedButton1", "XTD_ZB", "KHBM"},
+        {"sales return", window<documents::Txtd>(), test::newWithGoods, "0002", "SpeedButton1", "XTD_ZB", "KHBM"},
         {"points redemption", window<cash::TDXJFD>(),
          [](QWidget* w) {
              test::clickButton(w, "SpeedButton2");
@@ -117,13 +97,13 @@ std::vector<PartyWindow> partyWindows()
         {"recharge", window<cash::TCZD>(),
          [](QWidget* w) {
              test::clickButton(w, "SpeedButton1");
-             typeAndEnter(w, "KHBM", "0001");
-             typeAndEnter(w, "SRD_JE", "100");
+             test::typeAndEnter(w, "KHBM", "0001");
+             test::typeAndEnter(w, "SRD_JE", "100");
          },
          "0002", "SpeedButton2", "CZD_ZB", "KHBM", "TYE", balance, "77.5"},
-        {"receipt", window<cash::Tskd>(), newThenType("SpeedButton2", "KHBM", "0001"), "0002", "SpeedButton1",
+        {"receipt", window<cash::Tskd>(), test::newThenType("SpeedButton2", "KHBM", "0001"), "0002", "SpeedButton1",
          "SKD_ZB", "KHBM", "TYE", balance, "77.50"},
-        {"payment", window<cash::Tfkd>(), newThenType("SpeedButton2", "KHBM", "S1"), "S2", "SpeedButton1", "FKD_ZB",
+        {"payment", window<cash::Tfkd>(), test::newThenType("SpeedButton2", "KHBM", "S1"), "S2", "SpeedButton1", "FKD_ZB",
          "GHSBM"},
     };
 }

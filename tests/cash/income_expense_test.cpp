@@ -40,6 +40,18 @@ protected:
     {
         return db().scalar("SELECT DJSL FROM GG_XZ WHERE YGBM = '001' AND DJLX = ?", {kind}).toInt();
     }
+    // An expense (TZCD) or income (TSRD) window, shown and active.
+    static std::unique_ptr<IncomeExpenseWindow> openSlip(bool expense)
+    {
+        std::unique_ptr<IncomeExpenseWindow> w;
+        if (expense)
+            w = std::make_unique<TZCD>(nullptr);
+        else
+            w = std::make_unique<TSRD>(nullptr);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        activate(w.get());
+        return w;
+    }
     QStringList shownItems(Txz_xm& picker)
     {
         QStringList out;
@@ -135,13 +147,7 @@ TEST_P(IncomeExpenseTest, TheAmountIsStoredAsTypedToTheColumnsFourPlaces)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.expense ? "expense " : "income ") + c.typed);
-        std::unique_ptr<IncomeExpenseWindow> w;
-        if (c.expense)
-            w = std::make_unique<TZCD>(nullptr);
-        else
-            w = std::make_unique<TSRD>(nullptr);
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        activate(w.get());
+        std::unique_ptr<IncomeExpenseWindow> w = openSlip(c.expense);
         click(w.get(), "SpeedButton1");
         const QString id = w->Edit_ID->text();
         enterInto(w->item, "房租");
@@ -182,13 +188,7 @@ TEST_P(IncomeExpenseTest, ASlipWithoutAnAmountAsksForItAndStoresNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.expense ? "expense, " : "income, ") + c.how);
-        std::unique_ptr<IncomeExpenseWindow> w;
-        if (c.expense)
-            w = std::make_unique<TZCD>(nullptr);
-        else
-            w = std::make_unique<TSRD>(nullptr);
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        activate(w.get());
+        std::unique_ptr<IncomeExpenseWindow> w = openSlip(c.expense);
         const QString table = c.expense ? "ZCD_ZB" : "SRD_ZB";
         const char* kind = c.expense ? "ZCD" : "SRD";
         click(w.get(), "SpeedButton1");

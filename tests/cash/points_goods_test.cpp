@@ -3,6 +3,7 @@
 #include "cash/cash_shop_test.h"
 #include "cash/points_goods.h"
 #include "cash/points_redemption.h"
+#include "support/mdi_host.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -81,18 +82,9 @@ TEST_P(PointsGoodsTest, ACellStillBeingTypedIsAskedAboutOnClose)
     for (const auto& [answer, stored] : {std::pair{Answer::Yes, "雨伞ZZ9"}, std::pair{Answer::No, "雨伞"}}) {
         db().execute("UPDATE BM_JFSP SET MC = '雨伞' WHERE BM = 'G2'");
         // In the main window's area, as the program shows it.
-        QMdiArea area;
         QPointer<TJFSP> w = new TJFSP(nullptr);
-        auto* sub = new QMdiSubWindow;
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setWidget(w);
-        area.addSubWindow(sub);
-        QObject::connect(w, &QObject::destroyed, sub, &QObject::deleteLater);
-        area.resize(1000, 600);
-        area.show();
-        sub->show();
-        area.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+        test::MdiHost host(w);
+        ASSERT_TRUE(host.active());
         grid::DataGrid* g = w->grid();
         g->setCurrentCell(w->table().list().locate(u"BM", "G2"), g->columnOfField(u"MC"));
         g->view()->setFocus();

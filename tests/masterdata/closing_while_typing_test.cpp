@@ -7,6 +7,7 @@
 #include "masterdata/members_window.h"
 #include "support/backend_fixture.h"
 #include "ui/grid/data_grid.h"
+#include "support/mdi_host.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -105,18 +106,9 @@ TEST_P(ClosingWhileTypingTest, ACellStillBeingTypedIsAskedAboutOnClose)
             const QString stored = QStringLiteral("select %1 from %2 where bm=?").arg(c.field, c.table);
             db().execute(QStringLiteral("update %1 set %2='A' where bm=?").arg(c.table, c.field), {c.code});
             // In the main window's area, as the program shows it.
-            QMdiArea area;
             QPointer<CodeTableWindow> w = c.make();
-            auto* sub = new QMdiSubWindow;
-            sub->setAttribute(Qt::WA_DeleteOnClose);
-            sub->setWidget(w);
-            area.addSubWindow(sub);
-            QObject::connect(w, &QObject::destroyed, sub, &QObject::deleteLater);
-            area.resize(1000, 600);
-            area.show();
-            sub->show();
-            area.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+            test::MdiHost host(w);
+            ASSERT_TRUE(host.active());
             grid::DataGrid* g = w->grid();
             const int row = w->table().list().locate(u"BM", QString::fromLatin1(c.code));
             ASSERT_GE(row, 0);

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,29 @@ inline void enterGoods(QWidget* w, const char* text)
     QCoreApplication::processEvents();
     box->setText(QString::fromUtf8(text));
     QTest::keyClick(box, Qt::Key_Return);
+}
+
+// Types a text into a box and presses Enter, as the clerk does.
+inline void typeAndEnter(QWidget* w, const char* name, const char* text)
+{
+    retype(w, name, text);
+    QTest::keyClick(lineEdit(w, name), Qt::Key_Return);
+}
+
+// "新增" (the button 'newButton'), then a text typed into a box and Enter.
+inline std::function<void(QWidget*)> newThenType(const char* newButton, const char* box, const char* text)
+{
+    return [=](QWidget* w) {
+        clickButton(w, newButton);
+        typeAndEnter(w, box, text);
+    };
+}
+
+// "新增", then one goods line from the entry box.
+inline void newWithGoods(QWidget* w)
+{
+    clickButton(w, "SpeedButton2");
+    enterGoods(w, "G1");
 }
 
 // Types a text into a cell of the line grid "DBGridEh1" as the clerk does: the cell made
