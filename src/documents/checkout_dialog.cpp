@@ -5,6 +5,7 @@
 #include "devices/customer_display.h"
 #include "services/number_format.h"
 #include "session/app_context.h"
+#include "ui/focus_rules.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -272,6 +273,11 @@ bool TXSDJZ::BitBtn1Click()
     const auto result = checkout_.confirm(target_ ? target_->memberBalance() : Decimal());
     if (const QString* refusal = std::get_if<QString>(&result)) {
         ui().message(*refusal, QStringLiteral("提示"), MsgIcon::Information, this);
+        // The chosen kind's amount is the one to type again.
+        if (const auto kind = checkout_.selected()) {
+            if (QLineEdit* e = box(*kind); e && e->isEnabled())
+                focusToTypeOver(e);
+        }
         return false;
     }
     const sales::Payments payments = std::get<sales::Payments>(result);

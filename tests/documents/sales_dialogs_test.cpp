@@ -11,6 +11,7 @@
 #include "support/recording_ui.h"
 #include "support/test_env.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -260,6 +261,54 @@ TEST_F(SalesDialogs, CheckoutRefusesShortPaymentAndStoredValueAboveTheBalance)
     // A second F5 on the closed dialog confirms nothing more.
     QTest::keyClick(&small, Qt::Key_F5);
     EXPECT_EQ(sale.confirmed.size(), 1u);
+}
+
+// A refused amount leaves its box ready to be typed over: what the clerk types next, with no
+// pause and no click, replaces it instead of joining it.
+TEST_F(SalesDialogs, CheckoutRefusalLeavesTheAmountToTypeOver)
+{
+    struct Case {
+        const char* name;
+        Qt::Key kindKey;
+        const char* balance;
+        const char* due;
+        const char* refusedText;
+        const char* refusal;
+        const char* retyped;
+        Decimal sales::Payments::*paid;
+    };
+    const Case cases[] = {
+        {"cash short", Qt::Key_F1, "0", "100", "99.9", "付款金额不能小于应付金额！", "120", &sales::Payments::SS},
+        {"stored value short", Qt::Key_F2, "150", "100", "50", "付款金额不能小于应付金额！", "100",
+         &sales::Payments::SS_CZ},
+        {"stored value above the balance", Qt::Key_F2, "80", "50", "90", "当前客户充值金额余额不足已支付！", "50",
+         &sales::Payments::SS_CZ},
+        {"mobile short", Qt::Key_F3, "0", "100", "10", "付款金额不能小于应付金额！", "100", &sales::Payments::SS_SK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui_.clear();
+        Sale sale;
+        sale.balance = D(c.balance);
+        TXSDJZ d(nullptr, D(c.due), &sale);
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTRY_VERIFY(d.RadioButton1->isChecked());
+        // Keys go where the focus is, as the clerk's do.
+        auto keys = [&](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+        QTest::keyClick(QApplication::focusWidget(), c.kindKey);
+        keys(QString::fromUtf8(c.refusedText));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        EXPECT_EQ(ui_.texts(), QStringList{QString::fromUtf8(c.refusal)});
+        ASSERT_TRUE(sale.confirmed.empty());
+
+        keys(QString::fromUtf8(c.retyped));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        ASSERT_EQ(sale.confirmed.size(), 1u) << ui_.texts().join('\n').toStdString();
+        EXPECT_EQ(sale.confirmed[0].*c.paid, D(c.retyped));
+        EXPECT_EQ(sale.confirmed[0].paid(), D(c.retyped));
+    }
 }
 
 TEST_F(SalesDialogs, CheckoutWithEverythingOwing)
