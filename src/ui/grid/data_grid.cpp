@@ -744,6 +744,11 @@ void DataGrid::endEdit(QWidget* editor, EditEnd how)
         v->closeEditor(editor, QAbstractItemDelegate::NoHint);
         if (hadFocus)
             view_->setFocus();
+        // A refused text keeps the cursor in its cell, so what is typed next replaces it there.
+        if (const QPersistentModelIndex refused = delegate_->takeRefused(); refused.isValid()) {
+            v->setCurrentIndex(refused);
+            how = EditEnd::Stay;
+        }
     } else if (how != EditEnd::Stay) {
         view_->setFocus();  // a key in an editor that is no longer open: the grid takes over
     }

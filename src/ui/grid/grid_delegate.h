@@ -13,6 +13,7 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <utility>
 
 class QKeyEvent;
 class QToolButton;
@@ -58,6 +59,8 @@ public:
 
     // The editor created last; null once it is gone.
     QWidget* lastEditor() const { return editor_; }
+    // The cell whose typed text was refused by the last write, once; invalid when none was.
+    QPersistentModelIndex takeRefused() const { return std::exchange(refused_, QPersistentModelIndex()); }
     // The cell an editor was created for; invalid for an editor this delegate did not create
     // (or whose row is gone).
     QPersistentModelIndex cellOf(const QWidget* editor) const { return cells_.value(editor); }
@@ -100,6 +103,7 @@ private:
     QList<int> windowKeys_;
     mutable QPointer<QWidget> editor_;
     mutable QHash<const QWidget*, QPersistentModelIndex> cells_;
+    mutable QPersistentModelIndex refused_;
 };
 
 }  // namespace lanxu::grid

@@ -411,6 +411,50 @@ TEST_F(DataGridTest, NumbersTypedIntoACellAreRefusedWhenInvalidAndKeptToTheColum
     }
 }
 
+// A refused cell keeps the cursor, whatever key ended the edit: the number typed again, with no
+// pause, goes into that cell and not into the next one.
+TEST_F(DataGridTest, ARefusedNumberKeepsTheCursorInItsCellForTheNextTyping)
+{
+    addLine(1, "A01", "苹果", "2", "10.5");
+    openLines(lineColumns());  // SL: NUMERIC(18,4)
+    QTableView* v = grid->view();
+    struct Case {
+        const char* typed;
+        Qt::Key end;
+        QString told;
+    } cases[] = {
+        {"1a2", Qt::Key_Tab, grid::NotANumberText},
+        {"1a2", Qt::Key_Return, grid::NotANumberText},
+        {"1a2", Qt::Key_Backtab, grid::NotANumberText},
+        {"100000000000000", Qt::Key_Tab, grid::OutOfRangeText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        rs->setValue(0, u"SL", QVariant::fromValue(Decimal(2)));
+        rs->setValue(0, u"JE", QVariant::fromValue(Decimal::fromString(QStringLiteral("10.5"))));
+        ui.clear();
+        v->setFocus();
+        v->setCurrentIndex(cell(0, 2));
+        // Each key to where the focus is: the first one opens the cell's editor.
+        auto type = [](const QString& text) {
+            for (const QChar ch : text)
+                QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+        };
+        type(QString::fromLatin1(c.typed));
+        QTest::keyClick(QApplication::focusWidget(), c.end);
+        settle();
+        EXPECT_EQ(ui.texts(), QStringList{c.told});
+        EXPECT_EQ(v->currentIndex(), cell(0, 2));
+        EXPECT_EQ(rs->decimal(0, u"SL"), Decimal(2));
+
+        type(QStringLiteral("12"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(rs->decimal(0, u"SL"), Decimal(12));
+        EXPECT_EQ(rs->decimal(0, u"JE"), Decimal::fromString(QStringLiteral("10.5"))) << "the next cell untouched";
+    }
+}
+
 TEST_F(DataGridTest, TextEditorsTakeNoMoreThanTheColumnHoldsAndDatesRefuseLetters)
 {
     addLine(1, "A01", "苹果", "2", "10.5");
