@@ -348,6 +348,47 @@ TEST_P(PurchaseWindowTest, EnteringThePaidBoxTakesTheTotal)
     }
 }
 
+// The paid box takes a number only: a letter typed into it is not taken, so the amount saved is
+// the one the box shows and the owed amount follows it.
+TEST_P(PurchaseWindowTest, ThePaidBoxTakesNoLetters)
+{
+    struct Case {
+        const char* window;
+        const char* paidBox;
+        const char* table;
+        const char* paidColumn;
+    };
+    const Case cases[] = {{"Trkd", "SF", "RKD_ZB", "SF"}, {"Tthd", "ss", "THD_ZB", "SS"}};
+    db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G1', ' ', 10, 25, 2.5)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        GoodsDocumentWindow* w = QLatin1String(c.window) == QLatin1String("Trkd")
+                                     ? static_cast<GoodsDocumentWindow*>(open<Trkd>())
+                                     : static_cast<GoodsDocumentWindow*>(open<Tthd>());
+        click(w, "SpeedButton2");
+        enter(w, "G1");
+        enter(w, "+3");
+        EXPECT_EQ(edit(w, "YS")->text(), "10.00");
+        QLineEdit* paid = edit(w, c.paidBox);
+        ASSERT_NE(paid, nullptr);
+        QTest::mouseClick(paid, Qt::LeftButton);
+        paid->selectAll();
+        QTest::keyClicks(paid, QStringLiteral("4x.5o"));
+        EXPECT_EQ(paid->text(), "4.5");
+        QTest::keyClick(paid, Qt::Key_Tab);
+        EXPECT_EQ(edit(w, "WF")->text(), "5.50");
+        ui.clear();
+        click(w, "SpeedButton1");
+        EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
+        QSqlQuery h = db().exec(QStringLiteral("SELECT %1, QK FROM %2 WHERE ID = ?").arg(c.paidColumn, c.table),
+                                {w->document().number()});
+        ASSERT_TRUE(h.next());
+        EXPECT_EQ(Decimal::fromVariant(h.value(0), 4), d("4.5"));
+        EXPECT_EQ(Decimal::fromVariant(h.value(1), 4), d("5.5"));
+        windows.clear();
+    }
+}
+
 // A line whose goods is replaced, by the code cell or by the picker, is filled as a new line:
 // the purchase price rounded to the price decimals.
 TEST_P(PurchaseWindowTest, ReplacingTheGoodsOfALineRoundsItsPriceAsANewLine)

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -151,6 +152,9 @@ void GoodsDocumentWindow::build()
     // Bottom panel.
     auto* bottom = new QHBoxLayout;
     paid_ = namedEdit(this, config_.paidName);
+    // A number only, as the amount column takes it: a letter typed is not taken.
+    paid_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*(\\.\\d*)?")), paid_));
     YS = namedEdit(this, config_.totalName);
     YS->setEnabled(false);
     WF = namedEdit(this, "WF");
