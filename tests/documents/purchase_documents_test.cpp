@@ -389,6 +389,36 @@ TEST_P(PurchaseWindowTest, ThePaidBoxTakesNoLetters)
     }
 }
 
+// The total the paid box takes when it is entered is typed over, whether the box was entered by
+// a click or by Tab, as every amount the program puts before the clerk.
+TEST_P(PurchaseWindowTest, AnAmountTypedIntoThePaidBoxReplacesTheTotalItTook)
+{
+    db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G1', ' ', 10, 25, 2.5)");
+    for (const bool byClick : {true, false}) {
+        SCOPED_TRACE(byClick ? "click" : "Tab");
+        GoodsDocumentWindow* w = open<Trkd>();
+        click(w, "SpeedButton2");
+        enter(w, "G1");
+        enter(w, "+3");
+        QLineEdit* paid = edit(w, "SF");
+        ASSERT_NE(paid, nullptr);
+        if (byClick)
+            QTest::mouseClick(paid, Qt::LeftButton);
+        else
+            paid->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(paid->text(), "10.00");
+        QTest::keyClicks(paid, QStringLiteral("4"));
+        QTest::keyClick(paid, Qt::Key_Tab);
+        EXPECT_EQ(edit(w, "WF")->text(), "6.00");
+        ui.clear();
+        click(w, "SpeedButton1");
+        EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
+        EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT SF FROM RKD_ZB WHERE ID = ?", {w->document().number()}), 4),
+                  d("4"));
+        windows.clear();
+    }
+}
+
 // A line whose goods is replaced, by the code cell or by the picker, is filled as a new line:
 // the purchase price rounded to the price decimals.
 TEST_P(PurchaseWindowTest, ReplacingTheGoodsOfALineRoundsItsPriceAsANewLine)

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -396,11 +397,21 @@ bool GoodsDocumentWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == TXMXZ && event->type() == QEvent::FocusOut)
         entryBoxActive_ = false;
     if (watched == paid_ && event->type() == QEvent::FocusIn && !config_.document.paid.isEmpty()) {
-        // Entering the paid box: an empty one takes the total.
-        guarded(this, [this] {
-            if (doc_->enterPaid())
+        // Entering the paid box: an empty one takes the total, which the clerk types over. Tab
+        // selects it; a click's press only places the cursor, so its release selects it.
+        const bool byClick = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+        guarded(this, [this, byClick] {
+            if (doc_->enterPaid()) {
                 paid_->setText(amountText(doc_->header().value(0, config_.document.paid)));
+                selectPaidOnRelease_ = byClick;
+            }
         });
+    }
+    if (watched == paid_ && event->type() == QEvent::FocusOut)
+        selectPaidOnRelease_ = false;
+    if (watched == paid_ && event->type() == QEvent::MouseButtonRelease && selectPaidOnRelease_) {
+        selectPaidOnRelease_ = false;
+        paid_->selectAll();
     }
     if (event->type() != QEvent::KeyPress)
         return HeaderDocumentWindow::eventFilter(watched, event);

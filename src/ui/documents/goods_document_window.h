@@ -148,6 +148,7 @@ private:
     QHBoxLayout* entryRow_ = nullptr;
     QGridLayout* head_ = nullptr;
     bool entryBoxActive_ = false;
+    bool selectPaidOnRelease_ = false;  // the paid box took the total on a click
 };
 
 }  // namespace lanxu
