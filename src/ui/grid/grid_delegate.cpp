@@ -239,6 +239,7 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
             return;  // refused for another reason, told by whoever refused it
         }
     }
+    refused_ = true;
     // Shown once the editor is gone: a box opened while the editor still has the focus would
     // end the edit a second time.
     QPointer<QWidget> owner(editor->window());

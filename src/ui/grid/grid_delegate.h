@@ -58,6 +58,9 @@ public:
 
     // The editor created last; null once it is gone.
     QWidget* lastEditor() const { return editor_; }
+    // Whether the last value written from an editor was refused with a message (setModelData).
+    bool lastValueRefused() const { return refused_; }
+    void forgetRefusal() { refused_ = false; }
     // The cell an editor was created for; invalid for an editor this delegate did not create
     // (or whose row is gone).
     QPersistentModelIndex cellOf(const QWidget* editor) const { return cells_.value(editor); }
@@ -99,6 +102,7 @@ private:
     void track(QWidget* editor, const QModelIndex& index) const;
     QList<int> windowKeys_;
     mutable QPointer<QWidget> editor_;
+    mutable bool refused_ = false;
     mutable QHash<const QWidget*, QPersistentModelIndex> cells_;
 };
 

@@ -411,6 +411,43 @@ TEST_F(DataGridTest, NumbersTypedIntoACellAreRefusedWhenInvalidAndKeptToTheColum
     }
 }
 
+TEST_F(DataGridTest, ARefusedNumberKeepsTheCursorInItsCellSoWhatIsTypedNextGoesThere)
+{
+    addLine(1, "A01", "苹果", "2", "10.5");
+    openLines(lineColumns());
+    QTableView* v = grid->view();
+    // The clerk types a wrong quantity, leaves the cell with a key and types the right one at
+    // once: the new value is the quantity, not the name or the amount beside it.
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } cases[] = {
+        {"Enter", Qt::Key_Return, Qt::NoModifier},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier},
+    };
+    auto type = [](const QString& keys) {
+        for (const QChar c : keys)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    };
+    for (const Case& c : cases) {
+        ui.clear();
+        v->setFocus();
+        v->setCurrentIndex(cell(0, 2));
+        type(QStringLiteral("x1"));
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.mods);
+        type(QStringLiteral("7"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(ui.texts(), QStringList{grid::NotANumberText}) << c.name;
+        EXPECT_EQ(rs->decimal(0, u"SL"), Decimal(7)) << c.name;
+        EXPECT_EQ(rs->decimal(0, u"JE"), dec("10.5").value<Decimal>()) << c.name;
+        EXPECT_EQ(rs->value(0, u"SPMC").toString(), QStringLiteral("苹果")) << c.name;
+        rs->setValue(0, u"SL", dec("2"));
+    }
+}
+
 TEST_F(DataGridTest, TextEditorsTakeNoMoreThanTheColumnHoldsAndDatesRefuseLetters)
 {
     addLine(1, "A01", "苹果", "2", "10.5");
