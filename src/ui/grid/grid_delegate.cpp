@@ -236,7 +236,9 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
             why = NotADateText;
             break;
         case db::RecordSetModel::Typed::Ok:
-            return;  // refused for another reason, told by whoever refused it
+            // Refused for another reason, told by whoever refused it.
+            refused_ = m->sourceModel() && m->sourceModel()->editRefused();
+            return;
         }
     }
     refused_ = true;

@@ -58,7 +58,8 @@ public:
 
     // The editor created last; null once it is gone.
     QWidget* lastEditor() const { return editor_; }
-    // Whether the last value written from an editor was refused with a message (setModelData).
+    // Whether the last value written from an editor was refused with a message (setModelData):
+    // a number or date that is none, or a value the model's edit check refused (editRefused).
     bool lastValueRefused() const { return refused_; }
     void forgetRefusal() { refused_ = false; }
     // The cell an editor was created for; invalid for an editor this delegate did not create
