@@ -738,17 +738,17 @@ void DataGrid::endEdit(QWidget* editor, EditEnd how)
 {
     if (GridView* v = viewHolding(editor)) {
         const bool hadFocus = takesKeys(editor);
-        delegate_->forgetRefusal();
         v->commitData(editor);
-        const bool refused = delegate_->lastValueRefused();
         // The value written may have closed the editor already (a message took the focus, or
         // the rows were read again): closeEditor passes over it then.
         v->closeEditor(editor, QAbstractItemDelegate::NoHint);
         if (hadFocus)
             view_->setFocus();
-        // A refused value keeps the cursor in its cell: what is typed next goes there.
-        if (refused)
-            return;
+        // A refused text keeps the cursor in its cell, so what is typed next replaces it there.
+        if (const QPersistentModelIndex refused = delegate_->takeRefused(); refused.isValid()) {
+            v->setCurrentIndex(refused);
+            how = EditEnd::Stay;
+        }
     } else if (how != EditEnd::Stay) {
         view_->setFocus();  // a key in an editor that is no longer open: the grid takes over
     }

@@ -236,12 +236,14 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
             why = NotADateText;
             break;
         case db::RecordSetModel::Typed::Ok:
-            // Refused for another reason, told by whoever refused it.
-            refused_ = m->sourceModel() && m->sourceModel()->editRefused();
+            // Refused for another reason, told by whoever refused it; a refusal of the model's
+            // edit check keeps the cursor in the cell as well.
+            if (m->sourceModel() && m->sourceModel()->editRefused())
+                refused_ = index;
             return;
         }
     }
-    refused_ = true;
+    refused_ = index;
     // Shown once the editor is gone: a box opened while the editor still has the focus would
     // end the edit a second time.
     QPointer<QWidget> owner(editor->window());

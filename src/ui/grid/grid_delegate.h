@@ -13,6 +13,7 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <utility>
 
 class QKeyEvent;
 class QToolButton;
@@ -58,10 +59,9 @@ public:
 
     // The editor created last; null once it is gone.
     QWidget* lastEditor() const { return editor_; }
-    // Whether the last value written from an editor was refused with a message (setModelData):
-    // a number or date that is none, or a value the model's edit check refused (editRefused).
-    bool lastValueRefused() const { return refused_; }
-    void forgetRefusal() { refused_ = false; }
+    // The cell whose typed text was refused by the last write (a number or date that is none,
+    // or a value the model's edit check refused with a reason), once; invalid when none was.
+    QPersistentModelIndex takeRefused() const { return std::exchange(refused_, QPersistentModelIndex()); }
     // The cell an editor was created for; invalid for an editor this delegate did not create
     // (or whose row is gone).
     QPersistentModelIndex cellOf(const QWidget* editor) const { return cells_.value(editor); }
@@ -103,8 +103,8 @@ private:
     void track(QWidget* editor, const QModelIndex& index) const;
     QList<int> windowKeys_;
     mutable QPointer<QWidget> editor_;
-    mutable bool refused_ = false;
     mutable QHash<const QWidget*, QPersistentModelIndex> cells_;
+    mutable QPersistentModelIndex refused_;
 };
 
 }  // namespace lanxu::grid

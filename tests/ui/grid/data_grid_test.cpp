@@ -411,40 +411,47 @@ TEST_F(DataGridTest, NumbersTypedIntoACellAreRefusedWhenInvalidAndKeptToTheColum
     }
 }
 
-TEST_F(DataGridTest, ARefusedNumberKeepsTheCursorInItsCellSoWhatIsTypedNextGoesThere)
+// A refused cell keeps the cursor, whatever key ended the edit: the number typed again, with no
+// pause, goes into that cell and not into the next one.
+TEST_F(DataGridTest, ARefusedNumberKeepsTheCursorInItsCellForTheNextTyping)
 {
     addLine(1, "A01", "苹果", "2", "10.5");
-    openLines(lineColumns());
+    openLines(lineColumns());  // SL: NUMERIC(18,4)
     QTableView* v = grid->view();
-    // The clerk types a wrong quantity, leaves the cell with a key and types the right one at
-    // once: the new value is the quantity, not the name or the amount beside it.
     struct Case {
-        const char* name;
-        Qt::Key key;
-        Qt::KeyboardModifiers mods;
+        const char* typed;
+        Qt::Key end;
+        QString told;
     } cases[] = {
-        {"Enter", Qt::Key_Return, Qt::NoModifier},
-        {"Tab", Qt::Key_Tab, Qt::NoModifier},
-        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier},
-    };
-    auto type = [](const QString& keys) {
-        for (const QChar c : keys)
-            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        {"1a2", Qt::Key_Tab, grid::NotANumberText},
+        {"1a2", Qt::Key_Return, grid::NotANumberText},
+        {"1a2", Qt::Key_Backtab, grid::NotANumberText},
+        {"100000000000000", Qt::Key_Tab, grid::OutOfRangeText},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        rs->setValue(0, u"SL", QVariant::fromValue(Decimal(2)));
+        rs->setValue(0, u"JE", QVariant::fromValue(Decimal::fromString(QStringLiteral("10.5"))));
         ui.clear();
         v->setFocus();
         v->setCurrentIndex(cell(0, 2));
-        type(QStringLiteral("x1"));
-        QTest::keyClick(QApplication::focusWidget(), c.key, c.mods);
-        type(QStringLiteral("7"));
+        // Each key to where the focus is: the first one opens the cell's editor.
+        auto type = [](const QString& text) {
+            for (const QChar ch : text)
+                QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+        };
+        type(QString::fromLatin1(c.typed));
+        QTest::keyClick(QApplication::focusWidget(), c.end);
+        settle();
+        EXPECT_EQ(ui.texts(), QStringList{c.told});
+        EXPECT_EQ(v->currentIndex(), cell(0, 2));
+        EXPECT_EQ(rs->decimal(0, u"SL"), Decimal(2));
+
+        type(QStringLiteral("12"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         settle();
-        EXPECT_EQ(ui.texts(), QStringList{grid::NotANumberText}) << c.name;
-        EXPECT_EQ(rs->decimal(0, u"SL"), Decimal(7)) << c.name;
-        EXPECT_EQ(rs->decimal(0, u"JE"), dec("10.5").value<Decimal>()) << c.name;
-        EXPECT_EQ(rs->value(0, u"SPMC").toString(), QStringLiteral("苹果")) << c.name;
-        rs->setValue(0, u"SL", dec("2"));
+        EXPECT_EQ(rs->decimal(0, u"SL"), Decimal(12));
+        EXPECT_EQ(rs->decimal(0, u"JE"), Decimal::fromString(QStringLiteral("10.5"))) << "the next cell untouched";
     }
 }
 
