@@ -59,8 +59,7 @@ public:
 
     // The editor created last; null once it is gone.
     QWidget* lastEditor() const { return editor_; }
-    // The cell whose typed text was refused by the last write (a number or date that is none,
-    // or a value the model's edit check refused with a reason), once; invalid when none was.
+    // The cell whose typed text was refused by the last write, once; invalid when none was.
     QPersistentModelIndex takeRefused() const { return std::exchange(refused_, QPersistentModelIndex()); }
     // The cell an editor was created for; invalid for an editor this delegate did not create
     // (or whose row is gone).
