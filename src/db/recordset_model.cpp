@@ -251,6 +251,7 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
 
 bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
+    refused_ = false;
     if (!index.isValid() || !rs_)
         return false;
     const Qt::ItemFlags fl = flags(index);

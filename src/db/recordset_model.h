@@ -41,6 +41,11 @@ public:
     {
         editCheck_ = std::move(check);
     }
+    // Called by an edit check that refuses the value with a reason told to the operator (rather
+    // than taking it some other way): the cell's editor keeps the cursor there for another try.
+    void refuseEdit() { refused_ = true; }
+    // Whether the last edit through the model was refused that way.
+    bool editRefused() const { return refused_; }
 
     // Keeps only the rows for which the predicate holds; an empty function shows all rows.
     void setRowFilter(std::function<bool(const RecordSet&, int row)> keep);
@@ -84,6 +89,7 @@ private:
     bool readOnly_ = false;
     std::function<bool(const RecordSet&, int)> filter_;
     std::function<bool(int, int, const QVariant&)> editCheck_;
+    bool refused_ = false;
     std::vector<int> rows_;  // shown record-set rows when filtered
 };
 

@@ -138,6 +138,49 @@ TEST_P(MembersWindowTest, ANewMemberGetsACodeNoWarehouseHoldsAndARefusedSaveName
     w->close();
 }
 
+// A code typed over one that another member holds is refused where it was typed: Tab or Enter
+// leaves the cursor in the code cell, so the code the clerk types next replaces it and the name
+// goes into the name cell.
+TEST_P(MembersWindowTest, ARefusedTypedCodeKeepsTheCursorInTheCodeCell)
+{
+    TBM_KH* w = openShown();
+    grid::DataGrid* g = w->grid();
+    db::RecordSet& list = w->table().list();
+    auto type = [](const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    };
+    const struct {
+        const char* name;
+        Qt::Key key;
+    } cases[] = {{"Tab", Qt::Key_Tab}, {"Enter", Qt::Key_Return}};
+    int n = 0;
+    for (const auto& c : cases) {
+        w->findChild<QAbstractButton*>("nbInsert")->click();
+        const int row = w->table().currentRow();
+        const QString code = QStringLiteral("002%1").arg(n++);
+        g->view()->setFocus();
+        g->setCurrentCell(row, g->columnOfField(u"BM"));
+        ui.clear();
+        type(QStringLiteral("0005"));  // member of warehouse 02
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        QCoreApplication::processEvents();
+        type(code);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        type(QStringLiteral("zhao"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("您输入的编码已存在，请更改编码!")}) << c.name;
+        EXPECT_EQ(list.text(row, u"BM"), code) << c.name;
+        EXPECT_EQ(list.text(row, u"MC"), QStringLiteral("zhao")) << c.name;
+    }
+    ASSERT_TRUE(w->BitBtn_saveClick());
+    EXPECT_EQ(db().scalar("select mc from bm_kh where bm='0020'").toString(), QStringLiteral("zhao"));
+    EXPECT_EQ(db().scalar("select mc from bm_kh where bm='0021'").toString(), QStringLiteral("zhao"));
+    EXPECT_EQ(db().scalar("select ckbm from bm_kh where bm='0005'").toString(), "02");
+    w->close();
+}
+
 TEST_P(MembersWindowTest, RecentCardsAreListedByDaysInTheChosenWarehouse)
 {
     auto* w = new TBM_KH(nullptr);

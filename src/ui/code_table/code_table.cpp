@@ -53,6 +53,8 @@ bool CodeTableController::checkEdit(int row, int column, const QVariant& value)
         }
         ok = !acceptEdit || acceptEdit(row, column, value);
     });
+    if (!ok)
+        model_.refuseEdit();
     return ok;
 }
 

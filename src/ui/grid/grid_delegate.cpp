@@ -236,7 +236,11 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
             why = NotADateText;
             break;
         case db::RecordSetModel::Typed::Ok:
-            return;  // refused for another reason, told by whoever refused it
+            // Refused for another reason, told by whoever refused it; a refusal of the model's
+            // edit check keeps the cursor in the cell as well.
+            if (m->sourceModel() && m->sourceModel()->editRefused())
+                refused_ = index;
+            return;
         }
     }
     refused_ = index;
