@@ -348,74 +348,63 @@ TEST_P(PurchaseWindowTest, EnteringThePaidBoxTakesTheTotal)
     }
 }
 
-// The paid box takes a number only: a letter typed into it is not taken, so the amount saved is
-// the one the box shows and the owed amount follows it.
-TEST_P(PurchaseWindowTest, ThePaidBoxTakesNoLetters)
+// What the clerk types into the paid box is what is saved, and the owed amount follows it: the
+// total the box takes when it is entered, by a click or by Tab, is typed over as every amount the
+// program puts before the clerk, and a letter is not taken.
+TEST_P(PurchaseWindowTest, WhatIsTypedIntoThePaidBoxIsSaved)
 {
-    struct Case {
+    struct Window {
         const char* window;
         const char* paidBox;
         const char* table;
         const char* paidColumn;
     };
-    const Case cases[] = {{"Trkd", "SF", "RKD_ZB", "SF"}, {"Tthd", "ss", "THD_ZB", "SS"}};
+    const Window kinds[] = {{"Trkd", "SF", "RKD_ZB", "SF"}, {"Tthd", "ss", "THD_ZB", "SS"}};
+    struct Case {
+        const char* how;
+        bool byClick;  // else Tab
+        const char* typed;
+        const char* shown;
+        const char* owed;    // WF afterwards
+        const char* stored;  // the paid column; QK is 10 less it
+    };
+    const Case cases[] = {
+        {"letters after a click", true, "4x.5o", "4.5", "5.50", "4.5"},
+        {"a click", true, "4", "4", "6.00", "4"},
+        {"Tab", false, "4", "4", "6.00", "4"},
+    };
     db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G1', ' ', 10, 25, 2.5)");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.window);
-        GoodsDocumentWindow* w = QLatin1String(c.window) == QLatin1String("Trkd")
-                                     ? static_cast<GoodsDocumentWindow*>(open<Trkd>())
-                                     : static_cast<GoodsDocumentWindow*>(open<Tthd>());
-        click(w, "SpeedButton2");
-        enter(w, "G1");
-        enter(w, "+3");
-        EXPECT_EQ(edit(w, "YS")->text(), "10.00");
-        QLineEdit* paid = edit(w, c.paidBox);
-        ASSERT_NE(paid, nullptr);
-        QTest::mouseClick(paid, Qt::LeftButton);
-        paid->selectAll();
-        QTest::keyClicks(paid, QStringLiteral("4x.5o"));
-        EXPECT_EQ(paid->text(), "4.5");
-        QTest::keyClick(paid, Qt::Key_Tab);
-        EXPECT_EQ(edit(w, "WF")->text(), "5.50");
-        ui.clear();
-        click(w, "SpeedButton1");
-        EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
-        QSqlQuery h = db().exec(QStringLiteral("SELECT %1, QK FROM %2 WHERE ID = ?").arg(c.paidColumn, c.table),
-                                {w->document().number()});
-        ASSERT_TRUE(h.next());
-        EXPECT_EQ(Decimal::fromVariant(h.value(0), 4), d("4.5"));
-        EXPECT_EQ(Decimal::fromVariant(h.value(1), 4), d("5.5"));
-        windows.clear();
-    }
-}
-
-// The total the paid box takes when it is entered is typed over, whether the box was entered by
-// a click or by Tab, as every amount the program puts before the clerk.
-TEST_P(PurchaseWindowTest, AnAmountTypedIntoThePaidBoxReplacesTheTotalItTook)
-{
-    db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G1', ' ', 10, 25, 2.5)");
-    for (const bool byClick : {true, false}) {
-        SCOPED_TRACE(byClick ? "click" : "Tab");
-        GoodsDocumentWindow* w = open<Trkd>();
-        click(w, "SpeedButton2");
-        enter(w, "G1");
-        enter(w, "+3");
-        QLineEdit* paid = edit(w, "SF");
-        ASSERT_NE(paid, nullptr);
-        if (byClick)
-            QTest::mouseClick(paid, Qt::LeftButton);
-        else
-            paid->setFocus(Qt::TabFocusReason);
-        ASSERT_EQ(paid->text(), "10.00");
-        QTest::keyClicks(paid, QStringLiteral("4"));
-        QTest::keyClick(paid, Qt::Key_Tab);
-        EXPECT_EQ(edit(w, "WF")->text(), "6.00");
-        ui.clear();
-        click(w, "SpeedButton1");
-        EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
-        EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT SF FROM RKD_ZB WHERE ID = ?", {w->document().number()}), 4),
-                  d("4"));
-        windows.clear();
+    for (const Window& k : kinds) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(k.window) + ", " + c.how);
+            GoodsDocumentWindow* w = QLatin1String(k.window) == QLatin1String("Trkd")
+                                         ? static_cast<GoodsDocumentWindow*>(open<Trkd>())
+                                         : static_cast<GoodsDocumentWindow*>(open<Tthd>());
+            click(w, "SpeedButton2");
+            enter(w, "G1");
+            enter(w, "+3");
+            EXPECT_EQ(edit(w, "YS")->text(), "10.00");
+            QLineEdit* paid = edit(w, k.paidBox);
+            ASSERT_NE(paid, nullptr);
+            if (c.byClick)
+                QTest::mouseClick(paid, Qt::LeftButton);
+            else
+                paid->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(paid->text(), "10.00");
+            QTest::keyClicks(paid, QString::fromLatin1(c.typed));
+            EXPECT_EQ(paid->text(), QString::fromLatin1(c.shown));
+            QTest::keyClick(paid, Qt::Key_Tab);
+            EXPECT_EQ(edit(w, "WF")->text(), QString::fromLatin1(c.owed));
+            ui.clear();
+            click(w, "SpeedButton1");
+            EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
+            QSqlQuery h = db().exec(QStringLiteral("SELECT %1, QK FROM %2 WHERE ID = ?").arg(k.paidColumn, k.table),
+                                    {w->document().number()});
+            ASSERT_TRUE(h.next());
+            EXPECT_EQ(Decimal::fromVariant(h.value(0), 4), d(c.stored));
+            EXPECT_EQ(Decimal::fromVariant(h.value(1), 4), d("10") - d(c.stored));
+            windows.clear();
+        }
     }
 }
 
