@@ -100,7 +100,6 @@ void IncomeExpenseWindow::build()
     RQ = new DateEdit(this);
     RQ->setObjectName(QStringLiteral("RQ"));
     RQ->setCalendarPopup(true);
-    RQ->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     auto* itemRow = new QHBoxLayout;
     itemRow->setSpacing(0);
     itemRow->addWidget(item);

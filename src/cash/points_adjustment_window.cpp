@@ -77,7 +77,6 @@ void TJFXG::build()
     RQ = new DateEdit(this);
     RQ->setObjectName(QStringLiteral("RQ"));
     RQ->setCalendarPopup(true);
-    RQ->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     KHBM = box(this, "KHBM", false);
     KHMC = box(this, "KHMC", false);
     ZJF = box(this, "ZJF", false);

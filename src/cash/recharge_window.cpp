@@ -86,7 +86,6 @@ void TCZD::build()
     RQ = new DateEdit(this);
     RQ->setObjectName(QStringLiteral("RQ"));
     RQ->setCalendarPopup(true);
-    RQ->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     KHBM = box("KHBM");
     limitToColumn(KHBM, u"CZD_ZB", u"KHBM");
     xmxz = new QPushButton(QStringLiteral("..."), this);

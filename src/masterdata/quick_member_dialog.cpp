@@ -98,7 +98,6 @@ TTJKH::TTJKH(QWidget* parent) : QDialog(parent)
     limitToColumn(Edit_DZ, u"BM_KH", u"DZ");
     DateTimePicker3 = new DateEdit(detail);
     DateTimePicker3->setObjectName(QStringLiteral("DateTimePicker3"));
-    DateTimePicker3->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     KHBM = edit(detail, "KHBM");
     limitToColumn(KHBM, u"BM_KH", u"JSRBM");
     khxz = new QPushButton(QStringLiteral("..."), detail);

@@ -58,7 +58,6 @@ void HeaderDocumentWindow::createHeaderBoxes()
     DBDateTimeEditEh2 = new DateEdit(this);
     DBDateTimeEditEh2->setObjectName("DBDateTimeEditEh2");
     DBDateTimeEditEh2->setCalendarPopup(true);
-    DBDateTimeEditEh2->setDisplayFormat("yyyy-MM-dd");
     KHBM = namedEdit(this, "KHBM");
     limitToColumn(KHBM, document_->kind().headerTable, document_->kind().partyCode);
     PartyCodeBox::Handlers party;

@@ -43,7 +43,6 @@ QDateEdit* datePicker(QWidget* parent, const char* name)
     auto* d = new DateEdit(ui().today(), parent);
     d->setObjectName(QLatin1String(name));
     d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     return d;
 }
 
