@@ -441,7 +441,7 @@ void ExportToExcel(const db::RecordSetModel& model, const QList<int>& hiddenColu
 void ExportToExcel(const QAbstractItemModel& model, const QList<ExportField>& fields, const QString& title,
                    const QString& fontName, int fontSize, QWidget* parent)
 {
-    if (!rights().hasOtherRight(QStringLiteral("21"), RightsSource::MenuRights)) {
+    if (!mayExport()) {
         ui().message(QStringLiteral("您没有导出权！"), QCoreApplication::applicationName(), MsgIcon::None, parent);
         return;
     }

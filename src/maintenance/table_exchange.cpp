@@ -289,7 +289,7 @@ ExchangeRights operatorExchangeRights()
     // The export right is read from the row of the menu rights; the cost right from the same row.
     ExchangeRights r;
     r.administrator = rights().isAdministrator();
-    r.exportRight = rights().hasOtherRight(QStringLiteral("21"), RightsSource::MenuRights);
+    r.exportRight = mayExport();
     r.costRight = seesCosts(RightsSource::MenuRights);
     return r;
 }

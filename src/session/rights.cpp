@@ -113,4 +113,9 @@ RightsService& rights()
     return instance;
 }
 
+bool mayExport()
+{
+    return rights().hasOtherRight(ExportRight, RightsSource::MenuRights);
+}
+
 }  // namespace lanxu

@@ -75,4 +75,9 @@ const std::vector<OtherRight>& otherRightsTable();
 // The program's rights service.
 RightsService& rights();
 
+// The export right "21", read with the menu rights: every export of the shop's data (the grids'
+// workbooks, the table files) asks here.
+inline const QString ExportRight = QStringLiteral("21");
+bool mayExport();
+
 }  // namespace lanxu
