@@ -102,8 +102,8 @@ void readStocktakingBatch(GoodsDocument& doc, int row)
     lines.setValue(row, u"SL", num(quantity));
     lines.setValue(row, u"XJE", num(cost));
     lines.setValue(row, u"JE", num(found ? decimalOf(q.value(2)) : Decimal(0)));
-    lines.setValue(row, u"YKSL", num(lines.decimal(row, u"XSL") - quantity));
-    lines.setValue(row, u"YKJE", num((lines.decimal(row, u"YKSL") * cost).rounded(2)));
+    // The gain or loss against the book just read, as a count typed into the line gives it.
+    stocktakingLineAmount(lines, row, u"XSL", 0);
 }
 
 void fillStocktakingLine(GoodsDocument& doc, int row, const QVariantMap& stock)
