@@ -421,6 +421,10 @@ TEST_P(TableExchangeTest, ImportFailuresSayWhatHappenedAndWhatToDo)
              .arg(longName.left(20))},
         {"a NUL character in a text", ExchangeKind::Dat, false, QByteArray("BM:text,MC:text\n\"G2\",\"ab") + '\0' + "cd\"\n", {},
          QStringLiteral("表 BM_SP 文件第 2 行：列 MC 的文字在第 3 个字处有空字符（0x00），数据库不能保存它：请在文件中删去这个字符后再导入")},
+        {"a NUL character in a cell", ExchangeKind::Excel, false, {},
+         workbook("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>G2</t></is></c>"
+                  "<c r=\"B2\" t=\"inlineStr\"><is><t>ab_x0000_cd</t></is></c></row>"),
+         QStringLiteral("表 BM_SP 文件第 2 行：列 MC 的文字在第 3 个字处有空字符（0x00）")},
         {"a cell beyond the sheet", ExchangeKind::Excel, false, {},
          workbook("<row r=\"2\"><c r=\"ZZZZZZ2\"><v>1</v></c></row>"),
          QStringLiteral("单元格 ZZZZZZ2 超出了工作表的范围")},
@@ -444,7 +448,8 @@ TEST_P(TableExchangeTest, ImportFailuresSayWhatHappenedAndWhatToDo)
         EXPECT_TRUE(failure.contains(c.expected)) << c.name << ": " << failure.toStdString();
         const QStringList lines = failure.split(QLatin1Char('\n'));
         EXPECT_LE(lines.size(), 2) << c.name << ": " << failure.toStdString();
-        if (c.kind == ExchangeKind::Excel) {
+        // A failure of the workbook names the file; a failure of a row names the row.
+        if (c.kind == ExchangeKind::Excel && !c.expected.startsWith(QStringLiteral("表 BM_SP 文件第"))) {
             EXPECT_TRUE(lines[0].startsWith(QStringLiteral("表 BM_SP 文件“%1”：").arg(QDir::toNativeSeparators(file))))
                 << c.name << ": " << failure.toStdString();
         }
