@@ -288,9 +288,17 @@ qsizetype unlikelyCharacters(QStringView text)
     return cost;
 }
 
-QByteArrayView withoutByteOrderMark(QByteArrayView bytes)
+constexpr QByteArrayView Utf8Mark("\xEF\xBB\xBF");
+
+// The text of a file: UTF-8 after the mark, else as decodeText() reads it; 'badAt' is an offset
+// in 'bytes'.
+DecodedText fileText(QByteArrayView bytes)
 {
-    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+    if (!startsWithUtf8Mark(bytes))
+        return decodeText(bytes);
+    const QByteArrayView body = bytes.sliced(Utf8Mark.size());
+    const Damage damage = utf8Damage(body);
+    return {QString::fromUtf8(body), damage.first < 0 ? -1 : damage.first + Utf8Mark.size()};
 }
 
 }  // namespace
@@ -310,19 +318,23 @@ DecodedText decodeText(QByteArrayView bytes)
     return {std::move(utf8), utf8Damaged.first};
 }
 
+bool startsWithUtf8Mark(QByteArrayView bytes)
+{
+    return bytes.startsWith(Utf8Mark);
+}
+
 QString decodeTextFile(QByteArrayView bytes)
 {
-    return decodeText(withoutByteOrderMark(bytes)).text;
+    return fileText(bytes).text;
 }
 
 std::optional<QString> decodeTextFileExact(QByteArrayView bytes, qsizetype* badAt)
 {
-    const QByteArrayView body = withoutByteOrderMark(bytes);
-    DecodedText decoded = decodeText(body);
+    DecodedText decoded = fileText(bytes);
     if (decoded.badAt < 0)
         return std::move(decoded.text);
     if (badAt)
-        *badAt = decoded.badAt + (bytes.size() - body.size());
+        *badAt = decoded.badAt;
     return std::nullopt;
 }
 

@@ -31,8 +31,12 @@ struct DecodedText {
 };
 DecodedText decodeText(QByteArrayView bytes);
 
-// A text file as the operator saved it: a leading UTF-8 byte order mark is skipped, then the
-// bytes are read as decodeText() reads them.
+// Whether the bytes start with the UTF-8 byte order mark.
+bool startsWithUtf8Mark(QByteArrayView bytes);
+
+// A text file as the operator saved it: a file that starts with the UTF-8 byte order mark is
+// UTF-8 (the mark is left out, a sequence that is not UTF-8 becomes U+FFFD); any other file is
+// read as decodeText() reads it.
 QString decodeTextFile(QByteArrayView bytes);
 // The same, exact: nothing when a byte sequence cannot be read in the reading chosen, and
 // 'badAt' then gets its offset in 'bytes'.

@@ -17,7 +17,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace lanxu::maintenance {
@@ -58,15 +61,21 @@ bool isEmployeeTable(const db::TableDef& table)
     return table.name.compare(EmployeeTable, Qt::CaseInsensitive) == 0;
 }
 
+// A table of a run, with its description.
+struct RunTable {
+    const db::TableDef* def;
+    QString description;
+};
+
 // The tables of a run; a row that names no table of the schema fails it before anything is done.
-std::vector<const db::TableDef*> runTables(db::Database& db)
+std::vector<RunTable> runTables(db::Database& db)
 {
-    std::vector<const db::TableDef*> out;
+    std::vector<RunTable> out;
     for (const ExchangeTable& row : readList(db)) {
         const db::TableDef* table = db::findTable(row.name.trimmed());
         if (!table)
             fail(QStringLiteral("表“%1”不是本系统的数据表").arg(row.name));
-        out.push_back(table);
+        out.push_back({table, row.description.trimmed()});
     }
     return out;
 }
@@ -224,18 +233,15 @@ private:
     qint64 rows_ = 0;
 };
 
-// Returns the number of rows added.
-qint64 importTable(db::Database& db, const db::TableDef& table, const QString& file, ExchangeKind kind, bool replace)
+// Reads the file of a table into 'rows'; a failure of the file names the table and the file.
+void readTableFile(const db::TableDef& table, const QString& file, ExchangeKind kind, FileRows& rows)
 {
-    if (replace)
-        db.execute(QStringLiteral("DELETE FROM ") + table.name);
     const QString inFile = QStringLiteral("表 %1 文件“%2”：").arg(table.name, QDir::toNativeSeparators(file));
-    TableImport import(db, table);
     try {
         if (kind == ExchangeKind::Dat)
-            readDatFile(file, import);
+            readDatFile(file, rows);
         else
-            readXlsxFile(file, import);
+            readXlsxFile(file, rows);
     } catch (const RowFailure&) {
         throw;
     } catch (const std::bad_alloc&) {
@@ -243,7 +249,75 @@ qint64 importTable(db::Database& db, const db::TableDef& table, const QString& f
     } catch (const std::exception& e) {
         fail(inFile + exceptionText(e));
     }
+}
+
+// Ends the reading of a file once its column names are known.
+struct NamesRead {};
+
+class FileNames : public FileRows {
+public:
+    void names(const QStringList& names) override
+    {
+        names_ = names;
+        throw NamesRead{};
+    }
+    void row(int, const std::vector<FileValue>&) override {}
+    const QStringList& read() const { return names_; }
+
+private:
+    QStringList names_;
+};
+
+// The columns of the table that its file does not name, in the table's order.
+QStringList missingColumns(const db::TableDef& table, const QString& file, ExchangeKind kind)
+{
+    FileNames names;
+    try {
+        readTableFile(table, file, kind, names);
+    } catch (const NamesRead&) {
+    }
+    QStringList found;
+    for (const QString& name : names.read())
+        if (const db::ColumnDef* c = table.column(name))
+            found << c->name;
+    QStringList missing;
+    for (const db::ColumnDef& c : table.columns)
+        if (!found.contains(c.name))
+            missing << c.name.toUpper();
+    return missing;
+}
+
+// Returns the number of rows added.
+qint64 importTable(db::Database& db, const db::TableDef& table, const QString& file, ExchangeKind kind, bool replace)
+{
+    if (replace)
+        db.execute(QStringLiteral("DELETE FROM ") + table.name);
+    TableImport import(db, table);
+    readTableFile(table, file, kind, import);
     return import.rows();
+}
+
+// Why a table's file could not be written, named by the table's file rather than the temporary
+// one it was written under; nothing when the failure is not the file's.
+std::optional<QString> writeFailureText(const std::exception& e, const QString& temporary, const QString& target)
+{
+    const QString file = QDir::toNativeSeparators(target);
+    const QString folder = QDir::toNativeSeparators(QFileInfo(target).absolutePath());
+    if (const auto* refused = dynamic_cast<const db::FileError*>(&e)) {
+        const int error = refused->error();
+        const QString reason = QString::fromLocal8Bit(std::strerror(error));
+        if (error == EACCES || error == EPERM || error == EROFS)
+            return QStringLiteral("无法写入文件“%1”：文件夹“%2”不能写入（只读或没有写入权限）。"
+                                  "请给这个文件夹写入权限，或选择另一个文件夹后再导出。")
+                       .arg(file, folder) +
+                   QLatin1Char('\n') + reason;
+        return QStringLiteral("无法写入文件“%1”。请检查文件夹“%2”的写入权限和磁盘空间后再试。").arg(file, folder) +
+               QLatin1Char('\n') + reason;
+    }
+    const QString text = exceptionText(e);
+    if (!text.contains(temporary))
+        return std::nullopt;
+    return QString(text).replace(temporary, target);
 }
 
 QString extensionOf(ExchangeKind kind)
@@ -350,26 +424,29 @@ ExchangeReport exportTables(db::Database& db, const ExchangeRights& rights, cons
     std::vector<std::pair<QString, QString>> files;
     try {
         db::Transaction read(db, db::Transaction::ReadOnly);
-        const std::vector<const db::TableDef*> tables = runTables(db);
+        const std::vector<RunTable> tables = runTables(db);
         for (std::size_t i = 0; i < tables.size(); ++i) {
+            const db::TableDef& table = *tables[i].def;
             if (progress)
-                progress(int(i) + 1, tables[i]->name);
-            if (!mayExchange(rights, *tables[i])) {
+                progress(int(i) + 1, table.name);
+            if (!mayExchange(rights, table)) {
                 report.leftOut << employeeTableRefusal();
                 continue;
             }
-            const std::vector<const db::ColumnDef*> columns = exportedColumns(rights, *tables[i]);
-            for (const db::ColumnDef& c : tables[i]->columns)
+            const std::vector<const db::ColumnDef*> columns = exportedColumns(rights, table);
+            for (const db::ColumnDef& c : table.columns)
                 if (std::find(columns.begin(), columns.end(), &c) == columns.end())
                     costsLeftOut << c.name.toUpper();
-            const QString target = exchangeFile(folder, tables[i]->name, kind);
+            const QString target = exchangeFile(folder, table.name, kind);
             files.emplace_back(target + QStringLiteral(".tmp"), target);
             try {
-                report.tables.push_back({tables[i]->name, writeTable(db, *tables[i], columns, kind, files.back().first)});
+                report.tables.push_back({table.name, writeTable(db, table, columns, kind, files.back().first)});
             } catch (const std::exception& e) {
                 // Named by the table's file, not the temporary one it was written under.
                 if (db::failedOnFullDisk(e, QFileInfo(target).absolutePath()))
-                    fail(QStringLiteral("表 %1：").arg(tables[i]->name) + db::fullDiskText(target));
+                    fail(QStringLiteral("表 %1：").arg(table.name) + db::fullDiskText(target));
+                if (const std::optional<QString> text = writeFailureText(e, files.back().first, target))
+                    fail(QStringLiteral("表 %1：").arg(table.name) + *text);
                 throw;
             }
         }
@@ -395,10 +472,47 @@ ExchangeReport exportTables(db::Database& db, const ExchangeRights& rights, cons
             if (costsLeftOut.contains(field, Qt::CaseInsensitive))
                 named << field;
         report.leftOut << QStringLiteral("您没有成本查看权，各表的成本价、成本金额、库存金额和毛利列（%1）没有导出；"
-                                         "用这些文件“导入替换”时，这些列将是空的。")
+                                         "这些文件缺少这些列，不能用来“导入替换”。")
                               .arg(named.join(QStringLiteral("、")));
     }
     return report;
+}
+
+std::vector<ImportFile> importFiles(db::Database& db, const QString& folder, ExchangeKind kind, bool replace)
+{
+    std::vector<ImportFile> files;
+    QStringList lacking;
+    for (const RunTable& table : runTables(db)) {
+        const QString file = findExchangeFile(folder, table.def->name, kind);
+        if (file.isEmpty())
+            continue;
+        files.push_back({table.def, table.description, file});
+        if (!replace)
+            continue;
+        if (const QStringList missing = missingColumns(*table.def, file, kind); !missing.isEmpty())
+            lacking << QStringLiteral("表 %1（文件“%2”）缺少：%3")
+                           .arg(table.def->name, QDir::toNativeSeparators(file), missing.join(QStringLiteral("、")));
+    }
+    if (!lacking.isEmpty())
+        fail(QStringLiteral("“导入替换”会先清空表中原有的数据，而下列文件缺少表中的列，这些列的数据将全部丢失，"
+                            "所以没有导入任何数据：\n") +
+             lacking.join(QLatin1Char('\n')) +
+             QStringLiteral("\n请用含有这些列的文件（例如由管理员导出的文件）“导入替换”，或改选“导入添加”"
+                            "（只添加文件中的行，缺少的列按新增的行填写）。"));
+    return files;
+}
+
+QString importReplaceQuestion(const std::vector<ImportFile>& files, bool networkMode)
+{
+    QStringList tables;
+    for (const ImportFile& f : files)
+        tables << (f.description.isEmpty() ? f.table->name : QStringLiteral("%1（%2）").arg(f.table->name, f.description));
+    QString text = QStringLiteral("“导入替换”将清空下列各表中原有的全部数据，换成文件中的数据：\n%1。\n")
+                       .arg(tables.join(QStringLiteral("、")));
+    if (networkMode)
+        text += QStringLiteral("网络版：这些文件导出之后，其他电脑录入、保存或审核的单据和资料（连同它们对库存和会员的影响）"
+                               "都将丢失，那些电脑也不会得到提示。请先让其他电脑停止录入。\n");
+    return text + QStringLiteral("此操作不能撤销，确定要导入替换吗？");
 }
 
 ExchangeReport importTables(db::Database& db, const ExchangeRights& rights, const QString& folder, ExchangeKind kind,
@@ -407,17 +521,19 @@ ExchangeReport importTables(db::Database& db, const ExchangeRights& rights, cons
     if (const QString refusal = exchangeRefusal(rights, false); !refusal.isEmpty())
         fail(refusal);
     db::Transaction tx(db);
-    const std::vector<const db::TableDef*> tables = runTables(db);
+    const std::vector<ImportFile> files = importFiles(db, folder, kind, replace);
+    const std::vector<RunTable> tables = runTables(db);
     ExchangeReport report;
     bool documents = false;
     for (std::size_t i = 0; i < tables.size(); ++i) {
+        const db::TableDef& table = *tables[i].def;
         if (progress)
-            progress(int(i) + 1, tables[i]->name);
-        const QString file = findExchangeFile(folder, tables[i]->name, kind);
-        if (file.isEmpty())
+            progress(int(i) + 1, table.name);
+        const auto file = std::find_if(files.begin(), files.end(), [&](const ImportFile& f) { return f.table == &table; });
+        if (file == files.end())
             continue;
-        report.tables.push_back({tables[i]->name, importTable(db, *tables[i], file, kind, replace)});
-        documents = documents || db::feedsMovementLedger(tables[i]->name);
+        report.tables.push_back({table.name, importTable(db, table, file->file, kind, replace)});
+        documents = documents || db::feedsMovementLedger(table.name);
     }
     // Imported documents are not posted: the movement ledger follows what is now approved.
     if (documents)

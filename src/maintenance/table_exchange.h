@@ -11,6 +11,7 @@
 // including those that "导入替换" had emptied, and the reason names the table and the file row.
 
 #include "db/database.h"
+#include "db/schema.h"
 
 #include <QString>
 #include <QStringList>
@@ -81,6 +82,22 @@ QString exchangeMessage(const ExchangeReport& report, bool exporting, const QStr
 // The file of a table in the folder as it is there: its name and extension in any case
 // ("BM_KH.DAT" as a Windows tool writes it), the exact name first; empty when there is none.
 QString findExchangeFile(const QString& folder, const QString& table, ExchangeKind kind);
+
+// A table an import handles: the file found for it in the folder.
+struct ImportFile {
+    const db::TableDef* table;
+    QString description;  // SM
+    QString file;
+};
+// The tables of an import that have a file in the folder, in the order of the run. "导入替换"
+// (replace) empties each table first: a file that lacks any of its table's columns would empty
+// those columns, so it is refused, with every such table and its missing columns, before anything
+// is written ("导入添加" fills a missing column as a new row would). Reads the first row of each
+// file only (for replace). Throws std::runtime_error with the reason.
+std::vector<ImportFile> importFiles(db::Database& db, const QString& folder, ExchangeKind kind, bool replace);
+// The question before "导入替换" (default No): the tables it empties and, in network mode, that
+// what other workstations wrote since the files were made is lost.
+QString importReplaceQuestion(const std::vector<ImportFile>& files, bool networkMode);
 
 // Throw DbError or std::runtime_error with the reason (exchangeRefusal() when the operator may
 // not run at all); see above for what a failure leaves.

@@ -143,12 +143,27 @@ void TGGDC::SpeedButton1Click()
         ui().message(refusal, caption, MsgIcon::Warning, this);
         return;
     }
+    const QString folder = LabeledEdit1->text();
+    // "导入替换" empties the tables it replaces: refused for a file that lacks a column, else asked.
+    if (action() == ExchangeAction::ImportReplace) {
+        std::vector<ImportFile> files;
+        try {
+            files = importFiles(app().db(), folder, kind(), true);
+        } catch (const std::exception& e) {
+            ui().message(QStringLiteral("导入失败！原因：") + exceptionText(e), caption, MsgIcon::Warning, this);
+            return;
+        }
+        if (!files.empty()
+            && ui().ask(importReplaceQuestion(files, app().db().isPostgres()), caption, MsgIcon::Warning, Buttons::YesNo,
+                        Answer::No, this)
+                   != Answer::Yes)
+            return;
+    }
     ProgressBar1->setRange(1, std::max(1, DBGridEh1->rowCount()));
     const ExchangeProgress progress = [this](int position, const QString&) {
         ProgressBar1->setValue(position);
         ProgressBar1->repaint();
     };
-    const QString folder = LabeledEdit1->text();
     QString failure;
     ExchangeReport report;
     QApplication::setOverrideCursor(Qt::WaitCursor);

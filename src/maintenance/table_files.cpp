@@ -59,23 +59,28 @@ QString datField(const db::ColumnDef& c, const QVariant& v)
     return {};
 }
 
-// The text of a table file: UTF-8, else GBK; a character of neither is refused.
+// The text of a table file: UTF-8 after the byte order mark; else UTF-8 or GBK. A character of
+// neither is refused.
 QString datText(const QByteArray& bytes)
 {
     qsizetype bad = 0;
     if (std::optional<QString> text = decodeTextFileExact(bytes, &bad))
         return *text;
-    fail(QStringLiteral("第 %1 行有无法识别的文字：文件既不是UTF-8编码，也不是GBK编码。"
-                        "请用记事本打开这个文件，另存为UTF-8编码后再导入")
-             .arg(QByteArrayView(bytes).first(bad).count('\n') + 1),
+    fail(QStringLiteral("第 %1 行有无法识别的文字：%2请用记事本打开这个文件，另存为UTF-8编码后再导入")
+             .arg(QByteArrayView(bytes).first(bad).count('\n') + 1)
+             .arg(startsWithUtf8Mark(bytes) ? QStringLiteral("文件以UTF-8编码的标记开头，这里却不是UTF-8编码。")
+                                            : QStringLiteral("文件既不是UTF-8编码，也不是GBK编码。")),
          QStringLiteral("第 %1 个字节 0x%2").arg(bad + 1).arg(QString::fromLatin1(bytes.mid(bad, 2).toHex())));
 }
 
-// The records of a table file: each field with whether it was quoted.
-std::vector<std::vector<std::pair<QString, bool>>> parseRecords(const QString& text)
+// One record of a table file: each field with whether it was quoted.
+using Record = std::vector<std::pair<QString, bool>>;
+
+// Hands the records of a table file to 'take' one by one, in their order (the first is number 1).
+void parseRecords(const QString& text, const std::function<void(int number, const Record&)>& take)
 {
-    std::vector<std::vector<std::pair<QString, bool>>> records;
-    std::vector<std::pair<QString, bool>> record;
+    int records = 0;
+    Record record;
     QString field;
     bool quotedField = false;
     bool inQuotes = false;
@@ -107,24 +112,23 @@ std::vector<std::vector<std::pair<QString, bool>>> parseRecords(const QString& t
             if (c == u'\r')
                 ++i;
             endField();
-            records.push_back(std::move(record));
+            take(++records, record);
             record.clear();
         } else if (c == u'"' && field.isEmpty() && !quotedField) {
             inQuotes = true;
             quotedField = true;
         } else if (afterQuotes) {
-            fail(QStringLiteral("第 %1 行：引号后有多余的字符").arg(records.size() + 1));
+            fail(QStringLiteral("第 %1 行：引号后有多余的字符").arg(records + 1));
         } else {
             field += c;
         }
     }
     if (inQuotes)
-        fail(QStringLiteral("第 %1 行：引号没有结束").arg(records.size() + 1));
+        fail(QStringLiteral("第 %1 行：引号没有结束").arg(records + 1));
     if (!field.isEmpty() || quotedField || !record.empty()) {
         endField();
-        records.push_back(std::move(record));
+        take(++records, record);
     }
-    return records;
 }
 
 // A number as a workbook stores it ("12.5", "1.2345E-05"), exactly.
@@ -258,22 +262,21 @@ void readDatFile(const QString& path, FileRows& rows)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("无法读取文件“%1”：%2").arg(path, file.errorString()));
-    const auto records = parseRecords(datText(file.readAll()));
     QStringList names;
-    if (!records.empty())
-        for (const auto& [field, quotedName] : records.front())
-            names << headerName(field);
-    rows.names(names);
+    bool named = false;
     std::vector<FileValue> values;
-    for (std::size_t r = 1; r < records.size(); ++r) {
-        const int rowNumber = int(r) + 1;
-        if (records[r].size() != std::size_t(names.size()))
-            fail(QStringLiteral("第 %1 行有 %2 个字段，列名行有 %3 个")
-                     .arg(rowNumber)
-                     .arg(records[r].size())
-                     .arg(names.size()));
+    parseRecords(datText(file.readAll()), [&](int number, const Record& record) {
+        if (number == 1) {
+            for (const auto& [field, quotedName] : record)
+                names << headerName(field);
+            named = true;
+            rows.names(names);
+            return;
+        }
+        if (record.size() != std::size_t(names.size()))
+            fail(QStringLiteral("第 %1 行有 %2 个字段，列名行有 %3 个").arg(number).arg(record.size()).arg(names.size()));
         values.clear();
-        for (const auto& [text, wasQuoted] : records[r]) {
+        for (const auto& [text, wasQuoted] : record) {
             if (wasQuoted)
                 values.push_back({FileValue::Text, text});
             else if (text.isEmpty())
@@ -281,8 +284,10 @@ void readDatFile(const QString& path, FileRows& rows)
             else
                 values.push_back({FileValue::Plain, text});
         }
-        rows.row(rowNumber, values);
-    }
+        rows.row(number, values);
+    });
+    if (!named)
+        rows.names(names);
 }
 
 void writeXlsxFile(const QString& path, const std::vector<const db::ColumnDef*>& columns, const RowSource& rows)
@@ -417,6 +422,11 @@ QVariant columnValue(const db::ColumnDef& c, const FileValue& v)
     case db::ColumnType::Text: {
         if (v.kind == FileValue::Date)
             notConverted(c, v);
+        // The databases end a text at a NUL (SQLite) or refuse it (PostgreSQL).
+        if (const qsizetype nul = v.text.indexOf(QChar(0)); nul >= 0)
+            fail(QStringLiteral("列 %1 的文字在第 %2 个字处有空字符（0x00），数据库不能保存它：请在文件中删去这个字符后再导入")
+                     .arg(c.name)
+                     .arg(nul + 1));
         // The column holds 'length' characters (code points, as the database counts them).
         const qsizetype characters = v.text.size() - std::count_if(v.text.cbegin(), v.text.cend(), [](QChar ch) {
                                          return ch.isLowSurrogate();

@@ -2,9 +2,10 @@
 // The two kinds of table file of the import and export, and the conversion of what they hold
 // into the values of a table's columns.
 //
-// Table file ".dat" (our portable stand-in for a persisted recordset): UTF-8 text (read as GBK
-// when it is not UTF-8, as a Windows editor saves "ANSI"), comma separated values with RFC 4180
-// quoting, records ending in "\n" (a "\r\n" is read too).
+// Table file ".dat" (our portable stand-in for a persisted recordset): UTF-8 text (read as the
+// shared decoder reads a saved text file: UTF-8 after a byte order mark, else UTF-8 or GBK, as a
+// Windows editor saves "ANSI"), comma separated values with RFC 4180 quoting, records ending in
+// "\n" (a "\r\n" is read too).
 //   - The first record names the columns as "name:type": text, integer, smallint, decimal(s)
 //     (s = the scale), datetime, boolean. "ZHYE:decimal(4)", "RQ:datetime", "TSJ:boolean".
 //   - Each further record is a row. Text is always quoted ("" inside doubles a quote; a quoted
@@ -65,9 +66,9 @@ QString datColumnHeader(const db::ColumnDef& column);
 // phones).
 // Writes a table file. Throws std::runtime_error when the file cannot be written.
 void writeDatFile(const QString& path, const std::vector<const db::ColumnDef*>& columns, const RowSource& rows);
-// Reads a table file: UTF-8 (a leading byte order mark is skipped), or GBK when the file is not
-// valid UTF-8. Throws std::runtime_error when it is no table file or holds a character of
-// neither; an exception from 'rows' ends the reading.
+// Reads a table file, handing each record to 'rows' as it is parsed (decodeTextFileExact() decides
+// the encoding). Throws std::runtime_error when it is no table file or holds a character its
+// encoding cannot hold; an exception from 'rows' ends the reading.
 void readDatFile(const QString& path, FileRows& rows);
 
 // The most rows a sheet holds, the row of the names included.
@@ -83,7 +84,7 @@ void readXlsxFile(const QString& path, FileRows& rows);
 // The value for a column: text as it is, numbers exact (a number cell first to the 15 digits it
 // keeps) and rounded to the column's scale, dates to the millisecond. Throws std::runtime_error
 // naming the column when the value does not convert or does not fit (a text longer than the
-// column holds).
+// column holds, a text holding a NUL character).
 QVariant columnValue(const db::ColumnDef& column, const FileValue& value);
 
 }  // namespace lanxu::maintenance

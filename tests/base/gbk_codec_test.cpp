@@ -2,6 +2,7 @@
 // test; here every GB2312 character whose GBK bytes are also valid UTF-8.
 
 #include "base/gbk_codec.h"
+#include "support/text_file_cases.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -31,6 +32,21 @@ TEST(GbkCodecTest, EveryCharacterWhoseGbkIsAlsoUtf8ReadsAsGbk)
     }
     EXPECT_EQ(found, 930);
     EXPECT_EQ(wrong.join(u' ').toStdString(), "");
+}
+
+// The decoder itself over the readers' table: the exact reading, and the one that shows what it can.
+TEST(GbkCodecTest, WholeFilesReadAsTheirTableSays)
+{
+    for (const test::TextFileCase& c : test::wholeTextFileCases()) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = c.mark + c.bytes;
+        qsizetype badAt = -1;
+        EXPECT_EQ(decodeTextFileExact(file, &badAt), c.text);
+        if (!c.text) {
+            EXPECT_GE(badAt, c.mark.size());
+        }
+        EXPECT_EQ(decodeTextFile(file), c.shown);
+    }
 }
 
 }  // namespace

@@ -128,9 +128,9 @@ TEST_F(SqlConsoleWindowTest, OpenReadsAScriptSavedInUtf8OrGbk)
         SCOPED_TRACE(file.name);
         EXPECT_EQ(open(file.bytes), script);
     }
-    for (const TextFileCase& c : textFileCases()) {
+    for (const TextFileCase& c : wholeTextFileCases()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(open(c.bytes), c.shown);
+        EXPECT_EQ(open(c.mark + c.bytes), c.shown);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "support/other_workstation.h"
 #include "support/text_file_cases.h"
 #include "support/workbook_files.h"
+#include "whole_table_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,7 +179,7 @@ TEST_P(TableExchangeTest, TheOperatorsRightsDecideWhatMoves)
     };
     const QString employeesLeftOut = QStringLiteral("员工资料（BM_YG）含登录密码和权限，只有管理员可以导出，本次没有导出。");
     const QString costsLeftOut = QStringLiteral("您没有成本查看权，各表的成本价、成本金额、库存金额和毛利列（JJ、CBJJ、KCJE、ML、ZML）没有导出；"
-                                                "用这些文件“导入替换”时，这些列将是空的。");
+                                                "这些文件缺少这些列，不能用来“导入替换”。");
     const QString noExportRight = QStringLiteral("您没有导出权！请管理员在“权限设置”中给您“导出权”后再导出。");
     const QString importRefused = QStringLiteral("导入会改写任何数据（商品价格、会员储值和欠款、库存、权限等），只有管理员可以导入。"
                                                  "请用管理员登录后再导入。本次没有导入任何数据。");
@@ -220,10 +221,11 @@ TEST_P(TableExchangeTest, TheOperatorsRightsDecideWhatMoves)
 
         // A goods file that cuts the retail price to 1, a member file that fills the stored value,
         // the clerk's rights file that gives him every right.
-        writeFile("BM_SP.dat", "BM:text,MC:text,LSJ:decimal(6),JJ:decimal(6)\n\"G1\",\"goods\",1.000000,0.100000\n");
-        writeFile("BM_KH.dat", "BM:text,MC:text,ZHYE:decimal(4)\n\"001\",\"m\",99999.0000\n");
-        writeFile("BM_YG.dat", "BM:text,MC:text,QXQT:text\n\"000\",\"管理员\",\"QX-10,11,12,13,14,15,16,17,18,19,20,21,\"\n"
-                               "\"001\",\"店员\",\"QX-10,11,12,13,14,15,16,17,18,19,20,21,\"\n");
+        writeFile("BM_SP.dat", wholeTableFile(u"BM_SP", {{{"BM", "\"G1\""}, {"MC", "\"goods\""}, {"LSJ", "1.000000"}, {"JJ", "0.100000"}}}));
+        writeFile("BM_KH.dat", wholeTableFile(u"BM_KH", {{{"BM", "\"001\""}, {"MC", "\"m\""}, {"ZHYE", "99999.0000"}}}));
+        const QByteArray everyRight = "\"QX-10,11,12,13,14,15,16,17,18,19,20,21,\"";
+        writeFile("BM_YG.dat", wholeTableFile(u"BM_YG", {{{"BM", "\"000\""}, {"MC", QStringLiteral("\"管理员\"").toUtf8()}, {"QXQT", everyRight}},
+                                                        {{"BM", "\"001\""}, {"MC", QStringLiteral("\"店员\"").toUtf8()}, {"QXQT", everyRight}}}));
         const auto before = snapshot();
         EXPECT_EQ(failureOf([&] { maintenance::importTables(db(), c.rights, dir(), ExchangeKind::Dat, true); }),
                   c.importFailure);
@@ -341,6 +343,12 @@ TEST_P(TableExchangeTest, TheFilesHoldTypedValues)
 // keeps its Chinese; a character of neither encoding is refused, never stored as a substitute.
 TEST_P(TableExchangeTest, TableFilesFromWindowsEditorsKeepTheirChinese)
 {
+    // Adds the members of the file, after removing the ones an earlier file added.
+    const auto importMembers = [&](const QByteArray& content) {
+        db().execute("DELETE FROM BM_KH WHERE BM <> '001'");
+        writeFile("BM_KH.dat", content);
+        return failureOf([&] { maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Dat, false); });
+    };
     const QString name = QStringLiteral("张三（老会员）");
     const struct {
         const char* name;
@@ -350,17 +358,16 @@ TEST_P(TableExchangeTest, TableFilesFromWindowsEditorsKeepTheirChinese)
         {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" "BM:text,MC:text\n\"002\",\"" + name.toUtf8() + "\"\n"},
     };
     for (const auto& c : cases) {
-        writeFile("BM_KH.dat", c.content);
-        maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Dat, true);
+        EXPECT_EQ(importMembers(c.content), "") << c.name;
         EXPECT_EQ(db().scalar("SELECT MC FROM BM_KH WHERE BM = '002'").toString(), name) << c.name;
     }
 
     // Every way the operator's editor may have saved the name: read as written, or refused.
-    for (const TextFileCase& c : textFileCases()) {
+    for (const TextFileCase& c : wholeTextFileCases()) {
         SCOPED_TRACE(c.name);
+        db().execute("DELETE FROM BM_KH WHERE BM <> '001'");
         const auto before = snapshot();
-        writeFile("BM_KH.dat", "BM:text,MC:text\n\"002\",\"" + c.bytes + "\"\n");
-        const QString failure = failureOf([&] { maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Dat, true); });
+        const QString failure = importMembers(c.mark + "BM:text,MC:text\n\"002\",\"" + c.bytes + "\"\n");
         if (c.text) {
             EXPECT_EQ(failure, "");
             EXPECT_EQ(db().scalar("SELECT MC FROM BM_KH WHERE BM = '002'").toString(), *c.text);
@@ -370,10 +377,15 @@ TEST_P(TableExchangeTest, TableFilesFromWindowsEditorsKeepTheirChinese)
         }
     }
 
+    db().execute("DELETE FROM BM_KH WHERE BM <> '001'");
     const auto before = snapshot();
-    writeFile("BM_KH.dat", "BM:text,MC:text\n\"003\",\"" + toGbk(name) + "\"\n\"004\",\"\x81\x20\"\n");
-    const QString failure = failureOf([&] { maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Dat, true); });
+    const QString failure = importMembers("BM:text,MC:text\n\"003\",\"" + toGbk(name) + "\"\n\"004\",\"\x81\x20\"\n");
     EXPECT_TRUE(failure.contains(QStringLiteral("第 3 行有无法识别的文字：文件既不是UTF-8编码，也不是GBK编码。"))) << failure.toStdString();
+    EXPECT_EQ(differences(snapshot(), before), "");
+    // After the mark, a line that is not UTF-8 is refused as such.
+    const QString marked = importMembers("\xEF\xBB\xBF" "BM:text,MC:text\n\"003\",\"" + toGbk(name) + "\"\n");
+    EXPECT_TRUE(marked.contains(QStringLiteral("第 2 行有无法识别的文字：文件以UTF-8编码的标记开头，这里却不是UTF-8编码。")))
+        << marked.toStdString();
     EXPECT_EQ(differences(snapshot(), before), "");
 }
 
@@ -400,18 +412,26 @@ TEST_P(TableExchangeTest, ImportFailuresSayWhatHappenedAndWhatToDo)
         {"a code the table has", ExchangeKind::Dat, false, "BM:text,MC:text\n\"G1\",\"x\"\n", {},
          QStringLiteral("表 BM_SP 文件第 2 行：BM=G1 的一行已经存在（在表中，或在文件前面的行中）：要用文件替换表中原有的数据，"
                         "请选“导入替换”；否则请从文件中删去这一行后再导入")},
-        {"a code twice in the file", ExchangeKind::Dat, true, "BM:text,MC:text\n\"G2\",\"a\"\n\"g2\",\"b\"\n", {},
+        {"a code twice in the file", ExchangeKind::Dat, true,
+         wholeTableFile(u"BM_SP", {{{"BM", "\"G2\""}, {"MC", "\"a\""}}, {{"BM", "\"g2\""}, {"MC", "\"b\""}}}), {},
          QStringLiteral("表 BM_SP 文件第 3 行：BM=g2 的一行已经存在")},
-        {"a name longer than the column", ExchangeKind::Dat, true, "BM:text,MC:text\n\"G2\",\"" + longName.toUtf8() + "\"\n", {},
+        {"a name longer than the column", ExchangeKind::Dat, true,
+         wholeTableFile(u"BM_SP", {{{"BM", "\"G2\""}, {"MC", "\"" + longName.toUtf8() + "\""}}}), {},
          QStringLiteral("表 BM_SP 文件第 2 行：列 MC 的文字“%1…”有 101 个字，这一列最多 100 个字：请缩短后再导入")
              .arg(longName.left(20))},
-        {"a cell beyond the sheet", ExchangeKind::Excel, true, {},
+        {"a NUL character in a text", ExchangeKind::Dat, false, QByteArray("BM:text,MC:text\n\"G2\",\"ab") + '\0' + "cd\"\n", {},
+         QStringLiteral("表 BM_SP 文件第 2 行：列 MC 的文字在第 3 个字处有空字符（0x00），数据库不能保存它：请在文件中删去这个字符后再导入")},
+        {"a NUL character in a cell", ExchangeKind::Excel, false, {},
+         workbook("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>G2</t></is></c>"
+                  "<c r=\"B2\" t=\"inlineStr\"><is><t>ab_x0000_cd</t></is></c></row>"),
+         QStringLiteral("表 BM_SP 文件第 2 行：列 MC 的文字在第 3 个字处有空字符（0x00）")},
+        {"a cell beyond the sheet", ExchangeKind::Excel, false, {},
          workbook("<row r=\"2\"><c r=\"ZZZZZZ2\"><v>1</v></c></row>"),
          QStringLiteral("单元格 ZZZZZZ2 超出了工作表的范围")},
-        {"a formula without its result", ExchangeKind::Excel, true, {},
+        {"a formula without its result", ExchangeKind::Excel, false, {},
          workbook("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>G2</t></is></c><c r=\"C2\"><f>1.5*2</f></c></row>"),
          QStringLiteral("单元格 C2 是公式，文件中没有保存它的计算结果：请用Excel或WPS打开这个文件并保存一次，再导入")},
-        {"a shared string that is not there", ExchangeKind::Excel, true, {},
+        {"a shared string that is not there", ExchangeKind::Excel, false, {},
          workbook("<row r=\"2\"><c r=\"A2\" t=\"s\"><v>3</v></c></row>"),
          QStringLiteral("单元格 A2 引用的共享文字（第 3 项）不存在")},
     };
@@ -428,7 +448,8 @@ TEST_P(TableExchangeTest, ImportFailuresSayWhatHappenedAndWhatToDo)
         EXPECT_TRUE(failure.contains(c.expected)) << c.name << ": " << failure.toStdString();
         const QStringList lines = failure.split(QLatin1Char('\n'));
         EXPECT_LE(lines.size(), 2) << c.name << ": " << failure.toStdString();
-        if (c.kind == ExchangeKind::Excel) {
+        // A failure of the workbook names the file; a failure of a row names the row.
+        if (c.kind == ExchangeKind::Excel && !c.expected.startsWith(QStringLiteral("表 BM_SP 文件第"))) {
             EXPECT_TRUE(lines[0].startsWith(QStringLiteral("表 BM_SP 文件“%1”：").arg(QDir::toNativeSeparators(file))))
                 << c.name << ": " << failure.toStdString();
         }
@@ -484,9 +505,10 @@ TEST_P(TableExchangeTest, AWorkbookDateAfterTheLastDayIsRefused)
         QDir(dir()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(dir()));
         writeZip(maintenance::exchangeFile(dir(), "BM_KH", ExchangeKind::Excel), parts);
+        db().execute("DELETE FROM BM_KH WHERE BM = '001'");
         const auto before = snapshot();
         const QString failure =
-            failureOf([&] { maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Excel, true); });
+            failureOf([&] { maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Excel, false); });
         if (c.stored.isValid()) {
             EXPECT_EQ(failure, "");
             EXPECT_EQ(member("RQ").toDateTime(), c.stored);
@@ -510,7 +532,8 @@ TEST_P(TableExchangeTest, AFailedImportChangesNoTable)
 
     // Replacing with a line file whose second row has no document number: BM_SP and XSD_ZB,
     // emptied earlier in the run, keep their rows.
-    writeFile("XSD_MX.dat", "ID:text,DJXH:integer,SPBM:text\n\"S1\",1,\"G1\"\n,2,\"G1\"\n");
+    writeFile("XSD_MX.dat", wholeTableFile(u"XSD_MX", {{{"ID", "\"S1\""}, {"DJXH", "1"}, {"SPBM", "\"G1\""}},
+                                                      {{"DJXH", "2"}, {"SPBM", "\"G1\""}}}));
     failure = failureOf([&] { maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Dat, true); });
     EXPECT_TRUE(failure.startsWith(QStringLiteral("表 XSD_MX 文件第 3 行："))) << failure.toStdString();
     EXPECT_TRUE(failure.contains("ID"));
@@ -518,13 +541,15 @@ TEST_P(TableExchangeTest, AFailedImportChangesNoTable)
     EXPECT_FALSE(db().inTransaction());
 
     // An empty goods code, and values that do not convert.
-    for (const char* content : {"BM:text,MC:text\n\"\",\"x\"\n", "BM:text,LSJ:decimal(6)\n\"G9\",abc\n",
-                                "BM:text,TDZ:boolean\n\"G9\",yes\n", "BM:text,LSJ:decimal(6)\n\"G9\",1e5\n"}) {
+    for (const QMap<QString, QByteArray>& row : QList<QMap<QString, QByteArray>>{
+             {{"BM", "\"\""}, {"MC", "\"x\""}}, {{"BM", "\"G9\""}, {"LSJ", "abc"}}, {{"BM", "\"G9\""}, {"TDZ", "yes"}},
+             {{"BM", "\"G9\""}, {"LSJ", "1e5"}}}) {
         maintenance::exportTables(db(), Administrator, dir(), ExchangeKind::Dat);
+        const QByteArray content = wholeTableFile(u"BM_SP", {row});
         writeFile("BM_SP.dat", content);
         failure = failureOf([&] { maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Dat, true); });
-        EXPECT_TRUE(failure.startsWith(QStringLiteral("表 BM_SP 文件第 2 行："))) << content << failure.toStdString();
-        EXPECT_EQ(snapshot(), before) << content;
+        EXPECT_TRUE(failure.startsWith(QStringLiteral("表 BM_SP 文件第 2 行："))) << content.toStdString() << failure.toStdString();
+        EXPECT_EQ(snapshot(), before) << content.toStdString();
     }
 
     // A missing file skips its table; columns the table lacks are dropped.
@@ -535,6 +560,77 @@ TEST_P(TableExchangeTest, AFailedImportChangesNoTable)
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_SP").toInt(), 2);
     EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT LSJ FROM BM_SP WHERE BM = 'G2'")), Decimal::fromString(u"2.125"));
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_KH WHERE BM = '001'").toInt(), 1);
+}
+
+// Files exported without the cost right lack the cost columns: replacing the tables from them
+// would empty every purchase price, stock value, average cost and margin. The administrator's
+// "导入替换" is refused before anything is written, naming each table and its missing columns.
+TEST_P(TableExchangeTest, ReplacingFromFilesThatLackColumnsIsRefused)
+{
+    db().execute("UPDATE BM_SP SET JJ = ? WHERE BM = 'G1'", {dec("6.5")});
+    db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G1', ' ', 2, ?, ?)",
+                 {dec("13"), dec("6.5")});
+    db().execute("UPDATE XSD_MX SET ML = ?", {dec("1.25")});
+    const maintenance::ExchangeRights clerk{false, true, false};
+    for (ExchangeKind kind : {ExchangeKind::Dat, ExchangeKind::Excel}) {
+        SCOPED_TRACE(kind == ExchangeKind::Dat ? "Dat" : "Excel");
+        QDir(dir()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir()));
+        maintenance::exportTables(db(), clerk, dir(), kind);
+        const auto before = snapshot();
+        db().execute("UPDATE BM_SP SET LSJ = 9 WHERE BM = 'G1'");  // a change the replace would undo
+        const auto changed = snapshot();
+        const QString failure = failureOf([&] { maintenance::importTables(db(), Administrator, dir(), kind, true); });
+        const auto file = [&](const char* table) {
+            return QDir::toNativeSeparators(maintenance::exchangeFile(dir(), QLatin1String(table), kind));
+        };
+        EXPECT_TRUE(failure.startsWith(QStringLiteral("“导入替换”会先清空表中原有的数据，而下列文件缺少表中的列"))) << failure.toStdString();
+        for (const QString& line : {QStringLiteral("表 BM_SP（文件“%1”）缺少：JJ").arg(file("BM_SP")),
+                                    QStringLiteral("表 KC_KCDTB（文件“%1”）缺少：KCJE、CBJJ").arg(file("KC_KCDTB")),
+                                    QStringLiteral("表 XSD_MX（文件“%1”）缺少：JJ、ML").arg(file("XSD_MX")),
+                                    QStringLiteral("表 XSD_ZB（文件“%1”）缺少：ZML").arg(file("XSD_ZB"))})
+            EXPECT_TRUE(failure.split('\n').contains(line)) << line.toStdString() << "\n" << failure.toStdString();
+        EXPECT_FALSE(failure.contains(QStringLiteral("表 BM_KH（"))) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QStringLiteral("“导入添加”"))) << failure.toStdString();
+        EXPECT_EQ(differences(snapshot(), changed), "");
+        EXPECT_FALSE(db().inTransaction());
+        db().execute("UPDATE BM_SP SET LSJ = ? WHERE BM = 'G1'", {dec("3.5")});
+        EXPECT_EQ(differences(snapshot(), before), "");
+    }
+}
+
+// "导入添加" from a file without some columns gives them what a new row gets: the running
+// totals start at 0, the others are empty.
+TEST_P(TableExchangeTest, AddingFromAFileWithoutSomeColumnsFillsThemAsANewRow)
+{
+    writeFile("BM_KH.dat", "BM:text,MC:text\n\"002\",\"李四\"\n");
+    maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Dat, false);
+    db().execute("INSERT INTO BM_KH (BM, MC) VALUES ('003', ?)", {QStringLiteral("李四")});
+    const db::TableDef& kh = *db::findTable(u"BM_KH");
+    QStringList compared;
+    for (const db::ColumnDef& c : kh.columns) {
+        if (c.name == "BM")
+            continue;
+        const auto value = [&](const char* code) {
+            return db::fromDatabase(c, db().scalar(QStringLiteral("SELECT %1 FROM BM_KH WHERE BM = ?").arg(c.name), {QLatin1String(code)}));
+        };
+        EXPECT_EQ(value("002"), value("003")) << c.name.toStdString();
+        compared << c.name;
+    }
+    EXPECT_TRUE(compared.contains("ZHYE") && compared.contains("SYJF") && compared.contains("SR"));
+    EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT ZHYE FROM BM_KH WHERE BM = '002'")), d("0"));
+}
+
+// A folder holding BM_SP.dat and BM_SP.DAT with other rows (copied from a Windows disk): the
+// exact name is imported, whatever the order in which the folder lists them.
+TEST_P(TableExchangeTest, TheFileOfTheExactNameIsImported)
+{
+    writeFile("BM_SP.DAT", "BM:text,MC:text\n\"G8\",\"other\"\n");
+    writeFile("BM_SP.dat", "BM:text,MC:text\n\"G7\",\"exact\"\n");
+    writeFile("BM_SP.Dat", "BM:text,MC:text\n\"G9\",\"third\"\n");
+    maintenance::importTables(db(), Administrator, dir(), ExchangeKind::Dat, false);
+    EXPECT_EQ(db().scalar("SELECT MC FROM BM_SP WHERE BM = 'G7'").toString(), "exact");
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_SP WHERE BM IN ('G8', 'G9')").toInt(), 0);
 }
 
 // The files hold password hashes (BM_YG) and members' phones (BM_KH): the owner's alone, as the

@@ -6,6 +6,8 @@
 #include "session/rights.h"
 #include "support/backend_fixture.h"
 #include "support/full_disk.h"
+#include "support/ordinary_user.h"
+#include "whole_table_file.h"
 #include "ui/shell/main_window_fixture.h"
 
 #include <QDir>
@@ -78,12 +80,14 @@ TEST_F(TableExchangeWindowTest, ExportsToTheTypedFolderAndKeepsItOnClose)
     EXPECT_TRUE(QFile::exists(folder_.file("out/BM_KH.xlsx")));
     EXPECT_EQ(progress->value(), 0);
 
-    // Import replace of that export.
+    // Import replace of that export, once asked.
     window->findChild<QRadioButton*>("RadioGroup1_1")->click();
     ui_.clear();
+    ui_.answers = {Answer::Yes};
     QTest::mouseClick(start, Qt::LeftButton);
-    ASSERT_EQ(ui_.texts().size(), 1);
-    EXPECT_TRUE(ui_.texts()[0].startsWith(QStringLiteral("导入成功！\n已导入：BM_SP（0 行）、BM_SPLB（"))) << ui_.texts()[0].toStdString();
+    ASSERT_EQ(ui_.texts().size(), 2);
+    EXPECT_TRUE(ui_.texts()[0].startsWith(QStringLiteral("“导入替换”将清空下列各表中原有的全部数据"))) << ui_.texts()[0].toStdString();
+    EXPECT_TRUE(ui_.texts()[1].startsWith(QStringLiteral("导入成功！\n已导入：BM_SP（0 行）、BM_SPLB（"))) << ui_.texts()[1].toStdString();
 
     const int tabs = form.Pc()->count();
     QTest::keyClick(window, Qt::Key_Escape);
@@ -213,7 +217,7 @@ TEST_P(TableExchangeWindowBackendTest, TheOperatorsRightsDecideWhatTheWindowMove
                      {QLatin1String(code), QLatin1String(code), QLatin1String(code), qxqt});
     const QString employees = QStringLiteral("员工资料（BM_YG）含登录密码和权限，只有管理员可以导出，本次没有导出。");
     const QString costs = QStringLiteral("您没有成本查看权，各表的成本价、成本金额、库存金额和毛利列（JJ、CBJJ、KCJE、ML、ZML）没有导出；"
-                                         "用这些文件“导入替换”时，这些列将是空的。");
+                                         "这些文件缺少这些列，不能用来“导入替换”。");
     const QString noExport = QStringLiteral("您没有导出权！请管理员在“权限设置”中给您“导出权”后再导出。");
     const QString noImport = QStringLiteral("导入会改写任何数据（商品价格、会员储值和欠款、库存、权限等），只有管理员可以导入。"
                                             "请用管理员登录后再导入。本次没有导入任何数据。");
@@ -246,11 +250,109 @@ TEST_P(TableExchangeWindowBackendTest, TheOperatorsRightsDecideWhatTheWindowMove
         // The retail price cut from 8 to 1 by a replacing import.
         QDir(dir()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(dir()));
-        writeFile("BM_SP.dat", "BM:text,MC:text,LSJ:decimal(6),JJ:decimal(6)\n\"G1\",\"goods\",1.000000,6.500000\n");
-        EXPECT_EQ(run("RadioGroup1_1"),
-                  QStringList{c.imports ? QStringLiteral("导入成功！\n已导入：BM_SP（1 行）。") : noImport});
+        writeFile("BM_SP.dat", wholeTableFile(u"BM_SP", {{{"BM", "\"G1\""}, {"MC", "\"goods\""}, {"LSJ", "1.000000"}, {"JJ", "6.500000"}}}));
+        ui.answers = {Answer::Yes};
+        const QStringList shown = run("RadioGroup1_1");
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.back(), c.imports ? QStringLiteral("导入成功！\n已导入：BM_SP（1 行）。") : noImport);
+        EXPECT_EQ(shown.size(), c.imports ? 2 : 1) << "asked before the import, never before a refusal";
         EXPECT_EQ(retailPrice(), Decimal::fromString(c.imports ? u"1" : u"8"));
         db().execute("UPDATE BM_SP SET LSJ = ? WHERE BM = 'G1'", {dec("8")});
+    }
+}
+
+// A clerk without the cost right exports; the administrator's "导入替换" from those files is
+// refused before any question, naming the tables and the columns the files lack, and changes
+// nothing. From whole files it asks first, naming the tables it empties (and, in network mode,
+// that what other workstations wrote since is lost); "否" changes nothing.
+TEST_P(TableExchangeWindowBackendTest, ReplacingAsksFirstAndNeedsEveryColumn)
+{
+    db().execute("INSERT INTO BM_YG (BM, MC, DLMC, QXQT) VALUES ('002', '店员', 'u2', 'QX-21,')");
+    db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G1', ' ', 2, ?, ?)",
+                 {dec("13"), dec("6.5")});
+    const auto stored = [&] {
+        return db().scalar("SELECT JJ FROM BM_SP WHERE BM = 'G1'").toString() + '/' +
+               db().scalar("SELECT LSJ FROM BM_SP WHERE BM = 'G1'").toString() + '/' +
+               db().scalar("SELECT KCJE FROM KC_KCDTB WHERE SPBM = 'G1'").toString() + '/' +
+               db().scalar("SELECT CBJJ FROM KC_KCDTB WHERE SPBM = 'G1'").toString() + '/' +
+               db().scalar("SELECT COUNT(*) FROM BM_YG").toString();
+    };
+    logIn(QStringLiteral("002"));
+    ASSERT_EQ(run("RadioGroup1_2").size(), 1);
+    logIn(QStringLiteral("000"));
+    db().execute("UPDATE BM_SP SET LSJ = 9 WHERE BM = 'G1'");
+    const QString before = stored();
+    const QStringList refused = run("RadioGroup1_1");
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].startsWith(QStringLiteral("导入失败！原因：“导入替换”会先清空表中原有的数据，而下列文件缺少表中的列")))
+        << refused[0].toStdString();
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("表 BM_SP（文件“%1”）缺少：JJ\n").arg(QDir(dir()).filePath("BM_SP.dat"))))
+        << refused[0].toStdString();
+    EXPECT_TRUE(refused[0].contains(QStringLiteral("表 KC_KCDTB（文件“%1”）缺少：KCJE、CBJJ\n").arg(QDir(dir()).filePath("KC_KCDTB.dat"))))
+        << refused[0].toStdString();
+    EXPECT_EQ(stored(), before);
+
+    // The administrator's own export, replaced after a change: asked, "否" keeps the change.
+    QDir(dir()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir()));
+    ASSERT_EQ(run("RadioGroup1_2"), QStringList{QStringLiteral("导出成功！")});
+    db().execute("UPDATE BM_SP SET LSJ = 7 WHERE BM = 'G1'");
+    const QString changed = stored();
+    ui.answers = {Answer::No};
+    const QStringList asked = run("RadioGroup1_1");
+    ASSERT_EQ(asked.size(), 1);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].kind, Shown::Question);
+    EXPECT_EQ(ui.shown[0].buttons, Buttons::YesNo);
+    const QString network = QStringLiteral("网络版：这些文件导出之后，其他电脑录入、保存或审核的单据和资料（连同它们对库存和会员的影响）"
+                                           "都将丢失，那些电脑也不会得到提示。请先让其他电脑停止录入。\n");
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("“导入替换”将清空下列各表中原有的全部数据，换成文件中的数据：\n"
+                                                   "BM_SP（商品资料）、")))
+        << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("、BM_YG（")) && asked[0].contains(QStringLiteral("、KC_KCDTB（")))
+        << asked[0].toStdString();
+    EXPECT_EQ(asked[0].contains(network), GetParam() == Backend::PostgreSQL) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].endsWith(QStringLiteral("此操作不能撤销，确定要导入替换吗？"))) << asked[0].toStdString();
+    EXPECT_EQ(stored(), changed);
+
+    ui.answers = {Answer::Yes};
+    const QStringList replaced = run("RadioGroup1_1");
+    ASSERT_EQ(replaced.size(), 2);
+    EXPECT_TRUE(replaced[1].startsWith(QStringLiteral("导入成功！"))) << replaced[1].toStdString();
+    EXPECT_EQ(stored(), before);
+}
+
+// An export into a folder the operator may not write names the table's file, not the temporary
+// one it would have been written under, and says why; nothing is left in the folder.
+TEST_P(TableExchangeWindowBackendTest, AnExportIntoAReadOnlyFolderNamesTheTablesFile)
+{
+    if (const QString missing = ordinaryUserMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    logIn(QStringLiteral("000"));
+    if (env.dir) {
+        ASSERT_TRUE(giveToOrdinaryUser(env.dir->path()));
+    }
+    ASSERT_TRUE(giveToOrdinaryUser(folder.path()));
+    ASSERT_TRUE(QFile::setPermissions(dir(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    for (const auto& [kind, extension] : {std::pair{"RadioGroup2_1", ".dat"}, {"RadioGroup2_0", ".xlsx"}}) {
+        SCOPED_TRACE(extension);
+        // The child opens a connection of its own and never closes the parent's.
+        std::unique_ptr<db::Database> parents = ctx->takeDb();
+        const auto shown = runAsOrdinaryUser([&] {
+            ctx->setDb(connect());
+            const QStringList texts = run("RadioGroup1_2", kind);
+            ctx->setDb(nullptr);
+            return texts.join('\n');
+        });
+        ctx->setDb(std::move(parents));
+        ASSERT_TRUE(shown.has_value());
+        const QString file = QDir(dir()).filePath(QStringLiteral("BM_SP") + QLatin1String(extension));
+        EXPECT_TRUE(shown->startsWith(QStringLiteral("导出失败！原因：表 BM_SP：无法写入文件“%1”：文件夹“%2”不能写入（只读或没有写入权限）。"
+                                                     "请给这个文件夹写入权限，或选择另一个文件夹后再导出。\n")
+                                          .arg(file, dir())))
+            << shown->toStdString();
+        EXPECT_FALSE(shown->contains(".tmp")) << shown->toStdString();
+        EXPECT_EQ(QDir(dir()).entryList(QDir::Files), QStringList{});
     }
 }
 

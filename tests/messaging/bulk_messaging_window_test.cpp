@@ -295,9 +295,9 @@ TEST_F(BulkMessagingTest, FilesImportAsGbkOrUtf8)
     ASSERT_GE(ui.shown.size(), 3u);
     EXPECT_EQ(ui.shown[0].text, QStringLiteral("载入文件"));
 
-    for (const test::TextFileCase& c : test::textFileCases()) {
+    for (const test::TextFileCase& c : test::wholeTextFileCases()) {
         SCOPED_TRACE(c.name);
-        ui.fileNames = {fileWith(c.bytes)};
+        ui.fileNames = {fileWith(c.mark + c.bytes)};
         click("Button3");
         EXPECT_EQ(child<QPlainTextEdit>("mmoMsg")->toPlainText(), c.shown);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Texts as operators save them, for every reader of saved text files: GBK that is also valid
-// UTF-8, real UTF-8 with European letters, and UTF-8 damaged inside a character.
+// UTF-8, real UTF-8 with European letters, and UTF-8 damaged inside a character; and, for the
+// readers of whole files, files that start with the UTF-8 byte order mark.
 
 #include "base/gbk_codec.h"
 
@@ -16,12 +17,13 @@ struct TextFileCase {
     QByteArray bytes;
     std::optional<QString> text;  // what an exact reader gives; nothing: it refuses the bytes
     QString shown;                // what a reader that shows whatever it can gives
+    QByteArray mark;              // what the file starts with, before everything else
 };
 
 inline QList<TextFileCase> textFileCases()
 {
     const auto same = [](const char* name, const QByteArray& bytes, const QString& text) {
-        return TextFileCase{name, bytes, text, text};
+        return TextFileCase{name, bytes, text, text, {}};
     };
     // The bytes of "/导出目录" in UTF-8 without the last one: cut inside its last character.
     const QByteArray cut = QStringLiteral("/导出目录").toUtf8().chopped(1);
@@ -44,9 +46,34 @@ inline QList<TextFileCase> textFileCases()
         same("UTF-8 lone π", QStringLiteral("π").toUtf8(), QStringLiteral("π")),
         same("UTF-8 à la carte", QStringLiteral("à la carte").toUtf8(), QStringLiteral("à la carte")),
         // Shown as UTF-8 with the damage marked, never as GBK.
-        {"UTF-8 cut inside its last character", cut, std::nullopt, QString::fromUtf8(cut)},
+        {"UTF-8 cut inside its last character", cut, std::nullopt, QString::fromUtf8(cut), {}},
     };
     return cases;
+}
+
+// Files that start with the UTF-8 byte order mark: UTF-8 whatever their bytes would cost as GBK
+// ("è" is "猫" in GBK); bytes after the mark that are not UTF-8 are refused, never read as GBK.
+inline QList<TextFileCase> markedTextFileCases()
+{
+    const QByteArray mark = "\xEF\xBB\xBF";
+    const auto same = [&](const char* name, const QString& text) {
+        return TextFileCase{name, text.toUtf8(), text, text, mark};
+    };
+    const QByteArray cut = QStringLiteral("/导出目录").toUtf8().chopped(1);
+    const QByteArray gbk = toGbk(u"张三（老会员）");
+    return {
+        same("marked UTF-8 è", QStringLiteral("è")),
+        same("marked UTF-8 Chinese", QStringLiteral("魏强")),
+        same("marked UTF-8 è beside Chinese", QStringLiteral("è 咖啡")),
+        {"marked UTF-8 cut inside its last character", cut, std::nullopt, QString::fromUtf8(cut), mark},
+        {"GBK after the mark", gbk, std::nullopt, QString::fromUtf8(gbk), mark},
+    };
+}
+
+// Every case for a reader of whole files.
+inline QList<TextFileCase> wholeTextFileCases()
+{
+    return textFileCases() + markedTextFileCases();
 }
 
 }  // namespace lanxu::test
