@@ -27,6 +27,7 @@ namespace {
 struct Line {
     qsizetype start;
     qsizetype length;
+    QByteArray kept;  // the bytes it is written back as, while the program has not changed it
 };
 
 // A name's hash and the line it stands on; sorted by hash, then line.
@@ -152,38 +153,82 @@ std::optional<QString> utf8Line(QByteArrayView line)
     return text;
 }
 
-// The text of the file. A file with the mark is UTF-8, line by line; a line that is not (a damaged
-// byte) keeps its bytes. A file without it (the owner's, in GBK or UTF-8) has each line read by
-// itself as decodeText() reads it, so that a damaged byte costs only its own line.
-QString fileText(QByteArrayView bytes)
+// The line without its line break.
+QByteArrayView lineContent(QByteArrayView line)
+{
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+// A line of UTF-8 cut inside its last character (the program's own line, damaged): all of it is
+// UTF-8 but for a last character that lost its end.
+bool cutUtf8Line(QByteArrayView line)
+{
+    const QByteArrayView content = lineContent(line);
+    for (qsizetype i = content.size() - 1; i >= 0 && i >= content.size() - 3; --i) {
+        const auto b = static_cast<unsigned char>(content[i]);
+        if (b >= 0x80 && b < 0xC0)
+            continue;  // a continuation byte
+        const qsizetype needed = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return b >= 0xC0 && b < 0xF8 && content.size() - i < needed && utf8Line(content.first(i)).has_value();
+    }
+    return false;
+}
+
+// The text of the file and, by line, the bytes of the lines that are written back as they stand.
+// A file with the mark is UTF-8, line by line; a line of it that is not (the owner added it with a
+// GBK tool) is read as a line of a file without the mark is, and keeps its bytes until the program
+// changes it; one cut inside its last character is the program's own, damaged. A file without
+// the mark (the owner's, in GBK or UTF-8) has each line read by itself
+// as decodeText() reads it, so that a damaged byte costs only its own line. A line that cannot be
+// read at all keeps its bytes as raw bytes.
+struct FileText {
+    QString text;
+    std::vector<QByteArray> kept;  // by line; empty: the line is written from its text
+};
+
+FileText fileText(QByteArrayView bytes)
 {
     const bool marked = bytes.startsWith(Utf8Mark);
     if (marked)
         bytes = bytes.sliced(Utf8Mark.size());
-    QString text;
-    text.reserve(bytes.size());
+    FileText out;
+    out.text.reserve(bytes.size());
     qsizetype start = 0;
     while (start < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', start);
         end = end < 0 ? bytes.size() : end + 1;
         const QByteArrayView line = bytes.sliced(start, end - start);
-        if (marked) {
-            std::optional<QString> decoded = utf8Line(line);
-            text += decoded ? *decoded : rawLine(line);
+        QByteArray kept;
+        if (std::optional<QString> utf8 = marked ? utf8Line(line) : std::nullopt) {
+            out.text += *utf8;
+        } else if (DecodedText decoded = decodeText(line);
+                   decoded.badAt < 0 && !(marked && cutUtf8Line(line))) {
+            out.text += decoded.text;
+            if (marked)
+                kept = lineContent(line).toByteArray();
         } else {
-            DecodedText decoded = decodeText(line);
-            text += decoded.badAt < 0 ? decoded.text : rawLine(line);
+            out.text += rawLine(line);
         }
+        out.kept.push_back(std::move(kept));
         start = end;
     }
-    return text;
+    return out;
 }
 
 // The file as read once: its text, its lines and an index of its sections and keys.
 class Document {
 public:
     Document() = default;
-    explicit Document(QString text) : text_(std::move(text)) { reindex(); }
+    explicit Document(FileText file) : text_(std::move(file.text))
+    {
+        reindex();
+        for (std::size_t i = 0; i < file.kept.size() && i < lines_.size(); ++i)
+            lines_[i].kept = std::move(file.kept[i]);
+    }
 
     std::optional<QString> value(QStringView section, QStringView key) const
     {
@@ -218,7 +263,10 @@ public:
         }
         const qsizetype end = sectionEnd(header);
         if (const qsizetype found = findKey(header, end, name, trimmedKey); found >= 0) {
-            // The key keeps its spelling.
+            // A value written as it stands leaves its line alone (an owner's GBK line keeps its
+            // bytes); the key keeps its spelling.
+            if (!holdsRawBytes(line(found)) && keyValue(line(found))->second == value)
+                return;
             replaceLine(found, keyValue(line(found))->first.toString() + QLatin1Char('=') + value);
             return;
         }
@@ -232,14 +280,25 @@ public:
     }
 
     // The text as written: every line ends with a line break; a text beyond ASCII is UTF-8 under
-    // the mark, so that it reads back as it was written, however short its lines.
+    // the mark, so that it reads back as it was written, however short its lines. A line kept as
+    // read is written as its own bytes.
     QByteArray bytes() const
     {
         const bool ascii = std::all_of(text_.cbegin(), text_.cend(), [](QChar c) { return c.unicode() < 0x80; });
-        const QByteArray mark = ascii ? QByteArray() : Utf8Mark.toByteArray();
-        if (text_.isEmpty() || text_.endsWith(QLatin1Char('\n')))
-            return mark + encodedText(text_);
-        return mark + encodedText(text_ + eol_);
+        QByteArray out = ascii ? QByteArray() : Utf8Mark.toByteArray();
+        const QStringView all(text_);
+        qsizetype from = 0;
+        for (const Line& l : lines_) {
+            if (l.kept.isEmpty())
+                continue;
+            out += encodedText(all.mid(from, l.start - from));
+            out += l.kept;
+            from = l.start + l.length;
+        }
+        out += encodedText(all.mid(from));
+        if (!text_.isEmpty() && !text_.endsWith(QLatin1Char('\n')))
+            out += encodedText(eol_);
+        return out;
     }
 
 private:
@@ -301,6 +360,7 @@ private:
         const qsizetype delta = text.size() - l.length;
         text_.replace(l.start, l.length, text);
         l.length = text.size();
+        l.kept.clear();
         shift(i + 1, delta, 0);
     }
 
@@ -316,13 +376,13 @@ private:
         const qsizetype start = lines_[at].start;
         text_.insert(start, text + eol_);
         shift(at, text.size() + eol_.size(), 1);
-        lines_.insert(lines_.begin() + at, Line{start, text.size()});
+        lines_.insert(lines_.begin() + at, Line{start, text.size(), {}});
     }
 
     // Appends a line to a text that ends with a line break (or is empty).
     void appendLine(const QString& text)
     {
-        lines_.push_back({text_.size(), text.size()});
+        lines_.push_back({text_.size(), text.size(), {}});
         text_ += text + eol_;
     }
 
@@ -353,7 +413,7 @@ private:
                 if (next > end)
                     eol_ = QStringLiteral("\r\n");
             }
-            lines_.push_back({start, length});
+            lines_.push_back({start, length, {}});
             start = next;
         }
         QStringView current;
@@ -473,20 +533,39 @@ void checkNames(QStringView section, QStringView key, const QString& value)
         throw std::invalid_argument("a settings value cannot hold a line break: " + key.toString().toStdString());
 }
 
-// A failed write in Chinese; the system's reason ("No space left on device") on the second line.
-QString writeFailureText(const QString& path, const QString& reason)
+// A failed write in Chinese: why, by the system's error, and what to do; the system's own text
+// ("Permission denied") on the second line.
+QString writeFailureText(const QString& path, int error)
 {
     const QString file = QDir::toNativeSeparators(path);
-    return QStringLiteral("无法保存配置文件“%1”（磁盘空间已满，或文件及其所在文件夹不能写入）。"
-                          "请释放磁盘空间并检查文件夹“%2”的写入权限后再试。")
-               .arg(file, QDir::toNativeSeparators(QFileInfo(path).absolutePath())) +
-           QLatin1Char('\n') + reason;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+    QString why;
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        why = QStringLiteral("无法保存配置文件“%1”：文件或它所在的文件夹是只读的，当前用户不能写入。"
+                             "请去掉文件的只读属性，或给当前用户文件夹“%2”的写入权限后再试。")
+                  .arg(file, folder);
+        break;
+    case ENOSPC:
+    case EDQUOT:
+        why = QStringLiteral("无法保存配置文件“%1”：磁盘空间已满。请释放磁盘空间后再试。").arg(file);
+        break;
+    default:
+        why = QStringLiteral("无法保存配置文件“%1”（磁盘空间已满，或文件及其所在文件夹不能写入）。"
+                             "请释放磁盘空间并检查文件夹“%2”的写入权限后再试。")
+                  .arg(file, folder);
+        break;
+    }
+    return why + QLatin1Char('\n') + QString::fromLocal8Bit(std::strerror(error));
 }
 
 // Puts 'bytes' in place of the file in one step: a temporary file beside it, the owner's alone
 // from its first byte (the file holds sealed passwords), on the disk before it takes the file's
-// name and mode (a link's target is written). A file that its owner made read-only is not
-// replaced. Throws std::runtime_error.
+// name (a link's target is written). The file stays the owner's alone: of an existing file's
+// mode only the owner's bits are kept. A file that its owner made read-only is not replaced.
+// Throws std::runtime_error.
 void replaceFile(const QString& file, const QByteArray& bytes)
 {
     const QFileInfo info(file);
@@ -495,21 +574,21 @@ void replaceFile(const QString& file, const QByteArray& bytes)
     struct stat existing {};
     const bool exists = ::stat(target.constData(), &existing) == 0;
     if (exists && ::access(target.constData(), W_OK) != 0)
-        throw std::runtime_error(writeFailureText(path, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+        throw std::runtime_error(writeFailureText(path, errno).toStdString());
     QByteArray temporary;
     const int fd = createTemporaryBeside(path, temporary);
     if (fd < 0)
-        throw std::runtime_error(writeFailureText(path, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+        throw std::runtime_error(writeFailureText(path, errno).toStdString());
     int error = 0;
     if (!writeAll(fd, bytes.constData(), std::size_t(bytes.size())) || ::fsync(fd) != 0 ||
-        (exists && ::fchmod(fd, existing.st_mode & 07777) != 0))
+        (exists && ::fchmod(fd, (existing.st_mode & S_IRWXU) | S_IRUSR | S_IWUSR) != 0))
         error = errno ? errno : EIO;
     ::close(fd);
     if (!error && ::rename(temporary.constData(), target.constData()) != 0)
         error = errno;
     if (error) {
         ::unlink(temporary.constData());
-        throw std::runtime_error(writeFailureText(path, QString::fromLocal8Bit(std::strerror(error))).toStdString());
+        throw std::runtime_error(writeFailureText(path, error).toStdString());
     }
 }
 

@@ -8,12 +8,15 @@
 //   program wrote it), so every reader sees the latest value without reading the whole file
 //   each time; a write replaces the file atomically and is what the next read finds. A write keeps
 //   the order of sections and keys, unknown keys, comments and blank lines, and the line breaks.
-// - A write goes through a temporary file beside the file, readable by the owner only; a file
-//   made read-only is not written.
-// - Files are written as UTF-8, under a byte order mark when they hold more than ASCII; such a
-//   file reads as UTF-8 whatever its lines hold. In a file without the mark (the owner's, GBK or
-//   UTF-8) each line is read as UTF-8 or GBK by itself, as decodeText() reads text. A line that
-//   cannot be read (a damaged byte) is written back as it was, and its key reads as missing.
+// - A write goes through a temporary file beside the file; the file is the owner's alone after
+//   it (it holds sealed passwords), whatever mode it had; a file made read-only is not written.
+// - Files are written as UTF-8, under a byte order mark when they hold more than ASCII. A line of
+//   such a file that is not UTF-8 (the owner added it with a GBK tool) is read as a line of a file
+//   without the mark is, and written back as its own bytes until the program changes it. In a
+//   file without the mark (the owner's, GBK or UTF-8) each line is read as UTF-8 or GBK by itself,
+//   as decodeText() reads text. A line that cannot be read (a damaged byte, a line of the
+//   program's cut inside its last character) is written back as it was, and its key reads as
+//   missing.
 // - A missing file reads as empty; the first write creates it.
 
 #include <QList>

@@ -1,5 +1,6 @@
 #include "base/settings.h"
 
+#include "base/operator_ui.h"
 #include "base/program_folder.h"
 
 #include <stdexcept>
@@ -10,28 +11,11 @@ namespace {
 QStringView section(Key k) { return QStringView(k.section); }
 QStringView name(Key k) { return QStringView(k.name); }
 
-// The settings file whose failed write was said in this run.
+// The settings file whose failed unasked write was said in this run.
 QString& failureSaidFor()
 {
     static QString file;
     return file;
-}
-
-// A settings file that cannot be written is said once a run: the first failed write throws
-// (its caller says why), later ones leave the file as it is without a word. Each write is tried,
-// so a file mended meanwhile is written again.
-template <typename Write>
-void writing(Write&& write)
-{
-    try {
-        write();
-    } catch (const std::runtime_error&) {
-        const QString file = filePath();
-        if (failureSaidFor() == file)
-            return;
-        failureSaidFor() = file;
-        throw;
-    }
 }
 }  // namespace
 
@@ -90,17 +74,32 @@ void write(std::initializer_list<std::pair<Key, QString>> values)
     QList<IniFile::Entry> entries;
     for (const auto& [key, value] : values)
         entries.push_back({section(key).toString(), name(key).toString(), value});
-    writing([&] { file().writeStrings(entries); });
+    file().writeStrings(entries);
 }
 
 void write(Key key, const QString& value)
 {
-    writing([&] { file().writeString(section(key), name(key), value); });
+    file().writeString(section(key), name(key), value);
 }
 
 void write(Key key, int value)
 {
-    writing([&] { file().writeInteger(section(key), name(key), value); });
+    file().writeInteger(section(key), name(key), value);
+}
+
+void remember(const std::function<void()>& write, const QString& lost)
+{
+    try {
+        write();
+    } catch (const std::runtime_error& e) {
+        // Each write is tried, so a file mended meanwhile is written again.
+        const QString file = filePath();
+        if (failureSaidFor() == file)
+            return;
+        failureSaidFor() = file;
+        ui().message((lost.isEmpty() ? QString() : lost + QLatin1Char('\n')) + exceptionText(e),
+                     QStringLiteral("注意"), MsgIcon::Warning);
+    }
 }
 
 QString flagText(bool value)

@@ -144,8 +144,8 @@ bool flag(Key key, bool defaultValue);
 // True when the value (or, when missing, the key's fallback) is "T".
 bool flag(Key key);
 
-// A write that fails throws std::runtime_error saying why, the first time in a run for the file;
-// later failed writes leave it as it is without a word (a read-only file is said once a run).
+// A write the owner asked for: one that fails throws std::runtime_error saying why, every time,
+// and its caller says so.
 void write(Key key, const QString& value);
 void write(Key key, int value);
 // Flags are written with writeFlag, never as a number.
@@ -158,6 +158,12 @@ void writeFlag(Key key, bool value);
 QString flagText(bool value);
 // Writes several keys in one replacement of the file: all of them or, on a failure, none.
 void write(std::initializer_list<std::pair<Key, QString>> values);
+
+// Runs writes the owner did not ask for (what the login remembers, a window's last folder, the
+// date of a run, a default written back). A settings file that cannot be written is said once a
+// run: the first failure is shown after 'lost' (what was not kept), later ones leave the file as
+// it is without a word. A failed write is never thrown on.
+void remember(const std::function<void()>& write, const QString& lost = {});
 
 // Secrets are stored sealed; the caller passes the routines that seal and open them.
 // A missing key gives the default and an empty value the empty text; 'open' returns nothing

@@ -94,11 +94,11 @@ bool TBMDZC::Button2Click()
             return false;
         }
     }
-    settings::write(CZ::BZ, CZ_BZ->text().trimmed());
-    settings::write(CZ::TM, CZ_TM->text().trimmed());
-    settings::write(CZ::SL, CZ_SL->text().trimmed());
-    settings::write(CZ::DJ, CZ_DJ->text().trimmed());
-    settings::write(CZ::JE, CZ_JE->text().trimmed());
+    settings::write({{CZ::BZ, CZ_BZ->text().trimmed()},
+                     {CZ::TM, CZ_TM->text().trimmed()},
+                     {CZ::SL, CZ_SL->text().trimmed()},
+                     {CZ::DJ, CZ_DJ->text().trimmed()},
+                     {CZ::JE, CZ_JE->text().trimmed()}});
     ui().message(QStringLiteral("保存成功！"), QString(), MsgIcon::None, this);
     return true;
 }

@@ -69,17 +69,19 @@ void Tggmm::BitBtn1Click()
     clearBoxes();
     if (!ran)
         return;
-    ui().message(passwordChangeMessage(result), QStringLiteral("提示："), MsgIcon::Information, this);
-    if (result != PasswordChange::Changed)
-        return;
-    // The password remembered for the next login follows the change.
-    try {
-        login::replaceRememberedPassword(loginName, newPassword);
-    } catch (const std::runtime_error& e) {
-        ui().message(QStringLiteral("密码已修改，但“记住密码”保存的仍是原密码，无法更新（") + exceptionText(e) +
-                         QStringLiteral("）。下次登录时请输入新密码。"),
-                     QStringLiteral("提示："), MsgIcon::Warning, this);
+    // The password remembered for the next login follows the change; a change it cannot follow
+    // is said in place of the success.
+    if (result == PasswordChange::Changed) {
+        try {
+            login::replaceRememberedPassword(loginName, newPassword);
+        } catch (const std::runtime_error& e) {
+            ui().message(QStringLiteral("密码已修改，但“记住密码”保存的仍是原密码，无法更新，下次登录时请输入新密码。\n") +
+                             exceptionText(e),
+                         QStringLiteral("提示："), MsgIcon::Warning, this);
+            return;
+        }
     }
+    ui().message(passwordChangeMessage(result), QStringLiteral("提示："), MsgIcon::Information, this);
 }
 
 void Tggmm::clearBoxes()

@@ -337,7 +337,8 @@ QString exchangeFolder()
 
 void saveExchangeFolder(const QString& folder)
 {
-    settings::write(settings::dc::tlj, folder);
+    settings::remember([&] { settings::write(settings::dc::tlj, folder); },
+                       QStringLiteral("导入导出的文件夹没有保存，下次打开时需要重新选择。"));
 }
 
 QString exchangeFile(const QString& folder, const QString& table, ExchangeKind kind)

@@ -1,5 +1,6 @@
 #include "messaging/birthday_rule.h"
 
+#include "base/settings.h"
 #include "db/database.h"
 #include "services/lunar_calendar.h"
 
@@ -73,6 +74,12 @@ Statement birthdayStatement(const db::Database& db, const BirthdayDays& days, co
     }
     s.sql += QStringLiteral(" ORDER BY BM");
     return s;
+}
+
+void rememberGreetingRun(const QDate& day)
+{
+    settings::remember([&] { settings::write(settings::dxqf::T_SRTSRQ, day.toString(QStringLiteral("yyyy-MM-dd"))); },
+                       QStringLiteral("今天的生日短信已处理，但处理日期没有保存，下次打开时可能再次发送。"));
 }
 
 }  // namespace lanxu::messaging

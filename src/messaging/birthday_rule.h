@@ -38,4 +38,8 @@ struct Statement {
 Statement birthdayStatement(const db::Database& db, const BirthdayDays& days,
                             const std::optional<QString>& warehouse);
 
+// Stores the day of the automatic greetings ([dxqf] T_SRTSRQ); a settings file that cannot be
+// written is said once a run.
+void rememberGreetingRun(const QDate& day);
+
 }  // namespace lanxu::messaging

@@ -15,6 +15,11 @@ int messageLength(const QString& message, const QString& signature)
     return n;
 }
 
+int maxSignatureLength()
+{
+    return MaxCharacters - messageLength(QString(), QString()) - 1;
+}
+
 int messageParts(int length)
 {
     return length / CharactersPerPart + (length % CharactersPerPart != 0 ? 1 : 0);

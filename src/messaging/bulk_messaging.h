@@ -16,6 +16,8 @@ inline constexpr int MaxCharacters = 300;
 // The characters a message costs: the message, the signature and "【】退订请回复T", one for every
 // character that is not a control character (a line break counts nothing).
 int messageLength(const QString& message, const QString& signature);
+// The longest signature that leaves room for a message of at least one character.
+int maxSignatureLength();
 // Parts of 70 characters, the last one possibly shorter.
 int messageParts(int length);
 // The counter's text: "您已输入了" n "个字符。分为" parts "条发送（70字符/条）字数会加“公司名称”".

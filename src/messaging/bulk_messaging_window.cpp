@@ -9,6 +9,7 @@
 #include "messaging/birthday_rule.h"
 #include "messaging/bulk_messaging.h"
 #include "session/app_context.h"
+#include "ui/bound_box.h"
 #include "ui/grid/data_grid.h"
 
 #include <QCheckBox>
@@ -130,6 +131,8 @@ void TDX_QF::build()
     Edit4 = named(new QLineEdit(this), "Edit4");
     Edit4->setEchoMode(QLineEdit::Password);
     Edit6 = named(new QLineEdit(this), "Edit6");
+    // The signature goes into every message: it leaves room for one.
+    limitLength(Edit6, maxSignatureLength());
     BitBtn4 = button(this, "BitBtn4", QStringLiteral("保 存"));
     for (QWidget* w : {static_cast<QWidget*>(SpeedButton4), static_cast<QWidget*>(SpeedButton5),
                        static_cast<QWidget*>(SpeedButton7)})
@@ -553,7 +556,8 @@ int TDX_QF::daysOf(const QLineEdit* box) const
 
 void TDX_QF::CheckBox1Click()
 {
-    settings::write(settings::dxqf::ts, Edit5->text());
+    settings::remember([this] { settings::write(settings::dxqf::ts, Edit5->text()); },
+                       QStringLiteral("生日筛选的天数没有保存，下次打开时仍是原来的天数。"));
     // Either list keeps the filter shown.
     if (!CheckBox1->isChecked()) {
         loadMembers(QStringLiteral("SELECT * FROM BM_KH ORDER BY BM"));
@@ -577,9 +581,7 @@ void TDX_QF::Button4Click()
         if (isGreetingMobile(phone))
             numbers.prepend(phone);
     }
-    const auto done = [today] {
-        settings::write(settings::dxqf::T_SRTSRQ, today.toString(QStringLiteral("yyyy-MM-dd")));
-    };
+    const auto done = [today] { rememberGreetingRun(today); };
     if (numbers.isEmpty()) {
         done();
         return;

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <utility>
 
 namespace lanxu::messaging {
@@ -71,8 +72,13 @@ QByteArray DX_FormBody(const QList<FormField>& fields)
 }
 
 GatewayClient::GatewayClient(const QString& host, QObject* parent)
-    : QObject(parent), network_(new QNetworkAccessManager(this))
+    : QObject(parent), network_(new QNetworkAccessManager(this)), deadline_(new QTimer(this))
 {
+    deadline_->setSingleShot(true);
+    connect(deadline_, &QTimer::timeout, this, [this] {
+        if (reply_)
+            reply_->abort();
+    });
     const int colon = host.lastIndexOf(QLatin1Char(':'));
     bool numeric = false;
     const int port = colon > 0 ? host.mid(colon + 1).toInt(&numeric) : 0;
@@ -128,6 +134,7 @@ bool GatewayClient::DX_Post(const QString& operation, const QList<FormField>& fi
     done_ = std::move(done);
     redirectRefused_ = false;
     reply_ = network_->post(request, DX_FormBody(fields));
+    deadline_->start(timeoutMs_);
     connect(reply_, &QNetworkReply::redirected, this, &GatewayClient::redirected);
     connect(reply_, &QNetworkReply::finished, this, &GatewayClient::finished);
     return true;
@@ -157,7 +164,10 @@ QString GatewayClient::failureText(int status, int networkError) const
     switch (networkError) {
     case QNetworkReply::OperationCanceledError:
     case QNetworkReply::TimeoutError:
-        return head + QStringLiteral("等待回复超时");
+        return head + QStringLiteral("短信平台 %1:%2 在%3秒内没有回复，已放弃。请检查网络连接和短信平台后再试。")
+                          .arg(host_)
+                          .arg(port_)
+                          .arg((timeoutMs_ + 999) / 1000);
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::RemoteHostClosedError:
@@ -175,6 +185,7 @@ void GatewayClient::finished()
     QNetworkReply* reply = std::exchange(reply_, nullptr);
     if (!reply)
         return;
+    deadline_->stop();
     reply->deleteLater();
     GatewayReply out;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -308,8 +319,13 @@ QString gatewayHost()
 GatewayAccount readGatewayAccount()
 {
     const QString file = settings::filePath();
+    // A default written back is not asked for: a file that cannot take it leaves the default in use.
     const auto iniValue = [&file](settings::Key k, const QString& defaultValue) {
-        return DX_IniValue(QString::fromUtf16(k.section), QString::fromUtf16(k.name), defaultValue, file, 1);
+        QString value = defaultValue;
+        settings::remember([&] {
+            value = DX_IniValue(QString::fromUtf16(k.section), QString::fromUtf16(k.name), defaultValue, file, 1);
+        });
+        return value;
     };
     GatewayAccount account;
     account.id = settings::read(settings::dxqf::Id, DefaultAccountId);

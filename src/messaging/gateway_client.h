@@ -21,6 +21,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
 
 namespace lanxu::messaging {
 
@@ -54,13 +55,16 @@ class GatewayClient : public QObject {
     Q_OBJECT
 public:
     static constexpr int DefaultPort = 8180;
-    static constexpr int DefaultTimeoutMs = 600000;
+    // A gateway that does not answer within this is given up: the whole request, however it
+    // trickles.
+    static constexpr int DefaultTimeoutMs = 30000;
 
     // 'host' is "name" or "name:port".
     explicit GatewayClient(const QString& host, QObject* parent = nullptr);
     ~GatewayClient() override;
 
     void setTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
+    int timeout() const { return timeoutMs_; }
     // True while a request waits for its reply.
     bool busy() const { return reply_ != nullptr; }
     QUrl operationUrl(const QString& operation) const;
@@ -86,6 +90,7 @@ private:
     int timeoutMs_ = DefaultTimeoutMs;
     QNetworkAccessManager* network_ = nullptr;
     QNetworkReply* reply_ = nullptr;
+    QTimer* deadline_ = nullptr;
     QString operation_;
     GatewayDone done_;
     bool redirectRefused_ = false;

@@ -149,7 +149,8 @@ void TSRTX::Edit1Change()
     checking_ = true;
     checkDaysBox(Edit1, 180);
     checking_ = false;
-    settings::write(settings::xsd::srtxS, Edit1->text());
+    settings::remember([this] { settings::write(settings::xsd::srtxS, Edit1->text()); },
+                       QStringLiteral("生日提醒的天数没有保存，下次打开时仍是原来的天数。"));
 }
 
 void TSRTX::SpeedButton1Click()
@@ -181,7 +182,7 @@ void TSRTX::Button1Click()
         birthdayStatement(db_, birthdayDays(today.addDays(ahead - 1), 1), app().login().DefaultWarehouse);
     QSqlQuery found = db_.exec(s.sql, s.params);
     if (!found.next()) {
-        settings::write(settings::dxqf::T_SRTSRQ, todayText);
+        rememberGreetingRun(today);
         return;
     }
     if (TDX_QF* messaging = openMessaging_ ? openMessaging_() : nullptr)

@@ -190,7 +190,8 @@ InitialFields LoginService::readInitialFields()
 
 void LoginService::writeNetModeTick(bool ticked)
 {
-    st::write(st::dbdz::SFDZ, ticked ? QStringLiteral("S") : QStringLiteral("F"));
+    st::remember([ticked] { st::write(st::dbdz::SFDZ, ticked ? QStringLiteral("S") : QStringLiteral("F")); },
+                 QStringLiteral("“网络版”的勾选没有保存，下次启动时需要重新勾选。"));
 }
 
 void LoginService::openBarcodeLibrary()
@@ -240,16 +241,7 @@ bool LoginService::openDatabase(const NetworkFields& network)
 
 void LoginService::remember(const std::function<void()>& write)
 {
-    try {
-        write();
-    } catch (const std::runtime_error& e) {
-        if (rememberFailed_)
-            return;
-        rememberFailed_ = true;
-        ui().message(QStringLiteral("登录照常进行，但这次的登录名称、密码和服务器设置没有保存，下次登录时需要重新填写。\n") +
-                         exceptionText(e),
-                     QStringLiteral("注意"), MsgIcon::Warning);
-    }
+    st::remember(write, QStringLiteral("登录照常进行，但这次的登录名称、密码和服务器设置没有保存，下次登录时需要重新填写。"));
 }
 
 void LoginService::writeNetworkFields(const LoginInput& input)

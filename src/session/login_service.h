@@ -77,7 +77,7 @@ public:
 
     // The dialog's fields from "Default.ini" with their defaults.
     static InitialFields readInitialFields();
-    // The "网络版" tick, written at once to [dbdz] SFDZ.
+    // The "网络版" tick, written at once to [dbdz] SFDZ (a failure is said once a run).
     static void writeNetModeTick(bool ticked);
 
     // Opens the barcode library data/SP.db (read only) when the file exists and sets
@@ -100,15 +100,14 @@ public:
 private:
     bool openDatabase(const NetworkFields& network);
     void writeNetworkFields(const LoginInput& input);
-    // Runs a write of what the login remembers in "Default.ini". A file that cannot be written
-    // does not stop the login: the first failure is said, once.
+    // Runs a write of what the login remembers in "Default.ini" (settings::remember). A file that
+    // cannot be written does not stop the login: the first failure in a run is said, once.
     void remember(const std::function<void()>& write);
     bool checkPassword(const QString& code, const QString& stored, const QString& typed);
     void setLoginState(const QSqlRecord& employee, bool netMode);
 
     AppContext& ctx_;
     int failures_ = 0;
-    bool rememberFailed_ = false;
 };
 
 // Brings a database opened by the login to the program's schema: db::migrate unless the program

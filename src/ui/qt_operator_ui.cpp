@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QEvent>
+#include <QPointer>
+#include <QWindow>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -28,6 +31,48 @@ void placeAboveProgramWindows(QWidget& dialog)
 }
 
 namespace {
+
+// Puts a modal window that is being shown above the stay-on-top windows shown, or back among
+// the ordinary ones when none is: on its native window, before it is mapped, so the widget is
+// not made again.
+class ModalWindowsAbove final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        QWindow* native = w->isWindow() && w->isModal() ? w->windowHandle() : nullptr;
+        if (!native)
+            return false;
+        Qt::WindowFlags flags = native->flags();
+        flags.setFlag(Qt::WindowStaysOnTopHint,
+                      w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) || stayOnTopWindowShown(w));
+        if (flags != native->flags())
+            native->setFlags(flags);
+        return false;
+    }
+};
+
+// The window that raised a message or question has the keys again when it closes (a tool window
+// that stays on top would otherwise leave them to the main window).
+class GivesKeysBack {
+public:
+    explicit GivesKeysBack(QWidget* parent)
+        : window_(parent && parent->window()->isVisible() ? parent->window() : QApplication::activeWindow())
+    {
+    }
+    ~GivesKeysBack()
+    {
+        if (window_ && window_->isVisible() && QApplication::activeWindow() != window_)
+            window_->activateWindow();
+    }
+    GivesKeysBack(const GivesKeysBack&) = delete;
+    GivesKeysBack& operator=(const GivesKeysBack&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+};
 
 QMessageBox::Icon toQt(MsgIcon icon)
 {
@@ -68,6 +113,7 @@ class QtOperatorUi final : public OperatorUi {
 public:
     void message(const QString& text, const QString& caption, MsgIcon icon, QWidget* parent) override
     {
+        const GivesKeysBack keysBack(parent);
         QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok, parent);
         placeAboveProgramWindows(box);
         box.exec();
@@ -83,6 +129,7 @@ public:
         case Buttons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
         case Buttons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
         }
+        const GivesKeysBack keysBack(parent);
         QMessageBox box(toQt(icon), caption, text, set, parent);
         box.setDefaultButton(toQt(defaultAnswer));
         placeAboveProgramWindows(box);
@@ -96,6 +143,7 @@ public:
 
     void showError(const QString& text, QWidget* parent) override
     {
+        const GivesKeysBack keysBack(parent);
         QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok, parent);
         placeAboveProgramWindows(box);
         box.exec();
@@ -158,6 +206,12 @@ void installQtOperatorUi()
 {
     static QtOperatorUi instance;
     setDefaultUi(&instance);
+    static ModalWindowsAbove modalWindowsAbove;
+    static bool filtering = false;
+    if (!filtering && qApp) {
+        filtering = true;
+        qApp->installEventFilter(&modalWindowsAbove);
+    }
 }
 
 }  // namespace lanxu

@@ -13,7 +13,11 @@ bool stayOnTopWindowShown(const QWidget* except = nullptr);
 // never opened under it.
 void placeAboveProgramWindows(QWidget& dialog);
 
-// Makes the Qt message boxes, dialogs and clock the default operator interface.
+// Makes the Qt message boxes, dialogs and clock the default operator interface. Every modal
+// window the program opens (a print preview, the print formats, a picker) comes above the
+// program's stay-on-top windows while one is shown, as placeAboveProgramWindows places the
+// operator interface's own; after a message or question the window that raised it has the keys
+// again.
 void installQtOperatorUi();
 // Installs both Qt implementations (operator interface, print preview and printer), the busy
 // cursor shown while a statement waits for a locked database file and the hot keys that press

@@ -2,6 +2,7 @@
 #include "base/ini_file.h"
 #include "base/settings.h"
 #include "support/child_process.h"
+#include "support/recording_ui.h"
 #include "support/text_file_cases.h"
 
 #include <QDir>
@@ -169,6 +170,39 @@ TEST_F(IniFileTest, AValueWrittenReadsBackUnchangedInAnotherProcess)
     EXPECT_EQ(settings::read(settings::dxqf::GSMM, {}), QStringLiteral("栖木软件"));
     settings::write(settings::dl::cs, 2);
     EXPECT_EQ(bytes(), Utf8Mark + QStringLiteral("[dl]\r\nuser=娓╁害掳\r\ncs=2\r\n[dxqf]\r\nGSMM=栖木软件\r\n").toUtf8());
+}
+
+// The file the program wrote is UTF-8 under the mark; a line the owner then added with a GBK tool
+// reads as GBK, as a line of a file without the mark does, and keeps its bytes through every write
+// that does not change it; a write of its key replaces it.
+TEST_F(IniFileTest, AnOwnersGbkLineInAMarkedFileReadsAsGbkAndKeepsItsBytes)
+{
+    const QString instruction = QStringLiteral("老板的指令 D:\\导出");
+    const QByteArray gbkLines = "tcqx3=" + toGbk(instruction) + "\r\nGXXH=" + toGbk(u"张三（老会员）") + "\r\n";
+    settings::write(settings::dl::user, QStringLiteral("魏强"));
+    ASSERT_TRUE(bytes().startsWith(Utf8Mark));
+    writeBytes(bytes() + "[xsd]\r\n" + gbkLines);
+    EXPECT_EQ(settings::read(settings::xsd::tcqx3), instruction);
+    EXPECT_EQ(settings::read(settings::xsd::GXXH), QStringLiteral("张三（老会员）"));
+
+    // The same value written back, another key, and a write in another process.
+    settings::write(settings::xsd::tcqx3, instruction);
+    settings::write(settings::xsd::NOFKC, QStringLiteral("T"));
+    ASSERT_EQ(test::runInChild([] {
+                  settings::write(settings::dl::cs, 2);
+                  return settings::read(settings::xsd::tcqx3) == QStringLiteral("老板的指令 D:\\导出") ? 0 : 1;
+              }),
+              0);
+    EXPECT_TRUE(bytes().startsWith(Utf8Mark));
+    EXPECT_TRUE(bytes().contains("\n" + gbkLines)) << bytes().toHex(' ').toStdString();
+    EXPECT_EQ(IniFile(path()).value(u"xsd", u"tcqx3"), instruction);
+    EXPECT_EQ(settings::readInt(settings::dl::cs, 0), 2);
+    EXPECT_EQ(settings::read(settings::dl::user, {}), QStringLiteral("魏强"));
+
+    settings::write(settings::xsd::tcqx3, QStringLiteral("新指令"));
+    EXPECT_TRUE(bytes().contains(QStringLiteral("tcqx3=新指令\r\n").toUtf8()));
+    EXPECT_TRUE(bytes().contains("\nGXXH=" + toGbk(u"张三（老会员）") + "\r\n"));
+    EXPECT_EQ(settings::read(settings::xsd::tcqx3), QStringLiteral("新指令"));
 }
 
 // A line the program wrote and that lost the last byte of its only Chinese character reads as
@@ -349,18 +383,21 @@ TEST_F(IniFileTest, EveryReaderSeesTheLastWrite)
     EXPECT_EQ(bytes(), QByteArray("[DL]\r\nuser=sa\r\n; note\r\n[xsd]\r\nyl=T\r\nNOFKC=T\r\n[dc]\r\ntlj=a\r\n"));
 }
 
-// A write replaces the file through a file of the owner's alone: a new file stays so, an existing
-// one keeps the mode its owner gave it.
-TEST_F(IniFileTest, AWriteKeepsTheModeOfTheFile)
+// A write replaces the file through a file of the owner's alone, and the file stays so: it holds
+// the sealed passwords and the server settings. An existing file that others could read becomes
+// the owner's alone at the next write.
+TEST_F(IniFileTest, AWriteMakesTheFileTheOwnersAlone)
 {
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
     settings::write(settings::dl::user, QStringLiteral("sa"));
-    EXPECT_EQ(QFileInfo(path()).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
-    const QFile::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
-                                      QFile::ReadGroup | QFile::ReadOther;
-    ASSERT_TRUE(QFile::setPermissions(path(), shared));
-    settings::write(settings::dl::user, QStringLiteral("zs"));
-    EXPECT_EQ(QFileInfo(path()).permissions(), shared);
-    EXPECT_EQ(settings::read(settings::dl::user, {}), QStringLiteral("zs"));
+    EXPECT_EQ(QFileInfo(path()).permissions(), ownerOnly);
+    const QFile::Permissions shared = ownerOnly | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther;
+    for (const QFile::Permissions mode : {shared, ownerOnly | QFile::ReadOther}) {
+        ASSERT_TRUE(QFile::setPermissions(path(), mode));
+        settings::write(settings::dl::user, QStringLiteral("zs"));
+        EXPECT_EQ(QFileInfo(path()).permissions(), ownerOnly);
+        EXPECT_EQ(settings::read(settings::dl::user, {}), QStringLiteral("zs"));
+    }
     EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("Default.ini")});
 }
@@ -380,6 +417,28 @@ TEST_F(IniFileTest, AFailedWriteSaysWhatToDo)
         EXPECT_EQ(text.count(QLatin1Char('\n')), 1) << e.what();
     }
     EXPECT_EQ(settings::read(settings::dl::user, QStringLiteral("dflt")), QStringLiteral("dflt"));
+}
+
+// A write the owner asked for that fails throws every time; a write he did not ask for says the
+// first failure of a run after what was lost, and nothing after it.
+TEST_F(IniFileTest, AskedWritesFailEveryTimeUnaskedOnesAreSaidOnceARun)
+{
+    ASSERT_TRUE(QDir().mkdir(path()));  // a folder where the file belongs
+    for (int i = 0; i < 3; ++i)
+        EXPECT_THROW(settings::write(settings::xsd::NOFKC, QStringLiteral("T")), std::runtime_error);
+    test::RecordingUi ui;
+    for (int i = 0; i < 3; ++i)
+        settings::remember([] { settings::write(settings::dl::cs, 1); }, QStringLiteral("登录名称没有保存。"));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(ui.shown[0].text.startsWith(QStringLiteral("登录名称没有保存。\n无法保存配置文件“%1”").arg(path())))
+        << ui.shown[0].text.toStdString();
+    EXPECT_EQ(ui.shown[0].caption, QStringLiteral("注意"));
+    EXPECT_THROW(settings::write(settings::xsd::NOFKC, QStringLiteral("T")), std::runtime_error);
+    // Mended: the next write, asked or not, is made.
+    ASSERT_TRUE(QDir().rmdir(path()));
+    settings::remember([] { settings::write(settings::dl::cs, 4); });
+    EXPECT_EQ(settings::readInt(settings::dl::cs, 0), 4);
+    EXPECT_EQ(ui.shown.size(), 1u);
 }
 
 TEST_F(IniFileTest, SecretsGoThroughTheGivenSealAndOpen)

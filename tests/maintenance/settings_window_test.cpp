@@ -1,8 +1,11 @@
 // The system settings window: what it shows for missing keys, what a save writes, and the checks.
 
+#include "maintenance/password_window.h"
 #include "maintenance/settings_window.h"
 #include "maintenance/system_settings.h"
+#include "base/gbk_codec.h"
 #include "base/settings.h"
+#include "support/ordinary_user.h"
 #include "ui/shell/main_window_fixture.h"
 
 #include <QCheckBox>
@@ -179,6 +182,81 @@ TEST_F(SettingsWindowTest, AFailedWriteSaysWhyAndChangesNothing)
     EXPECT_TRUE(ui_.shown[0].text.contains("Default.ini"));
     EXPECT_EQ(ctx_.login().ShortDocNo, "F");
     QDir(settings::filePath()).removeRecursively();
+}
+
+// A settings file the program cannot write (the owner made it read-only), as an ordinary user
+// meets it: every save the owner asks for says, each time, that nothing was saved and why; a
+// write he did not ask for (what the login remembers) is said once a run. The file stays as it was.
+TEST_F(SettingsWindowTest, AReadOnlyFileIsSaidAtEverySaveTheOwnerAsksFor)
+{
+    if (const QString missing = ordinaryUserMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    writeFile("[dl]\nuser=sa\nbcmm=T\n[xsd]\nNOFKC=F\n");
+    const QString database = folder_.file(QStringLiteral("data/data.db"));
+    ctx_.setDb(nullptr);  // the child opens its own connection
+    ASSERT_TRUE(giveToOrdinaryUser(folder_.path()));
+    ASSERT_TRUE(QFile::setPermissions(settings::filePath(), QFile::ReadOwner));
+    const QByteArray before = fileBytes();
+    const QString separator = QStringLiteral("\n----\n");
+    const auto shown = runAsOrdinaryUser([&] {
+        ctx_.setDb(db::Database::openSqlite(database));
+        ctx_.login().OperatorCode = QStringLiteral("000");
+        for (int i = 0; i < 2; ++i)
+            settings::remember([] { settings::write(settings::dl::cs, 7); }, QStringLiteral("登录照常进行"));
+        maintenance::TBMSZ w(nullptr);
+        control<QCheckBox>(&w, "CheckBox6")->setChecked(true);  // 禁止负库存销售
+        for (int i = 0; i < 2; ++i)
+            control<QPushButton>(&w, "SpeedButton2")->click();
+        maintenance::Tggmm password(nullptr);
+        for (const auto& [oldPassword, newPassword] : {std::pair{"123", "456"}, std::pair{"456", "789"}}) {
+            control<QLineEdit>(&password, "LabeledEdit_OLD")->setText(QLatin1String(oldPassword));
+            control<QLineEdit>(&password, "LabeledEdit_NEW")->setText(QLatin1String(newPassword));
+            control<QLineEdit>(&password, "LabeledEdit_V")->setText(QLatin1String(newPassword));
+            control<QPushButton>(&password, "BitBtn1")->click();
+        }
+        ctx_.setDb(nullptr);
+        return ui_.texts().join(separator);
+    });
+    ctx_.setDb(db::Database::openSqlite(database));
+    ASSERT_TRUE(shown.has_value());
+    const QStringList texts = shown->split(separator);
+    ASSERT_EQ(texts.size(), 5) << shown->toStdString();
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("登录照常进行"))) << texts[0].toStdString();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(texts[i].contains(settings::filePath())) << texts[i].toStdString();
+        EXPECT_TRUE(texts[i].contains(QStringLiteral("只读"))) << texts[i].toStdString();
+    }
+    for (int i : {1, 2})
+        EXPECT_TRUE(texts[i].startsWith(QStringLiteral("无法保存配置文件"))) << texts[i].toStdString();
+    for (int i : {3, 4})
+        EXPECT_TRUE(texts[i].startsWith(QStringLiteral("密码已修改，但“记住密码”保存的仍是原密码"))) << texts[i].toStdString();
+    EXPECT_FALSE(shown->contains(QStringLiteral("成功"))) << shown->toStdString();
+    EXPECT_EQ(fileBytes(), before);
+}
+
+// A line the owner added with a GBK tool to the file the program wrote (UTF-8 under the mark)
+// reads as he wrote it, shows in its box, and keeps its bytes through a save that did not touch it.
+TEST_F(SettingsWindowTest, AnOwnersGbkLineInAMarkedFileIsReadAndKept)
+{
+    const QByteArray gbkLine = "tcqx3=" + toGbk(u"老板的指令 D:\\导出");
+    writeFile("\xEF\xBB\xBF[dl]\r\nuser=" + QStringLiteral("魏强").toUtf8() + "\r\n[xsd]\r\n" + gbkLine + "\r\n");
+    EXPECT_EQ(settings::read(x::tcqx3), QStringLiteral("老板的指令 D:\\导出"));
+    {
+        maintenance::TBMSZ w(nullptr);
+        EXPECT_EQ(control<QComboBox>(&w, "ComboBox_QXKZF")->currentText(), QStringLiteral("老板的指令 D:\\导出"));
+        control<QCheckBox>(&w, "CheckBox6")->setChecked(true);
+        control<QPushButton>(&w, "SpeedButton2")->click();
+    }
+    EXPECT_EQ(ui_.texts(), QStringList{QStringLiteral("保存成功！")});
+    const QByteArray written = fileBytes();
+    EXPECT_TRUE(written.startsWith("\xEF\xBB\xBF")) << written.toHex(' ').toStdString();
+    EXPECT_TRUE(written.contains("\n" + gbkLine + "\r\n")) << written.toHex(' ').toStdString();
+    EXPECT_EQ(settings::read(x::tcqx3), QStringLiteral("老板的指令 D:\\导出"));
+    EXPECT_EQ(settings::read(settings::dl::user, {}), QStringLiteral("魏强"));
+    EXPECT_TRUE(settings::flag(x::NOFKC));
+    // Read again by a window made anew: the same text.
+    maintenance::TBMSZ again(nullptr);
+    EXPECT_EQ(control<QComboBox>(&again, "ComboBox_QXKZF")->currentText(), QStringLiteral("老板的指令 D:\\导出"));
 }
 
 TEST_F(SettingsWindowTest, DrawerTestUsesTheBoxesOnScreenAndWritesNothing)

@@ -431,6 +431,46 @@ TEST_F(BulkMessagingTest, BalanceCheckAndPasswordChange)
                                                             QStringLiteral("请再次输入新密码：")}));
 }
 
+// The signature goes into every message: its box stops where a message of one character still
+// fits, so a message can always be written after the longest signature.
+TEST_F(BulkMessagingTest, TheSignatureLeavesRoomForAMessage)
+{
+    open();
+    auto* signature = child<QLineEdit>("Edit6");
+    signature->selectAll();
+    QTest::keyClicks(signature, QString(300, QLatin1Char('s')));
+    EXPECT_EQ(signature->text().size(), 291);
+    auto* message = child<QPlainTextEdit>("mmoMsg");
+    message->setFocus();
+    QTest::keyClicks(message, QStringLiteral("a"));
+    EXPECT_TRUE(ui.shown.empty()) << ui.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(child<QLabel>("Label6")->text(), counterText(300));
+    click("BitBtn4");
+    EXPECT_EQ(settings::read(settings::dxqf::GSMM, QString()), QString(291, QLatin1Char('s')));
+}
+
+// A gateway that takes the request and never answers is given up at the client's bound (made
+// small here; about 30 s in the program): the window says the gateway did not answer and gives
+// the buttons back.
+TEST_F(BulkMessagingTest, AGatewayThatNeverAnswersIsGivenUp)
+{
+    EXPECT_LE(GatewayClient(server.host()).timeout(), 30000);
+    open();
+    window_->gateway()->setTimeout(300);
+    lanxu::test::HttpAnswer silent;
+    silent.silent = true;
+    server.fallback = silent;
+    click("SpeedButton5");
+    EXPECT_FALSE(child<QAbstractButton>("SpeedButton5")->isEnabled());
+    ASSERT_TRUE(waitUntil([this] { return child<QAbstractButton>("SpeedButton5")->isEnabled(); }));
+    EXPECT_EQ(server.requests.size(), 1u);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].kind, test::Shown::Error);
+    EXPECT_TRUE(ui.shown[0].text.contains(QStringLiteral("没有回复"))) << ui.shown[0].text.toStdString();
+    for (const char* b : {"SpeedButton4", "BitBtn5", "MassSendBtn"})
+        EXPECT_TRUE(child<QAbstractButton>(b)->isEnabled()) << b;
+}
+
 TEST_F(BulkMessagingTest, SettingsAreSavedFromTheBoxes)
 {
     open();

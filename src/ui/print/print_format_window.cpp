@@ -6,6 +6,8 @@
 #include "db/recordset_model.h"
 #include "base/operator_ui.h"
 #include "print/print_route.h"
+#include "services/document_state.h"
+#include "ui/bound_box.h"
 #include "ui/print/template_designer.h"
 
 #include <QHBoxLayout>
@@ -21,6 +23,29 @@
 namespace lanxu::print {
 
 namespace {
+
+// The columns the window edits, with their captions.
+struct Edited {
+    const char16_t* column;
+    const char16_t* caption;
+};
+constexpr Edited EditedColumns[] = {{u"MC", u"名称"}, {u"DZ", u"位置"}};
+
+// A cell of a GG_DJ text column: typing stops at what the column holds.
+class BoundCellDelegate : public QStyledItemDelegate {
+public:
+    BoundCellDelegate(const char16_t* column, QObject* parent) : QStyledItemDelegate(parent), column_(column) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        limitToColumn(qobject_cast<QLineEdit*>(editor), u"GG_DJ", column_);
+        return editor;
+    }
+
+private:
+    const char16_t* column_;
+};
 
 // The DZ cell: the file name and an always visible "..." button.
 class FileNameDelegate : public QStyledItemDelegate {
@@ -38,6 +63,7 @@ public:
         auto* edit = new QLineEdit(box);
         edit->setObjectName(QStringLiteral("DZEdit"));
         edit->setFrame(false);
+        limitToColumn(edit, u"GG_DJ", u"DZ");
         auto* button = new QToolButton(box);
         button->setObjectName(QStringLiteral("DZEllipsis"));
         button->setText(QStringLiteral("..."));
@@ -144,8 +170,11 @@ void TGG_DJ::applyColumns()
     const int dz = rs_->columnIndex(u"DZ");
     for (int c = 0; c < model_->columnCount(); ++c)
         DBGridEh1->setColumnHidden(c, c != mc && c != dz);
-    if (mc >= 0)
+    if (mc >= 0) {
         DBGridEh1->setColumnWidth(mc, 122);
+        if (!DBGridEh1->itemDelegateForColumn(mc))
+            DBGridEh1->setItemDelegateForColumn(mc, new BoundCellDelegate(u"MC", DBGridEh1));
+    }
     if (dz >= 0) {
         DBGridEh1->setColumnWidth(dz, 350);
         if (!DBGridEh1->itemDelegateForColumn(dz))
@@ -180,23 +209,45 @@ void TGG_DJ::design()
         model_->setData(model_->index(row, dz), designer.fileName(), Qt::EditRole);
 }
 
+QString TGG_DJ::tooLong()
+{
+    for (int r = 0; r < rs_->rowCount(); ++r) {
+        for (const Edited& e : EditedColumns) {
+            const QString problem = tooLongForColumn(QString::fromUtf16(e.caption), rs_->text(r, e.column), u"GG_DJ", e.column);
+            if (problem.isEmpty())
+                continue;
+            const int c = rs_->columnIndex(e.column);
+            if (c >= 0)
+                DBGridEh1->setCurrentIndex(model_->index(r, c));
+            return problem;
+        }
+    }
+    return {};
+}
+
 bool TGG_DJ::saveChanges()
 {
     if (QWidget* focus = focusWidget())
         focus->clearFocus();  // an open cell editor hands its text to the grid first
-    rs_->save();
-    unsaved_ = false;
-    return true;
+    QString problem = tooLong();
+    if (problem.isEmpty()) {
+        try {
+            rs_->save();
+            unsaved_ = false;
+            return true;
+        } catch (const std::exception& e) {
+            problem = writeFailureReason(e);
+        }
+    }
+    // The changes stay in the window instead of being lost.
+    ui().message(QStringLiteral("保存失败！\n") + problem, QStringLiteral("提示"), MsgIcon::Warning, this);
+    return false;
 }
 
 bool TGG_DJ::SpeedButton4Click()
 {
-    try {
-        saveChanges();
-    } catch (const std::exception&) {
-        ui().message(QStringLiteral("保存失败！"), QStringLiteral("提示"), MsgIcon::Warning, this);
+    if (!saveChanges())
         return false;
-    }
     ui().message(QStringLiteral("保存成功！"), QStringLiteral("提示"), MsgIcon::Information, this);
     return true;
 }
@@ -208,15 +259,8 @@ void TGG_DJ::reject()
                                   MsgIcon::Question, Buttons::YesNoCancel, Answer::Yes, this);
         if (a == Answer::Cancel)
             return;
-        if (a == Answer::Yes) {
-            try {
-                saveChanges();
-            } catch (const std::exception&) {
-                // The changes stay in the window instead of being lost.
-                ui().message(QStringLiteral("保存失败！"), QStringLiteral("提示"), MsgIcon::Warning, this);
-                return;
-            }
-        }
+        if (a == Answer::Yes && !saveChanges())
+            return;
     }
     QDialog::reject();
 }

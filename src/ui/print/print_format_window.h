@@ -33,7 +33,8 @@ public:
     void chooseFile(int row);
     // "设计": the designer on the current row's file.
     void design();
-    // "保存": all pending changes in one transaction, "保存成功！" or "保存失败！".
+    // "保存": all pending changes in one transaction, "保存成功！" or "保存失败！" with the reason
+    // (a text longer than its column is refused before anything is written, naming the field).
     bool SpeedButton4Click();
 
     // Closing with unsaved changes asks whether to save them first.
@@ -45,7 +46,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Saves, or says "保存失败！" and why and keeps the changes.
     bool saveChanges();
+    // Why a row cannot be saved (a name or file longer than its column), its cell made current.
+    QString tooLong();
     void openRows();
     void applyColumns();
 

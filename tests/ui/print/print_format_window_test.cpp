@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -143,7 +144,7 @@ TEST_F(PrintFormatWindowTest, SaveButtonReportsSuccessAndFailure)
     ui.clear();
     again->findChild<QToolButton*>(QStringLiteral("SpeedButton4"))->click();
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].text, QStringLiteral("保存失败！"));
+    EXPECT_TRUE(ui.shown[0].text.startsWith(QStringLiteral("保存失败！\n"))) << ui.shown[0].text.toStdString();
     EXPECT_TRUE(again->hasUnsavedChanges());
     EXPECT_TRUE(again->rows().hasPendingChanges());
 }
@@ -207,3 +208,77 @@ TEST_F(PrintFormatWindowTest, DesignerOpensPreviewsAndSavesTheTemplateFile)
     EXPECT_EQ(w.rows().text(0, u"DZ"), QStringLiteral("我的格式.frf"));
     EXPECT_TRUE(w.hasUnsavedChanges());
 }
+
+namespace {
+
+// 名称 and 位置 stop at what their columns hold (50 and 100 characters), typed or chosen; a file
+// name chosen longer is refused at the save, naming the field and why, with nothing written.
+class PrintFormatBoundsTest : public ::testing::TestWithParam<test::Backend> {
+protected:
+    void SetUp() override
+    {
+        backend = test::openBackend(GetParam());
+        if (!backend.db)
+            GTEST_SKIP() << "no PostgreSQL server";
+        db::migrate(*backend.db);
+    }
+    QString stored(const char* column)
+    {
+        return backend.db->scalar(QStringLiteral("SELECT %1 FROM GG_DJ WHERE DM = 'xsd'").arg(QLatin1String(column))).toString();
+    }
+
+    test::TempProgramFolder folder;
+    test::BackendDb backend;
+    test::RecordingUi ui;
+};
+
+TEST_P(PrintFormatBoundsTest, NameAndFileStopAtTheirColumnsAndALongerFileIsRefusedByName)
+{
+    TGG_DJ w(*backend.db);
+    w.setCode(QStringLiteral("XSD"));
+    w.show();
+    auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGridEh1"));
+    ASSERT_NE(grid, nullptr);
+    const QModelIndex name = grid->model()->index(0, w.rows().columnIndex(u"MC"));
+    grid->setCurrentIndex(name);
+    grid->edit(name);
+    QLineEdit* nameEditor = nullptr;
+    for (auto* e : grid->viewport()->findChildren<QLineEdit*>())
+        if (e->objectName() != QLatin1String("DZEdit") && e->isVisible())
+            nameEditor = e;
+    ASSERT_NE(nameEditor, nullptr);
+    nameEditor->selectAll();
+    QTest::keyClicks(nameEditor, QString(300, QLatin1Char('n')));
+    EXPECT_EQ(nameEditor->text().size(), 50);
+    // The cell hands its text to the grid, as leaving it does.
+    emit grid->itemDelegateForColumn(name.column())->commitData(nameEditor);
+    auto* file = w.findChild<QLineEdit*>(QStringLiteral("DZEdit"));
+    ASSERT_NE(file, nullptr);
+    QTest::mouseClick(file, Qt::LeftButton);
+    file->selectAll();
+    QTest::keyClicks(file, QString(300, QLatin1Char('f')));
+    EXPECT_EQ(file->text().size(), 100);
+
+    w.findChild<QToolButton*>(QStringLiteral("SpeedButton4"))->click();
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(stored("MC"), QString(50, QLatin1Char('n')));
+    EXPECT_EQ(stored("DZ"), QString(100, QLatin1Char('f')));
+
+    // A file chosen with "..." whose name is longer than 位置 holds.
+    ui.clear();
+    ui.fileNames.push_back(QStringLiteral("/tmp/elsewhere/") + QString(150, QLatin1Char('g')) + QStringLiteral(".frf"));
+    w.findChild<QToolButton*>(QStringLiteral("DZEllipsis"))->click();
+    w.findChild<QToolButton*>(QStringLiteral("SpeedButton4"))->click();
+    ASSERT_EQ(ui.shown.size(), 2u);
+    EXPECT_EQ(ui.shown[1].text,
+              QStringLiteral("保存失败！\n“位置”最多只能保存100个字符，现在有154个，请缩短后再保存。"));
+    EXPECT_EQ(ui.shown[1].icon, MsgIcon::Warning);
+    EXPECT_EQ(stored("DZ"), QString(100, QLatin1Char('f')));
+    EXPECT_TRUE(w.hasUnsavedChanges());
+    EXPECT_EQ(grid->currentIndex().column(), w.rows().columnIndex(u"DZ"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PrintFormatBoundsTest,
+                         ::testing::Values(test::Backend::SQLite, test::Backend::PostgreSQL));
+
+}  // namespace

@@ -823,10 +823,10 @@ TEST_F(FilesOfAnotherMode, AReadOnlySettingsFileDoesNotStopTheLogin)
               QStringList{QStringLiteral("Default.ini")});
 }
 
-// After the login, every other write of a settings file that cannot be written (a window's
-// folder, a reminder's date) would say so again: it is said once a run, and the file is left as
-// it was.
-TEST_F(FilesOfAnotherMode, AReadOnlySettingsFileIsSaidOnceARun)
+// After the login, the other writes nobody asked for (a window's folder, a reminder's date) are
+// not said again: the login said it, once a run. A save the owner asks for says so every time.
+// The file is left as it was.
+TEST_F(FilesOfAnotherMode, AReadOnlySettingsFileIsSaidOnceARunAndAtEverySave)
 {
     const QString ini = settings::filePath();
     ASSERT_TRUE(QFile::setPermissions(ini, QFile::ReadOwner));
@@ -837,15 +837,20 @@ TEST_F(FilesOfAnotherMode, AReadOnlySettingsFileIsSaidOnceARun)
         auto dialog = openDialog();
         attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
         dialog.reset();
-        // What windows write as they close or run, each through the default error box.
-        guarded(nullptr, [] { settings::write(settings::dc::tlj, QStringLiteral("/srv/exchange")); });
-        guarded(nullptr, [] { settings::writeFlag(settings::dxqf::T_ZD, true); });
-        guarded(nullptr, [] { settings::write({{settings::CZ::BZ, QStringLiteral("22")}, {settings::CZ::TM, QStringLiteral("7")}}); });
+        const int afterLogin = ui.texts().join(QLatin1Char('\n')).count(settings::filePath());
+        // What windows write as they close or run.
+        settings::remember([] { settings::write(settings::dc::tlj, QStringLiteral("/srv/exchange")); });
+        settings::remember([] { settings::write(settings::dxqf::T_SRTSRQ, QStringLiteral("2025-04-07")); });
+        const int unasked = ui.texts().join(QLatin1Char('\n')).count(settings::filePath()) - afterLogin;
+        // Saves, each through the default error box.
+        for (int i = 0; i < 2; ++i)
+            guarded(nullptr, [] { settings::write({{settings::CZ::BZ, QStringLiteral("22")}, {settings::CZ::TM, QStringLiteral("7")}}); });
+        const int asked = ui.texts().join(QLatin1Char('\n')).count(settings::filePath()) - afterLogin - unasked;
         ctx.setDb(nullptr);
-        return ui.texts().join(QLatin1Char('\n'));
+        return QStringLiteral("%1 %2 %3").arg(afterLogin).arg(unasked).arg(asked);
     });
     ASSERT_TRUE(shown.has_value());
-    EXPECT_EQ(shown->count(ini), 1) << shown->toStdString();
+    EXPECT_EQ(*shown, QStringLiteral("1 0 2"));
     QFile after(ini);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), text);
