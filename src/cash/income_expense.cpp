@@ -1,5 +1,6 @@
 #include "cash/income_expense.h"
 
+#include "base/decimal.h"
 #include "base/operator_ui.h"
 #include "services/document_numbers.h"
 #include "services/document_state.h"
@@ -16,6 +17,8 @@ IncomeExpenseSpec makeSpec(const char* prefix, const char* name, const char* cap
     return {QString::fromLatin1(name), QString::fromUtf8(caption), p + QStringLiteral("_ZB"),
             p + QStringLiteral("_XM"), p + QStringLiteral("_JE"), p, p.toLower(), p, expense, p.toLower()};
 }
+
+const char* const Edited[] = {"XM", "JE", "RQ", "BZ"};
 
 }  // namespace
 
@@ -55,7 +58,35 @@ void IncomeExpenseDocument::load(const QString& number)
         record_.setValue(0, u"ID", number);
         record_.setValue(0, u"RQ", ui().today());
     }
+    saved_ = editedValues();
     emit documentChanged();
+}
+
+QVariantList IncomeExpenseDocument::editedValues() const
+{
+    QVariantList out;
+    if (isOpen())
+        for (const char* c : Edited)
+            out << record_.value(0, QString::fromLatin1(c));
+    return out;
+}
+
+bool IncomeExpenseDocument::isUnsaved() const
+{
+    if (!isOpen())
+        return false;
+    const QVariantList now = editedValues();
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const QVariant& a = now[i];
+        const QVariant& b = saved_.value(i);
+        // An empty amount is not 0; an empty text is no text.
+        const bool same = i == 1   ? a.isNull() == b.isNull() && (a.isNull() || Decimal::fromVariant(a) == Decimal::fromVariant(b))
+                          : i == 2 ? a.toDate() == b.toDate()
+                                   : a.toString() == b.toString();
+        if (!same)
+            return true;
+    }
+    return false;
 }
 
 void IncomeExpenseDocument::close()
@@ -63,7 +94,7 @@ void IncomeExpenseDocument::close()
     number_.clear();
     record_.close();
     new_ = false;
-    unsaved_ = false;
+    saved_.clear();
     emit documentChanged();
 }
 
@@ -99,7 +130,7 @@ bool IncomeExpenseDocument::save()
         return false;
     record_.acceptUpdates();
     new_ = false;
-    unsaved_ = false;
+    saved_ = editedValues();
     if (number_ != proposed)
         emit documentChanged();
     ui().message(QStringLiteral("保存成功！"), Hint);

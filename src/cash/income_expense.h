@@ -42,9 +42,9 @@ public:
     QString number() const { return number_; }
     // A number without a stored row: saving it stores the number's sequence.
     bool isNew() const { return new_; }
-    // The unsaved mark.
-    bool isUnsaved() const { return unsaved_; }
-    void setUnsaved(bool on) { unsaved_ = on; }
+    // Unsaved: the item, amount, date or remark differ from what was loaded or last saved (a
+    // new number's row counts as unsaved once any of them was given).
+    bool isUnsaved() const;
 
     // "新增": the next number of the kind (the window loads it).
     QString nextNumber();
@@ -69,12 +69,15 @@ signals:
     void documentChanged();
 
 private:
+    QVariantList editedValues() const;
+
     db::Database& db_;
     const IncomeExpenseSpec& spec_;
     db::RecordSet record_;
     QString number_;
     bool new_ = false;
-    bool unsaved_ = false;
+    // XM, JE, RQ, BZ as loaded or last saved.
+    QVariantList saved_;
 };
 
 }  // namespace lanxu::cash

@@ -141,9 +141,7 @@ void IncomeExpenseWindow::build()
             guarded(this, [&] { doc_->load(number); });
     });
     connect(item, &QLineEdit::textEdited, this, [this](const QString& t) { doc_->set(u"XM", t); });
-    connect(item, &QLineEdit::editingFinished, this, [this] { doc_->setUnsaved(doc_->isOpen()); });
     connect(DBMemo1, &QLineEdit::textEdited, this, [this](const QString& t) { doc_->set(u"BZ", t); });
-    connect(DBMemo1, &QLineEdit::editingFinished, this, [this] { doc_->setUnsaved(doc_->isOpen()); });
     connect(amount, &QLineEdit::editingFinished, this, [this] {
         if (!showing_ && amount->isModified())
             takeAmount();
@@ -205,7 +203,6 @@ bool IncomeExpenseWindow::takeAmount()
     }
     // As typed, to the places the column keeps; the box shows what is stored.
     doc_->set(u"JE", QVariant::fromValue(value->rounded(db::findColumn(doc_->spec().table, u"JE")->scale)));
-    doc_->setUnsaved(true);
     showing_ = true;
     amount->setText(doc_->amount().normalized().toString());
     amount->setModified(false);

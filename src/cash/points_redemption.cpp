@@ -149,6 +149,9 @@ void TDXJFD::partyCodeEntered(const QString& code)
         return;
     }
     if (rows.size() > 1) {
+        // The member held so far is not the one meant: nothing is saved for it unless chosen.
+        setParty(QString(), QString());
+        TYE->clear();
         showPicker(QStringLiteral("Txzkh"), {QStringLiteral("TDXD"), login.DefaultWarehouse, code, this});
         return;
     }

@@ -72,6 +72,8 @@ void SettlementDocument::load(const QString& number)
         balance_ = db_.scalar(QStringLiteral("SELECT ZHYE FROM BM_KH WHERE BM = ?"), {header_.text(0, spec_.partyCode)});
     loaded();
     linesAsListed_ = lines_.rowCount() == 0;
+    linesParty_ = header_.text(0, spec_.partyCode);
+    linesPartyName_ = header_.text(0, spec_.partyName);
     emit amountsChanged();
 }
 
@@ -102,11 +104,15 @@ bool SettlementDocument::enterPartyCode(const QString& code)
     }
     q.finish();
     plainMessage(QStringLiteral("您所输入的编码不存在！"));
+    // The lines stay, and with them the party they were listed for.
+    const bool keep = lines_.rowCount() > 0 && !linesParty_.isEmpty();
     computing_ = true;
-    header_.setValue(0, spec_.partyCode, QVariant());
-    header_.setValue(0, spec_.partyName, QVariant());
+    header_.setValue(0, spec_.partyCode, keep ? QVariant(linesParty_) : QVariant());
+    header_.setValue(0, spec_.partyName, keep ? QVariant(linesPartyName_) : QVariant());
     computing_ = false;
-    balance_ = QVariant();
+    balance_ = keep && spec_.storedValue
+                   ? db_.scalar(QStringLiteral("SELECT ZHYE FROM BM_KH WHERE BM = ?"), {linesParty_})
+                   : QVariant();
     emit documentChanged();
     return false;
 }
@@ -115,7 +121,9 @@ bool SettlementDocument::setParty(const QString& code, const QString& name)
 {
     if (!canEdit())
         return false;
-    const QString current = header_.text(0, spec_.partyCode);
+    // A change of party is judged against the party the lines belong to (the box may have been
+    // emptied meanwhile).
+    const QString current = lines_.rowCount() > 0 ? linesParty_ : header_.text(0, spec_.partyCode);
     const bool changes = current.isEmpty() || current.compare(code, Qt::CaseInsensitive) != 0;
     if (changes && !linesAsListed_ && lines_.rowCount() > 0 &&
         ui().ask(QStringLiteral("更换往来单位将重新列出单据，当前明细中的修改将丢失，是否继续？"), Hint, MsgIcon::Question,
@@ -139,6 +147,8 @@ void SettlementDocument::FillQK()
     while (lines_.rowCount() > 0)
         lines_.deleteRow(lines_.rowCount() - 1);
     const QString party = header_.text(0, spec_.partyCode);
+    linesParty_ = party;
+    linesPartyName_ = header_.text(0, spec_.partyName);
     for (const SettledDocumentKind& kind : spec_.settled) {
         QSqlQuery q = db_.exec(QStringLiteral("SELECT ID, RQ, JBR, ZDR, ZSL, ZJE, %1, QK, BZ FROM %2 "
                                               "WHERE %3 = ? AND SH = 'T' AND QK <> 0 ORDER BY ID")

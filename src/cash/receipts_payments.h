@@ -40,8 +40,8 @@ public:
     void close() override;
 
     // The party code box was left with a text, edited or not: the party of that exact code
-    // (setParty, with its balance read again), else "您所输入的编码不存在！" and the party
-    // cleared. True when the document took the party.
+    // (setParty, with its balance read again), else "您所输入的编码不存在！" and the party the
+    // lines belong to given back (none without lines). True when the document took the party.
     bool enterPartyCode(const QString& code);
     // A party chosen (look-up or picker): code and name. Only a change of party lists its open
     // documents again (FillQK); over lines that are not just the list of the party (amounts
@@ -91,6 +91,9 @@ private:
     // The lines are the party's open documents as FillQK listed them (or none): a change of
     // party may replace them without asking.
     bool linesAsListed_ = true;
+    // The party the lines were listed for (or stored with): a code of no party gives it back.
+    QString linesParty_;
+    QString linesPartyName_;
 };
 
 }  // namespace lanxu::cash

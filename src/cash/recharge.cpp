@@ -1,6 +1,7 @@
 #include "cash/recharge.h"
 
 #include "base/operator_ui.h"
+#include "cash/income_expense.h"
 #include "services/document_numbers.h"
 #include "services/document_state.h"
 #include "services/sales/sales_lookup.h"
@@ -144,9 +145,20 @@ bool RechargeDocument::requireMember()
     return false;
 }
 
+bool RechargeDocument::requireAmount()
+{
+    // A recharge that credits nothing is refused, as a slip without an amount is; once credited
+    // it keeps what was posted, whatever it was.
+    if (approved_ || !(header_.decimal(0, u"JE") + header_.decimal(0, u"ZS")).isZero() ||
+        !header_.decimal(0, u"ZSJF").isZero())
+        return true;
+    ui().message(NoAmountText, Hint, MsgIcon::Information);
+    return false;
+}
+
 bool RechargeDocument::save()
 {
-    if (!isOpen() || !requireMember())
+    if (!isOpen() || !requireMember() || !requireAmount())
         return false;
     computing_ = true;
     for (const char* c : {"JE", "ZS", "ZSJF"})

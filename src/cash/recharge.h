@@ -4,7 +4,8 @@
 //
 // Rules kept here, whatever the window does:
 // - ZJE := JE + ZS (an empty box counting as 0), made again at every change and every save;
-//   empty amount boxes are stored as 0;
+//   empty amount boxes are stored as 0; a recharge that credits nothing (no money, no bonus
+//   points) is not saved;
 // - approval and cancellation run through the posting service (services/cash_postings.h) and post
 //   the stored ZJE and ZSJF, the flag and the member in one transaction;
 // - an approved recharge keeps its member and amounts (date and remark stay open) and is not
@@ -56,7 +57,8 @@ public:
     // JE, ZS, ZSJF (empty: null), RQ and BZ; the amounts and the member only while not approved.
     bool setHeader(QStringView column, const QVariant& value);
 
-    // Save: "请输入姓名!" without a member; empty boxes as 0; one transaction. True when written.
+    // Save: "请输入姓名!" without a member, "请输入金额!" when neither money nor points are
+    // credited; empty boxes as 0; one transaction. True when written.
     bool save();
     // "审核通过" / "取消审核", with their messages. True when posted.
     bool approve();
@@ -71,6 +73,7 @@ signals:
 private:
     bool post(bool approving);
     bool requireMember();
+    bool requireAmount();
     void recomputeTotal();
 
     db::Database& db_;

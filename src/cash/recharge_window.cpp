@@ -166,6 +166,7 @@ void TCZD::build()
     PartyCodeBox::Handlers memberCode;
     memberCode.documentCode = [this] { return doc_.isOpen() ? doc_.header().text(0, u"KHBM") : QString(); };
     memberCode.lookUp = [this](const QString& code) { guarded(this, [&] { KHBMExit(code); }); };
+    memberCode.emptied = [this] { doc_.setMember(QString(), QString(), QVariant(), QVariant()); };
     memberCode.active = [this] { return !showing_ && doc_.isOpen() && !doc_.isApproved(); };
     memberBox_ = new PartyCodeBox(KHBM, std::move(memberCode));
     connect(xmxz, &QPushButton::clicked, this, [this] { guarded(this, [this] { xmxzClick(); }); });
@@ -243,9 +244,17 @@ void TCZD::KHBMExit(const QString& text)
         focusToTypeOver(KHBM);
         break;
     case RechargeDocument::Found::Several:
+        // The member held so far is not the one meant: nothing is saved for it unless chosen.
+        doc_.setMember(QString(), QString(), QVariant(), QVariant());
         showPicker(QStringLiteral("Txzkh"), {QStringLiteral("TCZD"), app().login().DefaultWarehouse, text, this});
         break;
     }
+}
+
+bool TCZD::memberTaken()
+{
+    const QString code = doc_.isOpen() ? doc_.header().text(0, u"KHBM") : QString();
+    return !code.isEmpty() && PartyCodeBox::sameCode(KHBM->text().trimmed(), code);
 }
 
 void TCZD::xmxzClick()
@@ -320,10 +329,17 @@ bool TCZD::eventFilter(QObject* watched, QEvent* event)
                     stock->click();
             return true;
         }
-        // The window sees keys first: Enter moves on from any control, buttons too.
+        // The window sees keys first: Enter moves on from any control, buttons too. From the
+        // member code it goes past "..." to the amount once a member came of the code.
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier) &&
             isAncestorOf(qobject_cast<QWidget*>(watched))) {
-            focusNextChild();
+            if (watched == KHBM && SRD_JE->isEnabled()) {
+                focusToTypeOver(SRD_JE);  // leaving the box looks the member up
+                if (!memberTaken())
+                    focusToTypeOver(KHBM);
+            } else {
+                focusNextChild();
+            }
             return true;
         }
     }

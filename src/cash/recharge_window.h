@@ -51,6 +51,8 @@ private:
     // The member code box left, edited or not (or a code typed before a save or an
     // approval): the member looked up again, balance and points read anew.
     void KHBMExit(const QString& code);
+    // The code box shows the member the document holds.
+    bool memberTaken();
 
     RechargeDocument doc_;
     bool showing_ = false;

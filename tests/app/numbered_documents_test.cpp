@@ -15,6 +15,8 @@
 #include "reports/document_lists.h"
 #include "support/document_window_test.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPointer>
@@ -225,27 +227,51 @@ void clickDatePart(QDateEdit* box, int position)
     QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(x, text->height() / 2));
 }
 
-// What a clerk does in a date box that shows 2025-12-01, and the date that must come of it.
+// What a clerk does in a date box that shows 2025-12-01, the hot key of the report or the save
+// pressed at once, and the date that must come of it (none: nothing ran, nothing was stored).
 struct DateTyping {
     const char* what;
     int position;  // of the click
     const char* typed;
     QDate date;
+    bool refused;  // "请输入正确的日期…" said, the box keeps the focus
 };
 const DateTyping DateTypings[] = {
-    {"the day clicked, 03", 9, "03", QDate(2025, 12, 3)},
-    {"the day clicked, 3 (a second digit could follow)", 9, "3", QDate(2025, 12, 3)},
-    {"the month clicked, 02", 6, "02", QDate(2025, 2, 1)},
-    {"the year clicked, 2024", 2, "2024", QDate(2024, 12, 1)},
-    {"the day clicked, a whole date", 9, "2025-12-05", QDate(2025, 12, 5)},
-    {"the month clicked, a whole date in digits", 6, "20251205", QDate(2025, 12, 5)},
+    {"the day clicked, 03", 9, "03", QDate(2025, 12, 3), false},
+    {"the day clicked, 3 (a second digit could follow)", 9, "3", QDate(2025, 12, 3), false},
+    {"the month clicked, 02", 6, "02", QDate(2025, 2, 1), false},
+    {"the year clicked, 2024", 2, "2024", QDate(2024, 12, 1), false},
+    {"the day clicked, a whole date", 9, "2025-12-05", QDate(2025, 12, 5), false},
+    {"the month clicked, a whole date in digits", 6, "20251205", QDate(2025, 12, 5), false},
+    {"the year clicked, 24 (a year cut short)", 2, "24", QDate(), true},
+    {"the day clicked, a day February has not", 9, "20250231", QDate(2025, 12, 1), true},
 };
+
+// What the clerk presses right after typing: the button's hot key, else a click of the mouse.
+void pressAtOnce(QWidget* w, const char* name)
+{
+    auto* button = w->findChild<QAbstractButton*>(QLatin1String(name));
+    ASSERT_NE(button, nullptr) << name;
+    if (button->shortcut().isEmpty()) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+    }
+    const QKeyCombination k = button->shortcut()[0];
+    QTest::keyClick(QApplication::focusWidget(), k.key(), k.keyboardModifiers());
+}
 
 // Every date box, in the reports and in every document window: a click and digits set the part
 // clicked, a whole date typed sets the date, and that is the date the report runs over and the
-// document stores.
+// document stores. A date the box cannot read is refused, and nothing runs on another date.
 TEST_P(NumberedDocumentsTest, EveryDateBoxTakesThePartClickedOrTheWholeDateTyped)
 {
+    // The box keeps the focus, unless the press went through and closed the window.
+    auto refusedIn = [&](const DateTyping& t, const QPointer<QDateEdit>& box) {
+        EXPECT_EQ(ui.texts().contains(NotADateText), t.refused) << ui.texts().join(" | ").toStdString();
+        if (t.refused && box && box->isVisible()) {
+            EXPECT_EQ(QApplication::focusWidget(), box.data());
+        }
+    };
     for (const DateTyping& t : DateTypings) {
         SCOPED_TRACE(t.what);
         db().execute("DELETE FROM ZCD_ZB");
@@ -257,20 +283,27 @@ TEST_P(NumberedDocumentsTest, EveryDateBoxTakesThePartClickedOrTheWholeDateTyped
             SCOPED_TRACE(picker);
             reports::DocumentListWindow list(nullptr, QStringLiteral("Tbbzcd"), db());
             list.show();
+            list.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
             auto* first = list.findChild<QDateEdit*>("DateTimePicker1");
             auto* last = list.findChild<QDateEdit*>("DateTimePicker2");
             first->setDate(QDate(2024, 1, 1));
             last->setDate(QDate(2025, 12, 31));
             auto* box = list.findChild<QDateEdit*>(picker);
             box->setDate(QDate(2025, 12, 1));
+            ui.clear();
             clickDatePart(box, t.position);
             QTest::keyClicks(box, QString::fromLatin1(t.typed));
-            test::clickButton(&list, "SpeedButton1");
-            list.query().fetchAll();
+            pressAtOnce(&list, "SpeedButton1");
+            refusedIn(t, box);
             QList<QDate> days;
             for (int r = 0; r < list.query().rows().rowCount(); ++r)
                 days << dayOf(list.query().rows().value(r, u"RQ"));
             std::sort(days.begin(), days.end());
+            if (!t.date.isValid()) {
+                EXPECT_TRUE(days.isEmpty());
+                continue;
+            }
             ASSERT_FALSE(days.isEmpty());
             EXPECT_EQ(picker == std::string("DateTimePicker1") ? days.front() : days.back(), t.date);
         }
@@ -285,16 +318,23 @@ TEST_P(NumberedDocumentsTest, EveryDateBoxTakesThePartClickedOrTheWholeDateTyped
             ASSERT_EQ(boxes.size(), 1);
             QDateEdit* box = boxes.front();
             box->setDate(QDate(2025, 12, 1));
+            ui.clear();
             clickDatePart(box, t.position);
             QTest::keyClicks(box, QString::fromLatin1(t.typed));
             const QString number = numberBox(w)->text();
-            click(w, k.save);
+            pressAtOnce(w, k.save);
+            refusedIn(t, box);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             const QVariant stored =
                 db().scalar(QStringLiteral("SELECT RQ FROM %1 WHERE ID = ?").arg(QString::fromLatin1(k.table)), {number});
-            EXPECT_EQ(dayOf(stored), t.date);
-            if (w)
+            if (t.date.isValid())
+                EXPECT_EQ(dayOf(stored), t.date);
+            else
+                EXPECT_FALSE(stored.isValid()) << "stored on " << stored.toString().toStdString();
+            if (w) {
+                ui.answers = {Answer::Yes};
                 w->close();
+            }
             db().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(QString::fromLatin1(k.table)), {number});
         }
     }

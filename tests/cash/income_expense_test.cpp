@@ -219,6 +219,82 @@ TEST_P(IncomeExpenseTest, ASlipWithoutAnAmountAsksForItAndStoresNothing)
     }
 }
 
+// A slip as it is stored closes without "当前还没有保存…", wherever the cursor stood at the save
+// and whichever boxes the clerk went through since; a change not saved still asks, and No keeps
+// the window.
+TEST_P(IncomeExpenseTest, OnlyAChangeNotSavedIsAskedAboutOnClose)
+{
+    auto keys = [](const char* text) {
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(QApplication::focusWidget(), *c);
+    };
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, m);
+    };
+    struct Case {
+        bool expense;
+        const char* what;
+        std::function<void(IncomeExpenseWindow*)> after;  // what the clerk does after the save
+        bool asks;
+    };
+    const Case cases[] = {
+        {true, "saved in the remark, closed", [](IncomeExpenseWindow*) {}, false},
+        {false, "saved in the remark, closed", [](IncomeExpenseWindow*) {}, false},
+        {true, "the boxes gone through by Enter",
+         [&](IncomeExpenseWindow* w) {
+             w->item->setFocus();
+             for (int i = 0; i < 4; ++i)
+                 key(Qt::Key_Return);
+         },
+         false},
+        {true, "opened again by its number, each box clicked",
+         [&](IncomeExpenseWindow* w) {
+             const QString id = w->Edit_ID->text();
+             w->openNumber("");
+             w->openNumber(id);
+             for (QWidget* b : std::initializer_list<QWidget*>{w->item, w->amount, w->DBMemo1, w->Edit_ID})
+                 QTest::mouseClick(b, Qt::LeftButton);
+         },
+         false},
+        {true, "the remark typed on", [&](IncomeExpenseWindow*) { keys("x"); }, true},
+        {false, "the item retyped and left", [&](IncomeExpenseWindow* w) { enterInto(w->item, "工资"); }, true},
+        {true, "the amount typed, not left", [&](IncomeExpenseWindow* w) { typeInto(w->amount, "9"); }, true},
+        {true, "the date changed", [&](IncomeExpenseWindow* w) { w->RQ->setDate(w->RQ->date().addDays(-1)); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.expense ? "expense, " : "income, ") + c.what);
+        std::unique_ptr<IncomeExpenseWindow> w = openSlip(c.expense);
+        QPointer<QWidget> alive(w.get());
+        w->setAttribute(Qt::WA_DeleteOnClose, true);
+        key(Qt::Key_A, Qt::AltModifier);
+        keys("rent");
+        key(Qt::Key_Return);
+        keys("8");
+        key(Qt::Key_Return);
+        keys("march");
+        ui.clear();
+        key(Qt::Key_S, Qt::AltModifier);
+        ASSERT_EQ(ui.texts(), QStringList{"保存成功！"});
+        c.after(w.get());
+        ui.clear();
+        ui.answers = {Answer::No};
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.asks) {
+            EXPECT_EQ(ui.texts(), QStringList{"当前还没有保存，是否关闭当前窗口？"});
+            EXPECT_TRUE(alive && w->isVisible());
+        } else {
+            EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(" | ").toStdString();
+            EXPECT_TRUE(alive.isNull());
+        }
+        if (alive)
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+        else
+            (void)w.release();  // closed and gone
+        db().execute(c.expense ? "DELETE FROM ZCD_ZB" : "DELETE FROM SRD_ZB");
+    }
+}
+
 TEST_P(IncomeExpenseTest, EachPickerListsItsKindFiltersAndWritesIntoTheWindowOfItsTag)
 {
     TSRD income(nullptr);

@@ -6,6 +6,7 @@
 #include "services/points_posting.h"
 
 #include <QSqlQuery>
+#include <QTest>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -275,6 +276,56 @@ TEST_P(PointsRedemptionTest, TheMemberLookUpShowsTheRemainingPoints)
     w->setMember("K3", "赵七", Decimal(0));
     EXPECT_EQ(w->document().header().text(0, u"KHBM"), "K3");
     EXPECT_EQ(w->TYE->text(), "0");
+}
+
+// A code typed over the member and not left before a save or an approval: a choice cancelled,
+// a code of no member and an emptied box store nothing, for the member shown before either.
+TEST_P(PointsRedemptionTest, ACodeTypedOverTheMemberThatGivesNoMemberStoresNothing)
+{
+    addMember("K2", "赵六", "80", "10", "70");
+    addMember("K3", "赵七", "90", "0", "90");
+    TDXJFD* w = open();
+    activate(w);
+    const PickerShow previous = setPickerShow("Txzkh", [](const PickerCall&) { return false; });
+    struct Case {
+        const char* what;
+        const char* typed;
+        const char* approve;  // the button pressed: approval or save
+        const char* said;     // the last message, if any
+    } cases[] = {
+        {"several, the choice cancelled", "赵", "BitBtn_sh", nullptr},
+        {"several, the choice cancelled", "赵", "SpeedButton1", nullptr},
+        {"no member", "nobody", "BitBtn_sh", "您所输入的编码不存在！"},
+        {"no member", "nobody", "SpeedButton1", "您所输入的编码不存在！"},
+        {"emptied", "", "BitBtn_sh", "可兑换积分不足以兑换本单商品！"},  // no member has no points
+        {"emptied", "", "SpeedButton1", "请输入客户编码和姓名!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + c.approve);
+        click(w, "SpeedButton2");  // the company's member K1
+        ASSERT_EQ(edit(w, "KHBM")->text(), "K1");
+        w->FillSP(QStringLiteral("G1"), true);
+        const QString number = w->document().number();
+        QLineEdit* code = edit(w, "KHBM");
+        code->setFocus();
+        code->selectAll();
+        code->insert(QString::fromUtf8(c.typed));
+        if (!*c.typed)
+            QTest::keyClick(code, Qt::Key_Backspace);
+        ui.clear();
+        click(w, c.approve);
+        if (c.said) {
+            ASSERT_FALSE(ui.texts().isEmpty());
+            EXPECT_EQ(ui.texts().last(), QString::fromUtf8(c.said));
+        } else {
+            EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(" | ").toStdString();
+        }
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM DJF_ZB WHERE ID = ?", {number}).toInt(), 0);
+        EXPECT_EQ(member("K1"), "150 0 150");
+        EXPECT_EQ(giftStock("G1"), "5");
+        ui.answers = {Answer::Yes};  // the next "新增" drops the refused document
+    }
+    setPickerShow("Txzkh", previous);
 }
 
 TEST_P(PointsRedemptionTest, ConnectionsRedeemingTheSamePointsAtOnceSpendThemOnce)

@@ -443,6 +443,31 @@ TEST_P(ReceiptWindowTest, OnlyAnotherPartyListsItsDocumentsAgainAndAsksFirst)
         // Left by Tab and by Enter alike.
         type("KHBM", c.party);
         EXPECT_EQ(listed(w->document()).join(" | ").toStdString(), c.typed.join(" | ").toStdString());
+
+        // A code of no party gives back the party the lines belong to, with the lines and the
+        // amounts typed; that party typed again asks nothing and keeps them. An emptied box too.
+        for (const char* typed : {"X9", ""}) {
+            SCOPED_TRACE(typed);
+            ui.clear();
+            box("KHBM")->setFocus();
+            box("KHBM")->selectAll();
+            QTest::keyClicks(box("KHBM"), QString::fromLatin1(typed));
+            if (!*typed)
+                QTest::keyClick(box("KHBM"), Qt::Key_Backspace);
+            QTest::keyClick(box("KHBM"), Qt::Key_Return);
+            EXPECT_EQ(ui.texts(), *typed ? QStringList{"您所输入的编码不存在！"} : QStringList{});
+            if (*typed) {
+                EXPECT_EQ(box("KHBM")->text().toStdString(), c.party);
+                EXPECT_EQ(QApplication::focusWidget(), box("KHBM"));
+            }
+            EXPECT_EQ(listed(w->document()).join(" | ").toStdString(), c.typed.join(" | ").toStdString());
+            ui.clear();
+            type("KHBM", c.party);
+            EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(" | ").toStdString();
+            EXPECT_EQ(listed(w->document()).join(" | ").toStdString(), c.typed.join(" | ").toStdString());
+            EXPECT_EQ(box("SS")->text().toStdString(), c.amount);
+            EXPECT_FALSE(box("KHMC")->text().isEmpty());
+        }
         ui.clear();
         button("SpeedButton1")->click();
         EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});

@@ -115,9 +115,12 @@ TEST_P(RechargeTest, TheTotalAndEmptyBoxesAreMadeAtSave)
     } cases[] = {
         {nullptr, "20", "0 20 20 0"},
         {"100", nullptr, "100 0 100 0"},
-        {nullptr, nullptr, "0 0 0 0"},
+        // Nothing credited: refused as a slip without an amount is.
+        {nullptr, nullptr, "missing"},
+        {"0", "0", "missing"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
         RechargeDocument doc(db());
         const QString number = doc.newDocument();
         ASSERT_EQ(doc.lookUpMember("M2"), RechargeDocument::Found::One);
@@ -126,7 +129,10 @@ TEST_P(RechargeTest, TheTotalAndEmptyBoxesAreMadeAtSave)
         // The boxes emptied again before the save.
         doc.setHeader(u"JE", c.je ? amount(c.je) : QVariant());
         doc.setHeader(u"ZS", c.zs ? amount(c.zs) : QVariant());
-        ASSERT_TRUE(doc.save());
+        ui.clear();
+        const bool refused = std::string(c.stored) == "missing";
+        EXPECT_EQ(doc.save(), !refused);
+        EXPECT_EQ(ui.texts(), refused ? QStringList{"请输入金额!"} : QStringList{});
         EXPECT_EQ(stored(number), c.stored);
     }
 
@@ -213,8 +219,9 @@ TEST_P(RechargeWindowTest, AClerkRechargesByKeyboard)
     type("KHBM", "K001");
     EXPECT_EQ(box("KHMC")->text(), "王五");
     EXPECT_EQ(box("TYE")->text(), "50");
-    // Enter moves on from the picker button too, into the amount.
-    ASSERT_EQ(QApplication::focusWidget(), button("xmxz"));
+    // Past the picker button into the amount; Enter moves on from the button too.
+    ASSERT_EQ(QApplication::focusWidget(), box("SRD_JE"));
+    button("xmxz")->setFocus();
     QTest::keyClick(button("xmxz"), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), box("SRD_JE"));
     type("SRD_JE", "1x00");  // the letter is refused
@@ -265,6 +272,136 @@ TEST_P(RechargeWindowTest, AClerkRechargesByKeyboard)
     EXPECT_EQ(box("KHMC")->text(), "王五");
     EXPECT_EQ(box("ZJE")->text(), "120");
     EXPECT_TRUE(button("BitBtn2")->isEnabled());
+}
+
+// Keys typed into whatever has the focus, with no pause between them.
+QWidget* keyHolder()
+{
+    QWidget* w = QApplication::focusWidget();
+    return w ? w : QApplication::activeWindow();
+}
+
+void keys(const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(keyHolder(), c.toLatin1());
+}
+
+void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+{
+    QTest::keyClick(keyHolder(), k, m);
+}
+
+// A member found by Enter in the code box: the amount typed next is the recharge's. One that
+// credits nothing is refused at save and at approval, as a slip without an amount is.
+TEST_P(RechargeWindowTest, TheAmountTypedAfterTheMembersEnterIsTheRecharge)
+{
+    open<TCZD>();
+    struct Case {
+        const char* typed;
+        const char* stored;  // JE ZS ZJE ZSJF
+    } cases[] = {
+        {"100", "100 0 100 0"},
+        {"", "missing"},
+        {"0", "missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        key(Qt::Key_A, Qt::AltModifier);
+        const QString number = box("Edit_ID")->text();
+        ASSERT_EQ(QApplication::focusWidget(), box("KHBM"));
+        ui.clear();
+        keys("K001");
+        key(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), box("SRD_JE"));
+        keys(QString::fromLatin1(c.typed));
+        key(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(stored(number), c.stored);
+        if (std::string(c.stored) == "missing") {
+            EXPECT_EQ(ui.texts(), QStringList{"请输入金额!"});
+            button("BitBtn1")->click();
+            EXPECT_EQ(ui.texts(), (QStringList{"请输入金额!", "请输入金额!"}));
+            EXPECT_EQ(member(), "50 0 0 普通会员");
+        } else {
+            EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(" | ").toStdString();
+            EXPECT_EQ(db().scalar("SELECT KHBM FROM CZD_ZB WHERE ID = ?", {number}).toString(), "M1");
+        }
+    }
+    // Bonus points alone are a recharge.
+    key(Qt::Key_A, Qt::AltModifier);
+    const QString number = box("Edit_ID")->text();
+    type("KHBM", "K002");
+    type("ZS_JF", "5");
+    key(Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(stored(number), "0 0 0 5");
+}
+
+// A code typed over the member and not left before a save or an approval: only a member that
+// comes of it is stored and credited. A choice cancelled, a code of no member and an emptied box
+// store nothing, for the member shown before either.
+TEST_P(RechargeWindowTest, ACodeTypedOverTheMemberDecidesWhoIsStored)
+{
+    TCZD* w = open<TCZD>();
+    bool choose = false;
+    const PickerShow previous = setPickerShow("Txzkh", [&](const PickerCall&) {
+        if (choose)
+            w->memberChosen("M2", "王六", QVariant(), QVariant());
+        return choose;
+    });
+    struct Case {
+        const char* what;
+        const char* typed;
+        bool choose;
+        bool approve;
+        const char* said;    // the last message
+        const char* stored;  // KHBM stored, or "missing"
+        const char* m1;      // ZHYE ZJF SYJF JB of M1 and M2 afterwards
+        const char* m2;
+    } cases[] = {
+        {"several, the choice cancelled, save", "K00", false, false, nullptr, "missing", "50 0 0 普通会员", "null 0 0 普通会员"},
+        {"several, the choice cancelled, approval", "K00", false, true, nullptr, "missing", "50 0 0 普通会员", "null 0 0 普通会员"},
+        {"several, one chosen, approval", "K00", true, true, "审核成功！", "M2", "50 0 0 普通会员", "100 0 0 普通会员"},
+        {"no member, save", "nobody", false, false, "您所输入的编码不存在！", "missing", "50 0 0 普通会员", "null 0 0 普通会员"},
+        {"no member, approval", "nobody", false, true, "您所输入的编码不存在！", "missing", "50 0 0 普通会员", "null 0 0 普通会员"},
+        {"emptied, save", "", false, false, "请输入姓名!", "missing", "50 0 0 普通会员", "null 0 0 普通会员"},
+        {"emptied, approval", "", false, true, "请输入姓名!", "missing", "50 0 0 普通会员", "null 0 0 普通会员"},
+        {"another member, approval", "13800000002", false, true, "审核成功！", "M2", "50 0 0 普通会员", "100 0 0 普通会员"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().execute("UPDATE BM_KH SET ZHYE = NULL WHERE BM = 'M2'");
+        choose = c.choose;
+        button("SpeedButton1")->click();
+        const QString number = box("Edit_ID")->text();
+        keys("K001");
+        key(Qt::Key_Return);
+        keys("100");
+        ASSERT_EQ(box("KHMC")->text(), "王五");
+        // Back into the code box; the typed code is not left.
+        box("KHBM")->setFocus();
+        box("KHBM")->selectAll();
+        keys(QString::fromLatin1(c.typed));
+        if (!*c.typed)
+            key(Qt::Key_Backspace);
+        ui.clear();
+        if (c.approve)
+            button("BitBtn1")->click();
+        else
+            key(Qt::Key_S, Qt::AltModifier);
+        if (c.said) {
+            ASSERT_FALSE(ui.texts().isEmpty());
+            EXPECT_EQ(ui.texts().last(), QString::fromUtf8(c.said));
+        } else {
+            EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(" | ").toStdString();
+        }
+        const QVariant code = db().scalar("SELECT KHBM FROM CZD_ZB WHERE ID = ?", {number});
+        EXPECT_EQ(code.isValid() ? code.toString().toStdString() : std::string("missing"), c.stored);
+        EXPECT_EQ(member("M1"), c.m1);
+        EXPECT_EQ(member("M2"), c.m2);
+        db().execute("DELETE FROM CZD_ZB");
+        db().execute("UPDATE BM_KH SET ZHYE = 50 WHERE BM = 'M1'");
+    }
+    setPickerShow("Txzkh", previous);
 }
 
 LANXU_BACKENDS(RechargeTest);
