@@ -337,6 +337,14 @@ QString RecordSet::text(int row, QStringView column) const
     return v.toString();
 }
 
+QVariant RecordSet::storedValue(int row, QStringView column) const
+{
+    const int c = requireColumn(column);
+    checkRow(row, rows_.size());
+    const Row& r = rows_[row];
+    return r.state == RowState::New ? QVariant() : r.original[c];
+}
+
 Decimal RecordSet::decimal(int row, QStringView column) const
 {
     return Decimal::fromVariant(value(row, column));

@@ -69,6 +69,9 @@ public:
     QVariant value(int row, QStringView column) const;
     QString text(int row, QStringView column) const;
     Decimal decimal(int row, QStringView column) const;
+    // The value as the table holds it (read, or last written by this set), whatever was typed
+    // since; null for a row not yet written.
+    QVariant storedValue(int row, QStringView column) const;
     // Stores a value converted to the column's type; marks the row changed when it differs.
     void setValue(int row, int column, const QVariant& v);
     void setValue(int row, QStringView column, const QVariant& v);
@@ -83,6 +86,8 @@ public:
     RowState state(int row) const;
     bool isColumnChanged(int row, int column) const;
     bool hasPendingChanges() const;
+    // Whether rows were removed from the list since the last write.
+    bool hasPendingDeletes() const { return !deleted_.empty(); }
 
     // Reorders the rows held by a column (numbers by value, texts without case, empty first),
     // equal values keeping their order; nothing is written.

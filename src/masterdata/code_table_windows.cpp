@@ -43,19 +43,19 @@ bool TBM_YG::loginNameFree(int row, const QString& name)
 
 TBMCK::TBMCK(QWidget* owner, db::Database& db) : CodeTableWindow(owner, warehouseTableSpec(), db)
 {
-    refuseDeletingCodesInUse(table(), this);
+    guardCodesInUse(table(), this);
 }
 
 TBMXM::TBMXM(QWidget* owner, db::Database& db) : CodeTableWindow(owner, incomeExpenseItemSpec(), db) {}
 
 TBM_TXLB::TBM_TXLB(QWidget* owner, db::Database& db) : CodeTableWindow(owner, packageTableSpec(), db)
 {
-    refuseDeletingCodesInUse(table(), this);
+    guardCodesInUse(table(), this);
 }
 
 TBM_SPLB::TBM_SPLB(QWidget* owner, db::Database& db) : CodeTableWindow(owner, categoryTableSpec(), db), db_(db)
 {
-    refuseDeletingCodesInUse(table(), this);
+    guardCodesInUse(table(), this);
     BitBtn_jfgz = new QPushButton(QStringLiteral("统一修改积分规则"), this);
     BitBtn_jfgz->setObjectName(QStringLiteral("BitBtn_jfgz"));
     BitBtn_jfgz->setMinimumWidth(BitBtn_jfgz->sizeHint().width() + 16);  // room around the long text
@@ -71,7 +71,7 @@ void TBM_SPLB::BitBtn_jfgzClick()
 
 TBM_GHS::TBM_GHS(QWidget* owner, db::Database& db) : CodeTableWindow(owner, supplierTableSpec(), db), db_(db)
 {
-    refuseDeletingCodesInUse(table(), this);
+    guardCodesInUse(table(), this);
     auto* label = new QLabel(QStringLiteral("客户数量："), this);
     label->setObjectName(QStringLiteral("Label_count"));
     Edit_count = new QLineEdit(this);

@@ -14,7 +14,7 @@ struct Use {
     const char* table;
     const char* condition;  // over one bound value, or two for the same value twice
     const char16_t* what;
-    const char16_t* unit;
+    const char16_t* unit;  // null: told without a count (a single row)
     bool byName = false;
 };
 
@@ -40,12 +40,14 @@ const std::vector<Kind>& kinds()
           {"FKD_ZB", "CKBM=?", u"付款单", u"张"},
           {"CZD_ZB", "CKBM=?", u"客户充值单", u"张"},
           {"DJF_ZB", "CKBM=?", u"兑换积分单", u"张"},
-          {"BM_KH", "CKBM=?", u"会员", u"个"}}},
+          {"BM_KH", "CKBM=?", u"会员", u"个"},
+          {"BM_YG", "MRCK=?", u"以它为默认仓库的员工", u"名"}}},
         {"BM_GHS",
          u"供货商",
          {{"RKD_ZB", "GHSBM=?", u"采购入库单", u"张"},
           {"THD_ZB", "GHSBM=?", u"采购退货单", u"张"},
-          {"FKD_ZB", "GHSBM=?", u"付款单", u"张"}}},
+          {"FKD_ZB", "GHSBM=?", u"付款单", u"张"},
+          {"BM_GSXX", "MR_GHS=?", u"公司资料的默认供货商", nullptr}}},
         {"BM_SPLB", u"商品类别", {{"BM_SP", "LB=?", u"商品", u"个"}}},
         {"BM_KHJB", u"会员级别", {{"BM_KH", "JB=?", u"会员", u"个", true}}},
         {"BM_TXLB", u"套系", {{"BM_TX", "LB=?", u"套系明细", u"条"}}},
@@ -61,17 +63,13 @@ const Kind* kindOf(const QString& table)
     return nullptr;
 }
 
-}  // namespace
-
-QStringList codeUses(db::Database& db, const QString& table, const QString& code, const QString& name)
+// The uses of 'kind' that hold the row's code (byName false) or name (true).
+void addUses(db::Database& db, const Kind& kind, bool byName, const QString& value, QStringList& out)
 {
-    QStringList out;
-    const Kind* kind = kindOf(table);
-    if (!kind || code.isEmpty())
-        return out;
-    for (const Use& u : kind->uses) {
-        const QString value = u.byName ? name : code;
-        if (value.isEmpty())
+    if (value.isEmpty())
+        return;
+    for (const Use& u : kind.uses) {
+        if (u.byName != byName)
             continue;
         const QString condition = QLatin1String(u.condition);
         const QVariantList params = condition.count(QLatin1Char('?')) == 2 ? QVariantList{value, value} : QVariantList{value};
@@ -80,13 +78,47 @@ QStringList codeUses(db::Database& db, const QString& table, const QString& code
                                 params)
                           .toInt();
         if (n > 0)
-            out << QString::fromUtf16(u.what) + QString::number(n) + QString::fromUtf16(u.unit);
+            out << QString::fromUtf16(u.what) + (u.unit ? QString::number(n) + QString::fromUtf16(u.unit) : QString());
     }
+}
+
+bool isNameColumn(QStringView column)
+{
+    return column.compare(u"MC", Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+QString storedText(const db::RecordSet& list, int row, QStringView column)
+{
+    const QVariant v = list.storedValue(row, column);
+    if (v.metaType().id() == qMetaTypeId<Decimal>())
+        return v.value<Decimal>().toString();
+    return v.toString();
+}
+
+QStringList codeUses(db::Database& db, const QString& table, const QString& code, const QString& name)
+{
+    QStringList out;
+    const Kind* kind = kindOf(table);
+    if (!kind || code.isEmpty())
+        return out;
+    addUses(db, *kind, false, code, out);
+    addUses(db, *kind, true, name, out);
     if (table.compare(u"BM_GHS", Qt::CaseInsensitive) == 0) {
         const Decimal debt = Decimal::fromVariant(db.scalar(QStringLiteral("select ZHQK from BM_GHS where BM=?"), {code}));
         if (debt != Decimal(0))
             out << QStringLiteral("欠款") + debt.toString(2);
     }
+    return out;
+}
+
+QStringList columnUses(db::Database& db, const QString& table, QStringView column, const QString& value)
+{
+    QStringList out;
+    const Kind* kind = kindOf(table);
+    if (kind && (isNameColumn(column) || column.compare(u"BM", Qt::CaseInsensitive) == 0))
+        addUses(db, *kind, isNameColumn(column), value, out);
     return out;
 }
 
@@ -97,21 +129,48 @@ QString codeInUseText(const QString& table, const QString& code, const QStringLi
     return QStringLiteral("不能删除%1“%2”：它还有%3。").arg(what, code, uses.join(QStringLiteral("、")));
 }
 
-void refuseDeletingCodesInUse(codetable::CodeTableController& table, QWidget* dialogParent)
+QString changeInUseText(const QString& table, QStringView column, const QString& value, const QStringList& uses)
+{
+    const Kind* kind = kindOf(table);
+    const QString what = kind ? QString::fromUtf16(kind->name) : QString();
+    const QString part = isNameColumn(column) ? QStringLiteral("名称") : QStringLiteral("编码");
+    return QStringLiteral("不能修改%1“%2”的%3：它还有%4。要用新%3请新增一个%1。")
+        .arg(what, value, part, uses.join(QStringLiteral("、")));
+}
+
+void guardCodesInUse(codetable::CodeTableController& table, QWidget* dialogParent)
 {
     QPointer<QWidget> parent(dialogParent);
     table.beforeDelete = [&table, parent](int row) {
-        db::RecordSet& list = table.list();
+        const db::RecordSet& list = table.list();
         // A row not yet written names nothing.
         if (list.state(row) == db::RowState::New)
             return true;
-        const QString code = list.text(row, u"BM");
-        const QString name = list.columnIndex(u"MC") >= 0 ? list.text(row, u"MC") : QString();
+        const QString code = storedText(list, row, u"BM");
+        const QString name = list.columnIndex(u"MC") >= 0 ? storedText(list, row, u"MC") : QString();
         const QStringList uses = codeUses(table.database(), table.spec().table, code, name);
         if (uses.isEmpty())
             return true;
         ui().message(codeInUseText(table.spec().table, code, uses), QStringLiteral("提示"), MsgIcon::Warning, parent);
         return false;
+    };
+    auto earlier = std::move(table.acceptEdit);
+    table.acceptEdit = [&table, parent, earlier](int row, int column, const QVariant& value) {
+        const db::RecordSet& list = table.list();
+        const QString field = list.columnNames().value(column);
+        if (list.state(row) != db::RowState::New) {
+            const QString stored = storedText(list, row, field);
+            // Text compares without case in the database: another case is the same value.
+            if (!stored.isEmpty() && stored.compare(value.toString(), Qt::CaseInsensitive) != 0) {
+                const QStringList uses = columnUses(table.database(), table.spec().table, field, stored);
+                if (!uses.isEmpty()) {
+                    ui().message(changeInUseText(table.spec().table, field, stored, uses), QStringLiteral("提示"),
+                                 MsgIcon::Warning, parent);
+                    return false;
+                }
+            }
+        }
+        return !earlier || earlier(row, column, value);
     };
 }
 

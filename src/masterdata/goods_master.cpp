@@ -1,6 +1,7 @@
 #include "masterdata/goods_master.h"
 
 #include "base/operator_ui.h"
+#include "masterdata/code_uses.h"
 #include "masterdata/next_code.h"
 #include "services/goods_categories.h"
 #include "session/rights.h"
@@ -155,10 +156,8 @@ void GoodsMaster::setDialogParent(QWidget* w)
 // True (and told) when the stored goods of the row is still named by documents or stock.
 bool GoodsMaster::refuseUsedGoods(int row, const QString& action)
 {
-    db::RecordSet& list = table_.list();
-    if (list.state(row) == db::RowState::New)
-        return false;
-    const QString code = list.text(row, u"BM");
+    // The code as stored: what documents name, whatever was typed over it.
+    const QString code = storedText(table_.list(), row, u"BM");
     if (code.isEmpty())
         return false;
     const QString usage = goodsUsage(db_, code);

@@ -30,7 +30,7 @@ CodeTableSpec memberLevelSpec()
 
 TBM_KHJB::TBM_KHJB(QWidget* owner, db::Database& db) : CodeTableWindow(owner, memberLevelSpec(), db)
 {
-    refuseDeletingCodesInUse(table(), this);
+    guardCodesInUse(table(), this);
     db::RecordSet& list = table().list();
     connect(&list, &db::RecordSet::valueChanged, this, [&list](int row, int column) {
         if (list.columnNames().value(column).compare(u"BM", Qt::CaseInsensitive) == 0)

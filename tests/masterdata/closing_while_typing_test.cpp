@@ -1,5 +1,6 @@
-// Every code-table window closed while a cell is still being typed: the typed text counts as a
-// change not saved, so closing asks; Yes stores it, No drops it, Cancel keeps the window.
+// Every code-table window closed while a cell is still being typed, or after the typed text was
+// taken with Enter and not yet written: it counts as a change not saved, so closing (Alt+E, or
+// closing the tab) asks; Yes stores it, No drops it, Cancel keeps the window.
 
 #include "masterdata/code_table_windows.h"
 #include "masterdata/goods_window.h"
@@ -100,45 +101,68 @@ TEST_P(ClosingWhileTypingTest, ACellStillBeingTypedIsAskedAboutOnClose)
         Answer answer;
         const char* stored;
     } answers[] = {{Answer::Yes, "ZZ9"}, {Answer::No, "A"}};
+    enum class Way { TypingAltE, EnterAltE, EnterTabClose };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::TypingAltE, "typing, Alt+E"}, {Way::EnterAltE, "Enter, Alt+E"}, {Way::EnterTabClose, "Enter, tab closed"}};
     for (const Window& c : windows) {
-        for (const auto& a : answers) {
-            SCOPED_TRACE(std::string(c.name) + (a.answer == Answer::Yes ? " Yes" : " No"));
-            const QString stored = QStringLiteral("select %1 from %2 where bm=?").arg(c.field, c.table);
-            db().execute(QStringLiteral("update %1 set %2='A' where bm=?").arg(c.table, c.field), {c.code});
-            // In the main window's area, as the program shows it.
-            QPointer<CodeTableWindow> w = c.make();
-            test::MdiHost host(w);
-            ASSERT_TRUE(host.active());
-            grid::DataGrid* g = w->grid();
-            const int row = w->table().list().locate(u"BM", QString::fromLatin1(c.code));
-            ASSERT_GE(row, 0);
-            const QModelIndex cell =
-                g->gridModel()->index(g->gridModel()->gridRow(row), g->columnOfField(QString::fromLatin1(c.field)));
-            QTableView* view = g->view();
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
-            keys("ZZ9");
-            ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "an editor is open";
+        for (const auto& [way, wayName] : ways) {
+            for (const auto& a : answers) {
+                SCOPED_TRACE(std::string(c.name) + ", " + wayName + (a.answer == Answer::Yes ? ", Yes" : ", No"));
+                // The name is the last column of the packages: Enter there goes on to the next
+                // row, which writes the row it leaves.
+                if (way != Way::TypingAltE && QByteArray(c.name) == "TBM_TXLB")
+                    continue;
+                const QString stored = QStringLiteral("select %1 from %2 where bm=?").arg(c.field, c.table);
+                db().execute(QStringLiteral("update %1 set %2='A' where bm=?").arg(c.table, c.field), {c.code});
+                // In the main window's area, as the program shows it.
+                QPointer<CodeTableWindow> w = c.make();
+                test::MdiHost host(w);
+                ASSERT_TRUE(host.active());
+                grid::DataGrid* g = w->grid();
+                const int row = w->table().list().locate(u"BM", QString::fromLatin1(c.code));
+                ASSERT_GE(row, 0);
+                const QModelIndex cell =
+                    g->gridModel()->index(g->gridModel()->gridRow(row), g->columnOfField(QString::fromLatin1(c.field)));
+                QTableView* view = g->view();
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+                keys("ZZ9");
+                ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "an editor is open";
+                if (way != Way::TypingAltE) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                    ASSERT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "the editor is closed";
+                    EXPECT_EQ(db().scalar(stored, {c.code}).toString(), "A") << "the row is not left";
+                }
+                const auto leave = [&, way = way] {
+                    if (way == Way::EnterTabClose) {
+                        host.area.subWindowList().value(0)->close();
+                        return;
+                    }
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+                    // The hot key clicks the button as a press shown for a moment.
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.shown.empty() || w.isNull() || !w->isVisible(); }));
+                };
 
-            // Alt+E at once: asked; Cancel keeps the window with the text.
-            ui.clear();
-            ui.answers = {Answer::Cancel, a.answer};
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
-            // The hot key clicks the button as a press shown for a moment.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !ui.shown.empty() || w.isNull() || !w->isVisible(); }));
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("当前还没有保存，是否现在保存？")});
-            EXPECT_FALSE(w.isNull()) << "closed without asking";
-            if (w.isNull())
-                continue;
-            EXPECT_TRUE(w->isVisible());
-            EXPECT_EQ(db().scalar(stored, {c.code}).toString(), "A") << "nothing written while the window stays";
+                // Asked; Cancel keeps the window with the text.
+                ui.clear();
+                ui.answers = {Answer::Cancel, a.answer};
+                leave();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("当前还没有保存，是否现在保存？")});
+                EXPECT_FALSE(w.isNull()) << "closed without asking";
+                if (w.isNull()) {
+                    EXPECT_EQ(db().scalar(stored, {c.code}).toString(), "A") << "written without asking";
+                    continue;
+                }
+                EXPECT_TRUE(w->isVisible());
+                EXPECT_EQ(db().scalar(stored, {c.code}).toString(), "A") << "nothing written while the window stays";
 
-            // 退出 again: the answer decides what is stored.
-            w->findChild<QAbstractButton*>("BitBtn_exit")->click();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            EXPECT_TRUE(w.isNull());
-            delete w.data();
-            EXPECT_EQ(db().scalar(stored, {c.code}).toString(), a.stored);
+                // 退出 again: the answer decides what is stored.
+                w->findChild<QAbstractButton*>("BitBtn_exit")->click();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_TRUE(w.isNull());
+                delete w.data();
+                EXPECT_EQ(db().scalar(stored, {c.code}).toString(), a.stored);
+            }
         }
     }
 }

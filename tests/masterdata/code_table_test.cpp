@@ -5,6 +5,7 @@
 #include "masterdata/code_table.h"
 #include "masterdata/code_table_queries.h"
 #include "masterdata/code_table_specs.h"
+#include "masterdata/goods_master.h"
 #include "masterdata/package_contents.h"
 #include "masterdata/pinyin_regeneration.h"
 #include "masterdata/code_table_window.h"
@@ -317,13 +318,37 @@ TEST_P(CodeTableTest, WindowsWithoutTheFlagNeverAsk)
     EXPECT_TRUE(ui.shown.empty());
 }
 
-TEST_P(CodeTableTest, AnEditLeftInAnImmediateWindowIsWrittenOnClose)
+// A row changed and not yet written counts as a change not saved in every window, also in those
+// without the flag: closing asks, and the answer decides what is stored.
+TEST_P(CodeTableTest, AnEditNotYetWrittenIsAskedAboutOnClose)
 {
-    CodeTableController t(warehouseTableSpec(), db());
-    t.open();
-    t.list().setValue(0, u"DH", "0571-1234");
-    ASSERT_TRUE(t.closeQuery());
-    EXPECT_EQ(db().scalar("select dh from bm_ck where bm=?", {"01"}).toString(), "0571-1234");
+    db().execute("insert into bm_txlb (bm, mc) values (?, ?)", {"01", QStringLiteral("婚纱套系")});
+    db().execute("insert into bm_splb (bm, mc, jfgz) values (?, ?, ?)", {"01", QStringLiteral("食品"), "10"});
+    db().execute("insert into bm_sp (bm, mc, lb) values (?, ?, ?)", {"010001", "x", "01"});
+    struct Case {
+        Answer answer;
+        bool closes;
+        const char* stored;
+    } cases[] = {
+        {Answer::Yes, true, "新名称"},
+        {Answer::No, true, "旧名称"},
+        {Answer::Cancel, false, "旧名称"},
+    };
+    for (const CodeTableSpec& spec : {warehouseTableSpec(), packageTableSpec(), categoryTableSpec(), goodsTableSpec("#0.00")}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(spec.name.toStdString() + " " + std::to_string(int(c.answer)));
+            db().execute(QStringLiteral("update %1 set mc=?").arg(spec.table), {QStringLiteral("旧名称")});
+            ui.clear();
+            ui.answers = {c.answer};
+            CodeTableController t(spec, db());
+            t.open();
+            t.list().setValue(0, u"MC", QStringLiteral("新名称"));
+            EXPECT_EQ(t.closeQuery(), c.closes);
+            EXPECT_EQ(ui.texts(), QStringList{UnsavedQuestion});
+            EXPECT_EQ(db().scalar(QStringLiteral("select mc from %1").arg(spec.table)).toString(),
+                      QString::fromUtf8(c.stored));
+        }
+    }
 }
 
 TEST_P(CodeTableTest, FilterKeepsRowsWhoseCodeOrNameContainsTheText)

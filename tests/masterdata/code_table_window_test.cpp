@@ -178,11 +178,12 @@ TEST_F(CodeTableWindowTest, WarehousesInsertAtTheEndWriteOnLeavingAndDeleteAtOnc
     g->setCurrentRow(1);
     EXPECT_EQ(g->currentRow(), 1);
 
-    // Delete without a question, written at once; closing never asks.
+    // Delete without a question, written at once; with nothing else pending, closing does not
+    // ask.
     ui_.clear();
     click(w, "nbDelete");
     EXPECT_EQ(db().scalar("select count(*) from bm_ck where bm=?", {"02"}).toInt(), 0);
-    type(g, g->currentRow(), "MC", QStringLiteral("改名"));
+    EXPECT_TRUE(ui_.shown.empty()) << ui_.texts().join('|').toStdString();
     QPointer<QWidget> alive(w);
     click(w, "BitBtn_exit");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,15 +1,24 @@
-// Deleting a row of a code table that stock, documents, goods, members or package contents still
-// name is refused with a message that says what uses it; a row that nothing uses goes as before
-// (at once in an immediate window, at the save in a batch window).
+// A row of a code table that stock, documents, goods, members, employees, the company record or
+// package contents still name is neither deleted nor given another code (a level another name):
+// the refusal says what uses the row as stored, whatever was typed over it. A row that nothing
+// uses goes, or takes a new code, as before (at once in an immediate window, at the save in a
+// batch window).
 
 #include "masterdata/code_table_windows.h"
+#include "masterdata/code_uses.h"
 #include "masterdata/member_levels.h"
 #include "support/backend_fixture.h"
+#include "support/mdi_host.h"
 #include "ui/grid/data_grid.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTableView>
+#include <QTest>
 #include <functional>
 
 using namespace lanxu;
@@ -32,6 +41,24 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         BackendTest::TearDown();
     }
+    static void keys(const QString& text)
+    {
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+        }
+    }
+    // A click on the cell of the row with the code, as the operator would.
+    static void clickCell(CodeTableWindow* w, const QString& code, const char* field)
+    {
+        grid::DataGrid* g = w->grid();
+        const int row = w->table().list().locate(u"BM", code);
+        ASSERT_GE(row, 0) << code.toStdString();
+        const QModelIndex cell =
+            g->gridModel()->index(g->gridModel()->gridRow(row), g->columnOfField(QString::fromLatin1(field)));
+        QTableView* view = g->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    }
 };
 
 struct Case {
@@ -39,11 +66,13 @@ struct Case {
     const char* table;
     std::vector<const char*> rows;  // the two rows of the table, the used one first
     std::vector<const char*> uses;  // what names the first row
-    const char* refused;
+    const char* field;              // the column others hold: BM, or a level's MC
+    const char* refused;            // the delete's refusal
+    const char* changeRefused;      // the refusal of a change of 'field'
     std::function<CodeTableWindow*()> make;
 };
 
-TEST_P(DeletingCodesInUseTest, ARowStillNamedElsewhereStaysAndAnUnusedOneGoes)
+TEST_P(DeletingCodesInUseTest, ARowStillNamedElsewhereKeepsItsCodeAndStaysAndAnUnusedOneGoes)
 {
     const Case cases[] = {
         {"TBMCK", "bm_ck",
@@ -51,28 +80,40 @@ TEST_P(DeletingCodesInUseTest, ARowStillNamedElsewhereStaysAndAnUnusedOneGoes)
          {"kc_kcdtb (ckbm, spbm, scph, kcsl, kcje) values ('W2', '010001', ' ', 38, 18319.42)",
           "kc_kcdtb (ckbm, spbm, scph, kcsl, kcje) values ('W2', '010002', ' ', 0, 0)",
           "xsd_zb (id, ckbm) values ('XS0001', 'W2')", "dbd_zb (id, ckbm, drckbm) values ('DB0001', '01', 'W2')",
-          "bm_kh (bm, mc, ckbm) values ('K1', 'K1', 'W2')"},
-         "不能删除仓库“W2”：它还有库存记录2条、销售出库单1张、调拨单1张、会员1个。",
+          "bm_kh (bm, mc, ckbm) values ('K1', 'K1', 'W2')", "bm_yg (bm, mc, mrck) values ('005', '店员', 'W2')"},
+         "BM",
+         "不能删除仓库“W2”：它还有库存记录2条、销售出库单1张、调拨单1张、会员1个、以它为默认仓库的员工1名。",
+         "不能修改仓库“W2”的编码：它还有库存记录2条、销售出库单1张、调拨单1张、会员1个、以它为默认仓库的员工1名。"
+         "要用新编码请新增一个仓库。",
          [] { return new TBMCK(nullptr); }},
         {"TBM_GHS", "bm_ghs",
          {"(bm, mc, zhqk) values ('S2', '华联', 24870.44)", "(bm, mc) values ('S3', '没用过')"},
-         {"rkd_zb (id, ghsbm) values ('RK0001', 'S2')", "rkd_zb (id, ghsbm) values ('RK0002', 'S2')"},
-         "不能删除供货商“S2”：它还有采购入库单2张、欠款24870.44。",
+         {"rkd_zb (id, ghsbm) values ('RK0001', 'S2')", "rkd_zb (id, ghsbm) values ('RK0002', 'S2')",
+          "fkd_zb (id, ghsbm) values ('FK0001', 'S2')"},
+         "BM",
+         "不能删除供货商“S2”：它还有采购入库单2张、付款单1张、欠款24870.44。",
+         "不能修改供货商“S2”的编码：它还有采购入库单2张、付款单1张。要用新编码请新增一个供货商。",
          [] { return new TBM_GHS(nullptr); }},
         {"TBM_SPLB", "bm_splb",
          {"(bm, mc) values ('C1', '食品')", "(bm, mc) values ('C2', '空类')"},
          {"bm_sp (bm, mc, lb) values ('C10001', '苹果', 'C1')"},
+         "BM",
          "不能删除商品类别“C1”：它还有商品1个。",
+         "不能修改商品类别“C1”的编码：它还有商品1个。要用新编码请新增一个商品类别。",
          [] { return new TBM_SPLB(nullptr); }},
         {"TBM_KHJB", "bm_khjb",
          {"(bm, mc) values ('L1', '金卡')", "(bm, mc) values ('L2', '银卡')"},
-         {"bm_kh (bm, mc, jb) values ('K2', 'K2', '金卡')"},
-         "不能删除会员级别“L1”：它还有会员1个。",
+         {"bm_kh (bm, mc, jb) values ('K2', 'K2', '金卡')", "bm_kh (bm, mc, jb) values ('K3', 'K3', '金卡')"},
+         "MC",
+         "不能删除会员级别“L1”：它还有会员2个。",
+         "不能修改会员级别“金卡”的名称：它还有会员2个。要用新名称请新增一个会员级别。",
          [] { return new TBM_KHJB(nullptr); }},
         {"TBM_TXLB", "bm_txlb",
          {"(bm, mc) values ('T1', '套一')", "(bm, mc) values ('T2', '套二')"},
          {"bm_tx (bm, mc, lb) values ('010001', '苹果', 'T1')", "bm_tx (bm, mc, lb) values ('010002', '香蕉', 'T1')"},
+         "BM",
          "不能删除套系“T1”：它还有套系明细2条。",
+         "不能修改套系“T1”的编码：它还有套系明细2条。要用新编码请新增一个套系。",
          [] { return new TBM_TXLB(nullptr); }},
     };
     for (const Case& c : cases) {
@@ -82,39 +123,122 @@ TEST_P(DeletingCodesInUseTest, ARowStillNamedElsewhereStaysAndAnUnusedOneGoes)
             db().execute(QStringLiteral("insert into ") + table + QLatin1Char(' ') + QString::fromUtf8(row));
         for (const char* use : c.uses)
             db().execute(QStringLiteral("insert into ") + QString::fromUtf8(use));
-        const QString used = QString::fromUtf8(c.rows[0]).section(QLatin1Char('\''), 1, 1);
-        const QString unused = QString::fromUtf8(c.rows[1]).section(QLatin1Char('\''), 1, 1);
+        auto quoted = [](const char* row, int n) { return QString::fromUtf8(row).section(QLatin1Char('\''), n, n); };
+        const QString used = quoted(c.rows[0], 1);
+        const QString usedName = quoted(c.rows[0], 3);
+        const QString unused = quoted(c.rows[1], 1);
+        const QString field = QString::fromLatin1(c.field);
+        // The used row as stored, and every row that names it.
+        auto usedStored = [&] {
+            return db().scalar(QStringLiteral("select count(*) from %1 where bm=? and mc=?").arg(table), {used, usedName})
+                .toInt();
+        };
+        auto usesStored = [&] {
+            QStringList counts;
+            for (const char* use : c.uses) {
+                const QString u = QString::fromUtf8(use);
+                const QString other = u.section(QLatin1Char(' '), 0, 0);
+                counts << db().scalar(QStringLiteral("select count(*) from ") + other).toString();
+            }
+            return counts;
+        };
+        const QStringList usesBefore = usesStored();
         auto stored = [&](const QString& code) {
             return db().scalar(QStringLiteral("select count(*) from %1 where bm=?").arg(table), {code}).toInt();
         };
 
         QPointer<CodeTableWindow> w = c.make();
-        w->show();
+        test::MdiHost host(w);
+        ASSERT_TRUE(host.active());
         auto click = [&](const char* name) { w->findChild<QAbstractButton*>(QLatin1String(name))->click(); };
         db::RecordSet& list = w->table().list();
+        auto saveAndCheck = [&](const char* step) {
+            SCOPED_TRACE(step);
+            click("BitBtn_save");
+            EXPECT_EQ(usedStored(), 1);
+            EXPECT_EQ(usesStored(), usesBefore);
+        };
 
-        // Used: refused with the uses named; the row stays in the list and in the table.
-        w->grid()->setCurrentRow(list.locate(u"BM", used));
+        // A plain delete: refused with the uses named; the row stays in the list and in the table.
+        clickCell(w, used, "MC");
         ui.clear();
         click("nbDelete");
         EXPECT_EQ(ui.texts(), QStringList{QString::fromUtf8(c.refused)});
         EXPECT_GE(list.locate(u"BM", used), 0);
-        click("BitBtn_save");
-        EXPECT_EQ(stored(used), 1);
+        saveAndCheck("plain delete");
 
-        // Unused: deleted as before.
-        w->grid()->setCurrentRow(list.locate(u"BM", unused));
+        // "−" at once after typing over the stored value: the typed text is refused for what
+        // uses the stored row, the cell keeps it, nothing is deleted; "−" again is refused too.
+        clickCell(w, used, c.field);
+        keys(QStringLiteral("ZZ"));
+        ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "an editor is open";
+        ui.clear();
+        click("nbDelete");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui.texts(), QStringList{QString::fromUtf8(c.changeRefused)});
+        ASSERT_GE(list.locate(u"BM", used), 0);
+        EXPECT_EQ(list.text(list.locate(u"BM", used), field), c.field == QStringLiteral("BM") ? used : usedName);
+        ui.clear();
+        click("nbDelete");
+        EXPECT_EQ(ui.texts(), QStringList{QString::fromUtf8(c.refused)});
+        saveAndCheck("delete after overtyping");
+        if (field != QStringLiteral("BM")) {
+            // A level's code is named by nothing and may change; a delete after it is judged
+            // by the level as stored all the same.
+            clickCell(w, used, "BM");
+            keys(QStringLiteral("ZZ"));
+            ui.clear();
+            click("nbDelete");
+            EXPECT_EQ(ui.texts(), QStringList{QString::fromUtf8(c.refused)});
+            ASSERT_GE(list.locate(u"BM", QStringLiteral("ZZ")), 0);
+            clickCell(w, QStringLiteral("ZZ"), "BM");
+            keys(used);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            saveAndCheck("delete after a new code of a level");
+        }
+
+        // A new value with Enter: refused, the cursor stays in the cell, nothing changes.
+        clickCell(w, used, c.field);
+        keys(QStringLiteral("ZZ"));
+        ui.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui.texts(), QStringList{QString::fromUtf8(c.changeRefused)});
+        EXPECT_EQ(w->grid()->currentRow(), list.locate(u"BM", used));
+        EXPECT_EQ(w->grid()->currentField(), field);
+        clickCell(w, unused, "MC");  // an immediate window writes the row it leaves
+        saveAndCheck("change");
+
+        // Unused: a new code is taken, then the row is deleted, as before.
+        clickCell(w, unused, "BM");
+        keys(QStringLiteral("X9"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ui.clear();
+        click("BitBtn_save");
+        const QString renamed = QStringLiteral("X9");
+        EXPECT_EQ(stored(renamed), 1) << ui.texts().join('|').toStdString();
+        clickCell(w, renamed, "MC");
         ui.clear();
         click("nbDelete");
         EXPECT_EQ(ui.texts(), QStringList{});
-        EXPECT_LT(list.locate(u"BM", unused), 0);
+        EXPECT_LT(list.locate(u"BM", renamed), 0);
         click("BitBtn_save");
-        EXPECT_EQ(stored(unused), 0);
-        EXPECT_EQ(stored(used), 1);
+        EXPECT_EQ(stored(renamed), 0);
+        EXPECT_EQ(usedStored(), 1);
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(w.isNull());
     }
+}
+
+// What refers to a supplier beyond its documents: the company record's default supplier.
+TEST_P(DeletingCodesInUseTest, TheCompanysDefaultSupplierIsAUse)
+{
+    db().execute("insert into bm_ghs (bm, mc) values ('S5', '默认')");
+    db().execute("update bm_gsxx set mr_ghs='S5'");
+    EXPECT_EQ(codeUses(db(), "BM_GHS", "S5", QString()), QStringList{QStringLiteral("公司资料的默认供货商")});
+    EXPECT_EQ(columnUses(db(), "BM_GHS", u"BM", "S5"), QStringList{QStringLiteral("公司资料的默认供货商")});
+    EXPECT_EQ(columnUses(db(), "BM_GHS", u"MC", QStringLiteral("默认")), QStringList{});
 }
 
 LANXU_BACKENDS(DeletingCodesInUseTest);

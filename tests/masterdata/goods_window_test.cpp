@@ -6,6 +6,7 @@
 #include "masterdata/goods_picture_window.h"
 #include "masterdata/goods_window.h"
 #include "support/backend_fixture.h"
+#include "support/mdi_host.h"
 #include "support/recording_print_output.h"
 #include "ui/category_tree.h"
 #include "ui/grid/data_grid.h"
@@ -13,6 +14,10 @@
 #include "ui/shell/external_commands.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTableView>
+#include <QTest>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -150,6 +155,35 @@ TEST_P(GoodsWindowTest, NewRowsNeedACategoryAndPasteOverwritesEverythingButTheCo
     // Leaving the row writes it.
     grid()->setCurrentRow(0);
     EXPECT_EQ(db().scalar("select mc from bm_sp where bm=?", {"010003"}).toString(), QStringLiteral("毛巾"));
+}
+
+// Goods on a sale: a "−" right after typing over its code deletes nothing; the typed code is
+// refused for the goods as stored, and so is the delete that follows.
+TEST_P(GoodsWindowTest, GoodsInUseKeepTheirStoredCodeWhenTypedOverAndDeleted)
+{
+    db().execute("insert into xsd_mx (id, spbm, djxh) values ('XS0001', '010001', 1)");
+    TFormSP& w = open();
+    test::MdiHost host(&w);
+    ASSERT_TRUE(host.active());
+    db::RecordSet& list = w.table().list();
+    const int row = list.locate(u"BM", "010001");
+    const QModelIndex cell = grid()->gridModel()->index(grid()->gridModel()->gridRow(row), grid()->columnOfField(u"BM"));
+    QTableView* view = grid()->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    for (const QChar ch : QStringLiteral("ZZ")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "an editor is open";
+    ui.clear();
+    click("nbDelete");
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("当前商品在销售单使用过，无法修改编码！")});
+    EXPECT_EQ(list.text(row, u"BM"), "010001");
+    ui.clear();
+    click("nbDelete");
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("当前商品在销售单使用过，无法删除！")});
+    EXPECT_EQ(db().scalar("select count(*) from bm_sp where bm=?", {"010001"}).toInt(), 1);
+    host.area.removeSubWindow(&w);
 }
 
 TEST_P(GoodsWindowTest, PrintsTheGoodsShownInPortrait)

@@ -126,7 +126,8 @@ TEST_P(SharedListsTest, ABalancePostedWhileTheMembersWindowIsOpenSurvivesItsSave
     EXPECT_EQ(Decimal::fromVariant(db().scalar("select zhye from bm_kh where bm = '0008'"), 2), Decimal(150));
 }
 
-// A save refused because another workstation changed the same field: every way out of the window
+// A save refused because another workstation changed the same field: the edit is still a change
+// not saved, so every way out of the window asks the close question; its save refused again, it
 // asks whether to drop the changes (No keeps the window and the edit), then closes; the stored
 // value stays the other workstation's.
 TEST_P(SharedListsTest, EveryWayOutOfAWindowAfterARefusedSaveAsksToDropTheChanges)
@@ -183,10 +184,11 @@ TEST_P(SharedListsTest, EveryWayOutOfAWindowAfterARefusedSaveAsksToDropTheChange
             flushDeletes();
         };
         ui.clear();
-        ui.answers = {Answer::No};
+        ui.answers = {Answer::Yes, Answer::No};
         leave();
         ASSERT_FALSE(w.isNull());
-        ASSERT_EQ(ui.shown.size(), 1u) << ui.texts().join(" | ").toStdString();
+        ASSERT_EQ(ui.shown.size(), 2u) << ui.texts().join(" | ").toStdString();
+        EXPECT_EQ(ui.shown[0].text, codetable::UnsavedQuestion);
         EXPECT_EQ(ui.last()->kind, test::Shown::Question);
         EXPECT_EQ(ui.last()->buttons, Buttons::YesNo);
         EXPECT_EQ(ui.last()->text, codetable::saveFailureMessage(db::ChangedElsewhereError()) + "\n" +
@@ -194,10 +196,10 @@ TEST_P(SharedListsTest, EveryWayOutOfAWindowAfterARefusedSaveAsksToDropTheChange
         EXPECT_EQ(w->table().list().text(0, u"MC"), "red apple");
 
         ui.clear();
-        ui.answers = {Answer::Yes};
+        ui.answers = {Answer::Yes, Answer::Yes};
         leave();
         EXPECT_TRUE(w.isNull());
-        EXPECT_EQ(ui.shown.size(), 1u) << ui.texts().join(" | ").toStdString();
+        EXPECT_EQ(ui.shown.size(), 2u) << ui.texts().join(" | ").toStdString();
         EXPECT_EQ(db().scalar("select mc from bm_sp where bm = '010001'").toString(), "green apple");
         if (route == Route::ProgramExit) {
             EXPECT_FALSE(form.isVisible());

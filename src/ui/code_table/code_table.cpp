@@ -53,8 +53,10 @@ bool CodeTableController::checkEdit(int row, int column, const QVariant& value)
         }
         ok = !acceptEdit || acceptEdit(row, column, value);
     });
-    if (!ok)
+    if (!ok) {
+        ++refusedEdits_;
         model_.refuseEdit();
+    }
     return ok;
 }
 
@@ -114,19 +116,24 @@ bool CodeTableController::write(const std::function<void()>& step, QString* fail
         return true;
     } catch (const std::exception& e) {
         QString text = saveFailureMessage(e, spec_.failureText);
+        int refusedRow = -1;
         if (text == DuplicateCodeText)
-            text = duplicateCodeMessage(duplicateCodes());
+            text = duplicateCodeMessage(duplicateCodes(&refusedRow));
         if (failure)
             *failure = text;
         else
             ui().message(text, QStringLiteral("提示"), MsgIcon::Warning, dialogParent_);
+        if (refusedRow >= 0)
+            emit cellRefused(refusedRow, QStringLiteral("BM"));
         return false;
     }
 }
 
-QStringList CodeTableController::duplicateCodes() const
+QStringList CodeTableController::duplicateCodes(int* firstRow) const
 {
     QStringList codes;
+    if (firstRow)
+        *firstRow = -1;
     const int bm = list_.columnIndex(u"BM");
     if (bm < 0 || list_.keyColumns().size() != 1 || list_.keyColumns().first().compare(u"BM", Qt::CaseInsensitive) != 0)
         return codes;
@@ -141,8 +148,11 @@ QStringList CodeTableController::duplicateCodes() const
             for (int o = 0; o < list_.rowCount() && !twice; ++o)
                 twice = o != r && list_.text(o, u"BM").compare(code, Qt::CaseInsensitive) == 0;
             // The table name comes from the CodeTableSpec, never from typed text.
-            if (twice || db_.scalar(QStringLiteral("select count(*) from %1 where BM=?").arg(spec_.table), {code}).toInt() > 0)
+            if (twice || db_.scalar(QStringLiteral("select count(*) from %1 where BM=?").arg(spec_.table), {code}).toInt() > 0) {
                 codes << code;
+                if (firstRow && *firstRow < 0)
+                    *firstRow = r;
+            }
         }
     } catch (const std::exception&) {
         // The codes only add to the message; without them it still says what failed.
@@ -275,10 +285,20 @@ bool CodeTableController::save()
     return writePending(true);
 }
 
+bool CodeTableController::hasUnsavedChanges() const
+{
+    if (unsaved_ || list_.hasPendingDeletes())
+        return true;
+    for (int r = 0; r < list_.rowCount(); ++r)
+        if (list_.state(r) != db::RowState::Unchanged && !isFreshRow(r))
+            return true;
+    return false;
+}
+
 bool CodeTableController::closeQuery()
 {
     QString failure;
-    if (!unsaved_) {
+    if (!hasUnsavedChanges()) {
         if (spec_.posting != Posting::Immediate || leaveCurrentRow(nullptr, &failure))
             return true;
     } else {

@@ -166,6 +166,13 @@ public:
     bool setFilterText(const QString& text);
     QString filterText() const { return filter_; }
 
+    // Whether closing asks: the unsaved flag is set, or the list holds a change not yet written
+    // (a row typed into and not left, a delete or a row of a batch window), an untouched new
+    // row aside.
+    bool hasUnsavedChanges() const;
+    // How many edits typed into a cell were refused (the typed-code check, acceptEdit) so far.
+    int refusedEdits() const { return refusedEdits_; }
+
     // The unsaved flag (UnsavedChanges): 0 or 1.
     int UnsavedChanges() const { return unsaved_ ? 1 : 0; }
     bool isUnsaved() const { return unsaved_; }
@@ -184,6 +191,8 @@ public:
 
 signals:
     void currentRowChanged(int row);
+    // A write was refused for the value of this cell (a code found twice); told already.
+    void cellRefused(int row, const QString& field);
     void unsavedChanged(bool unsaved);
     void saved();
 
@@ -195,8 +204,9 @@ private:
     bool write(const std::function<void()>& step, QString* failure = nullptr);
     bool leaveCurrentRow(int* target, QString* failure = nullptr);
     // The codes typed or added since the last write that another row of the list or a stored
-    // row of the table holds (tables keyed by BM alone); empty when they cannot be read.
-    QStringList duplicateCodes() const;
+    // row of the table holds (tables keyed by BM alone), and in 'firstRow' the first row typed
+    // with one of them; empty when they cannot be read.
+    QStringList duplicateCodes(int* firstRow = nullptr) const;
     // Every pending change dropped, the values as read.
     void dropChanges();
     bool isFreshRow(int row) const;
@@ -212,6 +222,7 @@ private:
     int fresh_ = -1;  // a row just appended and not touched since
     bool inHook_ = false;
     bool unsaved_ = false;
+    int refusedEdits_ = 0;
     QString filter_;
     QString previousCode_;
     QString copied_;

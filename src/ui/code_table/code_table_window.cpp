@@ -157,6 +157,14 @@ void CodeTableWindow::build()
     connect(DBGridEh1, &grid::DataGrid::currentRowChanged, this, &CodeTableWindow::gridRowChanged);
     // Tab or Enter past the last cell starts a new row, as the navigator's insert does.
     connect(DBGridEh1, &grid::DataGrid::enterAtLastCell, this, [this] { insertClick(); });
+    // A code refused by a write: the cursor goes to its cell once the refusal is told, after the
+    // grid's own return to the row, so the code typed next lands there.
+    connect(table_, &CodeTableController::cellRefused, this, [this](int row, const QString& field) {
+        QTimer::singleShot(0, this, [this, row, field] {
+            if (row < table_->list().rowCount())
+                DBGridEh1->returnToRefusedCell(row, field);
+        });
+    });
     connect(table_, &CodeTableController::currentRowChanged, this, [this](int row) {
         if (syncing_)
             return;
@@ -252,7 +260,12 @@ void CodeTableWindow::insertClick()
 
 void CodeTableWindow::deleteClick()
 {
+    // Text typed over the row that was refused was told about, and the cursor is back in its
+    // cell: the delete does not go on as well.
+    const int refused = table_->refusedEdits();
     commitEdit();
+    if (table_->refusedEdits() != refused)
+        return;
     table_->deleteCurrentRow();
 }
 
@@ -268,10 +281,10 @@ void CodeTableWindow::showEvent(QShowEvent* e)
 
 void CodeTableWindow::closeEvent(QCloseEvent* e)
 {
-    // Text typed into a cell and not yet written counts as a change not saved in every window,
-    // also in those that never ask otherwise: closing asks before it is written or dropped.
-    if (commitEdit())
-        table_->setUnsaved(true);
+    // Text typed into a cell, like any change not yet written, counts as a change not saved in
+    // every window (CodeTableController::hasUnsavedChanges): closing asks before it is written
+    // or dropped.
+    commitEdit();
     if (!table_->closeQuery()) {
         e->ignore();
         return;

@@ -667,6 +667,22 @@ void DataGrid::focusColumn(QStringView field)
     view_->setFocus();
 }
 
+void DataGrid::returnToRefusedCell(int recordRow, QStringView field)
+{
+    const int r = model_->gridRow(recordRow);
+    const int c = columnOfField(field);
+    if (r < 0 || c < 0)
+        return;
+    backToRefusedCell(view_, model_->index(r, c));
+    view_->setFocus();
+}
+
+void DataGrid::backToRefusedCell(GridView* v, const QModelIndex& cell)
+{
+    v->setCurrentIndex(cell);
+    v->scrollTo(cell);
+}
+
 void DataGrid::enterKey()
 {
     const QModelIndex cur = view_->currentIndex();
@@ -746,7 +762,7 @@ void DataGrid::endEdit(QWidget* editor, EditEnd how)
             view_->setFocus();
         // A refused text keeps the cursor in its cell, so what is typed next replaces it there.
         if (const QPersistentModelIndex refused = delegate_->takeRefused(); refused.isValid()) {
-            v->setCurrentIndex(refused);
+            backToRefusedCell(v, refused);
             how = EditEnd::Stay;
         }
     } else if (how != EditEnd::Stay) {

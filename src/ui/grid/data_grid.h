@@ -94,6 +94,9 @@ public:
     void setCurrentCell(int recordRow, int column);
     // Focus to the grid at the column of the field, on the current row (or the first row).
     void focusColumn(QStringView field);
+    // The cursor back on a cell whose value was refused (by a cell's check, or by a write that
+    // found it twice), with the focus in the grid, so what is typed next replaces it there.
+    void returnToRefusedCell(int recordRow, QStringView field);
 
     // Enter moves to the next visible cell, and from the last one to the next row (default on).
     // The enterPressed signal comes first either way. Tab moves the same way, Shift+Tab back;
@@ -137,6 +140,8 @@ private:
     void syncFrozenColumns();
     int frozenWidth() const;
     void enterKey();
+    // The cursor on a refused cell of one of the grid's views (returnToRefusedCell).
+    void backToRefusedCell(GridView* v, const QModelIndex& cell);
     // The one place where an open cell editor is written and closed, after a key in it (Enter,
     // Tab, Shift+Tab) or before the window reads the lines; then the cursor moves as asked.
     void endEdit(QWidget* editor, EditEnd how);
