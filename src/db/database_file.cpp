@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -206,7 +207,12 @@ void copyOwnerOnly(const QString& from, const QString& to)
         createOwnerOnlyFile(partial);
         QFile in(from);
         QFile out(partial);
-        const auto failed = [](const QFile& f) { throw std::runtime_error(f.errorString().toStdString()); };
+        // The system's reason (ENOSPC for a full disk) goes with the error.
+        const auto failed = [](const QFile& f) {
+            const int error = errno;
+            throw FileError(QStringLiteral("无法复制到文件“%1”。").arg(native(f.fileName())), error ? error : EIO);
+        };
+        errno = 0;
         if (!in.open(QIODevice::ReadOnly))
             failed(in);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -331,6 +337,57 @@ QString soundCopiesText(const QString& file)
     return QStringLiteral("文件夹“%1”中的%2是完好的数据库副本（上次“压缩修复”或“账套恢复”中断时留下的），"
                           "可能比备份文件更新：可以退出程序，把损坏的“%3”移到别处，再把%4复制为“%3”后启动程序。")
         .arg(native(folderOf(file)), sound.join(QStringLiteral("、")), QFileInfo(file).fileName(), sound.first());
+}
+
+namespace {
+
+// The backups (.bak) in 'folders' that open as sound databases of this program, newest first;
+// a few are enough to name, and each is read whole to know.
+QStringList soundBackups(const QStringList& folders)
+{
+    constexpr int Named = 3;
+    QFileInfoList files;
+    QStringList seen;
+    for (const QString& folder : folders) {
+        const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        if (folder.isEmpty() || seen.contains(clean))
+            continue;
+        seen << clean;
+        files += QDir(clean).entryInfoList({QStringLiteral("*.bak")}, QDir::Files);
+    }
+    std::stable_sort(files.begin(), files.end(),
+                     [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() > b.lastModified(); });
+    QStringList sound;
+    for (const QFileInfo& f : files) {
+        if (sound.size() == Named)
+            break;
+        if (isSoundDatabase(f.absoluteFilePath()))
+            sound << f.absoluteFilePath();
+    }
+    return sound;
+}
+
+}  // namespace
+
+QString damagedDatabaseAdvice(const QString& file, const QStringList& backupFolders)
+{
+    const QString name = QFileInfo(file).fileName();
+    const QString folder = native(folderOf(file));
+    const QStringList backups = soundBackups(backupFolders);
+    QStringList quoted;
+    for (const QString& b : backups)
+        quoted << QStringLiteral("“%1”").arg(native(b));
+    const QString beside = soundCopiesText(file);
+    if (!beside.isEmpty())
+        return backups.isEmpty() ? beside
+                                 : beside + QStringLiteral("完好的备份文件还有%1。").arg(quoted.join(QStringLiteral("、")));
+    if (backups.isEmpty())
+        return QStringLiteral("请退出程序，把损坏的“%1”移到别处，再把最近的备份文件（例如 %2 文件夹中的 .bak 文件）"
+                              "复制到文件夹“%3”中并改名为“%1”，然后启动程序。")
+            .arg(name, QLatin1String("backup"), folder);
+    return QStringLiteral("完好的备份文件有%1。请退出程序，把损坏的“%2”移到别处，再把其中最新的%3复制到文件夹“%4”中并改名为“%2”，"
+                          "然后启动程序。")
+        .arg(quoted.join(QStringLiteral("、")), name, quoted.first(), folder);
 }
 
 std::optional<PutBack> putBackInterruptedReplacement(const QString& file)

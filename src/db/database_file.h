@@ -75,6 +75,11 @@ QStringList setAsideLeftOvers(const QString& file);
 // empty when there is none.
 QString soundCopiesText(const QString& file);
 
+// For a message about a damaged database 'file' that no command of the program can put right
+// (before a login, at exit): the sound copies of it, those a cut-short replacement left beside it
+// and the newest sound backups (.bak) in 'backupFolders', and how to put one in its place by hand.
+QString damagedDatabaseAdvice(const QString& file, const QStringList& backupFolders);
+
 // A file that opens as a sound database of this program; reading it leaves nothing beside it.
 bool isSoundDatabase(const QString& file);
 

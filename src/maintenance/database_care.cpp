@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <cerrno>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace lanxu::maintenance {
 
@@ -35,14 +38,129 @@ QString defaultBackupFolder()
     return withSlash(folder);
 }
 
-// A folder named in BM_GSXX.BF (backslashes read as separators); empty when none or missing.
-QString existingFolder(const QString& bf)
+QString native(const QString& path)
 {
-    QString folder = bf.trimmed();
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    return QDir::toNativeSeparators(QDir::cleanPath(path));
+}
+
+// The exit copies replace only what an exit copy wrote. Each folder they write to keeps a record
+// of them, one line a copy: name, size, modification time and inode as the copy left the file.
+// A file of the copy's name that is not in the record as it stands (the owner's own backup, an
+// older version's copy, a copy changed since) is kept, and the copy takes the first of
+// "<name>(2).bak", "<name>(3).bak", ... that is free or its own.
+const QString ExitCopiesRecord = QStringLiteral(".exit-copies");
+
+QString stampOf(const QString& file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
-    return withSlash(folder);
+    return QStringLiteral("%1\t%2\t%3")
+        .arg(qint64(st.st_size))
+        .arg(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec)
+        .arg(quint64(st.st_ino));
+}
+
+QMap<QString, QString> exitCopiesOf(const QString& folder)
+{
+    QMap<QString, QString> record;
+    QFile f(folder + ExitCopiesRecord);
+    if (!f.open(QIODevice::ReadOnly))
+        return record;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab > 0)
+            record.insert(line.left(tab), line.mid(tab + 1));
+    }
+    return record;
+}
+
+QString exitCopyTarget(const QString& folder, const QString& name)
+{
+    const QMap<QString, QString> record = exitCopiesOf(folder);
+    const QString base = name.chopped(4);  // without ".bak"
+    for (int n = 1;; ++n) {
+        const QString candidate = n == 1 ? name : QStringLiteral("%1(%2).bak").arg(base).arg(n);
+        const QString file = folder + candidate;
+        if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
+            return file;
+        const QString stamp = stampOf(file);
+        if (!stamp.isEmpty() && record.value(candidate) == stamp)
+            return file;
+    }
+}
+
+// Adds the copy just written; files of the record that are gone leave it. A record that cannot
+// be written leaves the copy as the owner's: the next exit copy takes another name.
+void recordExitCopy(const QString& folder, const QString& name)
+{
+    QMap<QString, QString> record = exitCopiesOf(folder);
+    record.insert(name, stampOf(folder + name));
+    QByteArray text;
+    for (auto it = record.cbegin(); it != record.cend(); ++it)
+        if (QFileInfo::exists(folder + it.key()))
+            text += (it.key() + QLatin1Char('\t') + it.value() + QLatin1Char('\n')).toUtf8();
+    const QString file = folder + ExitCopiesRecord;
+    const QString partial = file + QStringLiteral(".part");
+    try {
+        db::createOwnerOnlyFile(partial);
+        QFile out(partial);
+        if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.flush())
+            throw std::runtime_error("record");
+        out.close();
+        db::syncFile(partial);
+        db::renameOver(partial, file);
+    } catch (const std::exception&) {
+        QFile::remove(partial);
+    }
+}
+
+// An exit copy of 'db' into 'folder' under 'name', or the name that keeps the owner's file.
+void exitCopy(db::Database& db, const QString& folder, const QString& name)
+{
+    const QString target = exitCopyTarget(folder, name);
+    copyDatabase(db, target);
+    recordExitCopy(folder, QFileInfo(target).fileName());
+}
+
+// Why a backup into 'file' failed and what to do, for the exit copy ('atExit': the folder is
+// chosen in the company record) and for "账套备份". 'backupFolders' are searched for the sound
+// backups a damaged database is named with.
+QString backupFailureText(const std::exception& e, const QString& file, const QString& databaseFile,
+                          const QStringList& backupFolders, bool atExit)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    const QString chooseFolder = atExit ? QStringLiteral("请在“公司信息”的“备份位置”中选择一个可以写入的文件夹")
+                                        : QStringLiteral("请选择另一个文件夹");
+    if (const auto* dbe = dynamic_cast<const db::DbError*>(&e); dbe && dbe->isDamagedFile())
+        return QStringLiteral("备份失败！\n数据库文件“%1”已损坏，读不出完整的数据，所以没有写入备份（不是备份文件夹的问题）。")
+                   .arg(native(databaseFile)) +
+               db::damagedDatabaseAdvice(databaseFile, backupFolders) + QLatin1Char('\n') +
+               db::technicalLine(dbe->message().section(QLatin1Char('\n'), -1));
+    if (db::failedOnFullDisk(e, folder))
+        return atExit ? QStringLiteral("备份失败！\n磁盘空间已满，备份没有写入文件夹“%1”。请释放该文件夹所在磁盘的空间，"
+                                       "或在“公司信息”的“备份位置”中选择另一个磁盘上的文件夹。")
+                            .arg(native(folder))
+                      : QStringLiteral("备份失败！\n") + db::fullDiskText(file);
+    const QString reason = db::technicalLine(QString::fromUtf8(e.what()).section(QLatin1Char('\n'), -1));
+    if (const auto* fe = dynamic_cast<const db::FileError*>(&e)) {
+        switch (fe->error()) {
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return QStringLiteral("备份失败！\n文件夹“%1”不允许写入（没有写入权限或只读），备份文件“%2”没有写入。%3，"
+                                  "或给该文件夹写入权限后再试。\n%4")
+                .arg(native(folder), QFileInfo(file).fileName(), chooseFolder, reason);
+        case ENOENT:
+        case ENOTDIR:
+            return QStringLiteral("备份失败！\n文件夹“%1”不存在，备份文件“%2”没有写入。%3后再试。\n%4")
+                .arg(native(folder), QFileInfo(file).fileName(), chooseFolder, reason);
+        default:
+            break;
+        }
+    }
+    return (atExit ? QStringLiteral("备份失败！") : QStringLiteral("备份失败，请重试！")) +
+           QStringLiteral("\n备份文件“%1”没有写入。\n").arg(native(file)) + reason;
 }
 
 
@@ -118,17 +236,23 @@ void copyDatabase(db::Database& db, const QString& target)
         throw std::runtime_error("network database");
     const QFileInfo info(target);
     if (!info.dir().exists())
-        throw std::runtime_error(QStringLiteral("文件夹“%1”不存在").arg(info.absolutePath()).toStdString());
+        throw db::FileError(QStringLiteral("文件夹“%1”不存在。").arg(native(info.absolutePath())), ENOENT);
     // VACUUM INTO writes only into a new or empty file: an empty owner-only one, so the copy is
     // never readable by others; it replaces the target once it is complete and on the disk.
     const QString partial = target + QStringLiteral(".part");
+    // A failure removes what the copy started, the engine's journal beside it included.
+    QStringList started{partial};
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        if (!QFileInfo::exists(partial + QLatin1String(suffix)))
+            started << partial + QLatin1String(suffix);
     try {
         db::createOwnerOnlyFile(partial);
         db.exec(QStringLiteral("VACUUM INTO ?"), {partial});
         db::syncFile(partial);
         db::renameOver(partial, target);
     } catch (...) {
-        QFile::remove(partial);
+        for (const QString& f : started)
+            QFile::remove(f);
         throw;
     }
 }
@@ -154,7 +278,11 @@ DatabaseCare::DatabaseCare(db::Database& db, const LoginState& login) : db_(db),
 
 QString DatabaseCare::companyBackupFolder()
 {
-    return existingFolder(db_.scalar(QStringLiteral("SELECT BF FROM BM_GSXX")).toString());
+    try {
+        return login::companyBackupFolder(db_.scalar(QStringLiteral("SELECT BF FROM BM_GSXX")).toString());
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 db::Database* DatabaseCare::localDatabase()
@@ -179,22 +307,19 @@ bool DatabaseCare::exitQuery()
         }
         QString folder;
         try {
-            folder = companyBackupFolder();
-        } catch (const std::exception&) {
-        }
-        if (folder.isEmpty()) {
-            ui().message(QStringLiteral("备份路径错，自动备份到软件安装目录下面\"%1\"").arg(BackupFolderName), programTitle());
-            folder = defaultBackupFolder();
-        }
-        try {
-            copyDatabase(db_, folder + datedBackupName(ui().today()));
+            folder = login::companyBackupFolder(db_.scalar(QStringLiteral("SELECT BF FROM BM_GSXX")).toString());
+            if (folder.isEmpty()) {
+                ui().message(QStringLiteral("备份路径错，自动备份到软件安装目录下面\"%1\"").arg(BackupFolderName),
+                             programTitle());
+                folder = defaultBackupFolder();
+            }
+            exitCopy(db_, folder, datedBackupName(ui().today()));
         } catch (const std::exception& e) {
-            const QString where = QDir::toNativeSeparators(QDir::cleanPath(folder));
-            ui().message(db::failedOnFullDisk(e, folder) ? QStringLiteral("备份失败！\n磁盘空间已满，备份没有写入文件夹“%1”。请释放该文件夹所在磁盘的空间，"
-                                                        "或在“公司信息”的“备份位置”中选择另一个磁盘上的文件夹。")
-                                             .arg(where)
-                                       : QStringLiteral("备份失败！\n无法写入备份文件夹“%1”。请在“公司信息”的“备份位置”中选择一个可以写入的文件夹。")
-                                             .arg(where),
+            // A company record that cannot be read is the damaged database, not a wrong folder.
+            if (folder.isEmpty())
+                folder = defaultBackupFolder();
+            ui().message(backupFailureText(e, folder + datedBackupName(ui().today()), databaseFile(),
+                                           {folder, backupFolder()}, true),
                          programTitle());
         }
     }
@@ -208,14 +333,10 @@ void DatabaseCare::weekdayBackup()
         db::Database* local = localDatabase();
         if (!local)
             return;
-        QString folder;
-        try {
-            folder = companyBackupFolder();
-        } catch (const std::exception&) {
-        }
+        QString folder = companyBackupFolder();
         if (folder.isEmpty())
             folder = defaultBackupFolder();
-        copyDatabase(*local, folder + weekdayBackupName(ui().today()));
+        exitCopy(*local, folder, weekdayBackupName(ui().today()));
     } catch (const std::exception&) {
         // The rolling copy never stops the exit.
     }
@@ -227,9 +348,10 @@ void DatabaseCare::backupCommand()
         ui().message(networkBackupText(), programTitle());
         return;
     }
-    // The dialog opens in the backups' folder, made when missing.
+    // The dialog opens in the backups' folder, made when missing, with a name that no exit copy
+    // takes: the date with the time of day.
     const QString name = ui().saveFileName(QStringLiteral("保存为"),
-                                           defaultBackupFolder() + ui().today().toString(QStringLiteral("yyyyMMdd")),
+                                           defaultBackupFolder() + ui().now().toString(QStringLiteral("yyyyMMdd-HHmmss")),
                                            QStringLiteral("保存为 (*.bak)"));
     if (name.isEmpty())
         return;
@@ -238,9 +360,8 @@ void DatabaseCare::backupCommand()
     try {
         copyDatabase(db_, file);
     } catch (const std::exception& e) {
-        ui().message(db::failedOnFullDisk(e, QFileInfo(file).absolutePath())
-                         ? QStringLiteral("备份失败！\n") + db::fullDiskText(file)
-                         : QStringLiteral("备份失败，请重试！"),
+        ui().message(backupFailureText(e, file, databaseFile(),
+                                       {QFileInfo(file).absolutePath(), backupFolder(), companyBackupFolder()}, false),
                      programTitle());
         return;
     }
@@ -297,6 +418,13 @@ void DatabaseCare::restoreCommand(const std::function<bool()>& closeWindows)
 
 void DatabaseCare::compactCommand(const std::function<bool()>& closeWindows)
 {
+    // The server's database is not a file of this computer: nothing to close, nothing to ask.
+    if (login_.isNetMode() || db_.isPostgres()) {
+        ui().message(QStringLiteral("本机为网络版，账套数据库在服务器上，由服务器端负责维护，不能在本机“压缩修复”，本机没有做任何改动。"
+                                    "如需压缩、整理服务器上的数据库，请在服务器端进行。"),
+                     QStringLiteral("提示"));
+        return;
+    }
     if (ui().ask(QStringLiteral("您确信要压缩、修复帐套吗？"), QStringLiteral("提示"), MsgIcon::Question, Buttons::YesNo,
                  Answer::No) != Answer::Yes)
         return;

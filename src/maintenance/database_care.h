@@ -26,11 +26,13 @@ class DatabaseCare {
 public:
     DatabaseCare(db::Database& db, const LoginState& login);
 
-    // The main window's close query: false keeps the program open.
+    // The main window's close query: false keeps the program open. The exit copies replace only
+    // files they wrote themselves (recorded in their folder); another file of their name is kept
+    // and the copy takes the next free name, "20240315(2).bak".
     bool exitQuery();
     // The rolling copy of today's weekday; failures are silent.
     void weekdayBackup();
-    // "账套备份".
+    // "账套备份", proposing the date with the time of day, a name no exit copy takes.
     void backupCommand();
     // "账套恢复": the chosen backup is checked (a database that passes the integrity check and holds
     // this program's tables at a version it can read, upgraded when older) before anything changes;
@@ -38,7 +40,7 @@ public:
     // file replaces the database file, the old one kept until the new one is open.
     void restoreCommand(const std::function<bool()>& closeWindows);
     // "压缩修复": a compacted, checked copy replaces the database file; the old file stays in place
-    // until then and is used again after any failure.
+    // until then and is used again after any failure. Refused at once in network mode.
     void compactCommand(const std::function<bool()>& closeWindows);
     // "断网重连": the child windows closed, the connection opened again (in network mode with the
     // server settings stored by the login).

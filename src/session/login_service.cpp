@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <sqlite3.h>
@@ -88,6 +90,76 @@ db::PgParams serverParams(const NetworkFields& fields)
     return p;
 }
 
+QString companyBackupFolder(const QString& bf)
+{
+    QString folder = bf.trimmed();
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return {};
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+namespace {
+
+// Damage anywhere in an existing file, found by reading it whole before anything writes to it:
+// the opening reads only the first page and the upgrade a few tables, and both write (the log's
+// mode, the upgrade). A plain connection, in the file's own journal mode: what the engine makes
+// beside the file while it reads, it removes when it closes, under its own locks. A file this
+// user cannot write is left to the opening, which refuses it before anything is made beside it;
+// so are failures other than damage, which the opening says.
+void refuseDamagedFile(const QString& file)
+{
+    const QFileInfo info(file);
+    if (!info.exists() || !info.isWritable())
+        return;
+    const QString name = QStringLiteral("lanxu-login-check");
+    QString check;
+    QString code;
+    QString reason;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        c.setDatabaseName(info.absoluteFilePath());
+        c.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        QSqlError error;
+        if (c.open()) {
+            QSqlQuery q(c);
+            if (q.exec(QStringLiteral("PRAGMA quick_check")) && q.next())
+                check = q.value(0).toString();
+            else
+                error = q.lastError();
+        } else {
+            error = c.lastError();
+        }
+        code = error.nativeErrorCode();
+        reason = error.databaseText();
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    const db::DbError failed(QString(), QString(), code);
+    if (!code.isEmpty() && failed.isDamagedFile())
+        throw db::DbError(db::faultText(db::Dialect::SQLite, file, code, reason), QString(), code);
+    if (code.isEmpty() && !check.isEmpty() && check.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
+        throw db::DbError(db::faultText(db::Dialect::SQLite, file, QString::number(SQLITE_CORRUPT), check), QString(),
+                          QString::number(SQLITE_CORRUPT));
+}
+
+// Where the backups of a damaged file may be: the program's backup folder and the company's,
+// when the file still tells it.
+QStringList backupFoldersOf(const QString& file)
+{
+    QStringList folders{backupFolder()};
+    try {
+        const QString bf = companyBackupFolder(
+            db::Database::openSqliteReadOnly(file)->scalar(QStringLiteral("SELECT BF FROM BM_GSXX")).toString());
+        if (!bf.isEmpty())
+            folders << bf;
+    } catch (const std::exception&) {
+    }
+    return folders;
+}
+
+}  // namespace
+
 std::unique_ptr<db::Database> openLocalDatabase(const QString& file, bool createWhenMissing)
 {
     QStringList said;
@@ -127,21 +199,17 @@ std::unique_ptr<db::Database> openLocalDatabase(const QString& file, bool create
     if (!createWhenMissing && !QFileInfo::exists(file))
         throw db::DbError(QStringLiteral("数据库文件不存在：%1").arg(file));
     try {
+        refuseDamagedFile(file);
         auto database = db::Database::openSqlite(file);
         upgrade(*database);
         return database;
     } catch (const db::DbError& e) {
         if (!e.isDamagedFile())
             throw;
-        // A damaged file, found at opening or by the upgrade step: "账套恢复" cannot be reached
-        // before the login, so the message names the sound copies beside it, or the backups, and
-        // how to put one in place by hand. The engine's words close it.
-        QString whatToDo = db::soundCopiesText(file);
-        if (whatToDo.isEmpty())
-            whatToDo = QStringLiteral("请退出程序，把损坏的“%1”移到别处，再把最近的备份文件（例如 %2 文件夹中的 .bak 文件）"
-                                      "复制到文件夹“%3”中并改名为“%1”，然后启动程序。")
-                           .arg(QFileInfo(file).fileName(), BackupFolderName,
-                                QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+        // A damaged file, found by the check, at opening or by the upgrade step: "账套恢复" cannot
+        // be reached before the login, so the message names the sound copies beside it and the
+        // sound backups, and how to put one in place by hand. The engine's words close it.
+        const QString whatToDo = db::damagedDatabaseAdvice(file, backupFoldersOf(file));
         const QString detail = e.message().section(QLatin1Char('\n'), -1);
         const QString native = QDir::toNativeSeparators(file);
         const QString headline = (e.nativeCode().toInt() & 0xFF) == SQLITE_NOTADB

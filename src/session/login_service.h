@@ -118,8 +118,13 @@ void setUpgradeRoutine(UpgradeRoutine routine);
 
 // Opens a SQLite database file, creating it with the full schema and the delivered rows when it
 // is missing and bringing an older file to the current schema. What a cut-short compaction or
-// restore left is put back or set aside first, and said in one message; a damaged file's
-// failure names the sound copies beside it.
+// restore left is put back or set aside first, and said in one message. An existing file is
+// checked whole, read only, before anything writes to it: a damaged file is refused (DbError)
+// untouched, naming its sound copies and backups and how to put one in its place.
 std::unique_ptr<db::Database> openLocalDatabase(const QString& file, bool createWhenMissing);
+
+// The folder named by the company record's backup folder BF (backslashes read as separators),
+// with a trailing "/"; empty when BF is empty or names no folder.
+QString companyBackupFolder(const QString& bf);
 
 }  // namespace lanxu::login

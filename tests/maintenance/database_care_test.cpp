@@ -6,6 +6,7 @@
 #include "maintenance/data_initialisation.h"
 #include "session/login_service.h"
 #include "support/full_disk.h"
+#include "support/ordinary_user.h"
 #include "support/recording_ui.h"
 #include "support/test_env.h"
 #include "db/migrations.h"
@@ -14,10 +15,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lanxu::test {
@@ -36,7 +40,8 @@ protected:
     }
     int warehousesIn(const QString& file)
     {
-        auto copy = db::Database::openSqlite(file);
+        // Read only: a copy read is not changed.
+        auto copy = db::Database::openSqliteReadOnly(file);
         return copy->scalar("SELECT COUNT(*) FROM BM_CK").toInt();
     }
     QString weekdayCopy() const { return folder.file("backup/") + maintenance::weekdayBackupName(ui.fixedToday); }
@@ -163,7 +168,7 @@ TEST_F(DatabaseCareTest, TheBackupCommandSaysWhatStoppedIt)
     DatabaseCare(*db, login).backupCommand();  // cancelled
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].kind, Shown::SaveFile);
-    EXPECT_EQ(ui.shown[0].caption, backupFolder() + "/20240315");
+    EXPECT_EQ(ui.shown[0].caption, backupFolder() + "/20240315-103000");
     EXPECT_TRUE(QFileInfo(backupFolder()).isDir());
 
     const QString fullText = QStringLiteral("备份失败！\n磁盘空间已满，文件“%1”没有写入。请释放文件夹“%2”所在磁盘的空间，"
@@ -180,12 +185,14 @@ TEST_F(DatabaseCareTest, TheBackupCommandSaysWhatStoppedIt)
              return full->mounted() ? full : nullptr;
          },
          fullText.arg(folder.file("out/x.bak"), folder.file("out"))},
-        {"a folder that is not there", [] { return std::make_shared<int>(0); }, QStringLiteral("备份失败，请重试！")},
+        {"a folder that is not there", [] { return std::make_shared<int>(0); },
+         QStringLiteral("备份失败！\n文件夹“%1”不存在，备份文件“x.bak”没有写入。请选择另一个文件夹后再试。\n%2")
+             .arg(folder.file("out"), QString::fromLocal8Bit(std::strerror(ENOENT)))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(folder.file("out")).removeRecursively();
-        if (c.expected.startsWith(QStringLiteral("备份失败！"))) {
+        if (c.expected.contains(QStringLiteral("磁盘空间已满"))) {
             ASSERT_TRUE(QDir().mkpath(folder.file("out")));
         }
         ui.clear();
@@ -201,8 +208,8 @@ TEST_F(DatabaseCareTest, TheBackupCommandSaysWhatStoppedIt)
         }
         db->reconnect();
         EXPECT_EQ(ui.texts(), QStringList{c.expected});
-        EXPECT_FALSE(QFile::exists(folder.file("out/x.bak")));
-        EXPECT_FALSE(QFile::exists(folder.file("out/x.bak.part")));
+        // Nothing of the backup's name is left: no copy, no partial file, no journal of it.
+        EXPECT_EQ(QDir(folder.file("out")).entryList({"x.bak*"}, QDir::AllEntries | QDir::Hidden), QStringList{});
     }
 }
 
@@ -269,7 +276,8 @@ TEST_F(DatabaseCareTest, ACopyTakenDuringOpenWritesHoldsExactlyTheCommittedRows)
     EXPECT_EQ(QDir(folder.path()).entryList({"*.bak.bak", "*.BAK.bak"}, QDir::Files), QStringList{});
     ui.fileNames = {folder.file("missing/x")};
     DatabaseCare(*db, login).backupCommand();
-    EXPECT_EQ(ui.texts().last(), QStringLiteral("备份失败，请重试！"));
+    EXPECT_TRUE(ui.texts().last().startsWith(QStringLiteral("备份失败！\n文件夹“%1”不存在").arg(folder.file("missing"))))
+        << ui.texts().last().toStdString();
     login.NetMode = "TSQL";
     ui.clear();
     DatabaseCare(*db, login).backupCommand();
@@ -677,6 +685,268 @@ TEST_F(DatabaseCareTest, EveryFileTheCommandsWriteIsTheOwnersAlone)
     for (const QString& f : files)
         EXPECT_EQ(QFileInfo(f).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0)
             << f.toStdString();
+}
+
+QByteArray bytesOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+// Garbage over the page of a table, where opening the file does not look.
+void damageTable(const QString& file, const char* table)
+{
+    qint64 at = 0;
+    {
+        auto db = db::Database::openSqliteReadOnly(file);
+        at = (db->scalar("SELECT rootpage FROM sqlite_master WHERE name = ?", {QLatin1String(table)}).toLongLong() - 1) *
+             db->scalar("PRAGMA page_size").toLongLong();
+    }
+    ASSERT_GT(at, 0);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(at));
+    ASSERT_EQ(f.write(QByteArray(4096, '\xEE')), 4096);
+}
+
+// Every backup onto a full disk (the command, the exit's dated copy and its weekday copy) removes
+// everything it started: nothing of the backup's name is left in the folder, the engine's journal
+// of the unfinished copy included. The disk has room for the start of a copy, not for the whole.
+TEST_F(DatabaseCareTest, BackupsOnAFullDiskLeaveNothingOfTheirName)
+{
+    {
+        db::Transaction tx(*db);
+        for (int i = 0; i < 30000; ++i)
+            db->execute("INSERT INTO BM_SP (BM, MC) VALUES (?, ?)", {QString::number(i), QString(100, QLatin1Char('x'))});
+        tx.commit();
+    }
+    ASSERT_TRUE(QDir().mkpath(folder.file("bf")));
+    db->execute("UPDATE BM_GSXX SET BF = ?", {folder.file("bf") + "/"});
+    QStringList left;
+    {
+        FullFolder full(folder.file("bf"), 8192);
+        if (!full.mounted())
+            GTEST_SKIP() << "no right to mount a file system";
+        QFile filler(folder.file("bf/.filler"));
+        ASSERT_TRUE(filler.resize(filler.size() - 1024 * 1024));
+        ASSERT_GT(QFileInfo(folder.file("data/data.db")).size(), 4 * 1024 * 1024);
+        ui.answers = {Answer::Yes};
+        EXPECT_TRUE(DatabaseCare(*db, login).exitQuery());
+        ui.fileNames = {folder.file("bf/hand")};
+        DatabaseCare(*db, login).backupCommand();
+        left = QDir(folder.file("bf")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    EXPECT_EQ(left, QStringList{".filler"});
+    ASSERT_EQ(ui.texts().size(), 3) << ui.texts().join('|').toStdString();
+    EXPECT_TRUE(ui.texts()[1].contains(QStringLiteral("磁盘空间已满"))) << ui.texts()[1].toStdString();
+    EXPECT_TRUE(ui.texts()[2].contains(QStringLiteral("磁盘空间已满"))) << ui.texts()[2].toStdString();
+}
+
+// A damaged database cannot be copied: the exit copy and the backup command say that the
+// database is damaged, not the folder, and name the sound backups to put in its place; a damaged
+// backup is not named, and no backup is replaced by a copy of the damage.
+TEST_F(DatabaseCareTest, ABackupOfADamagedDatabaseSaysSoAndNamesTheSoundBackups)
+{
+    ASSERT_TRUE(QDir().mkpath(folder.file("backup")));
+    const QString sound = folder.file("backup/20240301.bak");
+    const QString damagedBackup = folder.file("backup/20240302.bak");
+    const QString weekday = weekdayCopy();
+    for (const QString& f : {sound, damagedBackup, weekday})
+        db->exec("VACUUM INTO ?", {f});
+    damageTable(damagedBackup, "BM_CK");
+    // The weekday copy is the oldest of the sound ones.
+    {
+        QFile old(weekday);
+        ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+    }
+    const QByteArray soundBytes = bytesOf(sound);
+    const QByteArray weekdayBytes = bytesOf(weekday);
+    db.reset();
+    damageTable(folder.file("data/data.db"), "BM_CK");
+    db = db::Database::openSqlite(folder.file("data/data.db"));
+
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } cases[] = {
+        {"the exit copy", [&] {
+             ui.answers = {Answer::Yes};
+             EXPECT_TRUE(DatabaseCare(*db, login).exitQuery());
+         }},
+        {"the backup command", [&] {
+             ui.fileNames = {folder.file("backup/hand")};
+             DatabaseCare(*db, login).backupCommand();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        c.run();
+        const QString said = ui.texts().last();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("备份失败！\n数据库文件“%1”已损坏").arg(folder.file("data/data.db"))))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("完好的备份文件有“%1”、“%2”。").arg(sound, weekday))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("再把其中最新的“%1”复制到文件夹“%2”中并改名为“data.db”")
+                                      .arg(sound, folder.file("data"))))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(damagedBackup)) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("可以写入的文件夹")) || said.contains(QStringLiteral("请重试")))
+            << said.toStdString();
+        EXPECT_EQ(bytesOf(sound), soundBytes);
+        EXPECT_EQ(bytesOf(weekday), weekdayBytes);
+        EXPECT_EQ(QDir(folder.file("backup")).entryList({"hand*", "2024031*"}, QDir::AllEntries | QDir::Hidden),
+                  QStringList{});
+    }
+}
+
+// A folder that cannot be written, with room on its disk: the backup names the folder and why,
+// for the command and for the exit copy alike. Root writes anywhere: run as an ordinary user.
+TEST_F(DatabaseCareTest, ABackupIntoAFolderThatCannotBeWrittenNamesTheFolderAndWhy)
+{
+    if (const QString missing = ordinaryUserMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    const QString readOnly = folder.file("ro");
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    db->execute("UPDATE BM_GSXX SET BF = ?", {readOnly + "/"});
+    db.reset();
+    ASSERT_TRUE(giveToOrdinaryUser(folder.path()));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    const auto said = runAsOrdinaryUser([&] {
+        auto own = db::Database::openSqlite(folder.file("data/data.db"));
+        ui.clear();
+        ui.fileNames = {readOnly + "/x"};
+        DatabaseCare(*own, login).backupCommand();
+        ui.answers = {Answer::Yes};
+        DatabaseCare(*own, login).exitQuery();
+        return ui.texts().join(QStringLiteral("\n--\n"));
+    });
+    ASSERT_TRUE(said.has_value());
+    const QStringList texts = said->split(QStringLiteral("\n--\n"));
+    ASSERT_EQ(texts.size(), 3) << said->toStdString();
+    const QString reason = QString::fromLocal8Bit(std::strerror(EACCES));
+    EXPECT_EQ(texts[0], QStringLiteral("备份失败！\n文件夹“%1”不允许写入（没有写入权限或只读），备份文件“x.bak”没有写入。"
+                                       "请选择另一个文件夹，或给该文件夹写入权限后再试。\n%2")
+                            .arg(readOnly, reason));
+    EXPECT_EQ(texts[2], QStringLiteral("备份失败！\n文件夹“%1”不允许写入（没有写入权限或只读），备份文件“20240315.bak”没有写入。"
+                                       "请在“公司信息”的“备份位置”中选择一个可以写入的文件夹，或给该文件夹写入权限后再试。\n%2")
+                            .arg(readOnly, reason));
+    EXPECT_EQ(QDir(readOnly).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+}
+
+// The exit copies replace only what they wrote themselves: the owner's own backup under the name
+// of today's dated copy or of the weekday copy stays as it is, and the copy takes the next free
+// name, which the following exits then replace. The backup command proposes a name no exit copy
+// takes.
+TEST_F(DatabaseCareTest, AnExitCopyNeverReplacesAFileItDidNotWrite)
+{
+    const QString dated = folder.file("backup/20240315.bak");
+    const QString datedNext = folder.file("backup/20240315(2).bak");
+    const QString weekdayNext = folder.file("backup/") + maintenance::weekdayBackupName(ui.fixedToday).chopped(4) + "(2).bak";
+    // By hand, before a risky change: under the dated name, and a copy of an older version's
+    // weekday copy.
+    ui.fileNames = {folder.file("backup/20240315")};
+    DatabaseCare(*db, login).backupCommand();
+    ASSERT_EQ(ui.texts().last(), QStringLiteral("备份成功！"));
+    ASSERT_TRUE(QFile::copy(dated, weekdayCopy()));
+    const QByteArray ownersDated = bytesOf(dated);
+    const QByteArray ownersWeekday = bytesOf(weekdayCopy());
+
+    db->execute("INSERT INTO BM_CK (BM, MC) VALUES ('02', 'b')");
+    ui.answers = {Answer::Yes};
+    EXPECT_TRUE(DatabaseCare(*db, login).exitQuery());
+    EXPECT_EQ(bytesOf(dated), ownersDated);
+    EXPECT_EQ(bytesOf(weekdayCopy()), ownersWeekday);
+    EXPECT_EQ(warehousesIn(datedNext), 2);
+    EXPECT_EQ(warehousesIn(weekdayNext), 2);
+
+    // The next exits replace their own copies, and only those.
+    db->execute("INSERT INTO BM_CK (BM, MC) VALUES ('03', 'c')");
+    ui.answers = {Answer::Yes};
+    EXPECT_TRUE(DatabaseCare(*db, login).exitQuery());
+    EXPECT_EQ(warehousesIn(datedNext), 3);
+    EXPECT_EQ(warehousesIn(weekdayNext), 3);
+    EXPECT_EQ(bytesOf(dated), ownersDated);
+    EXPECT_EQ(QDir(folder.file("backup")).entryList({"*(3).bak"}, QDir::Files), QStringList{});
+
+    // An exit copy the owner saved over by hand is his.
+    ui.fileNames = {datedNext};
+    DatabaseCare(*db, login).backupCommand();
+    const QByteArray ownersNext = bytesOf(datedNext);
+    db->execute("INSERT INTO BM_CK (BM, MC) VALUES ('04', 'd')");
+    ui.answers = {Answer::Yes};
+    EXPECT_TRUE(DatabaseCare(*db, login).exitQuery());
+    EXPECT_EQ(bytesOf(datedNext), ownersNext);
+    EXPECT_EQ(warehousesIn(folder.file("backup/20240315(3).bak")), 4);
+    EXPECT_EQ(warehousesIn(weekdayNext), 4);
+}
+
+// The server's database is looked after on the server: the compaction refuses at once, before it
+// asks or closes a window, and the connection stays as it was.
+TEST_F(DatabaseCareTest, CompactionInNetworkModeRefusesBeforeClosingAnything)
+{
+    LANXU_REQUIRE_SERVER();
+    PgTestDatabase pg(*testServer());
+    auto server = pg.connect();
+    db::migrate(*server);
+    db.reset();
+    ASSERT_TRUE(QFile::remove(folder.file("data/data.db")));
+    login.NetMode = "TSQL";
+    bool closed = false;
+    ui.answers = {Answer::Yes};
+    DatabaseCare(*server, login).compactCommand([&] { closed = true; return true; });
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(ui.shown.size(), 1u) << ui.texts().join('|').toStdString();
+    EXPECT_EQ(ui.shown[0].kind, Shown::Message);
+    EXPECT_TRUE(ui.shown[0].text.contains(QStringLiteral("由服务器端负责维护"))) << ui.shown[0].text.toStdString();
+    EXPECT_FALSE(ui.shown[0].text.contains(QStringLiteral("数据库文件不存在"))) << ui.shown[0].text.toStdString();
+    EXPECT_EQ(server->scalar("SELECT COUNT(*) FROM BM_GSXX").toInt(), 1);
+    EXPECT_FALSE(QFile::exists(folder.file("data/data.db")));
+}
+
+// The full-disk rule decides on the error's own code: a write refused with ENOSPC is a full
+// disk although its folder has room afterwards; another refusal there is not.
+TEST(FullDiskRule, DecidesOnTheErrorsOwnCode)
+{
+    TempProgramFolder folder;
+    const QString roomy = folder.path();
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        bool full;
+    } cases[] = {
+        {"a file refused with ENOSPC", [] { throw db::FileError("x", ENOSPC); }, true},
+        {"a file refused with EACCES", [] { throw db::FileError("x", EACCES); }, false},
+        {"the engine's full disk", [] { throw db::DbError("x", {}, QString::number(SQLITE_FULL)); }, true},
+        {"the server's full disk", [] { throw db::DbError("x", {}, "53100"); }, true},
+        {"the engine's disk error", [] { throw db::DbError("x", {}, QString::number(SQLITE_IOERR_WRITE)); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.fail();
+        } catch (const std::exception& e) {
+            EXPECT_EQ(db::failedOnFullDisk(e, roomy), c.full);
+        }
+    }
+    // A plain copy onto a full file system carries the system's code.
+    const QString big = folder.file("big");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1 << 20, 'x'));
+    }
+    ASSERT_TRUE(QDir().mkpath(folder.file("full")));
+    FullFolder full(folder.file("full"));
+    if (!full.mounted())
+        GTEST_SKIP() << "no right to mount a file system";
+    try {
+        db::copyOwnerOnly(big, folder.file("full/copy"));
+        ADD_FAILURE() << "copied onto a full disk";
+    } catch (const db::FileError& e) {
+        EXPECT_EQ(e.error(), ENOSPC) << e.what();
+    }
+    EXPECT_EQ(QDir(folder.file("full")).entryList({"copy*"}, QDir::AllEntries | QDir::Hidden), QStringList{});
 }
 
 }  // namespace

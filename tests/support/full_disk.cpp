@@ -143,11 +143,12 @@ FullDisk::~FullDisk()
     sqlite3_vfs_register(realVfs(), 1);
 }
 
-FullFolder::FullFolder(const QString& folder) : folder_(QDir(folder).absolutePath())
+FullFolder::FullFolder(const QString& folder, int kibibytes) : folder_(QDir(folder).absolutePath())
 {
     QDir().mkpath(folder_);
     const QByteArray path = QFile::encodeName(folder_);
-    if (::mount("lanxu-test-full", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") != 0)
+    const QByteArray options = "size=" + QByteArray::number(kibibytes) + "k,mode=0755";
+    if (::mount("lanxu-test-full", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0)
         return;
     mounted_ = true;
     // Fill it: the folder takes new names, but no byte more.

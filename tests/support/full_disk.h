@@ -21,7 +21,8 @@ public:
 // fails with ENOSPC as on a real full disk. Mounting needs root; mounted() says whether it was.
 class FullFolder {
 public:
-    explicit FullFolder(const QString& folder);
+    // 'kibibytes': the size of the file system, all of it filled.
+    explicit FullFolder(const QString& folder, int kibibytes = 64);
     ~FullFolder();
     FullFolder(const FullFolder&) = delete;
     FullFolder& operator=(const FullFolder&) = delete;

@@ -538,33 +538,61 @@ TEST_F(StartupFaultTest, AnInterruptedCompactionIsPutBackAtLogin)
     EXPECT_FALSE(QFile::exists(file + QStringLiteral(".old")));
 }
 
-TEST_F(StartupFaultTest, ADamagedDatabaseIsReportedOnceAtLoginAndItsRowsStay)
+// Damage in a page that opening the file does not read (the second page, pages near the end):
+// the login is refused before anything writes to the file, which stays byte for byte as it was,
+// and the message names the sound backup and how to put it in place.
+TEST_F(StartupFaultTest, ADamagedDatabaseIsRefusedAtLoginAndLeftUntouched)
 {
+    const QString file = folder.file(QStringLiteral("data/data.db"));
+    const QString backup = folder.file(QStringLiteral("backup/20240301.bak"));
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("backup"))));
     {
-        auto db = db::Database::openSqlite(folder.file(QStringLiteral("data/data.db")));
+        auto db = db::Database::openSqlite(file);
         db->execute("CREATE TABLE filler (a INTEGER PRIMARY KEY, b TEXT)");
         db::Transaction tx(*db);
         for (int i = 0; i < 3000; ++i)
             db->execute("INSERT INTO filler (a, b) VALUES (?, ?)", {i, QString(80, QLatin1Char('z'))});
         tx.commit();
-        db->scalar("PRAGMA wal_checkpoint(TRUNCATE)");
+        db->exec("VACUUM INTO ?", {backup});
     }
-    const qint64 size = QFileInfo(folder.file(QStringLiteral("data/data.db"))).size();
-    {
-        QFile f(folder.file(QStringLiteral("data/data.db")));
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.seek(size - 4096 * 8));
-        f.write(QByteArray(4096 * 4, '\xEE'));
+    const auto bytes = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray pristine = bytes();
+    const struct {
+        const char* what;
+        qint64 from;  // negative: from the end
+        qint64 length;
+    } cases[] = {
+        {"the second page", 4096, 4096},
+        {"pages near the end", -4096 * 8, 4096 * 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(pristine);
+            ASSERT_TRUE(f.seek(c.from < 0 ? f.size() + c.from : c.from));
+            f.write(QByteArray(c.length, '\xEE'));
+        }
+        const QByteArray damaged = bytes();
+        ui.clear();
+        auto dialog = openDialog();
+        attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
+        EXPECT_NE(dialog->result(), QDialog::Accepted);
+        EXPECT_TRUE(dialog->isVisible());
+        const QString said = ui.texts().join(QLatin1Char('\n'));
+        EXPECT_TRUE(said.contains(QStringLiteral("数据库文件“%1”已损坏，无法登录。").arg(file))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("完好的备份文件有“%1”。").arg(backup))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("复制到文件夹“%1”中并改名为“data.db”").arg(folder.file(QStringLiteral("data")))))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("请用备份恢复"))) << said.toStdString();
+        dialog.reset();
+        ctx.setDb(nullptr);
+        EXPECT_TRUE(bytes() == damaged) << "the damaged file was written to";
     }
-    auto dialog = openDialog();
-    attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
-    ASSERT_EQ(dialog->result(), QDialog::Accepted) << ui.texts().join(QLatin1Char('\n')).toStdString();
-    ASSERT_EQ(ui.shown.size(), 1u) << ui.texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(ui.shown[0].caption, QStringLiteral("注意"));
-    EXPECT_TRUE(ui.shown[0].text.contains(QStringLiteral("已损坏"))) << ui.shown[0].text.toStdString();
-    EXPECT_TRUE(ui.shown[0].text.contains(folder.file(QStringLiteral("data/data.db"))));
-    // The operators written before the damage are still there.
-    EXPECT_EQ(ctx.db().scalar("SELECT MC FROM BM_YG WHERE DLMC = 'ls'").toString(), QStringLiteral("李四"));
 }
 
 // A damaged database beside a sound copy that a cut-short compaction or restore left: the message
@@ -592,12 +620,11 @@ TEST_F(StartupFaultTest, ADamagedDatabaseBesideASoundCopyNamesTheCopy)
         const char* what;
         const char* copy;  // the sound copy beside the database; nullptr: none
         std::function<void()> damage;
-        bool opens;        // the login goes ahead with a warning (else it is refused)
     };
     const Case cases[] = {
-        {"no database any more", "data.db.old", [&] { overwrite(0, 8192); }, false},
-        {"damaged pages", "temp.db", [&] { overwrite(-4096 * 8, 4096 * 4); }, true},
-        {"no database any more, no copy beside it", nullptr, [&] { overwrite(0, 8192); }, false},
+        {"no database any more", "data.db.old", [&] { overwrite(0, 8192); }},
+        {"damaged pages", "temp.db", [&] { overwrite(-4096 * 8, 4096 * 4); }},
+        {"no database any more, no copy beside it", nullptr, [&] { overwrite(0, 8192); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -613,7 +640,7 @@ TEST_F(StartupFaultTest, ADamagedDatabaseBesideASoundCopyNamesTheCopy)
         ui.clear();
         auto dialog = openDialog();
         attempt(*dialog, QStringLiteral("zs"), QStringLiteral("abc"));
-        EXPECT_EQ(dialog->result() == QDialog::Accepted, c.opens) << ui.texts().join('|').toStdString();
+        EXPECT_NE(dialog->result(), QDialog::Accepted) << ui.texts().join('|').toStdString();
         const QString said = ui.texts().join(QLatin1Char('\n'));
         EXPECT_TRUE(said.contains(file)) << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("已损坏"))) << said.toStdString();
@@ -626,9 +653,7 @@ TEST_F(StartupFaultTest, ADamagedDatabaseBesideASoundCopyNamesTheCopy)
                 << said.toStdString();
         }
         // Refused at the login: no word of a command that only a login reaches.
-        if (!c.opens) {
-            EXPECT_FALSE(said.contains(QStringLiteral("请用备份恢复"))) << said.toStdString();
-        }
+        EXPECT_FALSE(said.contains(QStringLiteral("请用备份恢复"))) << said.toStdString();
         dialog.reset();
         ctx.setDb(nullptr);
     }
