@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QVariantMap>
+#include <functional>
 #include <QString>
 
 namespace lanxu::documents {
@@ -37,12 +38,28 @@ protected:
     QList<sales::MemberRow> searchMembers(const QString& code);
     // F1 new, F2 the member picker, F6 the cash drawer; true when handled.
     bool memberKey(int key);
+    // The look-up of a member code left in the box (partyCodeEntered): a key or click that sent
+    // the focus to a box of the clerk's choice (F3, a click) keeps it there.
+    void lookUpLeftMember(const std::function<void()>& lookUp);
+    // The walk-in customer's name box takes the focus for the name to be typed over: after "新增",
+    // the picker, or leaving the code box with Tab or Enter; not when the clerk left it for a box
+    // of their own choice.
+    void focusToWalkInName();
+    // Enter in the member code box looks the member up; then the focus goes to the box typed
+    // next: the walk-in customer's name, else the goods entry box. A code that found no member
+    // keeps it in the code box.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // A look-up hit as a row of the goods chooser (the columns either window shows).
     static QVariantMap goodsChooserRow(const sales::GoodsHit& g);
     // The cost columns (JJ, ML) hidden without right "10"; the price columns editable by right "14".
     void applyLineRights();
     // The operator holds the other right 'right'.
     static bool hasOtherRight(const char* right);
+
+private:
+    void focusAfterMemberEntered();
+
+    bool memberBoxLeft_ = false;
 };
 
 }  // namespace lanxu::documents

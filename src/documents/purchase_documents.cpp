@@ -126,10 +126,9 @@ std::optional<QVariantMap> PurchaseDocumentWindow::findGoods(const QString& sql,
     return FindGoodsRow(app().db(), sql, params, columns, this);
 }
 
-QVariantMap PurchaseDocumentWindow::goodsColumns(const QVariantMap& goods)
+QVariantMap PurchaseDocumentWindow::goodsColumns(const QVariantMap& goods) const
 {
-    return {{"SPBM", goods.value("BM")}, {"SPMC", goods.value("MC")}, {"TXM", goods.value("TXM")},
-            {"XH", goods.value("XH")},   {"DW", goods.value("DW")},   {"SCCJ", goods.value("SCCJ")}};
+    return goodsLineTexts(document().kind().lineTable, goods);
 }
 
 // ---- Trkd

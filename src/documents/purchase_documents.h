@@ -22,7 +22,7 @@ protected:
     void partyCodeEntered(const QString& code) override;
     void khxzClicked() override;
     // The goods columns of a line (SPBM, SPMC, TXM, XH, DW, SCCJ) from a goods row (BM, MC, ...).
-    static QVariantMap goodsColumns(const QVariantMap& goods);
+    QVariantMap goodsColumns(const QVariantMap& goods) const;
     // Runs a goods search; one row, the operator's choice among several, or nothing (with the
     // message "该商品不存在或已销售完！" when none matched).
     std::optional<QVariantMap> findGoods(const QString& sql, const QVariantList& params,

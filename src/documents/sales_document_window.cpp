@@ -384,15 +384,56 @@ void Txsd::setMode(int m)
         showDeposits();
 }
 
+QList<int> Txsd::linesOutsideMode(int m) const
+{
+    QList<int> rows;
+    const db::RecordSet& lines = document().lines();
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        const sales::ModeLine line{lines.text(r, u"SPBM"), lines.text(r, u"BZ")};
+        if (!line.goods.trimmed().isEmpty() &&
+            sales::modeLinesRefusal(app().db(), m, document().header().text(0, u"KHBM"), {line}))
+            rows << r;
+    }
+    return rows;
+}
+
 void Txsd::modeClicked(int m)
 {
     if (refreshing_)
         return;
     guarded(this, [&] {
-        if (document().isOpen() && !document().isApproved())
-            document().setHeader(u"MS", m);
+        GoodsDocument& doc = document();
+        if (doc.isOpen() && !doc.isApproved()) {
+            // The lines that the new mode cannot hold go, after a question; No keeps the mode.
+            const int was = doc.header().value(0, u"MS").toInt();
+            const QList<int> rows = (was == 3) != (m == 3) ? linesOutsideMode(m) : QList<int>();
+            if (!rows.isEmpty()) {
+                const QString question =
+                    m == 3 ? QStringLiteral("“提取”只能有从寄存列表中双击取出的商品，切换到“提取”将删除已录入的%1行商品，是否继续？")
+                                 .arg(rows.size())
+                           : QStringLiteral("从寄存单提取的商品只能在“提取”中，切换到“%1”将删除这%2行提取的商品，是否继续？")
+                                 .arg(m == 2 ? QStringLiteral("寄存") : QStringLiteral("销售"))
+                                 .arg(rows.size());
+                if (ui().ask(question, Hint, MsgIcon::Question, Buttons::YesNo, Answer::No, this) != Answer::Yes) {
+                    setMode(was == 2 || was == 3 ? was : 1);
+                    return;
+                }
+                for (auto r = rows.crbegin(); r != rows.crend(); ++r)
+                    doc.deleteLine(*r);
+            }
+            doc.setHeader(u"MS", m);
+        }
         setMode(m);
     });
+}
+
+std::optional<QString> Txsd::modeRefusal() const
+{
+    QList<sales::ModeLine> lines;
+    const db::RecordSet& l = document().lines();
+    for (int r = 0; r < l.rowCount(); ++r)
+        lines.append({l.text(r, u"SPBM"), l.text(r, u"BZ")});
+    return sales::modeLinesRefusal(app().db(), mode(), document().header().text(0, u"KHBM"), lines);
 }
 
 // ---- save and postings
@@ -411,8 +452,13 @@ bool Txsd::bc()
         ui().message(*refusal, Hint, MsgIcon::Information, this);
         return false;
     }
-    if (!doc.isApproved())
+    if (!doc.isApproved()) {
+        if (const auto refusal = modeRefusal()) {
+            ui().message(*refusal, Hint, MsgIcon::Warning, this);
+            return false;
+        }
         doc.setHeader(u"MS", mode());
+    }
     saving_ = true;
     const bool saved = doc.write();
     saving_ = false;
@@ -555,7 +601,7 @@ bool Txsd::eventFilter(QObject* watched, QEvent* event)
             key->key() == Qt::Key_F1 || key->key() == Qt::Key_F10)
             return windowKey(key->key());
     }
-    return GoodsDocumentWindow::eventFilter(watched, event);
+    return MemberGoodsWindow::eventFilter(watched, event);
 }
 
 }  // namespace lanxu::documents

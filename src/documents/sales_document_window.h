@@ -108,6 +108,11 @@ private:
     void afterPosting();
     void printAction();
     void modeClicked(int mode);
+    // The lines (rows) that mode 'mode' cannot hold: those taken from a deposit outside a
+    // withdrawal, the others in one.
+    QList<int> linesOutsideMode(int mode) const;
+    // Why the lines cannot be saved in the mode chosen; nothing when they can.
+    std::optional<QString> modeRefusal() const;
     void showOnDisplay();
     void openDisplayPort(bool reportFailure);
 

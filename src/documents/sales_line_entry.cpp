@@ -10,6 +10,7 @@
 #include "documents/weighing_dialog.h"
 #include "services/goods_chooser.h"
 #include "services/sales/sales_line_rows.h"
+#include "services/sales/sales_posting.h"
 #include "services/sales/scale_label.h"
 #include "session/app_context.h"
 #include "ui/documents/goods_match_dialog.h"
@@ -111,7 +112,7 @@ void Txsd::fillLine(int row, const GoodsHit& goods, const std::optional<SalesLin
         row = lineFor(false);
     if (row < 0)
         return;
-    QVariantMap v = sales::goodsLineValues(goods, line);
+    QVariantMap v = sales::goodsLineValues(document().kind().lineTable, goods, line);
     const QString batch = goods.SCPH.isEmpty() ? QStringLiteral(" ") : goods.SCPH;
     v.insert("SCPH", batch);
     v.insert("YXQZ", !goods.YXQZ.isNull() && batch != QStringLiteral(" ") ? goods.YXQZ : QVariant());
@@ -225,7 +226,9 @@ void Txsd::TJEMLClick()
     if (!doc.canEditLines() || doc.lines().rowCount() == 0)
         return;
     DBGridEh1->commitEdit();
-    if (mode() == 3) {
+    const int last = doc.lines().rowCount() - 1;
+    if (sales::depositNamedBy(app().db(), doc.lines().text(last, u"BZ"))) {
+        // The line the amount comes off holds a deposit's number and no amount.
         ui().message(sales::NoRoundOffOnWithdrawalText, WarnHint, MsgIcon::Warning, this);
         return;
     }
@@ -236,7 +239,6 @@ void Txsd::TJEMLClick()
     Decimal total;
     for (int r = 0; r < doc.lines().rowCount(); ++r)
         total += doc.lines().decimal(r, u"JE");
-    const int last = doc.lines().rowCount() - 1;
     const sales::RoundedOff r = sales::roundOff(sales::salesLineOf(doc.lines(), last), total, *typed, lineRules());
     QVariantMap v = sales::salesLineValues(r.line);
     v.insert("BZ", r.remark);

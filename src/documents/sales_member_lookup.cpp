@@ -66,7 +66,7 @@ void Txsd::memberFound(const std::optional<sales::MemberRow>& member)
         QPalette p = KHMC->palette();
         p.setColor(QPalette::Base, palette().color(QPalette::HighlightedText));
         KHMC->setPalette(p);
-        focusToTypeOver(KHMC);  // the walk-in customer's name is typed over
+        focusToWalkInName();
         setPriceLevel(0);
     } else {
         KHMC->setPalette(QPalette());
@@ -115,10 +115,12 @@ void Txsd::partyCodeEntered(const QString& code)
 {
     if (!memberEditable())
         return;
-    document().setHeader(u"KHBM", code);
-    MemberSearchMode = QStringLiteral("T");
-    FindKH();
-    repriceLines(true);
+    lookUpLeftMember([&] {
+        document().setHeader(u"KHBM", code);
+        MemberSearchMode = QStringLiteral("T");
+        FindKH();
+        repriceLines(true);
+    });
 }
 
 void Txsd::khxzClicked()

@@ -198,8 +198,10 @@ void Txtd::partyCodeEntered(const QString& code)
 {
     if (!memberEditable())
         return;
-    MemberSearchMode = QStringLiteral("T");
-    FindKH(code);
+    lookUpLeftMember([&] {
+        MemberSearchMode = QStringLiteral("T");
+        FindKH(code);
+    });
 }
 
 void Txtd::khxzClicked()
@@ -240,8 +242,7 @@ void Txtd::FindKH(const QString& code)
     showMemberBoxes();
     if (member == sales::WalkInMember) {
         ComboBox1->setCurrentIndex(0);
-        KHMC->setFocus();
-        KHMC->selectAll();  // the walk-in customer's name is typed over
+        focusToWalkInName();
     }
     document().recomputeTotals();
 }
@@ -313,7 +314,7 @@ void Txtd::FillSP(const QString& text, bool append)
     const int row = lineFor(append);
     if (row < 0)
         return;
-    QVariantMap values = sales::goodsLineValues(goods, line);
+    QVariantMap values = sales::goodsLineValues(document().kind().lineTable, goods, line);
     values.insert("SCPH", QStringLiteral(" "));  // a goods filled in has no batch
     document().writeLine(row, values);
     grid()->setCurrentRow(row);
@@ -370,7 +371,7 @@ bool Txtd::functionKey(int key)
 bool Txtd::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != DBGridEh1->view())
-        return GoodsDocumentWindow::eventFilter(watched, event);
+        return MemberGoodsWindow::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // An open cell editor gets its keys itself, not through the view.

@@ -34,15 +34,12 @@ bool isBatch(const QString& batch)
     return !batch.isEmpty() && batch != NoBatch;
 }
 
-// The goods columns, the batch and the expiry (with 'expiryOnlyForBatch' only for a batch).
-QVariantMap goodsColumns(const QVariantMap& stock, bool expiryOnlyForBatch)
+// The goods columns of a line of 'lineTable', the batch and the expiry (with
+// 'expiryOnlyForBatch' only for a batch).
+QVariantMap goodsColumns(QStringView lineTable, const QVariantMap& stock, bool expiryOnlyForBatch)
 {
-    const std::pair<const char*, const char*> columns[] = {{"SPBM", "BM"}, {"SPMC", "MC"}, {"TXM", "TXM"},
-                                                           {"XH", "XH"},   {"DW", "DW"},   {"SCCJ", "SCCJ"},
-                                                           {"SCPH", "SCPH"}};
-    QVariantMap line;
-    for (const auto& [column, source] : columns)
-        line.insert(QString::fromLatin1(column), stock.value(QString::fromLatin1(source)));
+    QVariantMap line = goodsLineTexts(lineTable, stock);
+    line.insert(QStringLiteral("SCPH"), stock.value(QStringLiteral("SCPH")));
     const bool batch = isBatch(stock.value(QStringLiteral("SCPH")).toString());
     line.insert(QStringLiteral("YXQZ"), expiryOnlyForBatch && !batch ? QVariant() : stock.value(QStringLiteral("YXQZ")));
     return line;
@@ -108,7 +105,7 @@ void readStocktakingBatch(GoodsDocument& doc, int row)
 
 void fillStocktakingLine(GoodsDocument& doc, int row, const QVariantMap& stock)
 {
-    QVariantMap line = goodsColumns(stock, false);
+    QVariantMap line = goodsColumns(doc.kind().lineTable, stock, false);
     const Decimal quantity = decimalOf(stock.value(QStringLiteral("KCSL")));
     line.insert(QStringLiteral("SL"), num(quantity));
     line.insert(QStringLiteral("XJE"), num(decimalOf(stock.value(QStringLiteral("CBJJ")))));
@@ -146,11 +143,14 @@ int generateStocktakingLines(GoodsDocument& doc, bool includeZero)
             const int r = lines.appendRow();
             lines.setValue(r, u"ID", doc.number());
             lines.setValue(r, u"DJXH", number++);
-            lines.setValue(r, u"SPBM", goods);
-            lines.setValue(r, u"SPMC", q.value(1));
-            lines.setValue(r, u"TXM", q.value(2));
-            lines.setValue(r, u"XH", q.value(3));
-            lines.setValue(r, u"DW", q.value(4));
+            QVariantMap texts = goodsLineTexts(doc.kind().lineTable, {{QStringLiteral("BM"), goods},
+                                                                            {QStringLiteral("MC"), q.value(1)},
+                                                                            {QStringLiteral("TXM"), q.value(2)},
+                                                                            {QStringLiteral("XH"), q.value(3)},
+                                                                            {QStringLiteral("DW"), q.value(4)}});
+            texts.remove(QStringLiteral("SCCJ"));  // the list does not read it
+            for (auto t = texts.cbegin(); t != texts.cend(); ++t)
+                lines.setValue(r, t.key(), t.value());
             lines.setValue(r, u"SCPH", batch);
             if (!q.value(6).isNull() && isBatch(batch))
                 lines.setValue(r, u"YXQZ", q.value(6));
@@ -198,7 +198,7 @@ GoodsDocumentSpec transferSpec()
 
 void fillTransferLine(GoodsDocument& doc, int row, const QVariantMap& stock)
 {
-    QVariantMap line = goodsColumns(stock, true);
+    QVariantMap line = goodsColumns(doc.kind().lineTable, stock, true);
     line.insert(QStringLiteral("SL"), num(Decimal(1)));
     line.insert(QStringLiteral("DJ"), num(decimalOf(stock.value(QStringLiteral("CBJJ")))));
     doc.fillLine(row, line, {QStringLiteral("DJ")});

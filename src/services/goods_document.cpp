@@ -24,6 +24,36 @@ bool isColumn(QStringView a, const char* b)
 
 }  // namespace
 
+QVariant fitToColumn(QStringView table, QStringView column, const QVariant& value)
+{
+    const db::ColumnDef* c = db::findColumn(table, column);
+    if (!c || c->type != db::ColumnType::Text || c->length <= 0 || value.isNull())
+        return value;
+    const QString text = value.toString();
+    // Characters as the database counts them: a pair of surrogates is one.
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (characters == c->length)
+            return text.left(i);
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        ++characters;
+    }
+    return value;
+}
+
+QVariantMap goodsLineTexts(QStringView lineTable, const QVariantMap& goods)
+{
+    static const std::pair<const char*, const char*> copied[] = {
+        {"SPMC", "MC"}, {"TXM", "TXM"}, {"XH", "XH"}, {"DW", "DW"}, {"SCCJ", "SCCJ"}};
+    QVariantMap line;
+    line.insert(QStringLiteral("SPBM"), goods.value(QStringLiteral("BM")));  // a code is never cut
+    for (const auto& [column, source] : copied)
+        line.insert(QString::fromLatin1(column),
+                    fitToColumn(lineTable, QString::fromLatin1(column), goods.value(QString::fromLatin1(source))));
+    return line;
+}
+
 void purchaseLineAmount(db::RecordSet& lines, int row, QStringView column, int priceDecimals)
 {
     if (isColumn(column, "ZK")) {

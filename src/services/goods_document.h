@@ -83,6 +83,15 @@ struct GoodsDocumentSpec {
     bool numberStepStopsAtZero = false;  // stepping down from ...00000 keeps the number
 };
 
+// A text copied from another table into a column of 'table' (a goods name of 100 characters
+// into a line's SPMC of 50): cut to the characters the column holds, as the database counts
+// them, so it never fails the save. Anything else comes back as it is.
+QVariant fitToColumn(QStringView table, QStringView column, const QVariant& value);
+// What a line of 'lineTable' copies from a goods row ('goods' keyed by BM_SP's columns): SPBM,
+// SPMC, TXM, XH, DW and SCCJ from BM, MC, TXM, XH, DW and SCCJ, the texts cut to the line's
+// columns (fitToColumn; the code as it is). A column the row does not hold is empty.
+QVariantMap goodsLineTexts(QStringView lineTable, const QVariantMap& goods);
+
 // Line amounts of the purchase documents: SL or DJ -> JE := SL x DJ money-rounded to 2 places;
 // ZK -> DJ := ZQDJ x ZK rounded add-half-then-cut to the price decimals, then JE := SL x DJ
 // money-rounded to the price decimals.

@@ -7,8 +7,10 @@
 #include "documents/stock_document_windows.h"
 #include "services/goods_document.h"
 #include "support/document_window_test.h"
+#include "ui/grid/data_grid.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QSqlQuery>
 #include <QTest>
@@ -218,6 +220,158 @@ TEST_P(DocumentSaveTest, NewAsksBeforeDroppingTypedLines)
     click(w, "SpeedButton2");
     EXPECT_TRUE(ui.texts().isEmpty());
     EXPECT_EQ(edit(w, "Edit_id")->text(), "2024031500100002");
+}
+
+// "新增" by its hot key Alt+A (and F1 where the window has it) right after a digit typed into a
+// saved document's cell: the cell is taken first, so the question comes; No keeps the typed
+// quantity, which the save stores, Yes drops it and the stored line keeps its own.
+TEST_P(DocumentSaveTest, NewTakesTheCellBeingTypedBeforeItAsks)
+{
+    db().execute("INSERT INTO BM_CK (BM, MC) VALUES ('02', '分店')");
+    db().execute("UPDATE BM_GSXX SET MR_KH = '0001'");
+    db().execute("INSERT INTO BM_KH (BM, MC, CKBM, JG, ZK, ZHYE, ZHQK, LJXF, ZJF, SYJF) "
+                 "VALUES ('0001', '王一', '01', '原价', 1, 0, 0, 0, 0, 0)");
+    db().execute("UPDATE BM_SP SET LSJ = 3, TDZ = ?, TJF = ?", {true, false});
+    db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G1', ' ', 100, 200, 2)");
+    struct Kind {
+        const char* name;
+        std::function<GoodsDocumentWindow*()> open;
+        const char* quantity;  // the column the clerk types the quantity into
+        bool f1;               // F1 is "新增" too
+    };
+    const Kind kinds[] = {
+        {"purchase receipt", [this] { return open<Trkd>(); }, "SL", false},
+        {"purchase return", [this] { return open<Tthd>(); }, "SL", false},
+        {"sales", [this] { return open<Txsd>(); }, "SL", true},
+        {"sales return", [this] { return open<Txtd>(); }, "SL", true},
+        {"stocktaking", [this] { return open<Tpdd>(); }, "XSL", false},
+        {"transfer", [this] { return open<TDBD>(); }, "SL", false},
+    };
+    for (const Kind& kind : kinds) {
+        for (const bool byF1 : {false, true}) {
+            if (byF1 && !kind.f1)
+                continue;
+            for (const Answer answer : {Answer::No, Answer::Yes}) {
+                SCOPED_TRACE(std::string(kind.name) + (byF1 ? ", F1" : ", Alt+A") +
+                             (answer == Answer::Yes ? ", Yes" : ", No"));
+                GoodsDocumentWindow* w = kind.open();
+                click(w, "SpeedButton2");
+                enter(w, "G1");
+                if (auto* target = w->findChild<QComboBox*>("DRCKedit"))
+                    target->setCurrentIndex(target->findData("02"));
+                ui.clear();
+                click(w, "SpeedButton1");
+                ASSERT_EQ(ui.texts(), QStringList{"保存成功！"});
+                const QString number = w->document().number();
+                const QString table = w->document().kind().lineTable;
+                auto stored = [&] {
+                    return Decimal::fromVariant(
+                               db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(kind.quantity, table),
+                                           {number}),
+                               4)
+                        .normalized()
+                        .toString();
+                };
+                const QString before = stored();
+
+                auto* grid = w->findChild<grid::DataGrid*>("DBGridEh1");
+                grid->setCurrentCell(0, grid->columnOfField(QString::fromLatin1(kind.quantity)));
+                grid->view()->setFocus();
+                QTest::keyClick(grid->view(), '9');
+                QWidget* editor = QApplication::focusWidget();
+                ASSERT_TRUE(editor && editor != grid->view() && grid->isAncestorOf(editor)) << "a cell editor is open";
+                ui.clear();
+                ui.answers = {answer};
+                if (byF1)
+                    QTest::keyClick(editor, Qt::Key_F1);
+                else
+                    QTest::keyClick(editor, Qt::Key_A, Qt::AltModifier);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(ui.texts(), QStringList{"当前单据还没有保存，是否放弃修改并新增单据？"});
+                if (answer == Answer::No) {
+                    EXPECT_EQ(w->document().number(), number);
+                    ui.clear();
+                    click(w, "SpeedButton1");
+                    EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
+                    EXPECT_EQ(stored(), "9");
+                } else {
+                    EXPECT_NE(w->document().number(), number);
+                    EXPECT_EQ(w->document().lines().rowCount(), 0);
+                    EXPECT_EQ(stored(), before);
+                }
+                ui.answers.clear();
+                windows.clear();
+            }
+        }
+    }
+}
+
+// Goods whose name, unit and maker fill BM_SP's 100 characters (one of them outside the basic
+// plane, which the database counts as one) are bought, returned, sold, put on deposit, counted
+// and moved: each line stores the texts cut to its own columns, and the document approves.
+TEST_P(DocumentSaveTest, GoodsWithTextsLongerThanALineAreSoldBoughtCountedAndMoved)
+{
+    db().execute("INSERT INTO BM_CK (BM, MC) VALUES ('02', '分店')");
+    db().execute("UPDATE BM_GSXX SET MR_KH = '0001'");
+    db().execute("INSERT INTO BM_KH (BM, MC, CKBM, JG, ZK, ZHYE, ZHQK, LJXF, ZJF, SYJF) "
+                 "VALUES ('0001', '王一', '01', '原价', 1, 0, 0, 0, 0, 0)");
+    const QString name = QString::fromUtf8("𠀀") + QString(99, QChar(0x957F));  // 𠀀长长…
+    const QString unit = QString(100, QChar(0x7BB1));                          // 箱箱…
+    const QString maker = QString(100, QLatin1Char('m'));
+    db().execute("INSERT INTO BM_SP (BM, MC, DW, SCCJ, XH, LSJ, JJ, TDZ, TJF, LB) "
+                 "VALUES ('L1', ?, ?, ?, ?, 3, 2, ?, ?, '01')",
+                 {name, unit, maker, QString(50, QLatin1Char('x')), true, false});
+    db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'L1', ' ', 100, 200, 2)");
+    // 50 characters as the database counts them: the first character is two UTF-16 units.
+    const QString nameInLine = name.left(51);
+    ASSERT_EQ(nameInLine.toUcs4().size(), 50);
+
+    struct Kind {
+        const char* name;
+        std::function<GoodsDocumentWindow*()> open;
+        std::function<void(GoodsDocumentWindow*)> before;  // after the line, before the approval
+    };
+    auto none = [](GoodsDocumentWindow*) {};
+    const Kind kinds[] = {
+        {"purchase receipt", [this] { return open<Trkd>(); }, none},
+        {"purchase return", [this] { return open<Tthd>(); }, none},
+        {"sale", [this] { return open<Txsd>(); }, none},
+        {"deposit", [this] { return open<Txsd>(); }, [](GoodsDocumentWindow* w) { click(w, "RadioButton2"); }},
+        {"sales return", [this] { return open<Txtd>(); }, none},
+        {"stocktaking", [this] { return open<Tpdd>(); }, none},
+        {"transfer", [this] { return open<TDBD>(); },
+         [](GoodsDocumentWindow* w) {
+             auto* target = w->findChild<QComboBox*>("DRCKedit");
+             target->setCurrentIndex(target->findData("02"));
+         }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        GoodsDocumentWindow* w = kind.open();
+        click(w, "SpeedButton2");
+        enter(w, "L1");
+        ASSERT_EQ(w->document().lines().rowCount(), 1);
+        kind.before(w);
+        ui.clear();
+        click(w, "BitBtn_sh");
+        EXPECT_EQ(ui.texts(), QStringList{"审核通过成功！"});
+        const QString number = w->document().number();
+        const QString lines = w->document().kind().lineTable;
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT SH FROM %1 WHERE ID = ?").arg(w->document().kind().headerTable),
+                              {number})
+                      .toString(),
+                  "T");
+        QSqlQuery q = db().exec(QStringLiteral("SELECT SPMC, DW, SCCJ, XH FROM %1 WHERE ID = ?").arg(lines), {number});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), nameInLine);
+        EXPECT_EQ(q.value(1).toString(), unit.left(50));
+        EXPECT_EQ(q.value(2).toString(), maker.left(50));
+        EXPECT_EQ(q.value(3).toString(), QString(50, QLatin1Char('x')));
+        q.finish();
+        if (QLatin1String(kind.name) == QLatin1String("deposit"))
+            EXPECT_EQ(db().scalar("SELECT SPMC FROM JCD_ZB WHERE ID = ?", {number}).toString(), nameInLine);
+        windows.clear();
+    }
 }
 
 LANXU_BACKENDS(DocumentSaveTest);

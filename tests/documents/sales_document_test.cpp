@@ -389,6 +389,100 @@ TEST_P(SalesWindowTest, WithTheMemberFirstASwipeAfterNewReplacesTheDefaultMember
     }
 }
 
+// Member first, at a fast clerk's pace: after the card's Enter the scan lands in the entry box as
+// a line; for the walk-in customer Enter goes on to the name, while F3 or a click into the entry
+// box (there and in the sales return) is where the scan goes, whatever the look-up of 999 would
+// do with the focus. What is stored is what was typed.
+TEST_P(SalesWindowTest, WithTheMemberFirstTheScanAfterTheCardIsALine)
+{
+    settings::write(settings::xsd::KH_SK, QStringLiteral("T"));
+    auto type = [](const char* keys) {
+        for (const char* k = keys; *k; ++k)
+            QTest::keyClick(QApplication::focusWidget(), *k);
+    };
+    auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    auto clickEntryBox = [](QWidget* w) { QTest::mouseClick(edit(w, "TXMXZ"), Qt::LeftButton); };
+    struct Case {
+        const char* path;
+        bool sale;                 // else the sales return
+        const char* defaultMember; // BM_GSXX.MR_KH
+        std::function<void(QWidget*)> keys;
+        const char* focusAfter;    // the control with the focus after the keys
+        const char* stored;        // "KHBM KHMC | goods of the lines"
+    };
+    const Case cases[] = {
+        {"card, Enter, scan, Enter", true, "0001",
+         [&](QWidget*) {
+             type("0002");
+             press(Qt::Key_Return);
+             type("G1");
+             press(Qt::Key_Return);
+         },
+         "TXMXZ", "0002 李二 | G1"},
+        {"walk-in, F3, scan, Enter", true, "999",
+         [&](QWidget*) {
+             press(Qt::Key_F3);
+             type("G2");
+             press(Qt::Key_Return);
+         },
+         "TXMXZ", "999 散客 | G2"},
+        {"walk-in, a click into the entry box, scan, Enter", true, "999",
+         [&](QWidget* w) {
+             clickEntryBox(w);
+             type("G2");
+             press(Qt::Key_Return);
+         },
+         "TXMXZ", "999 散客 | G2"},
+        {"walk-in, Enter, the name, F3, scan, Enter", true, "999",
+         [&](QWidget*) {
+             press(Qt::Key_Return);
+             type("Wang");
+             press(Qt::Key_F3);
+             type("G1");
+             press(Qt::Key_Return);
+         },
+         "TXMXZ", "999 Wang | G1"},
+        {"sales return: 999 typed, F3, scan, Enter", false, "0001",
+         [&](QWidget* w) {
+             QLineEdit* code = edit(w, "KHBM");
+             QTest::mouseClick(code, Qt::LeftButton);
+             QTest::keyClick(code, Qt::Key_A, Qt::ControlModifier);
+             type("999");
+             press(Qt::Key_F3);
+             type("G2");
+             press(Qt::Key_Return);
+         },
+         "TXMXZ", "999 散客 | G2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        db().execute("UPDATE BM_GSXX SET MR_KH = ?", {c.defaultMember});
+        GoodsDocumentWindow* w = c.sale ? static_cast<GoodsDocumentWindow*>(DocumentWindowTest::open<Txsd>())
+                                        : static_cast<GoodsDocumentWindow*>(DocumentWindowTest::open<Txtd>());
+        click(w, "SpeedButton2");
+        enter(w, "G1");
+        click(w, "SpeedButton1");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);  // the next one
+        ui.clear();
+        c.keys(w);
+        EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(" | ").toStdString();
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName() : QString(), c.focusAfter);
+        click(w, "SpeedButton1");
+        const QString number = w->document().number();
+        const QString table = c.sale ? "XSD" : "XTD";
+        QSqlQuery h = db().exec(QStringLiteral("SELECT KHBM, KHMC FROM %1_ZB WHERE ID = ?").arg(table), {number});
+        QString out = h.next() ? h.value(0).toString() + " " + h.value(1).toString() : QStringLiteral("missing");
+        h.finish();
+        out += " |";
+        QSqlQuery l = db().exec(QStringLiteral("SELECT SPBM FROM %1_MX WHERE ID = ? ORDER BY DJXH").arg(table), {number});
+        while (l.next())
+            out += " " + l.value(0).toString();
+        EXPECT_EQ(out, QString::fromUtf8(c.stored));
+        windows.clear();
+    }
+}
+
 // A member code typed into the box and not left is looked up before the save, the checkout or
 // the approval that follows at once: the member stored, priced and charged is the one the box
 // shows, as when the clerk leaves the box first, in the sales and the sales return windows.
@@ -513,8 +607,9 @@ TEST_P(SalesWindowTest, RoundingOffScaleLabelsAndTheNextFreeNumber)
 }
 
 // F10 takes an amount off the last line, which may go below zero, as long as the sale's total
-// stays at or above zero; a negative or non-numeric amount is refused, a refusal says why and
-// leaves the line as it was, and a cancelled box changes nothing and says nothing.
+// stays at or above zero; a negative or non-numeric amount, or one finer than a cent, is refused,
+// a refusal says why and leaves the line as it was, and a cancelled box changes nothing and says
+// nothing.
 TEST_P(SalesWindowTest, RoundingOffKeepsTheSaleAtOrAboveZero)
 {
     addGoods("G8", "牛奶", "8.80", "8.80", "5", true, "");
@@ -543,6 +638,10 @@ TEST_P(SalesWindowTest, RoundingOffKeepsTheSaleAtOrAboveZero)
         {positive, "-1", "8.8", "", "8.8", "抹零金额不能为负数，不能抹零！"},
         {positive, "abc", "8.8", "", "8.8", "抹零金额“abc”不是有效的数字，不能抹零！"},
         {positive, "", "8.8", "", "8.8", "抹零金额“”不是有效的数字，不能抹零！"},
+        // Whole cents only: a fraction of a cent would leave a total the till cannot pay out.
+        {positive, "0.005", "8.8", "", "8.8", "抹零金额0.005超过两位小数，不能抹零！请输入到分为止的金额（例如 0.50）。"},
+        {positive, "0.8050", "8.8", "", "8.8", "抹零金额0.8050超过两位小数，不能抹零！请输入到分为止的金额（例如 0.50）。"},
+        {positive, "0.800", "8", "本单抹零0.800", "8", nullptr},
         {zero, "0.50", "-0.5", "本单抹零0.50", "8.3", nullptr},
         {zero, "8.80", "-8.8", "本单抹零8.80", "0", nullptr},
         {zero, "8.81", "0", "", "8.8", "抹零金额8.81超过本单应收金额8.80，不能抹零！"},
@@ -615,6 +714,119 @@ TEST_P(SalesWindowTest, RoundingOffIsRefusedOnAWithdrawal)
     EXPECT_EQ(db().scalar("SELECT BZ FROM XSD_MX WHERE ID = ?", {number}).toString(), deposit);
     EXPECT_EQ(db().scalar("SELECT SH FROM XSD_ZB WHERE ID = ?", {number}).toString(), "T");
     EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT SYSL FROM JCD_ZB WHERE ID = ?", {deposit}), 2), d("0"));
+}
+
+// A line taken from a deposit lives only in a withdrawal, and a withdrawal holds only such lines:
+// a switch of the mode that the lines cannot follow asks before it removes them (No keeps mode
+// and lines); a sale stored otherwise (by an earlier version) is refused at the save, the
+// checkout and F10, which look at the lines, and nothing leaves the stock or the deposit.
+TEST_P(SalesWindowTest, AWithdrawalLineNeverLeavesTheWithdrawal)
+{
+    Txsd* w = open();
+    click(w, "SpeedButton2");
+    leaveMemberBox(w, "0003");
+    enter(w, "G1");
+    click(w, "RadioButton2");
+    checkout(w, [](TXSDJZ* dialog) { dialog->RadioButton1->setChecked(true); });
+    const QString deposit = w->document().number();
+    ASSERT_EQ(db().scalar("SELECT SH FROM XSD_ZB WHERE ID = ?", {deposit}).toString(), "T");
+    const QString stockAfterDeposit = stock("G1");
+    ASSERT_EQ(stockAfterDeposit, "10 18 1");
+    GoodsDocument& doc = w->document();
+    auto* sale = w->findChild<QRadioButton*>("RadioButton1");
+    auto* withdrawal = w->findChild<QRadioButton*>("RadioButton3");
+    const QString toSale = "从寄存单提取的商品只能在“提取”中，切换到“销售”将删除这1行提取的商品，是否继续？";
+    const QString toWithdrawal = "“提取”只能有从寄存列表中双击取出的商品，切换到“提取”将删除已录入的1行商品，是否继续？";
+
+    click(w, "SpeedButton2");
+    leaveMemberBox(w, "0003");
+    click(w, "RadioButton3");
+    w->DBGridEh2DblClick(0);
+    ASSERT_EQ(doc.lines().rowCount(), 1);
+    ASSERT_EQ(doc.lines().text(0, u"BZ"), deposit);
+
+    // 销售 clicked: No keeps the withdrawal and its line.
+    ui.clear();
+    ui.answers = {Answer::No};
+    QTest::mouseClick(sale, Qt::LeftButton);
+    EXPECT_EQ(ui.texts(), QStringList{toSale});
+    EXPECT_TRUE(withdrawal->isChecked());
+    EXPECT_FALSE(sale->isChecked());
+    ASSERT_EQ(doc.lines().rowCount(), 1);
+    EXPECT_EQ(doc.lines().text(0, u"BZ"), deposit);
+    // Yes: a sale without the withdrawn line, which the clerk sells from the entry box.
+    ui.clear();
+    ui.answers = {Answer::Yes};
+    QTest::mouseClick(sale, Qt::LeftButton);
+    EXPECT_EQ(ui.texts(), QStringList{toSale});
+    EXPECT_TRUE(sale->isChecked());
+    EXPECT_EQ(doc.lines().rowCount(), 0);
+    enter(w, "G1");
+    ASSERT_EQ(doc.lines().rowCount(), 1);
+    // 提取 clicked over a sold line: No keeps the sale; the mode without question otherwise.
+    ui.clear();
+    ui.answers = {Answer::No};
+    QTest::mouseClick(withdrawal, Qt::LeftButton);
+    EXPECT_EQ(ui.texts(), QStringList{toWithdrawal});
+    EXPECT_TRUE(sale->isChecked());
+    ASSERT_EQ(doc.lines().rowCount(), 1);
+    ui.clear();
+    click(w, "RadioButton2");
+    click(w, "RadioButton1");
+    EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(" | ").toStdString();
+    checkout(w, [](TXSDJZ* dialog) { dialog->RadioButton1->setChecked(true); });
+    EXPECT_EQ(db().scalar("SELECT MS FROM XSD_ZB WHERE ID = ?", {doc.number()}).toInt(), 1);
+    EXPECT_EQ(stock("G1"), "9 16 1") << "one unit sold, the deposit still held";
+    EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT SYSL FROM JCD_ZB WHERE ID = ?", {deposit}), 2), d("1"));
+    const QString stockBefore = stock("G1");
+
+    // Stored by an earlier version: a sale holding the withdrawn line, and a withdrawal holding
+    // a sold one.
+    struct Stored {
+        const char* id;
+        int mode;
+        const char* remark;
+        const char* refusal;
+    };
+    const Stored stored[] = {
+        {"2024031500100091", 1, nullptr,
+         "商品“G1”是从寄存单“%1”提取的，只能在“提取”中保存和审核：请删除该行，或选回“提取”！"},
+        {"2024031500100092", 3, "",
+         "商品“G1”不是从寄存单提取的，“提取”只能有寄存列表中双击取出的商品：请删除该行，或选回“销售”！"},
+    };
+    for (const Stored& s : stored) {
+        SCOPED_TRACE(s.id);
+        const QString remark = s.remark ? QString::fromLatin1(s.remark) : deposit;
+        db().execute("INSERT INTO XSD_ZB (ID, RQ, KHBM, KHMC, CKBM, CKMC, ZJE, SH, MS) "
+                     "VALUES (?, ?, '0003', '赵三', '01', '总店', 0, 'F', ?)",
+                     {s.id, QDate(2024, 3, 15), s.mode});
+        db().execute("INSERT INTO XSD_MX (ID, DJXH, SPBM, SPMC, SCPH, SL, ZQDJ, ZK, DJ, JE, JJ, ML, BZ) "
+                     "VALUES (?, 1, 'G1', '可乐', ' ', 1, 3.33, 1, 0, 0, 2, -2, ?)",
+                     {s.id, remark});
+        edit(w, "Edit_id")->setText(QString::fromLatin1(s.id));
+        ASSERT_EQ(doc.number(), s.id);
+        ASSERT_EQ(doc.lines().rowCount(), 1);
+        const QString refusal = QString::fromUtf8(s.refusal).arg(deposit);
+        ui.clear();
+        click(w, "SpeedButton1");
+        EXPECT_EQ(ui.texts(), QStringList{refusal});
+        ui.clear();
+        QTest::keyClick(w->findChild<QWidget*>("DBGridEh1"), Qt::Key_F5);
+        EXPECT_EQ(ui.texts(), QStringList{refusal}) << "the checkout does not open";
+        if (s.mode == 1) {  // the line holds the deposit's number, whatever the mode says
+            ui.clear();
+            ui.inputs.push_back(QStringLiteral("0"));
+            QTest::keyClick(w->findChild<QWidget*>("DBGridEh1"), Qt::Key_F10);
+            EXPECT_EQ(ui.texts(), QStringList{"提取商品没有金额可抹零，不能抹零！"});
+            EXPECT_EQ(ui.inputs.size(), 1u) << "the amount is not asked for";
+            ui.inputs.clear();
+            EXPECT_EQ(doc.lines().text(0, u"BZ"), remark);
+        }
+        EXPECT_EQ(db().scalar("SELECT SH FROM XSD_ZB WHERE ID = ?", {s.id}).toString(), "F");
+        EXPECT_EQ(db().scalar("SELECT BZ FROM XSD_MX WHERE ID = ?", {s.id}).toString(), remark);
+        EXPECT_EQ(stock("G1"), stockBefore);
+        EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT SYSL FROM JCD_ZB WHERE ID = ?", {deposit}), 2), d("1"));
+    }
 }
 
 // A sale whose total is below zero is not approved, whether paid in cash or on credit: the stock

@@ -118,6 +118,11 @@ RoundedOff roundOff(const SalesLine& last, const Decimal& total, const QString& 
         throw LineError(QStringLiteral("抹零金额“%1”不是有效的数字，不能抹零！").arg(typed).toStdString());
     if (amount->isNegative())
         throw LineError(QStringLiteral("抹零金额不能为负数，不能抹零！").toStdString());
+    // Money is taken off in whole cents: 0.50 and 0.500 are the same amount, 0.005 is not one.
+    if (amount->normalized().scale() > 2)
+        throw LineError(QStringLiteral("抹零金额%1超过两位小数，不能抹零！请输入到分为止的金额（例如 0.50）。")
+                            .arg(typed.trimmed())
+                            .toStdString());
     if (*amount > total)
         throw LineError(QStringLiteral("抹零金额%1超过本单应收金额%2，不能抹零！")
                             .arg(typed.trimmed(), AmountText(total))

@@ -92,7 +92,8 @@ Decimal halvePoints(const Decimal& jf);
 
 // Rounding-off of the last line: JE - amount (DJ unchanged), remark "本单抹零" + typed text. The
 // last line may go below zero; the sale's total 'total' may not. The typed text must be a number
-// from 0 to the total; anything else is a LineError that says why.
+// from 0 to the total in whole cents (at most two decimals); anything else is a LineError that
+// says why.
 struct RoundedOff {
     SalesLine line;
     QString remark;

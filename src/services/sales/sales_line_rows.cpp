@@ -1,5 +1,7 @@
 #include "services/sales/sales_line_rows.h"
 
+#include "services/goods_document.h"
+
 namespace lanxu::sales {
 
 namespace {
@@ -74,15 +76,16 @@ void recomputeSalesLine(db::RecordSet& lines, int row, QStringView column, const
         lines.setValue(row, QString::fromLatin1(c), values.value(QString::fromLatin1(c)));
 }
 
-QVariantMap goodsLineValues(const GoodsHit& goods, const SalesLine& line)
+QVariantMap goodsLineValues(QStringView lineTable, const GoodsHit& goods, const SalesLine& line)
 {
     QVariantMap v = salesLineValues(line);
-    v.insert(QStringLiteral("SPBM"), goods.BM);
-    v.insert(QStringLiteral("SPMC"), goods.MC);
-    v.insert(QStringLiteral("XH"), goods.XH);
-    v.insert(QStringLiteral("TXM"), goods.TXM);
-    v.insert(QStringLiteral("DW"), goods.DW);
-    v.insert(QStringLiteral("SCCJ"), goods.SCCJ);
+    const QVariantMap texts = goodsLineTexts(lineTable, {{QStringLiteral("BM"), goods.BM},
+                                                         {QStringLiteral("MC"), goods.MC},
+                                                         {QStringLiteral("XH"), goods.XH},
+                                                         {QStringLiteral("TXM"), goods.TXM},
+                                                         {QStringLiteral("DW"), goods.DW},
+                                                         {QStringLiteral("SCCJ"), goods.SCCJ}});
+    v.insert(texts);
     return v;
 }
 

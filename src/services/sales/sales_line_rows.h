@@ -23,9 +23,10 @@ QVariantMap salesLineValues(const SalesLine& line);
 // so it keeps everything but the changed column.
 void recomputeSalesLine(db::RecordSet& lines, int row, QStringView column, const LineRules& rules);
 
-// A line filled from a goods row: its goods columns SPBM, SPMC, XH, TXM, DW, SCCJ and the
-// computed columns of 'line' (salesLineValues).
-QVariantMap goodsLineValues(const GoodsHit& goods, const SalesLine& line);
+// A line of 'lineTable' filled from a goods row: its goods columns SPBM, SPMC, XH, TXM, DW,
+// SCCJ (goodsLineTexts: cut to the line's columns) and the computed columns of 'line'
+// (salesLineValues).
+QVariantMap goodsLineValues(QStringView lineTable, const GoodsHit& goods, const SalesLine& line);
 
 // A value typed into SL, DJ, ZK, JE or JJ, computed on the line before it is stored: throws
 // LineError when the change would be refused (a discount on goods that may not be discounted, a

@@ -1,11 +1,13 @@
 #include "services/sales/sales_posting.h"
 
 #include "db/schema.h"
+#include "services/goods_document.h"
 #include "services/member_totals.h"
 #include "services/number_format.h"
 #include "services/relative_update.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace lanxu::sales {
 
@@ -107,8 +109,10 @@ void depositRegister(Posting& p)
             const Decimal sl = p.lineDecimal(line, u"SL");
             p.db().execute(QStringLiteral("INSERT INTO JCD_ZB (ID, RQ, KHBM, KHMC, SPBM, SPMC, JCSL, TQSL, SYSL) "
                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           {p.documentId(), p.header(u"RQ"), memberCode(p), p.headerText(u"KHMC"),
-                            p.lineText(line, u"SPBM"), p.lineText(line, u"SPMC"), dec(sl), dec(Decimal()), dec(sl)});
+                           {p.documentId(), p.header(u"RQ"), memberCode(p),
+                            fitToColumn(u"JCD_ZB", u"KHMC", p.headerText(u"KHMC")), p.lineText(line, u"SPBM"),
+                            fitToColumn(u"JCD_ZB", u"SPMC", p.lineText(line, u"SPMC")), dec(sl), dec(Decimal()),
+                            dec(sl)});
             return;
         }
         // Goods already handed over cannot be put back on deposit by a cancellation.
@@ -122,13 +126,8 @@ void depositRegister(Posting& p)
         const QString depositId = p.lineText(line, u"BZ");
         const Decimal sl = p.lineDecimal(line, u"SL");
         const DepositRow row = lockDeposit(p, depositId);
-        if (p.approving()) {
-            if (row.member.compare(memberCode(p), Qt::CaseInsensitive) != 0
-                || row.goods.compare(p.lineText(line, u"SPBM"), Qt::CaseInsensitive) != 0)
-                p.fail(QStringLiteral("寄存单“%1”不是本客户寄存的该商品！").arg(depositId));
-            if (sl > row.remaining)
-                p.fail(QStringLiteral("提取数量超过寄存单“%1”的剩余数量！").arg(depositId));
-        }
+        if (p.approving() && sl > row.remaining)
+            p.fail(QStringLiteral("提取数量超过寄存单“%1”的剩余数量！").arg(depositId));
         moveDeposit(p, depositId, sl * p.sign());
     }
 }
@@ -145,6 +144,49 @@ void requireNothingBelowZero(Posting& p)
 }
 
 }  // namespace
+
+std::optional<NamedDeposit> depositNamedBy(db::Database& db, const QString& remark)
+{
+    if (remark.trimmed().isEmpty())
+        return std::nullopt;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ID, KHBM, SPBM FROM JCD_ZB WHERE ID = ?"), {remark});
+    if (!q.next())
+        return std::nullopt;
+    return NamedDeposit{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+}
+
+std::optional<QString> modeLinesRefusal(db::Database& db, int mode, const QString& member,
+                                        const QList<ModeLine>& lines)
+{
+    const bool withdrawal = mode == int(SaleMode::Withdrawal);
+    const auto goodsLines = std::count_if(lines.cbegin(), lines.cend(),
+                                          [](const ModeLine& l) { return !l.goods.trimmed().isEmpty(); });
+    if (goodsLines > 1 && mode == int(SaleMode::Deposit))
+        return DepositOneLineText;
+    if (goodsLines > 1 && withdrawal)
+        return WithdrawalOneLineText;
+    for (const ModeLine& line : lines) {
+        if (line.goods.trimmed().isEmpty())
+            continue;
+        const std::optional<NamedDeposit> deposit = depositNamedBy(db, line.remark);
+        if (!withdrawal) {
+            if (deposit)
+                return QStringLiteral("商品“%1”是从寄存单“%2”提取的，只能在“提取”中保存和审核：请删除该行，或选回“提取”！")
+                    .arg(line.goods, deposit->id);
+            continue;
+        }
+        if (!deposit) {
+            if (!line.remark.trimmed().isEmpty())
+                return QStringLiteral("寄存单“%1”不存在！").arg(line.remark);
+            return QStringLiteral("商品“%1”不是从寄存单提取的，“提取”只能有寄存列表中双击取出的商品：请删除该行，或选回“销售”！")
+                .arg(line.goods);
+        }
+        if (deposit->member.compare(member, Qt::CaseInsensitive) != 0 ||
+            deposit->goods.compare(line.goods, Qt::CaseInsensitive) != 0)
+            return QStringLiteral("寄存单“%1”不是本客户寄存的该商品！").arg(deposit->id);
+    }
+    return std::nullopt;
+}
 
 PostingKind salePostingKind()
 {
@@ -176,8 +218,15 @@ PostingKind salePostingKind()
         p.moveStock(std::move(m));
     };
     k.afterLines = [](Posting& p) {
-        if (p.approving())
+        if (p.approving()) {
             requireNothingBelowZero(p);
+            QList<ModeLine> lines;
+            for (int i = 0; i < p.lineCount(); ++i)
+                if (lineHasGoods(p, i))
+                    lines.append({p.lineText(i, u"SPBM"), p.lineText(i, u"BZ")});
+            if (const auto refusal = modeLinesRefusal(p.db(), p.header(u"MS").toInt(), memberCode(p), lines))
+                p.fail(*refusal);
+        }
         depositRegister(p);
         const Decimal storedValue = p.headerDecimal(u"SS_CZ");
         if (p.approving())

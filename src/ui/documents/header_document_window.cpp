@@ -118,6 +118,11 @@ bool HeaderDocumentWindow::takeTypedParty()
     return partyBox_->takeTyped();
 }
 
+bool HeaderDocumentWindow::partyLeftByTab() const
+{
+    return partyBox_->leftByTab();
+}
+
 void HeaderDocumentWindow::filterKeys()
 {
     installEventFilter(this);
@@ -187,6 +192,7 @@ QWidget* HeaderDocumentWindow::newDocumentFocus()
 
 bool HeaderDocumentWindow::mayReplaceDocument(bool byNew)
 {
+    DBGridEh1->commitEdit();  // a cell still being typed is a change too
     if (!document_->hasTypedChanges())
         return true;
     const QString question = byNew ? QStringLiteral("当前单据还没有保存，是否放弃修改并新增单据？")

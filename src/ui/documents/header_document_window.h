@@ -87,6 +87,9 @@ protected:
     // Before a save, a checkout or an approval: a code typed into KHBM and not yet left is
     // looked up first. False when it named no party (the operation stops).
     bool takeTypedParty();
+    // True while a look-up of the party code box runs because the clerk left it with Tab or
+    // Enter (PartyCodeBox::leftByTab).
+    bool partyLeftByTab() const;
     // The party picker button "...".
     virtual void khxzClicked();
     // Shows the document's header: showHeaderBoxes(), then the kind's boxes.

@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <utility>
 
 namespace lanxu {
 
@@ -46,8 +47,11 @@ bool PartyCodeBox::eventFilter(QObject* watched, QEvent* event)
     // Left for another control of the window, not for another window.
     if (watched == box_ && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            const bool before = std::exchange(leftByTab_, reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
             leave();
+            leftByTab_ = before;
+        }
     }
     return QObject::eventFilter(watched, event);
 }

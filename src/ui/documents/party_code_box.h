@@ -28,6 +28,9 @@ public:
 
     // What leaving the box does.
     void leave();
+    // True while the look-up of leave() runs because the clerk went on with Tab or Enter (to the
+    // next box, which the look-up may choose), not to a box of their own choice.
+    bool leftByTab() const { return leftByTab_; }
     // A code typed that differs from the document's is looked up (as leaving the box does).
     // False when a code was typed and no party came of it (not found, or the choice among
     // several cancelled): the operation that asked stops.
@@ -42,6 +45,7 @@ protected:
 private:
     QLineEdit* box_;
     Handlers h_;
+    bool leftByTab_ = false;
 };
 
 }  // namespace lanxu

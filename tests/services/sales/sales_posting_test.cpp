@@ -253,6 +253,54 @@ TEST_P(SalesPosting, AWithdrawalMustMatchItsDeposit)
     EXPECT_EQ(stock(), "10 28 3.5 2");
 }
 
+// A line taken from a deposit (its remark names the deposit) posts only in a withdrawal, and a
+// withdrawal only such lines, whatever wrote the sale: a sale or deposit carrying one would hand
+// the goods over again while the deposit keeps them.
+TEST_P(SalesPosting, ALineTakenFromADepositPostsOnlyAsAWithdrawal)
+{
+    Header dep;
+    dep.mode = 2;
+    addDocument("XSD", "D1", dep, {{"G1", "2", "3.5"}});
+    ASSERT_TRUE(post("XSD", "D1", PostingOperation::Approve).posted());
+    addStock("G2", "5", "5", "1");
+    const std::string stockBefore = stock();
+
+    const struct {
+        const char* id;
+        int mode;
+        std::vector<Line> lines;
+        const char* reason;
+    } cases[] = {
+        {"S1", 1, {{"G1", "1", "3.5", "D1"}},
+         "商品“G1”是从寄存单“D1”提取的，只能在“提取”中保存和审核：请删除该行，或选回“提取”！"},
+        {"S2", 1, {{"G2", "1", "1"}, {"G1", "1", "3.5", "D1"}},
+         "商品“G1”是从寄存单“D1”提取的，只能在“提取”中保存和审核：请删除该行，或选回“提取”！"},
+        {"S3", 2, {{"G1", "1", "3.5", "D1"}},
+         "商品“G1”是从寄存单“D1”提取的，只能在“提取”中保存和审核：请删除该行，或选回“提取”！"},
+        {"W1", 3, {{"G2", "1", "1"}},
+         "商品“G2”不是从寄存单提取的，“提取”只能有寄存列表中双击取出的商品：请删除该行，或选回“销售”！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        Header h;
+        h.mode = c.mode;
+        addDocument("XSD", c.id, h, c.lines);
+        const PostingResult r = post("XSD", c.id, PostingOperation::Approve);
+        ASSERT_FALSE(r.posted());
+        EXPECT_EQ(r.reason, c.reason);
+        EXPECT_EQ(approval("XSD", c.id), "F");
+        EXPECT_EQ(deposit("D1"), "2 0 2");
+        EXPECT_EQ(stock(), stockBefore);
+        EXPECT_EQ(stock("G2"), "5 5 1 0");
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM JCD_ZB").toInt(), 1);
+    }
+    // A remark that names no deposit is an ordinary remark in a sale.
+    Header sale;
+    addDocument("XSD", "S9", sale, {{"G2", "1", "1", "D9"}});
+    ASSERT_TRUE(post("XSD", "S9", PostingOperation::Approve).posted());
+    EXPECT_EQ(stock("G2"), "4 4 1 0");
+}
+
 TEST_P(SalesPosting, DepositsAndWithdrawalsHoldOneGoodsLine)
 {
     Header dep;
