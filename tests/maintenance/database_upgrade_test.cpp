@@ -169,7 +169,9 @@ TEST_P(DatabaseUpgradeTest, TheLoginUpgradeKeepsTheShopsOwnColumnIndexViewAndTri
         db().execScript({"CREATE FUNCTION OWN_LOG_TJE() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                          "INSERT INTO OWN_LOG VALUES (NEW.BM, NEW.TJE); RETURN NEW; END $$",
                          "CREATE TRIGGER TR_OWN_SP AFTER UPDATE OF TJE ON BM_SP FOR EACH ROW EXECUTE FUNCTION OWN_LOG_TJE()",
-                         "GRANT SELECT ON V_OWN_SP TO PUBLIC"});
+                         "GRANT SELECT ON V_OWN_SP TO PUBLIC", "COMMENT ON VIEW V_OWN_SP IS 'own goods'",
+                         "CREATE MATERIALIZED VIEW MV_OWN_SP AS SELECT BM, TJE FROM BM_SP",
+                         "CREATE UNIQUE INDEX IX_MV_OWN_SP ON MV_OWN_SP (BM)"});
     else
         db().execScript({"CREATE TRIGGER TR_OWN_SP AFTER UPDATE OF TJE ON BM_SP BEGIN "
                          "INSERT INTO OWN_LOG VALUES (NEW.BM, NEW.TJE); END",
@@ -195,6 +197,10 @@ TEST_P(DatabaseUpgradeTest, TheLoginUpgradeKeepsTheShopsOwnColumnIndexViewAndTri
     EXPECT_THROW(db().execute("UPDATE BM_SP SET \"ZDY 2\" = 'x' WHERE BM = 'N1'"), db::DbError);
     if (pg) {
         EXPECT_TRUE(db().scalar("SELECT has_table_privilege('public', 'v_own_sp', 'SELECT')").toBool());
+        EXPECT_EQ(db().scalar("SELECT obj_description('v_own_sp'::regclass, 'pg_class')").toString(), "own goods");
+        db().execScript({"REFRESH MATERIALIZED VIEW MV_OWN_SP"});
+        EXPECT_EQ(db().scalar("SELECT TJE FROM MV_OWN_SP WHERE BM = 'G07'").toString(), "0.0525");
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'ix_mv_own_sp'").toInt(), 1);
     } else {
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM OWN_CHILD WHERE SPBM = 'G01'").toInt(), 1);
         EXPECT_EQ(db().scalar("PRAGMA foreign_keys").toInt(), 1);
