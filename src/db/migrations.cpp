@@ -6,6 +6,7 @@
 #include "db/schema.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -256,39 +257,247 @@ void createMovementLedger(Database& db, const SeedOptions&)
     rebuildMovementLedger(db);
 }
 
-// SQLite cannot change a table's key or a column's default: the table is written anew from the
-// description, the columns both have copied (through 'copied' when given: the expression that
-// reads a column), and its indexes made again.
+// An identifier quoted for SQLite, whatever it holds.
+QString quotedName(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// The leading name of a column definition and whether it was quoted.
+std::pair<QString, bool> leadingName(const QString& definition)
+{
+    if (definition.isEmpty())
+        return {};
+    const QChar open = definition.front();
+    const QChar close = open == u'[' ? QChar(u']') : open;
+    if (open == u'"' || open == u'`' || open == u'[') {
+        QString name;
+        for (qsizetype i = 1; i < definition.size(); ++i) {
+            if (definition[i] == close) {
+                if (close != u']' && i + 1 < definition.size() && definition[i + 1] == close) {
+                    name += close;
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            name += definition[i];
+        }
+        return {name, true};
+    }
+    qsizetype end = 0;
+    while (end < definition.size() && !definition[end].isSpace() && definition[end] != u'(')
+        ++end;
+    return {definition.left(end), false};
+}
+
+// The column definitions of a stored CREATE TABLE text as they were written (type, collation,
+// default, checks), by column name in lower case; table constraints are left out.
+QHash<QString, QString> storedColumnDefinitions(const QString& sql)
+{
+    QHash<QString, QString> out;
+    static const QStringList constraints = {QStringLiteral("CONSTRAINT"), QStringLiteral("PRIMARY"),
+                                            QStringLiteral("UNIQUE"), QStringLiteral("CHECK"),
+                                            QStringLiteral("FOREIGN")};
+    int depth = 0;
+    qsizetype start = 0;
+    auto take = [&](qsizetype end) {
+        const QString definition = sql.mid(start, end - start).trimmed();
+        const auto [name, quoted] = leadingName(definition);
+        if (!name.isEmpty() && (quoted || !constraints.contains(name, Qt::CaseInsensitive)))
+            out.insert(name.toLower(), definition);
+    };
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            // A doubled quote stays inside.
+            for (++i; i < sql.size(); ++i)
+                if (sql[i] == c && !(i + 1 < sql.size() && sql[i + 1] == c))
+                    break;
+                else if (sql[i] == c)
+                    ++i;
+        } else if (c == u'[') {
+            i = sql.indexOf(u']', i);
+        } else if (c == u'-' && sql.mid(i, 2) == u"--") {
+            i = sql.indexOf(u'\n', i);
+        } else if (c == u'/' && sql.mid(i, 2) == u"/*") {
+            i = sql.indexOf(QStringLiteral("*/"), i);
+            if (i >= 0)
+                ++i;
+        } else if (c == u'(') {
+            if (++depth == 1)
+                start = i + 1;
+        } else if (c == u')') {
+            if (depth-- == 1) {
+                take(i);
+                break;
+            }
+        } else if (c == u',' && depth == 1) {
+            take(i);
+            start = i + 1;
+        }
+        if (i < 0)
+            break;
+    }
+    return out;
+}
+
+// Renames a table on SQLite. Views and other tables' triggers that name the new name are left
+// as written (the legacy rename): they read the table by that name once it is there, whereas a
+// rename that rewrites them stops at the table just dropped ("error in view ...").
+void renameSqliteTable(Database& db, const QString& from, const QString& to)
+{
+    const bool legacy = db.scalar(QStringLiteral("PRAGMA legacy_alter_table")).toBool();
+    if (!legacy)
+        db.execScript({QStringLiteral("PRAGMA legacy_alter_table = ON")});
+    try {
+        db.execScript({QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(from, to)});
+    } catch (...) {
+        if (!legacy)
+            db.execScript({QStringLiteral("PRAGMA legacy_alter_table = OFF")});
+        throw;
+    }
+    if (!legacy)
+        db.execScript({QStringLiteral("PRAGMA legacy_alter_table = OFF")});
+}
+
+// SQLite cannot change a table's key, a column's default or its declared type: the table is
+// written anew from the description, the columns both have copied (through 'copied' when given:
+// the expression that reads a column), and its indexes made again. What the program does not
+// know is kept as the database held it: columns (with their values), indexes and triggers; the
+// views over the table stay in place.
 void rebuildSqliteTable(Database& db, const TableDef& table,
                         const std::function<QString(const QString& column)>& copied = {})
 {
-    QStringList present, values;
-    auto q = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table.name));
+    const QHash<QString, QString> written = storedColumnDefinitions(
+        db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                  {table.name})
+            .toString());
+    QStringList present, values, unknown;
+    auto q = db.exec(QStringLiteral("PRAGMA table_xinfo(%1)").arg(table.name));
     while (q.next()) {
-        const ColumnDef* c = table.column(q.value(1).toString());
-        if (!c)
+        const QString name = q.value(1).toString();
+        if (const ColumnDef* c = table.column(name)) {
+            present << c->name;
+            values << (copied ? copied(c->name) : c->name);
             continue;
-        present << c->name;
-        values << (copied ? copied(c->name) : c->name);
+        }
+        unknown << written.value(name.toLower(), quotedName(name) + QLatin1Char(' ') + q.value(2).toString());
+        // A generated column computes its own values.
+        if (q.value(6).toInt() < 2) {
+            present << quotedName(name);
+            values << quotedName(name);
+        }
     }
     q.finish();
-    // The table's triggers (the ledger's queue) go with it: they are made again on the new one.
-    QStringList triggers;
-    for (QSqlQuery t = db.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?"),
+    // The indexes the description does not make and the table's triggers (the ledger's queue
+    // among them) go with the table: they are made again on the new one as they were written.
+    const QStringList described = indexNames(table);
+    QStringList kept;
+    for (QSqlQuery t = db.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE tbl_name = ? COLLATE NOCASE "
+                                              "AND type IN ('index', 'trigger') AND sql IS NOT NULL ORDER BY rowid"),
                                {table.name});
          t.next();)
-        triggers << t.value(0).toString();
+        if (t.value(0).toString() == u"trigger" || !described.contains(t.value(1).toString(), Qt::CaseInsensitive))
+            kept << t.value(2).toString();
     const QString fresh = table.name + QStringLiteral("_NEW");
-    QStringList create = createStatements(table, db.dialect());
-    const QString createFresh = create.takeFirst().replace(QStringLiteral("CREATE TABLE %1 ").arg(table.name),
-                                                           QStringLiteral("CREATE TABLE %1 ").arg(fresh));
-    db.execScript({createFresh,
+    QStringList indexes = createStatements(table, db.dialect());
+    indexes.removeFirst();  // the table
+    db.execScript({createTableStatement(table, db.dialect(), fresh, unknown),
                    QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
                        .arg(fresh, present.join(QLatin1Char(',')), values.join(QLatin1Char(',')), table.name),
-                   QStringLiteral("DROP TABLE %1").arg(table.name),
-                   QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(fresh, table.name)});
-    db.execScript(create);  // the indexes
+                   QStringLiteral("DROP TABLE %1").arg(table.name)});
+    renameSqliteTable(db, fresh, table.name);
+    db.execScript(indexes);
+    db.execScript(kept);
+}
+
+// What stops PostgreSQL from changing a column's type: the views over it (with the views over
+// those) and the triggers that name it. They are dropped, the type changed, and they are made
+// again as they were: a view with its options, owner, grants, comment, triggers and rules, a
+// materialized view with its indexes and whether it held data; a trigger enabled as it was.
+void alterPostgresColumnType(Database& db, const QString& table, const QString& column, const QString& type)
+{
+    const QVariantList at = {table.toLower(), column.toLower()};
+    const QString attnum =
+        QStringLiteral("(SELECT attnum FROM pg_attribute WHERE attrelid = to_regclass(?) AND attname = ?)");
+    QStringList drops, remakes;
+    // Views, the deepest last; each made after the views it reads. Read whole before the
+    // statements that describe each.
+    std::vector<std::pair<QVariant, QString>> views;  // oid and name
+    for (QSqlQuery v = db.exec(
+             QStringLiteral(
+                 "WITH RECURSIVE dep(oid, level) AS ("
+                 " SELECT r.ev_class, 1 FROM pg_depend d JOIN pg_rewrite r ON r.oid = d.objid"
+                 " WHERE d.classid = 'pg_rewrite'::regclass AND d.refclassid = 'pg_class'::regclass"
+                 " AND d.refobjid = to_regclass(?) AND d.refobjsubid = %1 AND r.ev_class <> d.refobjid"
+                 " UNION"
+                 " SELECT r.ev_class, dep.level + 1 FROM dep JOIN pg_depend d ON d.refobjid = dep.oid"
+                 " AND d.classid = 'pg_rewrite'::regclass AND d.refclassid = 'pg_class'::regclass"
+                 " JOIN pg_rewrite r ON r.oid = d.objid WHERE r.ev_class <> dep.oid)"
+                 " SELECT c.oid, CASE c.relkind WHEN 'm' THEN 'MATERIALIZED VIEW' ELSE 'VIEW' END,"
+                 " format('%I.%I', n.nspname, c.relname),"
+                 " rtrim(pg_get_viewdef(c.oid), '; '||chr(10)),"
+                 " COALESCE(' WITH (' || array_to_string(c.reloptions, ',') || ')', ''),"
+                 " CASE WHEN c.relkind = 'm' AND NOT c.relispopulated THEN ' WITH NO DATA' ELSE '' END,"
+                 " CASE WHEN c.relowner <> (SELECT oid FROM pg_roles WHERE rolname = current_user)"
+                 " THEN quote_ident(pg_get_userbyid(c.relowner)) END,"
+                 " CASE WHEN obj_description(c.oid, 'pg_class') IS NOT NULL THEN format('COMMENT ON %s %s IS %L',"
+                 " CASE c.relkind WHEN 'm' THEN 'MATERIALIZED VIEW' ELSE 'VIEW' END,"
+                 " format('%I.%I', n.nspname, c.relname), obj_description(c.oid, 'pg_class')) END"
+                 " FROM (SELECT oid, MAX(level) AS level FROM dep GROUP BY oid) deps"
+                 " JOIN pg_class c ON c.oid = deps.oid JOIN pg_namespace n ON n.oid = c.relnamespace"
+                 " ORDER BY deps.level, c.oid")
+                 .arg(attnum),
+             {table.toLower(), at[0], at[1]});
+         v.next();) {
+        const QString kind = v.value(1).toString();
+        const QString name = v.value(2).toString();
+        drops.prepend(QStringLiteral("DROP %1 %2").arg(kind, name));
+        remakes << QStringLiteral("CREATE %1 %2%3 AS %4%5").arg(kind, name, v.value(4).toString(), v.value(3).toString(),
+                                                              v.value(5).toString());
+        if (!v.value(6).isNull())
+            remakes << QStringLiteral("ALTER %1 %2 OWNER TO %3").arg(kind, name, v.value(6).toString());
+        if (!v.value(7).isNull())
+            remakes << v.value(7).toString();
+        views.emplace_back(v.value(0), name);
+    }
+    for (const auto& [oid, name] : views) {
+        for (QSqlQuery o = db.exec(
+                 QStringLiteral(
+                     "SELECT format('GRANT %s ON %s TO %s%s', a.privilege_type, ?::text,"
+                     " CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(a.grantee)) END,"
+                     " CASE WHEN a.is_grantable THEN ' WITH GRANT OPTION' ELSE '' END)"
+                     " FROM pg_class c, aclexplode(c.relacl) a WHERE c.oid = ? AND a.grantee <> c.relowner"
+                     " UNION ALL SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE tgrelid = ? AND NOT tgisinternal"
+                     " UNION ALL SELECT rtrim(pg_get_ruledef(oid), ';') FROM pg_rewrite WHERE ev_class = ? AND rulename <> '_RETURN'"
+                     " UNION ALL SELECT pg_get_indexdef(indexrelid) FROM pg_index WHERE indrelid = ?"),
+                 {name, oid, oid, oid, oid});
+             o.next();)
+            remakes << o.value(0).toString();
+    }
+    // Triggers of the table that name the column (UPDATE OF, WHEN).
+    QStringList triggers;
+    for (QSqlQuery t = db.exec(
+             QStringLiteral("SELECT format('DROP TRIGGER %I ON %s', t.tgname, t.tgrelid::regclass), pg_get_triggerdef(t.oid),"
+                            " CASE WHEN t.tgenabled <> 'O' THEN format('ALTER TABLE %s %s TRIGGER %I', t.tgrelid::regclass,"
+                            " CASE t.tgenabled WHEN 'D' THEN 'DISABLE' WHEN 'R' THEN 'ENABLE REPLICA' ELSE 'ENABLE ALWAYS' END,"
+                            " t.tgname) END"
+                            " FROM pg_trigger t WHERE t.oid IN (SELECT d.objid FROM pg_depend d"
+                            " WHERE d.classid = 'pg_trigger'::regclass AND d.refclassid = 'pg_class'::regclass"
+                            " AND d.refobjid = to_regclass(?) AND d.refobjsubid = %1) ORDER BY t.oid")
+                 .arg(attnum),
+             {table.toLower(), at[0], at[1]});
+         t.next();) {
+        drops << t.value(0).toString();
+        triggers << t.value(1).toString();
+        if (!t.value(2).isNull())
+            triggers << t.value(2).toString();
+    }
+    db.execScript(drops);
+    db.execScript({QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3").arg(table, column, type)});
     db.execScript(triggers);
+    db.execScript(remakes);
 }
 
 // Version 5: the running totals of members and suppliers start at 0 (DEFAULT 0), and empty ones
@@ -465,8 +674,8 @@ void widenCommissionRate(Database& db, const SeedOptions&)
 {
     const TableDef* goods = findTable(QStringLiteral("BM_SP"));
     if (db.isPostgres()) {
-        db.execScript({QStringLiteral("ALTER TABLE BM_SP ALTER COLUMN TJE TYPE %1")
-                           .arg(QStringLiteral("NUMERIC(%1,%2)").arg(DecimalPrecision).arg(goods->column(QStringLiteral("TJE"))->scale))});
+        alterPostgresColumnType(db, goods->name, QStringLiteral("TJE"),
+                                QStringLiteral("NUMERIC(%1,%2)").arg(DecimalPrecision).arg(goods->column(QStringLiteral("TJE"))->scale));
         return;
     }
     rebuildSqliteTable(db, *goods);
@@ -555,10 +764,43 @@ QString newerDatabaseText(int version)
     return QStringLiteral("数据库版本（%1）高于本程序支持的版本（%2），请先升级本程序！").arg(version).arg(latestSchemaVersion());
 }
 
+namespace {
+
+// A table that a step rebuilds on SQLite is dropped and written anew: with foreign keys enforced,
+// the drop would delete the rows of other tables that refer to it (or refuse). They are off while
+// the steps run; the pragma takes effect only outside a transaction.
+class SqliteForeignKeysOff {
+public:
+    explicit SqliteForeignKeysOff(Database& db) : db_(db)
+    {
+        on_ = !db.isPostgres() && !db.inTransaction() && db.scalar(QStringLiteral("PRAGMA foreign_keys")).toBool();
+        if (on_)
+            db.execScript({QStringLiteral("PRAGMA foreign_keys = OFF")});
+    }
+    ~SqliteForeignKeysOff()
+    {
+        if (!on_)
+            return;
+        try {
+            db_.execScript({QStringLiteral("PRAGMA foreign_keys = ON")});
+        } catch (...) {
+        }
+    }
+    SqliteForeignKeysOff(const SqliteForeignKeysOff&) = delete;
+    SqliteForeignKeysOff& operator=(const SqliteForeignKeysOff&) = delete;
+
+private:
+    Database& db_;
+    bool on_ = false;
+};
+
+}  // namespace
+
 void migrate(Database& db, const SeedOptions& seed)
 {
     if (const int found = currentSchemaVersion(db); found > latestSchemaVersion())
         throw DbError(newerDatabaseText(found));
+    const SqliteForeignKeysOff keys(db);
     for (int version = currentSchemaVersion(db) + 1; version <= latestSchemaVersion(); ++version) {
         Transaction tx(db);
         if (db.isPostgres())

@@ -94,19 +94,33 @@ QString addColumnStatement(const TableDef& table, QStringView column, Dialect di
              columnSql(*c, dialect));
 }
 
-QStringList createStatements(const TableDef& table, Dialect dialect)
+QString createTableStatement(const TableDef& table, Dialect dialect, const QString& name, const QStringList& moreColumns)
 {
     QStringList parts;
     for (const ColumnDef& c : table.columns)
         parts << columnSql(c, dialect);
+    parts << moreColumns;
     if (!table.primaryKey.isEmpty())
         parts << QStringLiteral("PRIMARY KEY (%1)").arg(table.primaryKey.join(QLatin1Char(',')));
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(name, parts.join(QStringLiteral(", ")));
+}
 
+QStringList indexNames(const TableDef& table)
+{
     QStringList out;
-    out << QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, parts.join(QStringLiteral(", ")));
     for (const QStringList& index : table.indexes)
-        out << QStringLiteral("CREATE INDEX IX_%1_%2 ON %1 (%3)")
-                   .arg(table.name, index.join(QLatin1Char('_')), index.join(QLatin1Char(',')));
+        out << QStringLiteral("IX_%1_%2").arg(table.name, index.join(QLatin1Char('_')));
+    return out;
+}
+
+QStringList createStatements(const TableDef& table, Dialect dialect)
+{
+    QStringList out;
+    out << createTableStatement(table, dialect, table.name);
+    const QStringList names = indexNames(table);
+    for (std::size_t i = 0; i < table.indexes.size(); ++i)
+        out << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                   .arg(names[qsizetype(i)], table.name, table.indexes[i].join(QLatin1Char(',')));
     return out;
 }
 

@@ -53,6 +53,12 @@ const ColumnDef* findColumn(QStringView table, QStringView column);
 
 // CREATE TABLE and CREATE INDEX statements of one table for a dialect.
 QStringList createStatements(const TableDef& table, Dialect dialect);
+// The CREATE TABLE statement alone, under another name, with further column definitions (SQL
+// text) after the described columns.
+QString createTableStatement(const TableDef& table, Dialect dialect, const QString& name,
+                             const QStringList& moreColumns = {});
+// The names of the described indexes, as createStatements() makes them.
+QStringList indexNames(const TableDef& table);
 // ALTER TABLE ... ADD COLUMN for a column of the description (a migration adding it); on
 // PostgreSQL it does nothing when the column exists.
 QString addColumnStatement(const TableDef& table, QStringView column, Dialect dialect);

@@ -449,6 +449,79 @@ TEST_P(MigrationTest, AnOlderDatabaseKeepsFourDecimalsOfTheCommissionRate)
     EXPECT_EQ(declared, pg ? QStringLiteral("4") : QStringLiteral("NUMERIC(18,4)"));
 }
 
+// Every step that rebuilds or alters a table keeps what the shop (or the point-of-sale program
+// sharing the database) added to it: a column with its values, a unique index, a view and a
+// view over it, and a trigger, all still working afterwards.
+TEST_P(MigrationTest, RebuiltTablesKeepTheShopsOwnColumnIndexViewsAndTrigger)
+{
+    const bool pg = GetParam() == Backend::PostgreSQL;
+    const struct {
+        const char* table;
+        const char* key;     // a column naming each row
+        int fromVersion;     // the step after it changes the table
+        const char* insert;  // a row of the table, its key bound
+    } cases[] = {
+        {"BM_KH", "BM", 4, "INSERT INTO BM_KH (BM, MC) VALUES (?, 'm')"},
+        {"BM_GHS", "BM", 4, "INSERT INTO BM_GHS (BM, MC) VALUES (?, 'g')"},
+        {"SKD_MX", "DJ_ID", 9, "INSERT INTO SKD_MX (ID, DJLX, DJ_ID) VALUES ('K1', 'x', ?)"},
+        {"FKD_MX", "DJ_ID", 9, "INSERT INTO FKD_MX (ID, DJLX, DJ_ID) VALUES ('F1', 'x', ?)"},
+        {"BM_SP", "BM", 14, "INSERT INTO BM_SP (BM, MC) VALUES (?, 'g')"},
+    };
+    migrate(db());
+    db().execScript({"CREATE TABLE OWN_LOG (T VARCHAR(20), V VARCHAR(20))"});
+    if (pg)
+        db().execScript({"ALTER TABLE BM_SP ALTER COLUMN TJE TYPE NUMERIC(18,3)",
+                         "CREATE FUNCTION OWN_LOG_ROW() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                         "INSERT INTO OWN_LOG VALUES (upper(TG_TABLE_NAME), NEW.ZDY1); RETURN NEW; END $$"});
+    for (const auto& c : cases) {
+        const QString t = QString::fromLatin1(c.table);
+        for (const char* row : {"R1", "R2", "R3"})
+            db().execute(QString::fromLatin1(c.insert), {row});
+        db().execScript({QStringLiteral("ALTER TABLE %1 ADD COLUMN ZDY1 VARCHAR(20)").arg(t),
+                         QStringLiteral("UPDATE %1 SET ZDY1 = 'own-' || %2").arg(t, QLatin1String(c.key)),
+                         QStringLiteral("CREATE UNIQUE INDEX IX_OWN_%1 ON %1 (ZDY1)").arg(t),
+                         QStringLiteral("CREATE VIEW V_OWN_%1 AS SELECT * FROM %1").arg(t),
+                         QStringLiteral("CREATE VIEW V_OWN2_%1 AS SELECT ZDY1 FROM V_OWN_%1").arg(t),
+                         pg ? QStringLiteral("CREATE TRIGGER TR_OWN_%1 AFTER UPDATE ON %1 FOR EACH ROW "
+                                             "EXECUTE FUNCTION OWN_LOG_ROW()").arg(t)
+                            : QStringLiteral("CREATE TRIGGER TR_OWN_%1 AFTER UPDATE ON %1 BEGIN "
+                                             "INSERT INTO OWN_LOG VALUES ('%1', NEW.ZDY1); END").arg(t)});
+    }
+    for (int from : {4, 9, 14}) {
+        SCOPED_TRACE(from);
+        db().execScript({pg ? QStringLiteral("UPDATE SCHEMA_VERSION SET version = %1").arg(from)
+                            : QStringLiteral("PRAGMA user_version = %1").arg(from)});
+        ASSERT_NO_THROW(migrate(db()));
+        EXPECT_EQ(currentSchemaVersion(db()), latestSchemaVersion());
+    }
+    for (const auto& c : cases) {
+        const QString t = QString::fromLatin1(c.table);
+        SCOPED_TRACE(c.table);
+        QStringList rows;
+        for (QSqlQuery q = db().exec(QStringLiteral("SELECT %1, ZDY1 FROM %2 WHERE %1 LIKE 'R_' ORDER BY 1")
+                                         .arg(QLatin1String(c.key), t));
+             q.next();)
+            rows << q.value(0).toString() + "=" + q.value(1).toString();
+        EXPECT_EQ(rows, QStringList({"R1=own-R1", "R2=own-R2", "R3=own-R3"}));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM V_OWN2_%1 WHERE ZDY1 LIKE 'own-R%'").arg(t)).toInt(), 3);
+        // The index still refuses a second row with one value.
+        EXPECT_THROW(db().execute(QStringLiteral("UPDATE %1 SET ZDY1 = 'own-R2' WHERE %2 = 'R1'").arg(t, QLatin1String(c.key))),
+                     DbError);
+        db().execute(QStringLiteral("UPDATE %1 SET ZDY1 = 'new' WHERE %2 = 'R1'").arg(t, QLatin1String(c.key)));
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM OWN_LOG WHERE T = ? AND V = 'new'", {t}).toInt(), 1);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM V_OWN_%1 WHERE ZDY1 = 'new'").arg(t)).toInt(), 1);
+    }
+    // The steps still did their own work.
+    const QString declared =
+        pg ? db().scalar("SELECT numeric_scale FROM information_schema.columns WHERE table_schema = current_schema() "
+                         "AND table_name = 'bm_sp' AND column_name = 'tje'").toString()
+           : db().scalar("SELECT type FROM pragma_table_info('BM_SP') WHERE name = 'TJE'").toString();
+    EXPECT_EQ(declared, pg ? QStringLiteral("4") : QStringLiteral("NUMERIC(18,4)"));
+    EXPECT_THROW(db().execute("INSERT INTO SKD_MX (ID, DJLX, DJ_ID) VALUES ('K1', 'x', 'R2')"), DbError);
+    db().execute("INSERT INTO BM_GHS (BM, MC) VALUES ('G9', 'g')");
+    EXPECT_EQ(value("BM_GHS", "ZHQK", "BM = ?", {"G9"}).value<Decimal>(), Decimal(0));
+}
+
 // Two workstations add goods to one package at the same moment: each row takes a number of its
 // own, in the order the rows were written.
 TEST_P(MigrationTest, TwoWorkstationsAddingToOnePackageNeverShareANumber)

@@ -146,6 +146,67 @@ TEST_P(DatabaseUpgradeTest, ANewerDatabaseIsRefusedByTheUpgradeAndTheLogin)
     EXPECT_TRUE(backups().isEmpty());
 }
 
+// A shop whose goods carry a column, an index, a view and a trigger of its own (the point-of-sale
+// program shares the database): the login's upgrade from version 14, which widens the commission
+// rate, goes through and leaves all four working.
+TEST_P(DatabaseUpgradeTest, TheLoginUpgradeKeepsTheShopsOwnColumnIndexViewAndTriggerOnTheGoods)
+{
+    const bool pg = GetParam() == Backend::PostgreSQL;
+    if (pg)
+        db().execScript({"ALTER TABLE BM_SP ALTER COLUMN TJE TYPE NUMERIC(18,3)"});
+    setVersion(14);
+    for (int i = 1; i <= 50; ++i)
+        db().execute("INSERT INTO BM_SP (BM, MC, TJE) VALUES (?, 'g', ?)", {QStringLiteral("G%1").arg(i, 2, 10, QChar('0')), dec("0.05")});
+    db().execScript({"ALTER TABLE BM_SP ADD COLUMN ZDY1 VARCHAR(20)",
+                     "UPDATE BM_SP SET ZDY1 = 'Z' || BM",
+                     "CREATE UNIQUE INDEX IX_OWN_SP_ZDY1 ON BM_SP (ZDY1)",
+                     "CREATE VIEW V_OWN_SP AS SELECT BM, ZDY1, TJE FROM BM_SP",
+                     "CREATE TABLE OWN_LOG (BM VARCHAR(20), TJE NUMERIC(18,4))",
+                     // A column whose default and check hold what a definition may hold.
+                     "ALTER TABLE BM_SP ADD COLUMN \"ZDY 2\" VARCHAR(10) DEFAULT 'a,(b' CHECK (\"ZDY 2\" <> 'x')"});
+    // The trigger names the column the upgrade changes.
+    if (pg)
+        db().execScript({"CREATE FUNCTION OWN_LOG_TJE() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                         "INSERT INTO OWN_LOG VALUES (NEW.BM, NEW.TJE); RETURN NEW; END $$",
+                         "CREATE TRIGGER TR_OWN_SP AFTER UPDATE OF TJE ON BM_SP FOR EACH ROW EXECUTE FUNCTION OWN_LOG_TJE()",
+                         "GRANT SELECT ON V_OWN_SP TO PUBLIC", "COMMENT ON VIEW V_OWN_SP IS 'own goods'",
+                         "CREATE MATERIALIZED VIEW MV_OWN_SP AS SELECT BM, TJE FROM BM_SP",
+                         "CREATE UNIQUE INDEX IX_MV_OWN_SP ON MV_OWN_SP (BM)"});
+    else
+        db().execScript({"CREATE TRIGGER TR_OWN_SP AFTER UPDATE OF TJE ON BM_SP BEGIN "
+                         "INSERT INTO OWN_LOG VALUES (NEW.BM, NEW.TJE); END",
+                         // Rows of another table that refer to the goods, with the keys enforced.
+                         "CREATE TABLE OWN_CHILD (SPBM TEXT REFERENCES BM_SP (BM) ON DELETE CASCADE)",
+                         "INSERT INTO OWN_CHILD VALUES ('G01')", "PRAGMA foreign_keys = ON"});
+
+    ASSERT_NO_THROW(maintenance::upgradeAtLogin(db(), {}));
+    EXPECT_EQ(db::currentSchemaVersion(db()), db::latestSchemaVersion());
+
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM BM_SP WHERE ZDY1 = 'Z' || BM").toInt(), 50);
+    EXPECT_THROW(db().execute("UPDATE BM_SP SET ZDY1 = 'ZG02' WHERE BM = 'G01'"), db::DbError);
+    db().execute("UPDATE BM_SP SET TJE = ? WHERE BM = 'G07'", {dec("0.0525")});
+    EXPECT_EQ(db::fromDatabase(*db::findColumn(u"BM_SP", u"TJE"), db().scalar("SELECT TJE FROM OWN_LOG WHERE BM = 'G07'"))
+                  .value<Decimal>(),
+              d("0.0525"));
+    EXPECT_EQ(db::fromDatabase(*db::findColumn(u"BM_SP", u"TJE"), db().scalar("SELECT TJE FROM V_OWN_SP WHERE ZDY1 = 'ZG07'"))
+                  .value<Decimal>(),
+              d("0.0525"));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM V_OWN_SP").toInt(), 50);
+    db().execute("INSERT INTO BM_SP (BM, MC) VALUES ('N1', 'n')");
+    EXPECT_EQ(db().scalar("SELECT \"ZDY 2\" FROM BM_SP WHERE BM = 'N1'").toString(), "a,(b");
+    EXPECT_THROW(db().execute("UPDATE BM_SP SET \"ZDY 2\" = 'x' WHERE BM = 'N1'"), db::DbError);
+    if (pg) {
+        EXPECT_TRUE(db().scalar("SELECT has_table_privilege('public', 'v_own_sp', 'SELECT')").toBool());
+        EXPECT_EQ(db().scalar("SELECT obj_description('v_own_sp'::regclass, 'pg_class')").toString(), "own goods");
+        db().execScript({"REFRESH MATERIALIZED VIEW MV_OWN_SP"});
+        EXPECT_EQ(db().scalar("SELECT TJE FROM MV_OWN_SP WHERE BM = 'G07'").toString(), "0.0525");
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'ix_mv_own_sp'").toInt(), 1);
+    } else {
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM OWN_CHILD WHERE SPBM = 'G01'").toInt(), 1);
+        EXPECT_EQ(db().scalar("PRAGMA foreign_keys").toInt(), 1);
+    }
+}
+
 // The login of a file database: the installed routine copies an older file and upgrades it, and
 // refuses a newer one.
 TEST(DatabaseUpgradeLoginTest, TheLoginUpgradesThroughTheRoutine)
