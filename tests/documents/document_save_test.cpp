@@ -368,8 +368,9 @@ TEST_P(DocumentSaveTest, GoodsWithTextsLongerThanALineAreSoldBoughtCountedAndMov
         EXPECT_EQ(q.value(2).toString(), maker.left(50));
         EXPECT_EQ(q.value(3).toString(), QString(50, QLatin1Char('x')));
         q.finish();
-        if (QLatin1String(kind.name) == QLatin1String("deposit"))
+        if (QLatin1String(kind.name) == QLatin1String("deposit")) {
             EXPECT_EQ(db().scalar("SELECT SPMC FROM JCD_ZB WHERE ID = ?", {number}).toString(), nameInLine);
+        }
         windows.clear();
     }
 }
