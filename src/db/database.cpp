@@ -408,7 +408,9 @@ int Database::onBusy(void* self, int count)
                 busyHook()(true);
         }
     }
-    const qint64 left = db->busyTimeoutMs_ - db->busySince_.elapsed();
+    qint64 left = db->busyTimeoutMs_ - db->busySince_.elapsed();
+    if (db->bounded_)
+        left = std::min(left, db->boundEnd_.remainingTime());
     if (left <= 0)
         return 0;
     QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, 20)));
@@ -729,6 +731,29 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
     return q;
 }
 
+QSqlQuery Database::execWaiting(const QString& sql, const QVariantList& params)
+{
+    if (dialect_ != Dialect::PostgreSQL || busyTimeoutMs_ <= 0)
+        return exec(sql, params);
+    if (txDepth_ == 0)
+        throw std::logic_error("execWaiting outside a transaction");
+    // SET takes no parameters; the numbers are this connection's own.
+    const QString before = scalar(QStringLiteral("SHOW statement_timeout")).toString();
+    exec(QStringLiteral("SET LOCAL statement_timeout = %1").arg(lockWaitLeft()));
+    QSqlQuery q;
+    try {
+        q = exec(sql, params);
+    } catch (const DbError& e) {
+        // query_canceled by the statement time-out: the wait ran out.
+        if (e.nativeCode() != QLatin1String("57014"))
+            throw;
+        const QString timeOut = QStringLiteral("55P03");
+        throw DbError(faultText(dialect_, place_, timeOut, e.message()), sql, timeOut);
+    }
+    exec(QStringLiteral("SELECT set_config('statement_timeout', ?, true)"), {before});
+    return q;
+}
+
 void Database::endFailedTransaction()
 {
     if (dialect_ != Dialect::PostgreSQL || txDepth_ == 0 || aborted_)
@@ -845,6 +870,15 @@ QSqlError Database::startTransaction(bool readOnly)
     }
     if (!c.transaction())
         return c.lastError();
+    if (bounded_) {
+        // SET takes no parameters; the number is this connection's own.
+        QSqlQuery q(c);
+        if (!q.exec(QStringLiteral("SET LOCAL lock_timeout = %1").arg(lockWaitLeft()))) {
+            const QSqlError error = q.lastError();
+            c.rollback();
+            return error;
+        }
+    }
     if (readOnly) {
         QSqlQuery q(c);
         if (!q.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"))) {
@@ -902,6 +936,29 @@ void Database::rollback()
     }
     // An inner rollback ends the whole transaction; the outer guard's commit then fails.
     aborted_ = !outermost;
+}
+
+int Database::lockWaitLeft() const
+{
+    if (!bounded_)
+        return busyTimeoutMs_;
+    // lock_timeout 0 would wait for ever: a bound that is over waits a millisecond.
+    return int(std::clamp<qint64>(boundEnd_.remainingTime(), 1, busyTimeoutMs_));
+}
+
+WaitBound::WaitBound(Database& db) : db_(db)
+{
+    if (db_.bounded_ || db_.busyTimeoutMs_ <= 0)
+        return;
+    owner_ = true;
+    db_.bounded_ = true;
+    db_.boundEnd_ = QDeadlineTimer(db_.busyTimeoutMs_);
+}
+
+WaitBound::~WaitBound()
+{
+    if (owner_)
+        db_.bounded_ = false;
 }
 
 Transaction::Transaction(Database& db, Kind kind) : db_(db)

@@ -3,6 +3,7 @@
 // Every value reaches SQL as a bound parameter; statements throw DbError on failure.
 
 #include <QSqlDatabase>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -124,6 +125,12 @@ public:
     // again and a read outside a transaction run again: 'read' is then called once more, from
     // the first row). A row that cannot be read throws DbError, as a failed statement does.
     void readSqlite(const QString& sql, const QVariantList& params, const std::function<void(SqliteStatement&)>& read);
+    // Runs, inside a transaction, a statement that waits for another program's lock (a SELECT
+    // ... FOR UPDATE): the statement as a whole waits no longer than the busy time-out, or what is
+    // left of a WaitBound, however many locks it waits for in turn (PostgreSQL times each of its
+    // lock waits on its own, and a second waiter for a row first waits for the first). Running out
+    // throws the lock time-out's DbError.
+    QSqlQuery execWaiting(const QString& sql, const QVariantList& params = {});
     // Rows changed by the statement.
     int execute(const QString& sql, const QVariantList& params = {});
     // First column of the first row, or an invalid QVariant when there is no row.
@@ -154,6 +161,9 @@ public:
 
 private:
     friend class Transaction;
+    friend class WaitBound;
+    // The wait of a statement: the busy time-out, or what is left of a WaitBound (at least 1 ms).
+    int lockWaitLeft() const;
     Database(Dialect d, QString name, QString filePath, QString place);
     void installBusyHandler();
     // PostgreSQL: lock_timeout of the session from busyTimeoutMs_.
@@ -201,6 +211,8 @@ private:
     int busyTimeoutMs_ = 10000;
     bool busyWaiting_ = false;
     QElapsedTimer busySince_;
+    bool bounded_ = false;
+    QDeadlineTimer boundEnd_;
     int txDepth_ = 0;
     bool aborted_ = false;
     bool readOnly_ = false;
@@ -228,6 +240,23 @@ public:
 private:
     Database& db_;
     bool done_ = false;
+};
+
+// One bound for a whole action that may wait for several locks in turn (a catch-up waiting for
+// one document, then another): while it lives, the waits of the connection together last no
+// longer than the busy time-out counted from its start. On PostgreSQL each transaction begun
+// meanwhile gets what is left as its lock_timeout; SQLite's busy wait stops at the bound. A bound
+// opened inside another of the same connection keeps the outer one's end.
+class WaitBound {
+public:
+    explicit WaitBound(Database& db);
+    ~WaitBound();
+    WaitBound(const WaitBound&) = delete;
+    WaitBound& operator=(const WaitBound&) = delete;
+
+private:
+    Database& db_;
+    bool owner_ = false;
 };
 
 }  // namespace lanxu::db

@@ -3,6 +3,7 @@
 #include "db/schema.h"
 
 #include <QSet>
+#include <optional>
 #include <QSqlQuery>
 
 namespace lanxu::db {
@@ -527,21 +528,46 @@ DbError heldError(Database& db, const DbError& cause)
 // A catch-up ended by a deadlock is taken anew from the start this many times in all.
 constexpr int CatchUpTries = 5;
 
-int catchUpOnce(Database& db)
+struct QueueEntry {
+    QString kind, id;
+};
+
+// One pass of a catch-up in one transaction: marks the queued documents, takes them anew and
+// takes them off the queue. With 'busy' (PostgreSQL outside a caller's transaction) it marks
+// only the entries no other transaction holds and lists the others in 'busy', waiting for none
+// of them; 'first', when given, is waited for alone before anything is marked. Without 'busy'
+// it marks every entry in key order, waiting for each (a workstation taking them at the same
+// time waits for each mark and then finds the document gone; SQLite writes one at a time).
+// On PostgreSQL a writer still changing a queued document holds its entry (the queue's
+// triggers update it), so what the catch-up reads after the mark includes the change; a writer
+// coming after the mark waits for the catch-up and queues the document again.
+int catchUpPass(Database& db, const std::optional<QueueEntry>& first, std::vector<QueueEntry>* busy)
 {
     Transaction tx(db);
-    // The queued documents are marked in key order; a workstation taking them at the same time
-    // waits for each mark and then finds the document gone (SQLite writes one at a time). On
-    // PostgreSQL a mark also waits for a writer still changing the document (the queue's triggers
-    // hold its entry), and what the catch-up then reads includes the change; a writer coming
-    // after the mark waits for the catch-up and queues the document again.
-    const QString take = db.isPostgres()
-                             ? QStringLiteral("UPDATE %1 SET ZT = 1 WHERE (DJLX, ID) IN "
-                                              "(SELECT DJLX, ID FROM %1 ORDER BY DJLX, ID FOR UPDATE) RETURNING DJLX")
-                             : QStringLiteral("UPDATE %1 SET ZT = 1 RETURNING DJLX");
+    if (first)
+        db.execWaiting(QStringLiteral("SELECT 1 FROM %1 WHERE DJLX = ? AND ID = ? FOR UPDATE").arg(LedgerQueueTable),
+                       {first->kind, first->id});
+    QString take;
+    if (!db.isPostgres())
+        take = QStringLiteral("UPDATE %1 SET ZT = 1 RETURNING DJLX, ID, 1");
+    else if (!busy)
+        take = QStringLiteral("UPDATE %1 SET ZT = 1 WHERE (DJLX, ID) IN "
+                              "(SELECT DJLX, ID FROM %1 ORDER BY DJLX, ID FOR UPDATE) RETURNING DJLX, ID, 1");
+    else
+        // Every entry of the statement's picture, marked when it was free.
+        take = QStringLiteral("WITH f AS (SELECT DJLX, ID FROM %1 FOR UPDATE SKIP LOCKED), "
+                              "t AS (UPDATE %1 q SET ZT = 1 FROM f WHERE q.DJLX = f.DJLX AND q.ID = f.ID "
+                              "RETURNING q.DJLX, q.ID) "
+                              "SELECT q.DJLX, q.ID, CASE WHEN t.ID IS NULL THEN 0 ELSE 1 END FROM %1 q "
+                              "LEFT JOIN t ON t.DJLX = q.DJLX AND t.ID = q.ID ORDER BY q.DJLX, q.ID");
     QStringList kinds;
     int taken = 0;
-    for (QSqlQuery q = db.exec(take.arg(LedgerQueueTable)); q.next(); ++taken) {
+    for (QSqlQuery q = db.exec(take.arg(LedgerQueueTable)); q.next();) {
+        if (q.value(2).toInt() != 1) {
+            busy->push_back({q.value(0).toString(), q.value(1).toString()});
+            continue;
+        }
+        ++taken;
         // Only the triggers queue; a row of another kind is dropped with the others.
         const QString kind = q.value(0).toString().toUpper();
         if (!kinds.contains(kind) && ledgerKinds().contains(kind))
@@ -569,14 +595,26 @@ int catchUpMovementLedger(Database& db)
 {
     if (!db.scalar(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(LedgerQueueTable)).isValid())
         return 0;
-    for (int attempt = 1;; ++attempt) {
+    // Inside a caller's transaction a failure ends the caller's work: it goes on up as it is,
+    // and nothing starts over in a transaction the server has ended.
+    if (db.inTransaction())
+        return catchUpPass(db, std::nullopt, nullptr);
+    // The catch-up never holds one document while it waits for another: it takes what is free,
+    // commits, then waits for one busy document alone and starts again; all its waits share one
+    // bound.
+    WaitBound bound(db);
+    int taken = 0;
+    int deadlocks = 0;
+    std::optional<QueueEntry> waitFor;
+    for (;;) {
         try {
-            return catchUpOnce(db);
+            std::vector<QueueEntry> busy;
+            taken += catchUpPass(db, waitFor, db.isPostgres() ? &busy : nullptr);
+            if (busy.empty())
+                return taken;
+            waitFor = busy.front();
         } catch (const DbError& e) {
-            // Inside a caller's transaction the failure ends the caller's work: it goes on up.
-            if (db.inTransaction())
-                throw;
-            if (e.isDeadlock() && attempt < CatchUpTries)
+            if (e.isDeadlock() && ++deadlocks < CatchUpTries)
                 continue;
             if (e.isLockTimeout())
                 throw heldError(db, e);

@@ -131,17 +131,20 @@ inline const QString LedgerQueueTable = QStringLiteral("KC_JXCDL");
 // any of the same name.
 QStringList ledgerQueueTriggers(Dialect dialect);
 
-// Takes every queued document anew from the stored documents, in one transaction: its ledger
-// rows and their totals go, and an approved document's rows are written from its lines and
-// added to the totals, both from one reading of the documents. Costs one look-up of the empty
-// queue when nothing waits. Two workstations catching up at once take each document once: the
-// second waits for the first's documents and finds them gone from the queue. A change another
-// transaction writes to a queued document while a catch-up runs is never lost: the catch-up
-// waits for it and reads it, or the document stays queued. The wait is bounded as every lock wait
-// (Database::setBusyTimeout): the catch-up is then rolled back whole and throws a DbError that, on
-// PostgreSQL, names the kinds of document another workstation is still writing. A deadlock with
-// a writer is taken anew from the start a few times before it is thrown. Returns the number of
-// documents taken.
+// Takes every queued document anew from the stored documents: its ledger rows and their totals
+// go, and an approved document's rows are written from its lines and added to the totals, both
+// from one reading of the documents. Costs one look-up of the empty queue when nothing waits.
+// Two workstations catching up at once take each document once. A change another transaction
+// writes to a queued document while a catch-up runs is never lost: the catch-up waits for it and
+// reads it, or the document stays queued. On PostgreSQL the catch-up never holds one document
+// while it waits for another, so a writer of two queued documents is never ended by a deadlock
+// with it: it takes, in one transaction, the documents no other transaction holds, then waits for
+// one held document alone and takes what is free again, until none is left. All its waits share
+// one bound (Database::setBusyTimeout, WaitBound): it then throws a DbError that, on PostgreSQL,
+// names the kinds of document another workstation is still writing; what it took before stays
+// taken. A deadlock is taken anew a few times before it is thrown. Inside a caller's transaction
+// it takes everything in one pass, waiting in key order, and passes any failure on as it is.
+// Returns the number of documents taken.
 int catchUpMovementLedger(Database& db);
 
 // The posting that approves a document locks its header for update first, before it changes

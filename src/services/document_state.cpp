@@ -82,7 +82,8 @@ void tellNumberReplaced(const QString& proposed, const QString& stored)
 
 DocumentWrite writeDocument(db::Database& db, const QString& headerTable, QString& number, db::RecordSet& header,
                             db::RecordSet* lines, const QStringList& openColumns, const QString& newNumberKind,
-                            MsgIcon failureIcon, const std::function<void()>& afterOpenColumns)
+                            MsgIcon failureIcon, const std::function<void()>& afterOpenColumns,
+                            const QString& failure)
 {
     const QString proposed = number;
     QString claimed = number;
@@ -114,7 +115,7 @@ DocumentWrite writeDocument(db::Database& db, const QString& headerTable, QStrin
         // Rolled back: the rows keep the number they had.
         if (claimed != proposed)
             numberRows(header, lines, proposed);
-        ui().message(failureText(QStringLiteral("保存失败！"), e), QStringLiteral("提示"), failureIcon);
+        ui().message(failureText(failure, e), QStringLiteral("提示"), failureIcon);
         return DocumentWrite::Failed;
     }
     if (claimed != proposed) {

@@ -58,9 +58,11 @@ void tellNumberReplaced(const QString& proposed, const QString& stored);
 // A new header (not yet stored) claims its number first: a number that another document took
 // meanwhile (ClaimDocumentNumber) is replaced on the header and the lines by the next free one,
 // which 'number' then holds, and the clerk is told (tellNumberReplaced).
+// 'failure' is the first line of the failure's message.
 DocumentWrite writeDocument(db::Database& db, const QString& headerTable, QString& number, db::RecordSet& header,
                             db::RecordSet* lines, const QStringList& openColumns, const QString& newNumberKind,
-                            MsgIcon failureIcon, const std::function<void()>& afterOpenColumns = {});
+                            MsgIcon failureIcon, const std::function<void()>& afterOpenColumns = {},
+                            const QString& failure = QStringLiteral("保存失败！"));
 
 // "删除": header and lines ('lineTable' empty: none) in one transaction, then "删除成功!"
 // (caption "提示"); refused with the plain message 'refusal' while the stored flag is "T".

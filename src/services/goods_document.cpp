@@ -376,7 +376,10 @@ void GoodsDocument::postingFailed(const PostingResult& r)
         plainMessage(NoCancelRightText);
         return;
     }
-    refreshApproval();
+    // The write before the posting stored what was typed: the window shows the stored document
+    // (approved or cancelled elsewhere, or as it stood).
+    requery();
+    emit documentChanged();
     ui().message(r.failureText(), spec_.approvalCaption, MsgIcon::Warning);
 }
 

@@ -115,6 +115,11 @@ void HeaderDocument::dropLinesWithout(QStringView column)
 
 bool HeaderDocument::write()
 {
+    return writeBefore(std::nullopt);
+}
+
+bool HeaderDocument::writeBefore(std::optional<PostingOperation> op)
+{
     if (!isOpen())
         return false;
     computing_ = true;
@@ -126,7 +131,9 @@ bool HeaderDocument::write()
     const QString proposed = number_;
     const DocumentWrite done =
         writeDocument(db_, kind_.headerTable, number_, header_, &lines_, OpenWhenApproved,
-                      newDocument_ ? kind_.numberKind : QString(), MsgIcon::Information, [this] { openColumnsWritten(); });
+                      newDocument_ ? kind_.numberKind : QString(), MsgIcon::Information, [this] { openColumnsWritten(); },
+                      op == PostingOperation::Cancel ? postingOperationName(*op) + QStringLiteral("失败！")
+                                                     : QStringLiteral("保存失败！"));
     if (done == DocumentWrite::Failed)
         return false;
     if (number_ != proposed)
@@ -135,7 +142,8 @@ bool HeaderDocument::write()
     const bool approvedElsewhere = done == DocumentWrite::OpenColumnsOnly && !approved_;
     if (approved_ || approvedElsewhere) {
         rereadApproved();
-        if (approvedElsewhere)
+        // Before an approval the posting's refusal says it.
+        if (approvedElsewhere && !op)
             ui().message(QStringLiteral("当前单据已在其他工作站审核，只保存了日期、经办人和备注！"),
                          QStringLiteral("提示"), MsgIcon::Information);
     } else {
@@ -159,7 +167,7 @@ bool HeaderDocument::approve(PostingOperation op)
         plainMessage(NoCancelRightText);
         return false;
     }
-    if (!check(DocumentCheck::Approve) || !write())
+    if (!check(DocumentCheck::Approve) || !writeBefore(op))
         return false;
     const PostingResult r = postDocument(db_, operatorCode, *kind, number_, op, PostingSettings::current());
     if (!r.posted()) {

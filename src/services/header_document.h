@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace lanxu {
 
@@ -78,7 +79,9 @@ public:
     // the clerk told. Shows "保存失败！" and the reason on failure. True when written.
     bool write();
     // "审核通过" (Approve) or "取消审核" (Cancel): the cancel right, the checks, the write,
-    // then the posting and the kind's messages of the outcome. True when posted.
+    // then the posting and the kind's messages of the outcome. A write that fails is told as
+    // the operation's failure; a document that another workstation approved or cancelled first
+    // is told once, by the posting's refusal, and shown as stored. True when posted.
     bool approve(PostingOperation op);
     // "删除": refused while approved; otherwise header and lines go in one transaction.
     virtual bool deleteDocument();
@@ -101,6 +104,8 @@ protected:
     // Ends a load: computations on, the header in editing (as the close question expects), the
     // approval read, documentChanged.
     void loaded();
+    // write() for a save (no operation) or before an approval or a cancellation.
+    bool writeBefore(std::optional<PostingOperation> op);
     // Deletes the lines whose 'column' is empty.
     void dropLinesWithout(QStringView column);
     // A message with the program's title as caption.

@@ -2,6 +2,7 @@
 
 #include "db/recordset.h"
 #include "documents/purchase_documents.h"
+#include "services/stock_posting.h"
 #include "services/goods_chooser.h"
 #include "services/goods_windows.h"
 #include "services/supplier_chooser.h"
@@ -294,6 +295,102 @@ TEST_P(PurchaseWindowTest, SavesAfterApprovalAndCancelAreTheClerksOwn)
     EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("保存失败！\n") + db::ChangedElsewhereText});
     EXPECT_EQ(storedNote(), "别处");
     EXPECT_EQ(edit(w, "DBMemo1")->text(), "here") << "the refused edit stays in the window";
+}
+
+// Two workstations on one receipt: after every refusal the window shows the receipt as stored,
+// and one message says what happened.
+TEST_P(PurchaseWindowTest, AfterAnotherWorkstationsChangeTheWindowShowsTheStoredReceipt)
+{
+    struct Case {
+        const char* what;
+        bool approvedHere;                  // the window approved the receipt first
+        PostingOperation elsewhere;         // what the other workstation did then
+        const char* button;                 // what the clerk clicks
+        QString message;
+        bool approved;                      // stored, and shown, afterwards
+    };
+    const Case cases[] = {
+        {"cancelled elsewhere, then cancelled here", true, PostingOperation::Cancel, "BitBtn_fsh",
+         "取消审核失败！该单据已被其他工作站取消审核！", false},
+        {"approved elsewhere, then approved here", false, PostingOperation::Approve, "BitBtn_sh",
+         "审核通过失败！该单据已被其他工作站审核！", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Trkd* w = open<Trkd>();
+        click(w, "SpeedButton2");
+        enter(w, "G1");
+        const QString number = w->document().number();
+        click(w, c.approvedHere ? "BitBtn_sh" : "SpeedButton1");
+        auto other = connect();
+        ASSERT_TRUE(postDocument(*other, "001", *findPostingKind(u"RKD"), number, c.elsewhere, PostingSettings{})
+                        .posted());
+        ui.clear();
+        click(w, c.button);
+        EXPECT_EQ(ui.texts(), QStringList{c.message});
+        EXPECT_EQ(db().scalar("SELECT SH FROM RKD_ZB WHERE ID = ?", {number}).toString(), c.approved ? "T" : "F");
+        EXPECT_EQ(stock("G1"), c.approved ? "1 2.5" : "0 0") << "posted once";
+        EXPECT_EQ(w->findChild<QAbstractButton*>("BitBtn_sh")->isEnabled(), !c.approved);
+        EXPECT_EQ(w->findChild<QAbstractButton*>("BitBtn_fsh")->isEnabled(), c.approved);
+        EXPECT_EQ(edit(w, "KHBM")->isEnabled(), !c.approved);
+        EXPECT_EQ(w->document().isApproved(), c.approved);
+        if (c.approved) {
+            ASSERT_TRUE(postDocument(db(), "001", *findPostingKind(u"RKD"), number, PostingOperation::Cancel,
+                                     PostingSettings{}).posted());
+        }
+        w->close();
+    }
+}
+
+// A cancellation waiting for another workstation that holds the receipt: it gives up within the
+// bound and says the cancellation failed and why; the receipt stays approved.
+TEST_P(PurchaseWindowTest, ACancellationBesideAHeldReceiptSaysItFailed)
+{
+    Trkd* w = open<Trkd>();
+    click(w, "SpeedButton2");
+    enter(w, "G1");
+    const QString number = w->document().number();
+    click(w, "BitBtn_sh");
+    auto other = connect();
+    db::Transaction held(*other);
+    other->execute("UPDATE RKD_ZB SET BZ = '收银台' WHERE ID = ?", {number});
+    db().setBusyTimeout(300);
+    ui.clear();
+    click(w, "BitBtn_fsh");
+    ASSERT_EQ(ui.texts().size(), 1);
+    EXPECT_TRUE(ui.texts()[0].startsWith("取消审核失败！")) << ui.texts()[0].toStdString();
+    EXPECT_TRUE(ui.texts()[0].contains(GetParam() == test::Backend::PostgreSQL ? "另一个工作站占用" : "另一个程序占用"))
+        << ui.texts()[0].toStdString();
+    held.rollback();
+    EXPECT_EQ(db().scalar("SELECT SH FROM RKD_ZB WHERE ID = ?", {number}).toString(), "T");
+    EXPECT_EQ(stock("G1"), "1 2.5");
+    EXPECT_TRUE(w->findChild<QAbstractButton*>("BitBtn_fsh")->isEnabled());
+}
+
+// A save refused because another workstation changed the receipt: typing its number again
+// loads it as stored.
+TEST_P(PurchaseWindowTest, AfterARefusedSaveTypingTheNumberLoadsTheStoredReceipt)
+{
+    Trkd* w = open<Trkd>();
+    click(w, "SpeedButton2");
+    enter(w, "G1");
+    click(w, "SpeedButton1");
+    const QString number = w->document().number();
+    connect()->execute("UPDATE RKD_ZB SET BZ = '别处' WHERE ID = ?", {number});
+    test::retype(w, "DBMemo1", "here");
+    ui.clear();
+    click(w, "SpeedButton1");
+    ASSERT_EQ(ui.texts(), QStringList{QStringLiteral("保存失败！\n") + db::ChangedElsewhereText});
+
+    ui.clear();
+    ui.answers = {Answer::Yes};
+    test::retype(w, "Edit_id", number.toLatin1().constData());
+    EXPECT_EQ(ui.texts(), QStringList{"当前单据还没有保存，是否放弃修改并打开其它单据？"});
+    EXPECT_EQ(edit(w, "Edit_id")->text(), number);
+    EXPECT_EQ(edit(w, "DBMemo1")->text(), "别处");
+    ui.clear();
+    click(w, "SpeedButton1");
+    EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
 }
 
 // Entering the paid box copies the total into it while it is empty: the receipt and the return

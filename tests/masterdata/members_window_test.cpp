@@ -85,8 +85,18 @@ TEST_P(MembersWindowTest, ANewMemberTakesTheNextCodeAndTheChosenWarehouse)
     // Balances posted elsewhere meanwhile survive the save.
     connect()->execute("update bm_kh set zhye=? where bm=?", {dec("50"), "0008"});
     list.setValue(list.locate(u"BM", "0008"), u"MC", QStringLiteral("改名"));
+    connect()->execute("update bm_kh set dh=? where bm=?", {"13900000000", "0008"});
+    w->table().setCurrentRow(list.locate(u"BM", "0008"));
     ASSERT_TRUE(w->BitBtn_saveClick());
     EXPECT_EQ(Decimal::fromVariant(db().scalar("select zhye from bm_kh where bm='0008'")), Decimal(50));
+    // The window shows the rows as stored: the new name with what the other workstation wrote.
+    const int renamed = list.locate(u"BM", "0008");
+    ASSERT_GE(renamed, 0);
+    EXPECT_EQ(list.text(renamed, u"MC"), QStringLiteral("改名"));
+    EXPECT_EQ(list.decimal(renamed, u"ZHYE"), Decimal(50));
+    EXPECT_EQ(list.text(renamed, u"DH"), "13900000000");
+    EXPECT_EQ(w->table().currentRow(), renamed) << "the cursor stays on the member";
+    EXPECT_FALSE(list.hasPendingChanges());
     EXPECT_EQ(db().scalar("select ckbm from bm_kh where bm='0010'").toString(), "01");
     EXPECT_EQ(w->ComboBox1->currentText(), db().scalar("select count(bm) from bm_kh").toString());
 

@@ -5,8 +5,10 @@
 #include "support/document_builder.h"
 #include "support/other_workstation.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <future>
+#include <optional>
 #include <latch>
 #include <mutex>
 #include <thread>
@@ -712,36 +714,185 @@ TEST_P(MovementLedger, ACatchUpGivesUpOnAWriterHoldingAQueuedDocument)
     EXPECT_EQ(num(db().scalar("SELECT KCSL FROM KC_JXCMX WHERE ID = 'S1'")), "-5");
 }
 
-// A writer changing two queued documents in the other order than a catch-up takes them: the
-// catch-up holds the first and waits for the second, the writer then needs the first. The
-// server ends the catch-up to break the circle; it starts again and ends exact.
-TEST_P(MovementLedger, ACatchUpTakesADeadlockWithAWriterAnew)
+// A writer (the point-of-sale program, the SQL console) changes a line of the queued sale S2,
+// then one of S1, while a catch-up runs beside it. The catch-up never holds S1 while it waits
+// for S2, so there is no circle for the server to break, whichever of the two would look for one
+// first: the writer commits, the catch-up ends without a failure, and the ledger holds both.
+TEST_P(MovementLedger, AWriterOfTwoQueuedDocumentsCommitsBesideACatchUp)
 {
     if (GetParam() != test::Backend::PostgreSQL)
         GTEST_SKIP() << "SQLite writes one transaction at a time";
     test::addApproved(db(), {{"RKD", "R1", Day, {{"G1", "100", "100"}}}});
+    struct Case {
+        const char* what;
+        const char* writerChecks;   // deadlock_timeout of each: the one that looks for a circle first
+        const char* catchUpChecks;
+    };
+    const Case cases[] = {
+        {"the writer would find the circle", "50ms", "60s"},
+        {"the catch-up would find the circle", "60s", "200ms"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString first = QString("S%1").arg(++n), second = QString("S%1").arg(++n);
+        for (const QString& id : {first, second})
+            test::insertDocument(db(), {"XSD", id, Day, {{"G1", "1", "10", "1"}}});
+        db().execute("UPDATE XSD_ZB SET SH = 'T' WHERE ID IN (?, ?)", {first, second});
+        ASSERT_EQ(queued(db()), (QStringList{"XSD " + first, "XSD " + second}));
+
+        auto writer = connect();
+        writer->execute(QString("SET deadlock_timeout = '%1'").arg(c.writerChecks));
+        QString failure;
+        {
+            db::Transaction tx(*writer);
+            writer->execute("UPDATE XSD_MX SET SL = 2 WHERE ID = ?", {second});
+            const QString checks = c.catchUpChecks;
+            test::OtherWorkstation catchUp(env, [checks](db::Database& other) {
+                other.execute(QString("SET deadlock_timeout = '%1'").arg(checks));
+                db::catchUpMovementLedger(other);
+            });
+            ASSERT_TRUE(catchUp.settle(db())) << "the catch-up neither ended nor waited";
+            try {
+                writer->execute("UPDATE XSD_MX SET SL = 3 WHERE ID = ?", {first});
+                tx.commit();
+            } catch (const db::DbError& e) {
+                failure = e.message();
+            }
+            EXPECT_EQ(catchUp.finish(), QString());
+        }
+        EXPECT_EQ(failure, QString()) << "the writer lost its transaction";
+
+        db::catchUpMovementLedger(db());
+        EXPECT_EQ(ledgerRows(), documentRows());
+        EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
+        EXPECT_EQ(num(db().scalar("SELECT KCSL FROM KC_JXCMX WHERE ID = ?", {first})), "-3");
+        EXPECT_EQ(num(db().scalar("SELECT KCSL FROM KC_JXCMX WHERE ID = ?", {second})), "-2");
+    }
+}
+
+// Three workstations catch up one after another (a check, a report, another check) beside a
+// writer holding a change to the queued sale S2; S1 is queued too and free. Each waits no longer
+// than one bound from its own start, however many waits it takes, and says what is being written;
+// the sale held stays queued and is taken once the writer commits.
+TEST_P(MovementLedger, CatchUpsBesideOneHeldChangeEachGiveUpWithinOneBound)
+{
+    if (GetParam() != test::Backend::PostgreSQL)
+        GTEST_SKIP() << "SQLite writes one transaction at a time";
+    constexpr int Bound = 2000;
+    test::addApproved(db(), {{"RKD", "R1", Day, {{"G1", "100", "100"}}}});
     for (const char* id : {"S1", "S2"})
         test::insertDocument(db(), {"XSD", id, Day, {{"G1", "1", "10", "1"}}});
     db().execute("UPDATE XSD_ZB SET SH = 'T' WHERE ID IN ('S1', 'S2')");
-    ASSERT_EQ(queued(db()), (QStringList{"XSD S1", "XSD S2"}));
 
     auto writer = connect();
     db::Transaction tx(*writer);
-    writer->execute("UPDATE XSD_MX SET SL = 2 WHERE ID = 'S2'");
-    test::OtherWorkstation catchUp(env, [](db::Database& c) { db::catchUpMovementLedger(c); });
-    ASSERT_TRUE(catchUp.settle(db())) << "the catch-up neither ended nor waited for S2";
-    try {
-        writer->execute("UPDATE XSD_MX SET SL = 3 WHERE ID = 'S1'");
-        tx.commit();
-    } catch (const db::DbError&) {
-        // Should the writer be the one the server ends, the catch-up goes on without it.
+    writer->execute("UPDATE XSD_MX SET SL = 5 WHERE ID = 'S2'");
+    struct Result {
+        qint64 waited = -1;
+        QString failure;
+    };
+    Result results[3];
+    std::vector<std::unique_ptr<test::OtherWorkstation>> catchUps;
+    for (Result& r : results) {
+        catchUps.push_back(std::make_unique<test::OtherWorkstation>(env, [&r](db::Database& c) {
+            c.setBusyTimeout(Bound);
+            QElapsedTimer clock;
+            clock.start();
+            try {
+                db::catchUpMovementLedger(c);
+            } catch (const db::DbError& e) {
+                r.failure = e.message();
+            }
+            r.waited = clock.elapsed();
+        }));
+        EXPECT_TRUE(catchUps.back()->settle(db())) << "neither done nor waiting";
     }
-    EXPECT_EQ(catchUp.finish(), QString());
+    for (auto& c : catchUps)
+        EXPECT_EQ(c->finish(), QString());
+    for (const Result& r : results) {
+        EXPECT_TRUE(r.failure.contains(QStringLiteral("另一个工作站正在修改销售出库单"))) << r.failure.toStdString();
+        // A wait of its own for each lock would take about twice the bound.
+        EXPECT_LT(r.waited, Bound * 3 / 2) << r.failure.toStdString();
+    }
+    EXPECT_EQ(queued(db()), QStringList{"XSD S2"});
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM KC_JXCMX WHERE ID = 'S2'").toInt(), 0) << "nothing half taken";
+    tx.commit();
 
-    db::catchUpMovementLedger(db());
+    EXPECT_EQ(db::catchUpMovementLedger(db()), 1);
     EXPECT_EQ(ledgerRows(), documentRows());
-    EXPECT_TRUE(differences().empty());
     EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
+    EXPECT_EQ(num(db().scalar("SELECT KCSL FROM KC_JXCMX WHERE ID = 'S2'")), "-5");
+}
+
+// A catch-up inside a caller's transaction (the caller wrote first) beside a writer of two queued
+// sales: a deadlock or a time-out goes on to the caller as it is, nothing starts over inside the
+// transaction the server ended, and nothing of the caller's or the catch-up's stays written.
+TEST_P(MovementLedger, ACatchUpInsideACallersTransactionPassesItsFailureOn)
+{
+    if (GetParam() != test::Backend::PostgreSQL)
+        GTEST_SKIP() << "SQLite writes one transaction at a time";
+    test::addApproved(db(), {{"RKD", "R1", Day, {{"G1", "100", "100"}}}});
+    struct Case {
+        const char* what;
+        bool writerComesBack;  // the writer then changes the sale the catch-up holds: a deadlock
+        bool deadlock;         // what the caller is given, else a time-out
+    };
+    const Case cases[] = {
+        {"a deadlock", true, true},
+        {"a time-out", false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString first = QString("S%1").arg(++n), second = QString("S%1").arg(++n);
+        for (const QString& id : {first, second})
+            test::insertDocument(db(), {"XSD", id, Day, {{"G1", "1", "10", "1"}}});
+        db().execute("UPDATE XSD_ZB SET SH = 'T' WHERE ID IN (?, ?)", {first, second});
+        const QStringList before = ledgerRows();
+
+        auto writer = connect();
+        writer->execute("SET deadlock_timeout = '60s'");
+        db::Transaction tx(*writer);
+        writer->execute("UPDATE XSD_MX SET SL = 2 WHERE ID = ?", {second});
+        std::optional<db::DbError> failure;
+        const QString remark = QString("caller %1").arg(n);
+        test::OtherWorkstation caller(env, [&failure, &c, remark](db::Database& other) {
+            other.execute("SET deadlock_timeout = '200ms'");
+            if (!c.writerComesBack)
+                other.setBusyTimeout(500);
+            db::Transaction callers(other);
+            other.execute("UPDATE BM_CK SET DZ = ? WHERE BM = '02'", {remark});
+            try {
+                db::catchUpMovementLedger(other);
+                callers.commit();
+            } catch (const db::DbError& e) {
+                failure = e;
+            }
+        });
+        ASSERT_TRUE(caller.settle(db())) << "the catch-up neither ended nor waited";
+        QString writerFailure;
+        try {
+            if (c.writerComesBack)
+                writer->execute("UPDATE XSD_MX SET SL = 3 WHERE ID = ?", {first});
+            else
+                EXPECT_EQ(caller.finish(), QString());
+            tx.commit();
+        } catch (const db::DbError& e) {
+            writerFailure = e.message();
+        }
+        EXPECT_EQ(caller.finish(), QString());
+        ASSERT_TRUE(failure.has_value()) << "the caller was given no failure";
+        EXPECT_EQ(failure->isDeadlock(), c.deadlock) << failure->message().toStdString();
+        EXPECT_EQ(failure->isLockTimeout(), !c.deadlock) << failure->message().toStdString();
+        EXPECT_EQ(writerFailure, QString());
+        EXPECT_NE(db().scalar("SELECT DZ FROM BM_CK WHERE BM = '02'").toString(), remark);
+        EXPECT_EQ(ledgerRows(), before) << "nothing of the catch-up stayed written";
+
+        db::catchUpMovementLedger(db());
+        EXPECT_EQ(ledgerRows(), documentRows());
+        EXPECT_TRUE(db::ledgerTotalsDifferences(db()).empty());
+    }
 }
 
 // Two workstations writing one document: the first writes, another workstation writes beside

@@ -76,6 +76,21 @@ void CodeTableController::open(const QString& sql, const QVariantList& params)
     emit currentRowChanged(current_);
 }
 
+void CodeTableController::reread()
+{
+    const QString keyColumn = list_.keyColumns().value(0);
+    const bool onRow = current_ >= 0 && current_ < list_.rowCount() && !keyColumn.isEmpty();
+    const QVariant key = onRow ? list_.value(current_, keyColumn) : QVariant();
+    list_.requery();
+    fresh_ = -1;
+    const int at = key.isNull() ? -1 : list_.locate(keyColumn, key);
+    current_ = at >= 0 ? at : (list_.rowCount() > 0 ? 0 : -1);
+    setUnsaved(false);
+    if (!filter_.isEmpty())
+        model_.setContainsFilter(spec_.filterColumns, filter_);
+    emit currentRowChanged(current_);
+}
+
 void CodeTableController::close()
 {
     list_.close();

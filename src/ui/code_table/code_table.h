@@ -119,6 +119,9 @@ public:
     // Runs the window's statement (or the given one) and clears the unsaved flag. Throws DbError.
     void open();
     void open(const QString& sql, const QVariantList& params);
+    // Reads the list again by its last statement, as stored (after a save that kept what other
+    // workstations wrote into columns not typed here), the cursor on the row of the same key.
+    void reread();
     void close();
 
     // The record-set row under the cursor, -1 when none.
