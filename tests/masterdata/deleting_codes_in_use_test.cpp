@@ -332,6 +332,67 @@ TEST_P(DeletingCodesInUseTest, AUseAddedElsewhereAfterTheTypingRefusesTheWrite)
     }
 }
 
+// A new value refused while the cell is still being typed, then at once a key or button that
+// writes or leaves the rows: the refusal is the one thing said, and the action does not go on
+// (no "保存成功！", no new row, the window stays); the cursor is back in the cell.
+TEST_P(DeletingCodesInUseTest, TheActionRightAfterARefusedValueWaitsForTheNextPress)
+{
+    struct Action {
+        const char* name;
+        std::function<void(CodeTableWindow*)> press;
+    };
+    const Action actions[] = {
+        {"Alt+S", [](CodeTableWindow*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier); }},
+        {"Alt+E", [](CodeTableWindow*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier); }},
+        {"+", [](CodeTableWindow* w) { w->findChild<QAbstractButton*>(QStringLiteral("nbInsert"))->click(); }},
+        {"-", [](CodeTableWindow* w) { w->findChild<QAbstractButton*>(QStringLiteral("nbDelete"))->click(); }},
+    };
+    db().execute("insert into bm_ck (bm, mc) values ('W2', '分店')");
+    db().execute("insert into xsd_zb (id, ckbm) values ('XS0001', 'W2')");
+    db().execute("insert into bm_khjb (bm, mc) values ('L1', '金卡')");
+    db().execute("insert into bm_kh (bm, mc, jb) values ('K2', 'K2', '金卡')");
+    struct Window {
+        const char* name;
+        const char* code;
+        const char* field;
+        const char* refused;
+        std::function<CodeTableWindow*()> make;
+    };
+    const Window windows[] = {
+        {"TBMCK", "W2", "BM", "不能修改仓库“W2”的编码：它还有销售出库单1张。要用新编码请新增一个仓库。",
+         [] { return new TBMCK(nullptr); }},
+        {"TBM_KHJB", "L1", "MC", "不能修改会员级别“金卡”的名称：它还有会员1个。要用新名称请新增一个会员级别。",
+         [] { return new TBM_KHJB(nullptr); }},
+    };
+    for (const Window& win : windows) {
+        for (const Action& a : actions) {
+            SCOPED_TRACE(std::string(win.name) + " " + a.name);
+            QPointer<CodeTableWindow> w = win.make();
+            test::MdiHost host(w);
+            ASSERT_TRUE(host.active());
+            db::RecordSet& list = w->table().list();
+            const int rows = list.rowCount();
+            clickCell(w, QString::fromLatin1(win.code), win.field);
+            keys(QStringLiteral("ZZ"));
+            ui.clear();
+            a.press(w);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(w.isNull());
+            EXPECT_EQ(ui.texts(), QStringList{QString::fromUtf8(win.refused)});
+            EXPECT_EQ(list.rowCount(), rows);
+            EXPECT_EQ(w->grid()->currentRow(), list.locate(u"BM", QString::fromLatin1(win.code)));
+            EXPECT_EQ(w->grid()->currentField(), QString::fromLatin1(win.field));
+            ui.clear();
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(w.isNull()) << ui.texts().join('|').toStdString();
+        }
+    }
+    EXPECT_EQ(db().scalar("select count(*) from bm_ck where bm='W2'").toInt(), 1);
+    EXPECT_EQ(db().scalar("select count(*) from bm_khjb where mc=?", {QStringLiteral("金卡")}).toInt(), 1);
+}
+
 // What refers to a supplier beyond its documents: the company record's default supplier.
 TEST_P(DeletingCodesInUseTest, TheCompanysDefaultSupplierIsAUse)
 {
