@@ -345,6 +345,13 @@ QVariant RecordSet::storedValue(int row, QStringView column) const
     return r.state == RowState::New ? QVariant() : r.original[c];
 }
 
+QVariant RecordSet::deletedValue(int index, QStringView column) const
+{
+    const int c = requireColumn(column);
+    checkRow(index, deleted_.size());
+    return deleted_[index].original[c];
+}
+
 Decimal RecordSet::decimal(int row, QStringView column) const
 {
     return Decimal::fromVariant(value(row, column));
@@ -644,9 +651,11 @@ void RecordSet::applyColumns(int row, const QStringList& columns)
     writeRow(limited);
 }
 
-void RecordSet::save()
+void RecordSet::save(const std::function<void()>& check)
 {
     Transaction tx(db_);
+    if (check)
+        check();
     applyUpdates();
     tx.commit();
     acceptUpdates();
@@ -662,7 +671,7 @@ void RecordSet::acceptUpdates()
     }
 }
 
-void RecordSet::postRow(int row)
+void RecordSet::postRow(int row, const std::function<void()>& check)
 {
     checkRow(row, rows_.size());
     Row& r = rows_[row];
@@ -671,6 +680,8 @@ void RecordSet::postRow(int row)
     requireKnownTable();
     // The check and the write in one transaction (joining the caller's), so the row stays locked.
     Transaction tx(db_);
+    if (check)
+        check();
     writeRow(r);
     tx.commit();
     r.original = r.values;
@@ -678,13 +689,15 @@ void RecordSet::postRow(int row)
     r.state = RowState::Unchanged;
 }
 
-void RecordSet::postDeletes()
+void RecordSet::postDeletes(const std::function<void()>& check)
 {
     if (deleted_.empty())
         return;
     requireKnownTable();
     // All or none: a failure leaves every row pending, none of them half deleted.
     Transaction tx(db_);
+    if (check)
+        check();
     for (const Row& r : deleted_)
         deleteStored(r);
     tx.commit();

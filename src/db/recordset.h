@@ -88,6 +88,9 @@ public:
     bool hasPendingChanges() const;
     // Whether rows were removed from the list since the last write.
     bool hasPendingDeletes() const { return !deleted_.empty(); }
+    // The rows removed since the last write: how many, and a column of one as the table holds it.
+    int pendingDeleteCount() const { return int(deleted_.size()); }
+    QVariant deletedValue(int index, QStringView column) const;
 
     // Reorders the rows held by a column (numbers by value, texts without case, empty first),
     // equal values keeping their order; nothing is written.
@@ -110,13 +113,15 @@ public:
     void acceptUpdates();
     // A save: applyUpdates() in a transaction of its own, then acceptUpdates(). On failure the
     // transaction is rolled back, DbError is thrown and every row stays pending.
-    void save();
+    // 'check', when given, runs inside the transaction before anything is written; what it
+    // throws rolls the write back as a failure does. The same for postRow() and postDeletes().
+    void save(const std::function<void()>& check = {});
     // Writes the pending change of one row, checked as applyUpdates() does, and accepts it
     // (immediate posting).
-    void postRow(int row);
+    void postRow(int row, const std::function<void()>& check = {});
     // Deletes the rows removed since the last write from the table at once (immediate posting),
     // in one transaction (joining the caller's): on DbError no row is deleted and all stay pending.
-    void postDeletes();
+    void postDeletes(const std::function<void()>& check = {});
     // Drops all pending changes, restoring the values as read.
     void cancelUpdates();
 

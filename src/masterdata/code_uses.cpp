@@ -82,6 +82,13 @@ void addUses(db::Database& db, const Kind& kind, bool byName, const QString& val
     }
 }
 
+QString textOf(const QVariant& v)
+{
+    if (v.metaType().id() == qMetaTypeId<Decimal>())
+        return v.value<Decimal>().toString();
+    return v.toString();
+}
+
 bool isNameColumn(QStringView column)
 {
     return column.compare(u"MC", Qt::CaseInsensitive) == 0;
@@ -91,10 +98,7 @@ bool isNameColumn(QStringView column)
 
 QString storedText(const db::RecordSet& list, int row, QStringView column)
 {
-    const QVariant v = list.storedValue(row, column);
-    if (v.metaType().id() == qMetaTypeId<Decimal>())
-        return v.value<Decimal>().toString();
-    return v.toString();
+    return textOf(list.storedValue(row, column));
 }
 
 QStringList codeUses(db::Database& db, const QString& table, const QString& code, const QString& name)
@@ -138,39 +142,70 @@ QString changeInUseText(const QString& table, QStringView column, const QString&
         .arg(what, value, part, uses.join(QStringLiteral("、")));
 }
 
+namespace {
+
+// The refusal of deleting the stored row (its code and name), empty when nothing uses it.
+QString deleteRefusal(db::Database& db, const QString& table, const QString& code, const QString& name)
+{
+    const QStringList uses = codeUses(db, table, code, name);
+    return uses.isEmpty() ? QString() : codeInUseText(table, code, uses);
+}
+
+// The refusal of giving the stored value of 'column' another one, empty when nothing holds it.
+QString changeRefusal(db::Database& db, const QString& table, QStringView column, const QString& stored)
+{
+    if (stored.isEmpty())
+        return {};
+    const QStringList uses = columnUses(db, table, column, stored);
+    return uses.isEmpty() ? QString() : changeInUseText(table, column, stored, uses);
+}
+
+}  // namespace
+
 void guardCodesInUse(codetable::CodeTableController& table, QWidget* dialogParent)
 {
     QPointer<QWidget> parent(dialogParent);
-    table.beforeDelete = [&table, parent](int row) {
+    auto tell = [parent](const QString& refusal) {
+        if (refusal.isEmpty())
+            return true;
+        ui().message(refusal, QStringLiteral("提示"), MsgIcon::Warning, parent);
+        return false;
+    };
+    table.beforeDelete = [&table, tell](int row) {
         const db::RecordSet& list = table.list();
         // A row not yet written names nothing.
         if (list.state(row) == db::RowState::New)
             return true;
-        const QString code = storedText(list, row, u"BM");
         const QString name = list.columnIndex(u"MC") >= 0 ? storedText(list, row, u"MC") : QString();
-        const QStringList uses = codeUses(table.database(), table.spec().table, code, name);
-        if (uses.isEmpty())
-            return true;
-        ui().message(codeInUseText(table.spec().table, code, uses), QStringLiteral("提示"), MsgIcon::Warning, parent);
-        return false;
+        return tell(deleteRefusal(table.database(), table.spec().table, storedText(list, row, u"BM"), name));
     };
     auto earlier = std::move(table.acceptEdit);
-    table.acceptEdit = [&table, parent, earlier](int row, int column, const QVariant& value) {
+    table.acceptEdit = [&table, tell, earlier](int row, int column, const QVariant& value) {
         const db::RecordSet& list = table.list();
         const QString field = list.columnNames().value(column);
         if (list.state(row) != db::RowState::New) {
             const QString stored = storedText(list, row, field);
             // Text compares without case in the database: another case is the same value.
-            if (!stored.isEmpty() && stored.compare(value.toString(), Qt::CaseInsensitive) != 0) {
-                const QStringList uses = columnUses(table.database(), table.spec().table, field, stored);
-                if (!uses.isEmpty()) {
-                    ui().message(changeInUseText(table.spec().table, field, stored, uses), QStringLiteral("提示"),
-                                 MsgIcon::Warning, parent);
-                    return false;
-                }
-            }
+            if (stored.compare(value.toString(), Qt::CaseInsensitive) != 0
+                && !tell(changeRefusal(table.database(), table.spec().table, field, stored)))
+                return false;
         }
         return !earlier || earlier(row, column, value);
+    };
+    // Again inside the write: another workstation may have used the row since it was typed.
+    table.refuseStoredWrite = [&table](const codetable::StoredRowWrite& w) {
+        db::Database& db = table.database();
+        const QString& t = table.spec().table;
+        if (w.deleting())
+            return deleteRefusal(db, t, textOf(w.stored(u"BM")), textOf(w.stored(u"MC")));
+        for (const QStringView column : {QStringView(u"BM"), QStringView(u"MC")}) {
+            if (!w.changes(column))
+                continue;
+            const QString refusal = changeRefusal(db, t, column, textOf(w.stored(column)));
+            if (!refusal.isEmpty())
+                return refusal;
+        }
+        return QString();
     };
 }
 

@@ -127,6 +127,15 @@ GoodsMaster::GoodsMaster(db::Database& db, const QString& moneyFormat, QObject* 
             return true;
         return !refuseUsedGoods(row, QStringLiteral("修改编码"));
     };
+    // Again inside the write: another workstation may have used the goods since.
+    table_.refuseStoredWrite = [this](const codetable::StoredRowWrite& w) {
+        if (!w.deleting() && !w.changes(u"BM"))
+            return QString();
+        const QString code = w.stored(u"BM").toString();
+        const QString usage = code.isEmpty() ? QString() : goodsUsage(db_, code);
+        return usage.isEmpty() ? QString()
+                               : usedGoodsText(usage, w.deleting() ? QStringLiteral("删除") : QStringLiteral("修改编码"));
+    };
     connect(&table_.list(), &db::RecordSet::valueChanged, this, [this](int row, int column) {
         if (library_ && table_.list().columnNames().value(column).compare(u"TXM", Qt::CaseInsensitive) == 0)
             guarded(dialogParent_, [&] { fillFromBarcodeLibrary(*library_, table_.list(), row); });

@@ -167,8 +167,7 @@ TFormSP::~TFormSP()
 
 void TFormSP::TV_LBChange(const QString& category)
 {
-    commitEdit();
-    if (!table().postCurrentRow())
+    if (!commitTyped() || !table().postCurrentRow())
         return;
     guarded(this, [&] { master_->chooseCategory(category); });
     showCount();
@@ -176,7 +175,8 @@ void TFormSP::TV_LBChange(const QString& category)
 
 void TFormSP::insertClick()
 {
-    commitEdit();
+    if (!commitTyped())
+        return;
     const int row = master_->appendRow();
     if (row < 0)
         return;

@@ -231,6 +231,168 @@ TEST_P(DeletingCodesInUseTest, ARowStillNamedElsewhereKeepsItsCodeAndStaysAndAnU
     }
 }
 
+// Between the typing and the write another workstation starts using the stored row: the write
+// judges the row again inside its transaction, is refused with the codes-in-use message, and
+// writes nothing of the batch, so the new use is not left naming a code that is gone.
+TEST_P(DeletingCodesInUseTest, AUseAddedElsewhereAfterTheTypingRefusesTheWrite)
+{
+    struct Race {
+        const char* window;
+        const char* table;
+        const char* row;    // "(bm, mc) values (...)" of a row nothing uses yet
+        const char* field;  // the column others hold
+        const char* use;        // what the other workstation adds, naming the row as stored
+        const char* useColumn;  // its column that names the row
+        const char* changeRefused;
+        const char* deleteRefused;
+        std::function<CodeTableWindow*()> make;
+    };
+    const Race cases[] = {
+        {"TBMCK", "bm_ck", "(bm, mc) values ('W7', '新仓')", "BM",
+         "kc_kcdtb (ckbm, spbm, scph, kcsl, kcje) values ('W7', '010001', ' ', 5, 10)", "ckbm",
+         "不能修改仓库“W7”的编码：它还有库存记录1条。要用新编码请新增一个仓库。", nullptr,
+         [] { return new TBMCK(nullptr); }},
+        {"TBM_GHS", "bm_ghs", "(bm, mc) values ('S7', '新供货商')", "BM", "rkd_zb (id, ghsbm) values ('RK0007', 'S7')",
+         "ghsbm", "不能修改供货商“S7”的编码：它还有采购入库单1张。要用新编码请新增一个供货商。",
+         "不能删除供货商“S7”：它还有采购入库单1张。", [] { return new TBM_GHS(nullptr); }},
+        {"TBM_SPLB", "bm_splb", "(bm, mc) values ('C7', '新类')", "BM", "bm_sp (bm, mc, lb) values ('C70001', '梨', 'C7')",
+         "lb", "不能修改商品类别“C7”的编码：它还有商品1个。要用新编码请新增一个商品类别。", nullptr,
+         [] { return new TBM_SPLB(nullptr); }},
+        {"TBM_KHJB", "bm_khjb", "(bm, mc) values ('L7', '钻石卡')", "MC", "bm_kh (bm, mc, jb) values ('K7', 'K7', '钻石卡')",
+         "jb", "不能修改会员级别“钻石卡”的名称：它还有会员1个。要用新名称请新增一个会员级别。",
+         "不能删除会员级别“L7”：它还有会员1个。", [] { return new TBM_KHJB(nullptr); }},
+        {"TBM_TXLB", "bm_txlb", "(bm, mc) values ('T7', '新套')", "BM", "bm_tx (bm, mc, lb) values ('010001', '苹果', 'T7')",
+         "lb", "不能修改套系“T7”的编码：它还有套系明细1条。要用新编码请新增一个套系。", nullptr,
+         [] { return new TBM_TXLB(nullptr); }},
+    };
+    auto other = connect();
+    for (const Race& c : cases) {
+        SCOPED_TRACE(c.window);
+        const QString table = QString::fromLatin1(c.table);
+        const QString row = QString::fromUtf8(c.row);
+        const QString code = row.section(QLatin1Char('\''), 1, 1);
+        const QString name = row.section(QLatin1Char('\''), 3, 3);
+        const QString field = QString::fromLatin1(c.field);
+        db().execute(QStringLiteral("insert into ") + table + QLatin1Char(' ') + row);
+        auto storedAsBefore = [&] {
+            return db().scalar(QStringLiteral("select count(*) from %1 where bm=? and mc=?").arg(table), {code, name})
+                .toInt();
+        };
+
+        QPointer<CodeTableWindow> w = c.make();
+        test::MdiHost host(w);
+        ASSERT_TRUE(host.active());
+        auto click = [&](const char* n) { w->findChild<QAbstractButton*>(QLatin1String(n))->click(); };
+        db::RecordSet& list = w->table().list();
+
+        // A new value typed while nothing uses the row is taken; the use arrives before 保存.
+        clickCell(w, code, c.field);
+        keys(QStringLiteral("ZZ"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(list.text(list.locate(u"BM", field == u"BM" ? QStringLiteral("ZZ") : code), field),
+                  QStringLiteral("ZZ"));
+        other->execute(QStringLiteral("insert into ") + QString::fromUtf8(c.use));
+        ui.clear();
+        click("BitBtn_save");
+        EXPECT_EQ(ui.texts(), QStringList{QString::fromUtf8(c.changeRefused)});
+        EXPECT_EQ(storedAsBefore(), 1);
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from %1 where %2='ZZ'").arg(table, field)).toInt(), 0);
+
+        // The use goes again; closing drops the refused change. In a batch window, a delete
+        // made before the use arrived is refused at the save in the same way.
+        auto useGoes = [&] {
+            const QString use = QString::fromUtf8(c.use);
+            other->execute(QStringLiteral("delete from %1 where %2='%3'")
+                               .arg(use.section(QLatin1Char(' '), 0, 0), QString::fromLatin1(c.useColumn), field == u"BM" ? code : name));
+        };
+        useGoes();
+        ui.answers = {Answer::No};
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(w.isNull());
+        if (c.deleteRefused) {
+            QPointer<CodeTableWindow> w2 = c.make();
+            test::MdiHost again(w2);
+            ASSERT_TRUE(again.active());
+            clickCell(w2, code, "MC");
+            ui.clear();
+            w2->findChild<QAbstractButton*>(QStringLiteral("nbDelete"))->click();
+            EXPECT_EQ(ui.texts(), QStringList{});
+            other->execute(QStringLiteral("insert into ") + QString::fromUtf8(c.use));
+            w2->findChild<QAbstractButton*>(QStringLiteral("BitBtn_save"))->click();
+            EXPECT_EQ(ui.texts(), QStringList{QString::fromUtf8(c.deleteRefused)});
+            EXPECT_EQ(storedAsBefore(), 1);
+            useGoes();
+            ui.answers = {Answer::No};
+            w2->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(w2.isNull());
+        }
+        EXPECT_EQ(storedAsBefore(), 1);
+    }
+}
+
+// A new value refused while the cell is still being typed, then at once a key or button that
+// writes or leaves the rows: the refusal is the one thing said, and the action does not go on
+// (no "保存成功！", no new row, the window stays); the cursor is back in the cell.
+TEST_P(DeletingCodesInUseTest, TheActionRightAfterARefusedValueWaitsForTheNextPress)
+{
+    struct Action {
+        const char* name;
+        std::function<void(CodeTableWindow*)> press;
+    };
+    const Action actions[] = {
+        {"Alt+S", [](CodeTableWindow*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier); }},
+        {"Alt+E", [](CodeTableWindow*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier); }},
+        {"+", [](CodeTableWindow* w) { w->findChild<QAbstractButton*>(QStringLiteral("nbInsert"))->click(); }},
+        {"-", [](CodeTableWindow* w) { w->findChild<QAbstractButton*>(QStringLiteral("nbDelete"))->click(); }},
+    };
+    db().execute("insert into bm_ck (bm, mc) values ('W2', '分店')");
+    db().execute("insert into xsd_zb (id, ckbm) values ('XS0001', 'W2')");
+    db().execute("insert into bm_khjb (bm, mc) values ('L1', '金卡')");
+    db().execute("insert into bm_kh (bm, mc, jb) values ('K2', 'K2', '金卡')");
+    struct Window {
+        const char* name;
+        const char* code;
+        const char* field;
+        const char* refused;
+        std::function<CodeTableWindow*()> make;
+    };
+    const Window windows[] = {
+        {"TBMCK", "W2", "BM", "不能修改仓库“W2”的编码：它还有销售出库单1张。要用新编码请新增一个仓库。",
+         [] { return new TBMCK(nullptr); }},
+        {"TBM_KHJB", "L1", "MC", "不能修改会员级别“金卡”的名称：它还有会员1个。要用新名称请新增一个会员级别。",
+         [] { return new TBM_KHJB(nullptr); }},
+    };
+    for (const Window& win : windows) {
+        for (const Action& a : actions) {
+            SCOPED_TRACE(std::string(win.name) + " " + a.name);
+            QPointer<CodeTableWindow> w = win.make();
+            test::MdiHost host(w);
+            ASSERT_TRUE(host.active());
+            db::RecordSet& list = w->table().list();
+            const int rows = list.rowCount();
+            clickCell(w, QString::fromLatin1(win.code), win.field);
+            keys(QStringLiteral("ZZ"));
+            ui.clear();
+            a.press(w);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(w.isNull());
+            EXPECT_EQ(ui.texts(), QStringList{QString::fromUtf8(win.refused)});
+            EXPECT_EQ(list.rowCount(), rows);
+            EXPECT_EQ(w->grid()->currentRow(), list.locate(u"BM", QString::fromLatin1(win.code)));
+            EXPECT_EQ(w->grid()->currentField(), QString::fromLatin1(win.field));
+            ui.clear();
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(w.isNull()) << ui.texts().join('|').toStdString();
+        }
+    }
+    EXPECT_EQ(db().scalar("select count(*) from bm_ck where bm='W2'").toInt(), 1);
+    EXPECT_EQ(db().scalar("select count(*) from bm_khjb where mc=?", {QStringLiteral("金卡")}).toInt(), 1);
+}
+
 // What refers to a supplier beyond its documents: the company record's default supplier.
 TEST_P(DeletingCodesInUseTest, TheCompanysDefaultSupplierIsAUse)
 {

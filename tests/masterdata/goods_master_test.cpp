@@ -170,6 +170,26 @@ TEST_P(GoodsMasterTest, TheGuardAsksInOrderAndAlsoRefusesANewCodeForUsedGoods)
     EXPECT_EQ(goodsCount("H"), 0);
 }
 
+// A sale another workstation saves for the goods between the new code typed and the row left:
+// the write judges the stored code again and is refused; nothing of the row is written.
+TEST_P(GoodsMasterTest, ANewCodeIsJudgedAgainWhenTheRowIsWritten)
+{
+    addGoods("H", "01");
+    addGoods("J", "01");
+    GoodsMaster g(db(), "#0.00");
+    g.chooseCategory("01");
+    CodeTableController& t = g.table();
+    ui.clear();
+    ASSERT_TRUE(typeCode(g, 0, "H2"));
+    t.list().setValue(0, u"MC", QStringLiteral("改名"));
+    connect()->execute("insert into xsd_mx (id, djxh, spbm) values ('X9', 1, 'H')");
+    EXPECT_FALSE(t.setCurrentRow(1));
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("当前商品在销售单使用过，无法修改编码！")});
+    EXPECT_EQ(t.currentRow(), 0);
+    EXPECT_EQ(goodsCount("H2"), 0);
+    EXPECT_EQ(db().scalar("select mc from bm_sp where bm='H'").toString(), QStringLiteral("商品"));
+}
+
 TEST_P(GoodsMasterTest, ClearingAllGoodsNeedsRight13ReadNowAndAYes)
 {
     addGoods("010001", "01");

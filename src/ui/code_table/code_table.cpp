@@ -28,6 +28,20 @@ QString duplicateCodeMessage(const QStringList& codes)
     return DuplicateCodeText + QLatin1Char('\n') + DuplicateCodesLabel + codes.join(QStringLiteral("、"));
 }
 
+QVariant StoredRowWrite::stored(QStringView column) const
+{
+    if (list.columnIndex(column) < 0)
+        return {};
+    return deleting() ? list.deletedValue(deleted, column) : list.storedValue(row, column);
+}
+
+bool StoredRowWrite::changes(QStringView column) const
+{
+    if (deleting() || list.columnIndex(column) < 0 || list.state(row) != db::RowState::Changed)
+        return false;
+    return stored(column).toString().compare(list.text(row, column), Qt::CaseInsensitive) != 0;
+}
+
 CodeTableController::CodeTableController(CodeTableSpec spec, db::Database& db, QObject* parent)
     : QObject(parent), spec_(std::move(spec)), db_(db), list_(db), model_(&list_)
 {
@@ -121,7 +135,26 @@ bool CodeTableController::leaveCurrentRow(int* target, QString* failure)
     }
     if (spec_.posting != Posting::Immediate || list_.state(row) == db::RowState::Unchanged)
         return true;
-    return write([&] { list_.postRow(row); }, failure);
+    return write([&] { list_.postRow(row, [&] { checkStoredWrites(false, row); }); }, failure);
+}
+
+void CodeTableController::checkStoredWrites(bool deletes, int row)
+{
+    if (!refuseStoredWrite)
+        return;
+    if (deletes)
+        for (int i = 0; i < list_.pendingDeleteCount(); ++i) {
+            const QString refusal = refuseStoredWrite(StoredRowWrite{list_, -1, i});
+            if (!refusal.isEmpty())
+                throw WriteRefused(refusal);
+        }
+    for (int r = row >= 0 ? row : 0; r < (row >= 0 ? row + 1 : list_.rowCount()); ++r) {
+        if (list_.state(r) != db::RowState::Changed)
+            continue;
+        const QString refusal = refuseStoredWrite(StoredRowWrite{list_, r, -1});
+        if (!refusal.isEmpty())
+            throw WriteRefused(refusal);
+    }
 }
 
 bool CodeTableController::write(const std::function<void()>& step, QString* failure)
@@ -130,7 +163,8 @@ bool CodeTableController::write(const std::function<void()>& step, QString* fail
         step();
         return true;
     } catch (const std::exception& e) {
-        QString text = saveFailureMessage(e, spec_.failureText);
+        const auto* refused = dynamic_cast<const WriteRefused*>(&e);
+        QString text = refused ? refused->text() : saveFailureMessage(e, spec_.failureText);
         int refusedRow = -1;
         if (text == DuplicateCodeText)
             text = duplicateCodeMessage(duplicateCodes(&refusedRow));
@@ -245,7 +279,7 @@ bool CodeTableController::deleteCurrentRow()
     emit currentRowChanged(current_);
     if (spec_.posting != Posting::Immediate)
         return true;
-    return write([&] { list_.postDeletes(); });
+    return write([&] { list_.postDeletes([&] { checkStoredWrites(true, -1); }); });
 }
 
 bool CodeTableController::copyCurrentRow()
@@ -284,7 +318,7 @@ bool CodeTableController::writePending(bool announce, QString* failure)
 {
     if (isFreshRow(current_))
         postCurrentRow();
-    if (!write([&] { list_.save(); }, failure))
+    if (!write([&] { list_.save([&] { checkStoredWrites(true, -1); }); }, failure))
         return false;
     if (announce)
         ui().message(SavedText, QStringLiteral("提示"), MsgIcon::Information, dialogParent_);

@@ -104,6 +104,28 @@ QString saveFailureMessage(const std::exception& e, const QString& failureText =
 // DuplicateCodeText, with the codes found twice on a second line when there are any.
 QString duplicateCodeMessage(const QStringList& codes);
 
+// A stored row that a write is about to delete or change, as the table holds it.
+struct StoredRowWrite {
+    const db::RecordSet& list;
+    int row = -1;      // the list's row of a change; -1 for a delete
+    int deleted = -1;  // the index among the pending deletes; -1 for a change
+    bool deleting() const { return deleted >= 0; }
+    // The column as the table holds the row (empty for a column the list lacks).
+    QVariant stored(QStringView column) const;
+    // A change that gives the column another value than the stored one (case ignored).
+    bool changes(QStringView column) const;
+};
+
+// A write refused by CodeTableController::refuseStoredWrite; its text is told as it stands.
+class WriteRefused : public std::runtime_error {
+public:
+    explicit WriteRefused(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
 class CodeTableController : public QObject {
     Q_OBJECT
 public:
@@ -191,6 +213,11 @@ public:
     // Asked before an edit typed into a cell is stored, after the typed-code check; false
     // refuses it (the hook tells why) and the cell keeps its value.
     std::function<bool(int row, int column, const QVariant& value)> acceptEdit;
+    // Asked inside the transaction of every write (a row left, a delete, a save), before anything
+    // is written, for each stored row it deletes or changes: a text refuses the whole write (told,
+    // nothing written, the changes stay pending), empty lets it go. What was checked when the
+    // value was typed is judged again as committed at the write.
+    std::function<QString(const StoredRowWrite& row)> refuseStoredWrite;
 
 signals:
     void currentRowChanged(int row);
@@ -206,6 +233,9 @@ private:
     // 'failure' when given. False on failure.
     bool write(const std::function<void()>& step, QString* failure = nullptr);
     bool leaveCurrentRow(int* target, QString* failure = nullptr);
+    // refuseStoredWrite over the pending deletes and the changed rows (only 'row' when >= 0);
+    // throws WriteRefused with the first refusal.
+    void checkStoredWrites(bool deletes, int row);
     // The codes typed or added since the last write that another row of the list or a stored
     // row of the table holds (tables keyed by BM alone), and in 'firstRow' the first row typed
     // with one of them; empty when they cannot be read.

@@ -233,9 +233,17 @@ bool CodeTableWindow::commitEdit()
     return changed;
 }
 
+bool CodeTableWindow::commitTyped()
+{
+    const int refused = table_->refusedEdits();
+    commitEdit();
+    return table_->refusedEdits() == refused;
+}
+
 bool CodeTableWindow::BitBtn_saveClick()
 {
-    commitEdit();
+    if (!commitTyped())
+        return false;
     return table_->save();
 }
 
@@ -250,7 +258,8 @@ void CodeTableWindow::BitBtn_exportClick()
 
 void CodeTableWindow::insertClick()
 {
-    commitEdit();
+    if (!commitTyped())
+        return;
     const int row = table_->appendRow();
     if (row < 0)
         return;
@@ -260,11 +269,7 @@ void CodeTableWindow::insertClick()
 
 void CodeTableWindow::deleteClick()
 {
-    // Text typed over the row that was refused was told about, and the cursor is back in its
-    // cell: the delete does not go on as well.
-    const int refused = table_->refusedEdits();
-    commitEdit();
-    if (table_->refusedEdits() != refused)
+    if (!commitTyped())
         return;
     table_->deleteCurrentRow();
 }
@@ -284,8 +289,7 @@ void CodeTableWindow::closeEvent(QCloseEvent* e)
     // Text typed into a cell, like any change not yet written, counts as a change not saved in
     // every window (CodeTableController::hasUnsavedChanges): closing asks before it is written
     // or dropped.
-    commitEdit();
-    if (!table_->closeQuery()) {
+    if (!commitTyped() || !table_->closeQuery()) {
         e->ignore();
         return;
     }

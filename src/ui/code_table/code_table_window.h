@@ -58,6 +58,10 @@ protected:
     // Finishes an edit open in a grid cell, so its value reaches the list. True when that
     // changed a value of the list.
     bool commitEdit();
+    // commitEdit() before an action that writes or leaves the rows (save, insert, delete,
+    // close): false when the text typed into the cell was refused. The refusal has been told
+    // and the cursor is back in its cell, so the action does not go on; the next press does.
+    bool commitTyped();
 
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
