@@ -5,6 +5,8 @@
 #include "cash/points_redemption.h"
 #include "services/points_posting.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QTest>
 #include <atomic>
@@ -276,6 +278,46 @@ TEST_P(PointsRedemptionTest, TheMemberLookUpShowsTheRemainingPoints)
     w->setMember("K3", "赵七", Decimal(0));
     EXPECT_EQ(w->document().header().text(0, u"KHBM"), "K3");
     EXPECT_EQ(w->TYE->text(), "0");
+}
+
+// Enter after the member's code goes past the picker "..." to the next box, so a second Enter
+// opens no picker; a code of no member keeps the focus in the code box.
+TEST_P(PointsRedemptionTest, EnterAfterTheMemberGoesPastThePicker)
+{
+    TDXJFD* w = open();
+    activate(w);
+    click(w, "SpeedButton2");
+    QLineEdit* code = edit(w, "KHBM");
+    int shown = 0;
+    const PickerShow previous = setPickerShow("Txzkh", [&](const PickerCall&) {
+        ++shown;
+        return false;
+    });
+    struct Case {
+        const char* typed;
+        QStringList messages;
+        const char* focus;
+    };
+    const Case cases[] = {
+        {"nobody", {"您所输入的编码不存在！"}, "KHBM"},
+        {"K1", {}, "JBR"},
+        {"", {}, "JBR"},  // the member kept, Enter again
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui.clear();
+        code->setFocus();
+        code->selectAll();
+        if (*c.typed)
+            QTest::keyClicks(code, QString::fromLatin1(c.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(ui.texts(), c.messages);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName().toStdString() : std::string(), c.focus);
+    }
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(w->document().header().text(0, u"KHBM"), "K1");
+    setPickerShow("Txzkh", previous);
 }
 
 // A code typed over the member and not left before a save or an approval: a choice cancelled,
