@@ -4,6 +4,7 @@
 #include "cash/points_goods.h"
 #include "cash/points_redemption.h"
 #include "services/points_posting.h"
+#include "support/document_windows.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -167,6 +168,35 @@ TEST_P(PointsRedemptionTest, ApprovalMovesGiftStockAndPointsAndTheCancelMovesThe
     click(w, "SpeedButton3");
     EXPECT_EQ(ui.texts(), QStringList{"删除成功!"});
     EXPECT_FALSE(db().scalar("SELECT COUNT(*) FROM DJF_MX WHERE ID = ?", {id}).toInt());
+}
+
+// A points goods of a 100-character name and unit is redeemed: the line takes them cut to its
+// columns, the save and the approval go through and move the goods' stock and the points.
+TEST_P(PointsRedemptionTest, APointsGoodsOfLongTextsIsRedeemedAndApproved)
+{
+    const QString name = QString::fromUtf8("𠀀") + QString(99, QChar(u'杯'));  // one character of two units
+    const QString unit = QString(100, QChar(u'个'));
+    db().execute("INSERT INTO BM_JFSP (BM, MC, DW, JF, KCSL) VALUES ('L1', ?, ?, 20, 4)", {name, unit});
+    TDXJFD* w = open();
+    activate(w);
+    click(w, "SpeedButton2");
+    const QString id = w->document().number();
+    test::clickButton(w, "nbInsert");
+    test::keyIntoCell(w, 0, "SPBM", "L1");
+    test::keyIntoCell(w, 0, "SL", "2");
+    ui.clear();
+    click(w, "BitBtn_sh");
+    EXPECT_EQ(ui.texts().join(" | ").toStdString(), "审核通过成功！");
+    QSqlQuery q = db().exec("SELECT SPMC, DW, SL, JF FROM DJF_MX WHERE ID = ?", {id});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), name.left(51));
+    EXPECT_EQ(q.value(1).toString(), unit.left(50));
+    EXPECT_EQ(number(q.value(2)), "2");
+    EXPECT_EQ(number(q.value(3)), "40");
+    q.finish();
+    EXPECT_EQ(approval(id.toUtf8()), "T");
+    EXPECT_EQ(giftStock("L1"), "2");
+    EXPECT_EQ(member("K1"), "150 40 110");
 }
 
 TEST_P(PointsRedemptionTest, PointsAreCheckedAgainstTheStoredRemainingPoints)
