@@ -179,9 +179,12 @@ void TDXJFD::FillSP(const QString& text, bool append)
         doc.deleteLine(row);
         return;
     }
-    doc.setLine(row, u"SPBM", q.value(0));
-    doc.setLine(row, u"SPMC", q.value(1));
-    doc.setLine(row, u"DW", q.value(2));
+    // The points goods' name and unit are as long as the goods master's: cut to the line's columns.
+    const QVariantMap texts = goodsLineTexts(
+        doc.kind().lineTable,
+        {{QStringLiteral("BM"), q.value(0)}, {QStringLiteral("MC"), q.value(1)}, {QStringLiteral("DW"), q.value(2)}});
+    for (const char16_t* column : {u"SPBM", u"SPMC", u"DW"})
+        doc.setLine(row, QStringView(column), texts.value(QString::fromUtf16(column)));
     doc.setLine(row, u"JF", QVariant::fromValue(Decimal::fromVariant(q.value(3), 4)));
     doc.setLine(row, u"SL", QVariant::fromValue(Decimal(1)));
 }

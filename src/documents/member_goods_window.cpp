@@ -9,7 +9,6 @@
 #include "ui/focus_rules.h"
 #include "ui/grid/data_grid.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <utility>
@@ -81,32 +80,11 @@ void MemberGoodsWindow::focusToWalkInName()
         focusToTypeOver(KHMC);
 }
 
-void MemberGoodsWindow::focusAfterMemberEntered()
+QWidget* MemberGoodsWindow::partyEnteredFocus()
 {
-    if (!memberEditable() || keyHolderIn(this) == KHBM)
-        return;  // not found: the code box kept the focus for the code to be typed again
-    const QString code = document().header().text(0, document().spec().partyCode);
-    if (code.isEmpty())
-        focusToTypeOver(KHBM);  // the choice among several cancelled
-    else if (code == sales::WalkInMember && takesTabFocus(this, KHMC))
-        focusToTypeOver(KHMC);
-    else if (takesTabFocus(this, TXMXZ))
-        focusToTypeOver(TXMXZ);
-}
-
-bool MemberGoodsWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == KHBM && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
-            // To the next control, which leaves the box and so looks the member up; then the box
-            // the clerk types into next.
-            const bool handled = GoodsDocumentWindow::eventFilter(watched, event);
-            guarded(this, [this] { focusAfterMemberEntered(); });
-            return handled;
-        }
-    }
-    return GoodsDocumentWindow::eventFilter(watched, event);
+    if (document().header().text(0, document().spec().partyCode) == sales::WalkInMember && takesTabFocus(this, KHMC))
+        return KHMC;
+    return GoodsDocumentWindow::partyEnteredFocus();
 }
 
 void MemberGoodsWindow::applyLineRights()

@@ -45,10 +45,8 @@ protected:
     // the picker, or leaving the code box with Tab or Enter; not when the clerk left it for a box
     // of their own choice.
     void focusToWalkInName();
-    // Enter in the member code box looks the member up; then the focus goes to the box typed
-    // next: the walk-in customer's name, else the goods entry box. A code that found no member
-    // keeps it in the code box.
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // After Enter in the member code box: the walk-in customer's name, else the goods entry box.
+    QWidget* partyEnteredFocus() override;
     // A look-up hit as a row of the goods chooser (the columns either window shows).
     static QVariantMap goodsChooserRow(const sales::GoodsHit& g);
     // The cost columns (JJ, ML) hidden without right "10"; the price columns editable by right "14".
@@ -57,8 +55,6 @@ protected:
     static bool hasOtherRight(const char* right);
 
 private:
-    void focusAfterMemberEntered();
-
     bool memberBoxLeft_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QWindow>
 
 namespace lanxu {
 
@@ -180,6 +181,17 @@ bool DateEdit::watchUse(QObject* watched, QEvent* event)
         return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
+        // A click reaches the window before its control: refused there, before the click gives
+        // the focus to whatever takes it by click (a child window's frame), which would put the
+        // date held back into the box without a word.
+        if (auto* handle = qobject_cast<QWindow*>(watched); handle && handle == window()->windowHandle()) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            if (QWidget* hit = window()->childAt(window()->mapFromGlobal(at)); !hit || !isOwn(hit)) {
+                refuse();
+                return true;
+            }
+            return false;
+        }
         if (auto* w = qobject_cast<QWidget*>(watched); w && !isOwn(w) && w->window() == window()) {
             refuse();
             return true;

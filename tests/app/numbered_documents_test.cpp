@@ -20,6 +20,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPointer>
+#include <QMdiArea>
+#include <QLabel>
 #include <QTest>
 #include <functional>
 
@@ -338,6 +340,122 @@ TEST_P(NumberedDocumentsTest, EveryDateBoxTakesThePartClickedOrTheWholeDateTyped
             db().execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(QString::fromLatin1(k.table)), {number});
         }
     }
+}
+
+// The whole text of a date box selected (Ctrl+A, or the date shown again after a day that does
+// not exist): the digits typed next are the new date.
+TEST_P(NumberedDocumentsTest, ADateTypedOverTheWholeSelectedTextIsTheDate)
+{
+    struct Case {
+        const char* what;
+        std::function<void(QDateEdit*)> select;
+    };
+    const Case cases[] = {
+        {"Ctrl+A", [](QDateEdit* box) { QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier); }},
+        {"a day February has not, refused",
+         [this](QDateEdit* box) {
+             clickDatePart(box, 9);
+             QTest::keyClicks(box, QStringLiteral("20250231"));
+             ASSERT_EQ(ui.texts(), QStringList{NotADateText});
+             ui.clear();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports::DocumentListWindow list(nullptr, QStringLiteral("Tbbzcd"), db());
+        list.show();
+        list.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+        auto* box = list.findChild<QDateEdit*>("DateTimePicker1");
+        box->setDate(QDate(2025, 12, 1));
+        box->setFocus();
+        ui.clear();
+        c.select(box);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("20250228"));
+        EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(" | ").toStdString();
+        EXPECT_EQ(box->date(), QDate(2025, 2, 28));
+        EXPECT_EQ(box->findChild<QLineEdit*>()->text().toStdString(), "2025-02-28");
+    }
+}
+
+// A year cut short, then the save clicked with the mouse (not its hot key): refused, nothing
+// stored, the box keeps the focus.
+TEST_P(NumberedDocumentsTest, ASaveClickedWithAYearCutShortIsRefused)
+{
+    for (const Kind& k : kinds()) {
+        SCOPED_TRACE(k.kind);
+        QPointer<QWidget> w = k.open(*this);
+        ASSERT_TRUE(w);
+        k.fill(w);
+        QDateEdit* box = w->findChildren<QDateEdit*>().front();
+        box->setDate(QDate(2025, 12, 1));
+        ui.clear();
+        clickDatePart(box, 2);
+        QTest::keyClicks(box, QStringLiteral("202"));
+        const QString number = numberBox(w)->text();
+        auto* save = w->findChild<QAbstractButton*>(QLatin1String(k.save));
+        ASSERT_NE(save, nullptr);
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_EQ(ui.texts(), QStringList{NotADateText});
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_FALSE(db().scalar(QStringLiteral("SELECT RQ FROM %1 WHERE ID = ?").arg(QString::fromLatin1(k.table)),
+                                 {number})
+                         .isValid());
+        if (w) {
+            ui.answers = {Answer::Yes};
+            w->close();
+        }
+    }
+}
+
+// A date box of a window shown as a child window of the main window (a frame that takes the
+// focus by click): a year cut short, then a click by the mouse elsewhere in the main window, on a
+// label, a button or the child window's frame, is refused; the box keeps the text typed and the
+// focus, and the click does nothing.
+TEST_P(NumberedDocumentsTest, AClickElsewhereInAChildWindowIsRefusedWhileTheBoxShowsNoDate)
+{
+    QMdiArea area;
+    auto* list = new reports::DocumentListWindow(nullptr, QStringLiteral("Tbbzcd"), db());
+    area.addSubWindow(list);
+    area.resize(1000, 700);
+    area.show();
+    list->show();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    auto* box = list->findChild<QDateEdit*>("DateTimePicker1");
+    auto* query = list->findChild<QAbstractButton*>("SpeedButton1");
+    ASSERT_NE(query, nullptr);
+    auto* label = list->findChildren<QLabel*>().front();
+    // Clicked as the window system delivers it: to the main window, at the control's place.
+    auto clickAt = [&](QWidget* w) {
+        QTest::mouseClick(area.windowHandle(), Qt::LeftButton, {}, w->mapTo(&area, w->rect().center()));
+    };
+    const std::pair<const char*, QWidget*> targets[] = {
+        {"a label", label}, {"the query button", query}, {"the child window's frame", list->parentWidget()}};
+    for (const auto& [what, target] : targets) {
+        SCOPED_TRACE(what);
+        box->setDate(QDate(2025, 12, 1));
+        clickDatePart(box, 2);
+        QTest::keyClicks(box, QStringLiteral("202"));
+        ASSERT_EQ(box->findChild<QLineEdit*>()->text().toStdString(), "202-12-01");
+        ui.clear();
+        const int rowsBefore = list->query().rows().rowCount();
+        if (target == list->parentWidget())
+            QTest::mouseClick(area.windowHandle(), Qt::LeftButton, {}, list->parentWidget()->mapTo(&area, QPoint(4, 4)));
+        else
+            clickAt(target);
+        EXPECT_EQ(ui.texts(), QStringList{NotADateText});
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(box->findChild<QLineEdit*>()->text().toStdString(), "202-12-01");
+        EXPECT_EQ(list->query().rows().rowCount(), rowsBefore) << "the query did not run";
+    }
+    // The year typed whole: the click goes through.
+    clickDatePart(box, 2);
+    QTest::keyClicks(box, QStringLiteral("2024"));
+    ui.clear();
+    clickAt(query);
+    EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(" | ").toStdString();
+    EXPECT_EQ(box->date(), QDate(2024, 12, 1));
 }
 
 LANXU_BACKENDS(NumberedDocumentsTest);

@@ -4,7 +4,10 @@
 #include "cash/points_goods.h"
 #include "cash/points_redemption.h"
 #include "services/points_posting.h"
+#include "support/document_windows.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QTest>
 #include <atomic>
@@ -167,6 +170,35 @@ TEST_P(PointsRedemptionTest, ApprovalMovesGiftStockAndPointsAndTheCancelMovesThe
     EXPECT_FALSE(db().scalar("SELECT COUNT(*) FROM DJF_MX WHERE ID = ?", {id}).toInt());
 }
 
+// A points goods of a 100-character name and unit is redeemed: the line takes them cut to its
+// columns, the save and the approval go through and move the goods' stock and the points.
+TEST_P(PointsRedemptionTest, APointsGoodsOfLongTextsIsRedeemedAndApproved)
+{
+    const QString name = QString::fromUtf8("𠀀") + QString(99, QChar(u'杯'));  // one character of two units
+    const QString unit = QString(100, QChar(u'个'));
+    db().execute("INSERT INTO BM_JFSP (BM, MC, DW, JF, KCSL) VALUES ('L1', ?, ?, 20, 4)", {name, unit});
+    TDXJFD* w = open();
+    activate(w);
+    click(w, "SpeedButton2");
+    const QString id = w->document().number();
+    test::clickButton(w, "nbInsert");
+    test::keyIntoCell(w, 0, "SPBM", "L1");
+    test::keyIntoCell(w, 0, "SL", "2");
+    ui.clear();
+    click(w, "BitBtn_sh");
+    EXPECT_EQ(ui.texts().join(" | ").toStdString(), "审核通过成功！");
+    QSqlQuery q = db().exec("SELECT SPMC, DW, SL, JF FROM DJF_MX WHERE ID = ?", {id});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), name.left(51));
+    EXPECT_EQ(q.value(1).toString(), unit.left(50));
+    EXPECT_EQ(number(q.value(2)), "2");
+    EXPECT_EQ(number(q.value(3)), "40");
+    q.finish();
+    EXPECT_EQ(approval(id.toUtf8()), "T");
+    EXPECT_EQ(giftStock("L1"), "2");
+    EXPECT_EQ(member("K1"), "150 40 110");
+}
+
 TEST_P(PointsRedemptionTest, PointsAreCheckedAgainstTheStoredRemainingPoints)
 {
     db().execute("UPDATE BM_KH SET ZJF = 120, SYJF = 120 WHERE BM = 'K1'");
@@ -276,6 +308,46 @@ TEST_P(PointsRedemptionTest, TheMemberLookUpShowsTheRemainingPoints)
     w->setMember("K3", "赵七", Decimal(0));
     EXPECT_EQ(w->document().header().text(0, u"KHBM"), "K3");
     EXPECT_EQ(w->TYE->text(), "0");
+}
+
+// Enter after the member's code goes past the picker "..." to the next box, so a second Enter
+// opens no picker; a code of no member keeps the focus in the code box.
+TEST_P(PointsRedemptionTest, EnterAfterTheMemberGoesPastThePicker)
+{
+    TDXJFD* w = open();
+    activate(w);
+    click(w, "SpeedButton2");
+    QLineEdit* code = edit(w, "KHBM");
+    int shown = 0;
+    const PickerShow previous = setPickerShow("Txzkh", [&](const PickerCall&) {
+        ++shown;
+        return false;
+    });
+    struct Case {
+        const char* typed;
+        QStringList messages;
+        const char* focus;
+    };
+    const Case cases[] = {
+        {"nobody", {"您所输入的编码不存在！"}, "KHBM"},
+        {"K1", {}, "JBR"},
+        {"", {}, "JBR"},  // the member kept, Enter again
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ui.clear();
+        code->setFocus();
+        code->selectAll();
+        if (*c.typed)
+            QTest::keyClicks(code, QString::fromLatin1(c.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(ui.texts(), c.messages);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName().toStdString() : std::string(), c.focus);
+    }
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(w->document().header().text(0, u"KHBM"), "K1");
+    setPickerShow("Txzkh", previous);
 }
 
 // A code typed over the member and not left before a save or an approval: a choice cancelled,

@@ -492,6 +492,35 @@ TEST_P(ReceiptWindowTest, OnlyAnotherPartyListsItsDocumentsAgainAndAsksFirst)
     }
 }
 
+// Enter after a party's code goes past the picker "..." and the name on to the next box, so a
+// second Enter opens no picker; a code of no party keeps the focus in the code box.
+TEST_P(ReceiptWindowTest, EnterAfterThePartyGoesPastThePicker)
+{
+    int pickerShown = 0;
+    const PickerShow previous = setPickerShow("Txzkh", [&](const PickerCall&) {
+        ++pickerShown;
+        return false;
+    });
+    for (const bool receipt : {true, false}) {
+        SCOPED_TRACE(receipt ? "receipt" : "payment");
+        SettlementWindow* w = receipt ? static_cast<SettlementWindow*>(open<Tskd>()) : open<Tfkd>();
+        button("SpeedButton2")->click();
+        ui.clear();
+        type("KHBM", "NOPE");
+        EXPECT_EQ(ui.texts(), QStringList{"您所输入的编码不存在！"});
+        EXPECT_EQ(QApplication::focusWidget(), box("KHBM"));
+        ui.clear();
+        type("KHBM", receipt ? "C1" : "S1");
+        EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(" | ").toStdString();
+        EXPECT_FALSE(w->document().header().text(0, receipt ? u"KHBM" : u"GHSBM").isEmpty());
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName().toStdString() : std::string(), "JBR");
+        window.reset();
+    }
+    EXPECT_EQ(pickerShown, 0);
+    setPickerShow("Txzkh", previous);
+}
+
 TEST_P(ReceiptWindowTest, ThePaymentWindowHasNoStoredValue)
 {
     Tfkd* w = open<Tfkd>();

@@ -12,10 +12,12 @@
 #include "ui/grid/data_grid.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTest>
+#include <functional>
 
 using namespace lanxu;
 using namespace lanxu::documents;
@@ -569,6 +571,93 @@ TEST_P(PurchaseWindowTest, AQuickNewGoodsQuantityEndsWithItsHandBack)
     EXPECT_EQ(doc.lines().decimal(0, u"SL"), d("1"));
     click(w, "SpeedButton1");
     EXPECT_EQ(Decimal::fromVariant(db().scalar("SELECT SL FROM RKD_MX WHERE ID = ?", {doc.number()}), 4), d("1"));
+}
+
+// At a fast clerk's pace: Enter after the supplier's code goes past "..." to the goods entry box,
+// so the code scanned next becomes a line; a code of no supplier keeps the focus in the code box.
+TEST_P(PurchaseWindowTest, EnterAfterTheSupplierGoesToTheGoodsEntryBox)
+{
+    db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G1', ' ', 10, 25, 2.5)");
+    auto type = [](const char* keys) {
+        for (const char* k = keys; *k; ++k)
+            QTest::keyClick(QApplication::focusWidget(), *k);
+    };
+    auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+    int pickerShown = 0;
+    const SupplierChooser previous = setSupplierChooser([&](const QString&, QString&, QString&) {
+        ++pickerShown;
+        return false;
+    });
+    struct Case {
+        const char* path;
+        bool receipt;  // else the purchase return
+        std::function<void()> keys;
+        QStringList messages;
+        const char* stored;  // "GHSBM GHSMC | goods of the lines"
+    };
+    const Case cases[] = {
+        {"receipt: code, Enter, scan, Enter", true,
+         [&] {
+             type("S2");
+             press(Qt::Key_Return);
+             type("G1");
+             press(Qt::Key_Return);
+         },
+         {}, "S2 二号供货商 | G1"},
+        {"return: code, Enter, scan, Enter", false,
+         [&] {
+             type("S2");
+             press(Qt::Key_Return);
+             type("G1");
+             press(Qt::Key_Return);
+         },
+         {}, "S2 二号供货商 | G1"},
+        {"receipt: the default supplier kept, Enter, scan, Enter", true,
+         [&] {
+             press(Qt::Key_Return);
+             type("G2");
+             press(Qt::Key_Return);
+         },
+         {}, "S1 一号供货商 | G2"},
+        {"receipt: no such supplier, Enter, the code again, Enter, scan, Enter", true,
+         [&] {
+             type("NOPE");
+             press(Qt::Key_Return);
+             type("S2");
+             press(Qt::Key_Return);
+             type("G1");
+             press(Qt::Key_Return);
+         },
+         {"您所输入的编码不存在！"}, "S2 二号供货商 | G1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        PurchaseDocumentWindow* w = c.receipt ? static_cast<PurchaseDocumentWindow*>(open<Trkd>())
+                                              : static_cast<PurchaseDocumentWindow*>(open<Tthd>());
+        click(w, "SpeedButton2");
+        QLineEdit* code = edit(w, "KHBM");
+        code->setFocus();
+        code->selectAll();
+        ui.clear();
+        c.keys();
+        EXPECT_EQ(ui.texts(), c.messages);
+        EXPECT_EQ(pickerShown, 0);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName().toStdString() : std::string(), "TXMXZ");
+        click(w, "SpeedButton1");
+        const QString table = c.receipt ? "RKD" : "THD";
+        const QString number = w->document().number();
+        QSqlQuery h = db().exec(QStringLiteral("SELECT GHSBM, GHSMC FROM %1_ZB WHERE ID = ?").arg(table), {number});
+        QString out = h.next() ? h.value(0).toString() + " " + h.value(1).toString() : QStringLiteral("missing");
+        h.finish();
+        out += " |";
+        QSqlQuery l = db().exec(QStringLiteral("SELECT SPBM FROM %1_MX WHERE ID = ? ORDER BY DJXH").arg(table), {number});
+        while (l.next())
+            out += " " + l.value(0).toString();
+        EXPECT_EQ(out.toStdString(), c.stored);
+        windows.clear();
+    }
+    setSupplierChooser(previous);
 }
 
 LANXU_BACKENDS(PurchaseWindowTest);

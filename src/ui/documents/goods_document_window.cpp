@@ -315,6 +315,11 @@ QWidget* GoodsDocumentWindow::newDocumentFocus()
     return config_.goodsEntry ? TXMXZ : KHBM;
 }
 
+QWidget* GoodsDocumentWindow::partyEnteredFocus()
+{
+    return config_.goodsEntry ? TXMXZ : HeaderDocumentWindow::partyEnteredFocus();
+}
+
 void GoodsDocumentWindow::SpeedButton6Click()
 {
     if (!doc_->isOpen())

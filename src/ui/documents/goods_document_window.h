@@ -127,6 +127,8 @@ protected:
     void showEvent(QShowEvent* e) override;
     void showHeader() override;
     QWidget* newDocumentFocus() override;
+    // After the party: the goods entry box.
+    QWidget* partyEnteredFocus() override;
 
     QComboBox* DBLookupComboboxEh_CK = nullptr;
     QLineEdit* DBEdit1 = nullptr;

@@ -123,6 +123,29 @@ bool HeaderDocumentWindow::partyLeftByTab() const
     return partyBox_->leftByTab();
 }
 
+void HeaderDocumentWindow::focusAfterPartyEntered()
+{
+    if (!document_->isOpen() || document_->isApproved() || !KHBM->isEnabled() || keyHolderIn(this) == KHBM)
+        return;  // not found: the code box kept the focus for the code to be typed again
+    const QString& column = document_->kind().partyCode;
+    if (document_->header().text(0, column).isEmpty()) {
+        focusToTypeOver(KHBM);  // the choice among several cancelled
+        return;
+    }
+    if (QWidget* next = partyEnteredFocus(); next && takesTabFocus(this, next))
+        focusToTypeOver(next);
+}
+
+QWidget* HeaderDocumentWindow::partyEnteredFocus()
+{
+    for (QWidget* w = nextTabControl(this, khxz); w && w != KHBM; w = nextTabControl(this, w)) {
+        auto* box = qobject_cast<QLineEdit*>(w);
+        if (!box || !box->isReadOnly())
+            return w;
+    }
+    return nullptr;
+}
+
 void HeaderDocumentWindow::filterKeys()
 {
     installEventFilter(this);
@@ -336,7 +359,10 @@ bool HeaderDocumentWindow::eventFilter(QObject* watched, QEvent* event)
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&
             w && !inGrid) {
             // Enter presses the focused button, as Space does; elsewhere it goes to the next box.
-            if (auto* button = qobject_cast<QPushButton*>(w)) {
+            if (w == KHBM) {
+                focusNextChild();  // leaving the box looks the party up
+                guarded(this, [this] { focusAfterPartyEntered(); });
+            } else if (auto* button = qobject_cast<QPushButton*>(w)) {
                 if (button->isEnabled())
                     button->click();
             } else {

@@ -90,6 +90,11 @@ protected:
     // True while a look-up of the party code box runs because the clerk left it with Tab or
     // Enter (PartyCodeBox::leftByTab).
     bool partyLeftByTab() const;
+    // Enter in KHBM looks the code up (by leaving the box); once it gave a party the focus goes
+    // on to partyEnteredFocus(), past the picker "...". A code that gave no party keeps it in KHBM.
+    void focusAfterPartyEntered();
+    // The box typed after the party: the next box past "..." and the read-only name.
+    virtual QWidget* partyEnteredFocus();
     // The party picker button "...".
     virtual void khxzClicked();
     // Shows the document's header: showHeaderBoxes(), then the kind's boxes.
