@@ -8,6 +8,7 @@
 #include "services/caller_tags.h"
 #include "session/app_context.h"
 #include "ui/bound_box.h"
+#include "ui/documents/number_box.h"
 #include "ui/focus_rules.h"
 #include "ui/grid/data_grid.h"
 #include "ui/date_edit.h"
@@ -136,10 +137,12 @@ void IncomeExpenseWindow::build()
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
     connect(xmxz, &QPushButton::clicked, this, [this] { guarded(this, [this] { xmxzClick(); }); });
 
-    connect(Edit_ID, &QLineEdit::textChanged, this, [this](const QString& number) {
-        if (!showing_)
-            guarded(this, [&] { doc_->load(number); });
-    });
+    NumberBox::Handlers number;
+    number.number = [this] { return doc_->number(); };
+    number.stored = [this] { return doc_->isOpen() && !doc_->isNew(); };
+    number.open = [this](const QString& n) { guarded(this, [&] { doc_->load(n); }); };
+    number.active = [this] { return !showing_; };
+    numberBox_ = new NumberBox(Edit_ID, std::move(number));
     connect(item, &QLineEdit::textEdited, this, [this](const QString& t) { doc_->set(u"XM", t); });
     connect(DBMemo1, &QLineEdit::textEdited, this, [this](const QString& t) { doc_->set(u"BZ", t); });
     connect(amount, &QLineEdit::editingFinished, this, [this] {
@@ -213,7 +216,7 @@ bool IncomeExpenseWindow::takeAmount()
 
 void IncomeExpenseWindow::openNumber(const QString& number)
 {
-    Edit_ID->setText(number);
+    numberBox_->setNumber(number);
 }
 
 void IncomeExpenseWindow::setItem(const QString& name)
@@ -276,6 +279,7 @@ void IncomeExpenseWindow::xmxzClick()
 
 bool IncomeExpenseWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    numberBox_->keyPressed(watched, event);  // Enter there reads the slip anew, then moves on
     if (windowKey(watched, event, [this] { focusNextChild(); }))
         return true;
     return ChildWindow::eventFilter(watched, event);

@@ -14,6 +14,10 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
+namespace lanxu {
+class NumberBox;
+}
+
 namespace lanxu::cash {
 
 class IncomeExpenseWindow : public ChildWindow {
@@ -58,6 +62,7 @@ private:
 
     std::unique_ptr<IncomeExpenseDocument> doc_;
     bool showing_ = false;
+    NumberBox* numberBox_ = nullptr;
 };
 
 class TSRD : public IncomeExpenseWindow {

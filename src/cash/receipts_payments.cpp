@@ -274,8 +274,13 @@ void SettlementDocument::rereadApproved()
 
 void SettlementDocument::postingFailed(const PostingResult& r)
 {
-    refreshApproval();
-    emit documentChanged();
+    if (r.status == PostingResult::Status::NoCancelRight) {
+        plainMessage(NoCancelRightText);
+        return;
+    }
+    // The write before the posting stored what was typed: the window shows the stored document
+    // (approved or cancelled elsewhere, or as it stood).
+    load(number_);
     hint(postingOperationName(r.operation) + QStringLiteral("失败！\n") + r.reason);
 }
 

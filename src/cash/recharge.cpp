@@ -24,6 +24,12 @@ bool named(QStringView column, const char* name)
     return column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
+// "审核" / "取消审核", as this window's messages name them.
+QString postingName(PostingOperation op)
+{
+    return op == PostingOperation::Approve ? QStringLiteral("审核") : QStringLiteral("取消审核");
+}
+
 bool isCredited(const QString& flag)
 {
     return flag.compare(u"T", Qt::CaseInsensitive) == 0;
@@ -158,6 +164,11 @@ bool RechargeDocument::requireAmount()
 
 bool RechargeDocument::save()
 {
+    return write(std::nullopt);
+}
+
+bool RechargeDocument::write(std::optional<PostingOperation> op)
+{
     if (!isOpen() || !requireMember() || !requireAmount())
         return false;
     computing_ = true;
@@ -172,7 +183,9 @@ bool RechargeDocument::save()
     const QString proposed = number_;
     const DocumentWrite done = writeDocument(db_, Table, number_, header_, nullptr,
                                              {QStringLiteral("RQ"), QStringLiteral("BZ")},
-                                             newDocument_ ? Kind : QString(), MsgIcon::None);
+                                             newDocument_ ? Kind : QString(), MsgIcon::None, {},
+                                             op == PostingOperation::Cancel ? postingName(*op) + QStringLiteral("失败！")
+                                                                            : QStringLiteral("保存失败！"));
     if (done == DocumentWrite::Failed)
         return false;
     if (number_ != proposed)
@@ -182,7 +195,8 @@ bool RechargeDocument::save()
     newDocument_ = false;
     if (approved_ || approvedElsewhere) {
         load(number_);
-        if (approvedElsewhere)
+        // Before an approval the posting's refusal says it.
+        if (approvedElsewhere && !op)
             ui().message(QStringLiteral("当前单据已在其他工作站审核，只保存了日期和备注！"), Hint, MsgIcon::Information);
     } else {
         header_.acceptUpdates();
@@ -196,10 +210,13 @@ bool RechargeDocument::post(bool approving)
     const PostingOperation op = approving ? PostingOperation::Approve : PostingOperation::Cancel;
     const PostingResult r = postDocument(db_, app().login().OperatorCode, *findPostingKind(Kind), number_, op,
                                          PostingSettings::current());
-    const QString name = approving ? QStringLiteral("审核") : QStringLiteral("取消审核");
+    const QString name = postingName(op);
     if (!r.posted()) {
-        refreshApproval();
-        emit documentChanged();
+        // The write before the posting stored what was typed: the recharge as stored (approved
+        // or cancelled elsewhere, or as it stood).
+        const bool unsaved = unsaved_;
+        load(number_);
+        unsaved_ = unsaved;
         ui().message(name + QStringLiteral("失败！\n") + r.reason, Hint);
         return false;
     }
@@ -212,15 +229,15 @@ bool RechargeDocument::post(bool approving)
 
 bool RechargeDocument::approve()
 {
-    if (!isOpen() || !requireMember() || !save())
+    if (!isOpen() || !requireMember() || !write(PostingOperation::Approve))
         return false;
     return post(true);
 }
 
 bool RechargeDocument::cancelApproval()
 {
-    // The save writes what an approved recharge still may change: date and remark.
-    if (!isOpen() || !requireMember() || !save())
+    // The write stores what an approved recharge still may change: date and remark.
+    if (!isOpen() || !requireMember() || !write(PostingOperation::Cancel))
         return false;
     return post(false);
 }

@@ -15,10 +15,12 @@
 #include "base/decimal.h"
 #include "db/database.h"
 #include "db/recordset.h"
+#include "services/stock_posting.h"
 
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace lanxu::cash {
 
@@ -71,6 +73,9 @@ signals:
     void documentChanged();
 
 private:
+    // save() (no operation) or the write before an approval or a cancellation: then a recharge
+    // approved elsewhere is told once, by the posting's refusal, and a failure is the operation's.
+    bool write(std::optional<PostingOperation> op);
     bool post(bool approving);
     bool requireMember();
     bool requireAmount();

@@ -7,6 +7,7 @@
 #include "session/app_context.h"
 #include "ui/bound_box.h"
 #include "ui/documents/document_controls.h"
+#include "ui/documents/number_box.h"
 #include "ui/documents/party_code_box.h"
 #include "ui/focus_rules.h"
 #include "ui/shell/main_window.h"
@@ -148,16 +149,19 @@ void TCZD::build()
     main->addLayout(buttons);
     main->addStretch();
 
-    connect(Edit_ID, &QLineEdit::textChanged, this, [this](const QString& number) {
-        if (showing_ || number == doc_.number())
-            return;
+    NumberBox::Handlers number;
+    number.number = [this] { return doc_.number(); };
+    number.stored = [this] { return doc_.isOpen() && !doc_.isNew(); };
+    number.open = [this](const QString& n) {
         guarded(this, [&] {
-            if (number.isEmpty())
+            if (n.isEmpty())
                 doc_.close();
             else
-                doc_.load(number);
+                doc_.load(n);
         });
-    });
+    };
+    number.active = [this] { return !showing_; };
+    numberBox_ = new NumberBox(Edit_ID, std::move(number));
     connect(RQ, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (!showing_)
             doc_.setHeader(u"RQ", d);
@@ -231,7 +235,7 @@ void TCZD::showDocument()
 
 void TCZD::openNumber(const QString& number)
 {
-    Edit_ID->setText(number);
+    numberBox_->setNumber(number);
 }
 
 void TCZD::KHBMExit(const QString& text)
@@ -329,6 +333,7 @@ bool TCZD::eventFilter(QObject* watched, QEvent* event)
                     stock->click();
             return true;
         }
+        numberBox_->keyPressed(watched, event);  // Enter there reads the recharge anew, then moves on
         // The window sees keys first: Enter moves on from any control, buttons too. From the
         // member code it goes past "..." to the amount once a member came of the code.
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier) &&

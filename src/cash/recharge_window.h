@@ -11,6 +11,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace lanxu {
+class NumberBox;
 class PartyCodeBox;
 }
 
@@ -57,6 +58,7 @@ private:
     RechargeDocument doc_;
     bool showing_ = false;
     PartyCodeBox* memberBox_ = nullptr;
+    NumberBox* numberBox_ = nullptr;
 
     QLineEdit* Edit_ID = nullptr;
     QDateEdit* RQ = nullptr;

@@ -199,12 +199,7 @@ TBM_KH::TBM_KH(QWidget* owner, db::Database& db) : CodeTableWindow(owner, member
                           }));
         rows.setValue(row, u"CKBM", warehouse());
     };
-    table().afterSave = [this] {
-        // The save wrote only what was typed here: the rows as stored show what other
-        // workstations wrote meanwhile (balances, points, other columns).
-        table().reread();
-        showCounts(true);
-    };
+    table().afterSave = [this] { showCounts(true); };
 
     const int start = DBLookupComboboxEh_CK->findData(app().login().DefaultWarehouse);
     DBLookupComboboxEh_CK->setCurrentIndex(-1);

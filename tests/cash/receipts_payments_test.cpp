@@ -382,6 +382,53 @@ TEST_P(ReceiptWindowTest, AClerkTakesAReceiptFromTheBalance)
     EXPECT_EQ(box("CS")->text(), "25.00");
 }
 
+// Approved or cancelled on another workstation first: one message, and the window shows the
+// receipt as stored; Enter in the number box reads it anew too.
+TEST_P(ReceiptWindowTest, ARefusedApprovalShowsTheStoredReceiptWithOneMessage)
+{
+    struct Case {
+        const char* name;
+        bool approvedHere;   // before the other workstation's change
+        const char* change;  // by the other workstation
+        const char* button;
+        const char* failure;
+        bool approvedAfter;
+    } cases[] = {
+        {"approved elsewhere", false, "UPDATE SKD_ZB SET SH = 'T', BZ = '别处' WHERE ID = ?", "BitBtn_sh",
+         "审核通过失败！", true},
+        {"cancelled elsewhere", true, "UPDATE SKD_ZB SET SH = 'F', BZ = '别处' WHERE ID = ?", "BitBtn_fsh",
+         "取消审核失败！", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open<Tskd>();
+        button("SpeedButton2")->click();
+        const QString number = box("Edit_id")->text();
+        type("KHBM", "C1");
+        ui.clear();
+        button(c.approvedHere ? "BitBtn_sh" : "SpeedButton1")->click();
+        ASSERT_EQ(db().scalar("SELECT SH FROM SKD_ZB WHERE ID = ?", {number}).toString(), c.approvedHere ? "T" : "F")
+            << ui.texts().join(" | ").toStdString();
+        const std::string debt = customer();
+        connect()->execute(c.change, {number});
+        ui.clear();
+        button(c.button)->click();
+        ASSERT_EQ(ui.texts().size(), 1) << ui.texts().join(" | ").toStdString();
+        EXPECT_TRUE(ui.texts().front().startsWith(QString::fromUtf8(c.failure))) << ui.texts().front().toStdString();
+        EXPECT_EQ(box("DBMemo1")->text(), "别处");
+        EXPECT_EQ(button("BitBtn_sh")->isEnabled(), !c.approvedAfter);
+        EXPECT_EQ(button("BitBtn_fsh")->isEnabled(), c.approvedAfter);
+        EXPECT_EQ(customer(), debt);
+        EXPECT_EQ(db().scalar("SELECT SH FROM SKD_ZB WHERE ID = ?", {number}).toString(), c.approvedAfter ? "T" : "F");
+
+        // Enter in the number box shows what another workstation wrote since.
+        connect()->execute("UPDATE SKD_ZB SET BZ = '又改' WHERE ID = ?", {number});
+        box("Edit_id")->setFocus();
+        QTest::keyClick(box("Edit_id"), Qt::Key_Return);
+        EXPECT_EQ(box("DBMemo1")->text(), "又改");
+    }
+}
+
 // The party box entered and left unchanged keeps the lines and the amounts typed (a receipt
 // being filled in; a payment whose approval was cancelled); another party asks before its
 // documents replace them, and No keeps them with the party.

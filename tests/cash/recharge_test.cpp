@@ -407,5 +407,83 @@ TEST_P(RechargeWindowTest, ACodeTypedOverTheMemberDecidesWhoIsStored)
 LANXU_BACKENDS(RechargeTest);
 LANXU_BACKENDS(RechargeWindowTest);
 
+// Another workstation changed the recharge on screen: its number typed again, or Enter in the
+// number box, shows it as stored.
+TEST_P(RechargeWindowTest, TheNumberOnScreenTypedAgainShowsTheStoredRecharge)
+{
+    open<TCZD>();
+    key(Qt::Key_A, Qt::AltModifier);
+    const QString number = box("Edit_ID")->text();
+    type("KHBM", "K001");
+    type("SRD_JE", "100");
+    key(Qt::Key_S, Qt::AltModifier);
+    ASSERT_EQ(stored(number), "100 0 100 0");
+    struct Path {
+        const char* name;
+        void (*type)(QLineEdit* box);
+    } paths[] = {
+        {"Enter in the number box", [](QLineEdit* b) { QTest::keyClick(b, Qt::Key_Return); }},
+        {"the last digit typed again",
+         [](QLineEdit* b) {
+             b->end(false);
+             QTest::keyClick(b, Qt::Key_Left, Qt::ShiftModifier);
+             QTest::keyClicks(b, b->text().right(1));
+         }},
+    };
+    int n = 0;
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        const QString elsewhere = QStringLiteral("别处%1").arg(++n);
+        connect()->execute("UPDATE CZD_ZB SET BZ = ?, JE = 80, ZJE = 80 WHERE ID = ?", {elsewhere, number});
+        box("Edit_ID")->setFocus();
+        path.type(box("Edit_ID"));
+        EXPECT_EQ(box("Edit_ID")->text(), number);
+        EXPECT_EQ(box("DBMemo1")->text(), elsewhere);
+        EXPECT_EQ(box("ZJE")->text(), "80");
+    }
+}
+
+// Approved or cancelled on another workstation first: one message, and the window shows the
+// recharge as stored.
+TEST_P(RechargeWindowTest, ARefusedApprovalShowsTheStoredRechargeWithOneMessage)
+{
+    struct Case {
+        const char* name;
+        bool approvedHere;   // before the other workstation's change
+        const char* change;  // by the other workstation
+        const char* button;
+        const char* failure;
+        bool approvedAfter;
+    } cases[] = {
+        {"approved elsewhere", false, "UPDATE CZD_ZB SET SH = 'T', BZ = '别处' WHERE ID = ?", "BitBtn1", "审核失败！",
+         true},
+        {"cancelled elsewhere", true, "UPDATE CZD_ZB SET SH = 'F', BZ = '别处' WHERE ID = ?", "BitBtn2",
+         "取消审核失败！", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open<TCZD>();
+        key(Qt::Key_A, Qt::AltModifier);
+        const QString number = box("Edit_ID")->text();
+        type("KHBM", "K001");
+        type("SRD_JE", "100");
+        key(Qt::Key_S, Qt::AltModifier);
+        if (c.approvedHere)
+            button("BitBtn1")->click();
+        const std::string balance = member();
+        connect()->execute(c.change, {number});
+        ui.clear();
+        button(c.button)->click();
+        ASSERT_EQ(ui.texts().size(), 1) << ui.texts().join(" | ").toStdString();
+        EXPECT_TRUE(ui.texts().front().startsWith(QString::fromUtf8(c.failure))) << ui.texts().front().toStdString();
+        EXPECT_EQ(box("DBMemo1")->text(), "别处");
+        EXPECT_EQ(button("BitBtn1")->isEnabled(), !c.approvedAfter);
+        EXPECT_EQ(button("BitBtn2")->isEnabled(), c.approvedAfter);
+        EXPECT_EQ(member(), balance);
+        EXPECT_EQ(db().scalar("SELECT SH FROM CZD_ZB WHERE ID = ?", {number}).toString(),
+                  c.approvedAfter ? "T" : "F");
+    }
+}
+
 }  // namespace
 }  // namespace lanxu::cash

@@ -395,6 +395,70 @@ TEST_P(PurchaseWindowTest, AfterARefusedSaveTypingTheNumberLoadsTheStoredReceipt
     EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
 }
 
+// The ways a clerk types the number of the receipt on screen again after another workstation
+// changed it: each loads the stored receipt anew (after the question over the changes typed).
+TEST_P(PurchaseWindowTest, TheNumberOfTheReceiptOnScreenTypedAgainLoadsItAsStored)
+{
+    struct Path {
+        const char* name;
+        std::function<void(QLineEdit* box)> type;
+    };
+    const Path paths[] = {
+        {"the last digit selected and typed again",
+         [](QLineEdit* box) {
+             box->setFocus();
+             box->end(false);
+             QTest::keyClick(box, Qt::Key_Left, Qt::ShiftModifier);
+             QTest::keyClicks(box, box->text().right(1));
+         }},
+        {"Enter in the number box",
+         [](QLineEdit* box) {
+             box->setFocus();
+             QTest::keyClick(box, Qt::Key_Return);
+         }},
+        {"the number pasted over itself",
+         [](QLineEdit* box) {
+             box->setFocus();
+             box->selectAll();
+             box->insert(box->text());
+         }},
+        {"Backspace answered No, then Enter",
+         [this](QLineEdit* box) {
+             box->setFocus();
+             box->end(false);
+             ui.answers = {Answer::No, Answer::Yes};
+             QTest::keyClick(box, Qt::Key_Backspace);
+             QTest::keyClick(box, Qt::Key_Return);
+         }},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        Trkd* w = open<Trkd>();
+        click(w, "SpeedButton2");
+        enter(w, "G1");
+        click(w, "SpeedButton1");
+        const QString number = w->document().number();
+        connect()->execute("UPDATE RKD_ZB SET BZ = '别处' WHERE ID = ?", {number});
+        test::retype(w, "DBMemo1", "here");
+        ui.clear();
+        click(w, "SpeedButton1");
+        ASSERT_EQ(ui.texts(), QStringList{QStringLiteral("保存失败！\n") + db::ChangedElsewhereText});
+
+        ui.clear();
+        ui.answers = {Answer::Yes};
+        path.type(edit(w, "Edit_id"));
+        EXPECT_EQ(ui.texts().value(0), "当前单据还没有保存，是否放弃修改并打开其它单据？");
+        EXPECT_EQ(edit(w, "Edit_id")->text(), number);
+        EXPECT_EQ(edit(w, "DBMemo1")->text(), "别处");
+        EXPECT_EQ(w->document().header().text(0, u"BZ"), "别处");
+        ui.clear();
+        click(w, "SpeedButton1");
+        EXPECT_EQ(ui.texts(), QStringList{"保存成功！"});
+        EXPECT_EQ(db().scalar("SELECT BZ FROM RKD_ZB WHERE ID = ?", {number}).toString(), "别处");
+        w->close();
+    }
+}
+
 // Entering the paid box copies the total into it while it is empty: the receipt and the return
 // are then settled, and the approval moves no debt.
 TEST_P(PurchaseWindowTest, EnteringThePaidBoxTakesTheTotal)

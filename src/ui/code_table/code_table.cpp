@@ -320,6 +320,9 @@ bool CodeTableController::writePending(bool announce, QString* failure)
         postCurrentRow();
     if (!write([&] { list_.save([&] { checkStoredWrites(true, -1); }); }, failure))
         return false;
+    // The save wrote only what was typed here: the rows as stored show what other workstations
+    // wrote meanwhile into the other columns.
+    reread();
     if (announce)
         ui().message(SavedText, QStringLiteral("提示"), MsgIcon::Information, dialogParent_);
     setUnsaved(false);

@@ -175,7 +175,8 @@ public:
     // Throws DbError.
     bool pasteCopiedRow();
 
-    // "保存[&S]": writes every pending change in one transaction and shows "保存成功！".
+    // "保存[&S]": writes every pending change in one transaction, reads the list again as stored
+    // (reread) and shows "保存成功！".
     // On failure everything is rolled back, the message is shown and the rows stay pending.
     bool save();
     // Closing: asks when the unsaved flag is set. Yes saves (no success message), No drops the

@@ -6,6 +6,7 @@
 #include "session/app_context.h"
 #include "ui/bound_box.h"
 #include "ui/documents/document_controls.h"
+#include "ui/documents/number_box.h"
 #include "ui/documents/party_code_box.h"
 #include "ui/focus_rules.h"
 #include "ui/grid/data_grid.h"
@@ -55,6 +56,12 @@ void HeaderDocumentWindow::createHeaderBoxes()
 {
     Edit_id = namedEdit(this, "Edit_id");
     Edit_id->setMaxLength(16);
+    NumberBox::Handlers number;
+    number.number = [this] { return document_->number(); };
+    number.stored = [this] { return document_->isOpen() && !document_->isNew(); };
+    number.open = [this](const QString& n) { guarded(this, [&] { openTypedNumber(n); }); };
+    number.active = [this] { return !showing_; };
+    numberBox_ = new NumberBox(Edit_id, std::move(number));
     DBDateTimeEditEh2 = new DateEdit(this);
     DBDateTimeEditEh2->setObjectName("DBDateTimeEditEh2");
     DBDateTimeEditEh2->setCalendarPopup(true);
@@ -104,7 +111,6 @@ void HeaderDocumentWindow::createApprovalButtons()
 
 void HeaderDocumentWindow::wireControls()
 {
-    connect(Edit_id, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { Edit_idChange(); }); });
     connect(DBDateTimeEditEh2, &QDateEdit::dateChanged, this, [this](const QDate& d) { headerEdited("RQ", d); });
     connect(JBR, &QComboBox::currentTextChanged, this, [this](const QString& t) { headerEdited("JBR", t); });
     connect(DBMemo1, &QLineEdit::textEdited, this, [this](const QString& t) { headerEdited("BZ", t); });
@@ -186,12 +192,9 @@ void HeaderDocumentWindow::showHeaderBoxes()
     DBMemo1->setText(text(u"BZ"));
 }
 
-void HeaderDocumentWindow::Edit_idChange()
+void HeaderDocumentWindow::openTypedNumber(const QString& number)
 {
-    if (showing_)
-        return;
-    const QString number = Edit_id->text();
-    if (number.isEmpty() || number == document_->number())
+    if (number.isEmpty())
         return;
     if (!mayReplaceDocument(false)) {
         showing_ = true;  // the number of the lines kept
@@ -205,7 +208,7 @@ void HeaderDocumentWindow::Edit_idChange()
 
 void HeaderDocumentWindow::openNumber(const QString& number)
 {
-    Edit_id->setText(number);
+    numberBox_->setNumber(number);
 }
 
 QWidget* HeaderDocumentWindow::newDocumentFocus()
@@ -356,6 +359,7 @@ bool HeaderDocumentWindow::eventFilter(QObject* watched, QEvent* event)
             w = holder;
         // The grid moves between its cells itself (a window may watch its keys for others).
         const bool inGrid = w && DBGridEh1 && (w == DBGridEh1 || DBGridEh1->isAncestorOf(w));
+        numberBox_->keyPressed(w, event);  // Enter there reads the document anew, then moves on
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&
             w && !inGrid) {
             // Enter presses the focused button, as Space does; elsewhere it goes to the next box.

@@ -31,6 +31,7 @@ class RecordSetModel;
 namespace grid {
 class DataGrid;
 }
+class NumberBox;
 class PartyCodeBox;
 
 class HeaderDocumentWindow : public ChildWindow {
@@ -38,7 +39,8 @@ class HeaderDocumentWindow : public ChildWindow {
 public:
     ~HeaderDocumentWindow() override;
 
-    // Puts a number into Edit_id, which loads it (the query windows open documents so).
+    // Puts a number into Edit_id, which loads it (the query windows open documents so); the
+    // number on screen is loaded anew.
     void openNumber(const QString& number);
 
     // "新增" as the clerk asks for it (button, key): over changes not saved, asks first.
@@ -149,7 +151,10 @@ protected:
     bool showing_ = false;
 
 private:
-    void Edit_idChange();
+    // A number typed into Edit_id (or the number on screen again, anew): over changes typed and
+    // not saved, asks first.
+    void openTypedNumber(const QString& number);
+    NumberBox* numberBox_ = nullptr;
     // The rule of KHBM: looked up on leaving it (partyCodeEntered); a box the clerk emptied
     // empties the party code.
     PartyCodeBox* partyBox_ = nullptr;
