@@ -495,16 +495,18 @@ void Database::setUpConnection()
     exec(QStringLiteral("PRAGMA case_sensitive_like=OFF"));
 }
 
-QString Database::healthProblem()
+QString Database::healthProblem(bool readPages)
 {
     if (dialect_ != Dialect::SQLite)
         return {};
-    try {
-        const QString check = scalar(QStringLiteral("PRAGMA quick_check")).toString();
-        if (check.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
-            return faultText(dialect_, place_, QString::number(SQLITE_CORRUPT), check);
-    } catch (const DbError& e) {
-        return e.message();
+    if (readPages) {
+        try {
+            const QString check = scalar(QStringLiteral("PRAGMA quick_check")).toString();
+            if (check.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
+                return faultText(dialect_, place_, QString::number(SQLITE_CORRUPT), check);
+        } catch (const DbError& e) {
+            return e.message();
+        }
     }
     sqlite3* h = sqliteHandle(handle());
     if (h && sqlite3_db_readonly(h, "main") == 1)

@@ -146,9 +146,10 @@ public:
     // driver's code.
     DbError errorOf(const QSqlError& error, const QString& sql) const;
 
-    // What a login reports before the first save fails: a damaged SQLite file (quick check) or
-    // one that cannot be written. Empty when the database is sound (and in network mode).
-    QString healthProblem();
+    // What a login reports before the first save fails: a damaged SQLite file (quick check, which
+    // reads every page; 'readPages' false leaves it to a caller that already read them) or one
+    // that cannot be written. Empty when the database is sound (and in network mode).
+    QString healthProblem(bool readPages = true);
 
     // How long a statement waits for another program's lock before it fails with the "locked"
     // message: SQLite's write lock of the file, PostgreSQL's locks of rows and tables (its

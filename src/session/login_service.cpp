@@ -298,8 +298,11 @@ bool LoginService::openDatabase(const NetworkFields& network)
         ctx_.setDb(openLocalDatabase(st::read(st::dbdz::Tdbdz, QStringLiteral("T")), false));
     else
         ctx_.setDb(openLocalDatabase(programPath(QStringLiteral("data/data.db")), true));
-    // A damaged or read-only file is said now, once, not by the first save that fails.
-    if (QString problem = ctx_.db().healthProblem(); !problem.isEmpty()) {
+    // A damaged or read-only file is said now, once, not by the first save that fails. The pages
+    // of a file this user can write were read whole before it was opened (and damage refused), so
+    // they are not read again.
+    const bool pagesRead = QFileInfo(ctx_.db().filePath()).isWritable();
+    if (QString problem = ctx_.db().healthProblem(!pagesRead); !problem.isEmpty()) {
         if (const QString sound = db::soundCopiesText(ctx_.db().filePath()); !sound.isEmpty())
             problem += QLatin1Char('\n') + sound;
         ui().message(problem, QStringLiteral("注意"), MsgIcon::Warning);
