@@ -642,11 +642,6 @@ TEST_P(PurchaseWindowTest, AQuickNewGoodsQuantityEndsWithItsHandBack)
 TEST_P(PurchaseWindowTest, EnterAfterTheSupplierGoesToTheGoodsEntryBox)
 {
     db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G1', ' ', 10, 25, 2.5)");
-    auto type = [](const char* keys) {
-        for (const char* k = keys; *k; ++k)
-            QTest::keyClick(QApplication::focusWidget(), *k);
-    };
-    auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
     int pickerShown = 0;
     const SupplierChooser previous = setSupplierChooser([&](const QString&, QString&, QString&) {
         ++pickerShown;
@@ -655,43 +650,19 @@ TEST_P(PurchaseWindowTest, EnterAfterTheSupplierGoesToTheGoodsEntryBox)
     struct Case {
         const char* path;
         bool receipt;  // else the purchase return
-        std::function<void()> keys;
+        std::vector<test::KeysThen> keys;
         QStringList messages;
         const char* stored;  // "GHSBM GHSMC | goods of the lines"
     };
     const Case cases[] = {
         {"receipt: code, Enter, scan, Enter", true,
-         [&] {
-             type("S2");
-             press(Qt::Key_Return);
-             type("G1");
-             press(Qt::Key_Return);
-         },
-         {}, "S2 二号供货商 | G1"},
+         {{"S2", Qt::Key_Return}, {"G1", Qt::Key_Return}}, {}, "S2 二号供货商 | G1"},
         {"return: code, Enter, scan, Enter", false,
-         [&] {
-             type("S2");
-             press(Qt::Key_Return);
-             type("G1");
-             press(Qt::Key_Return);
-         },
-         {}, "S2 二号供货商 | G1"},
+         {{"S2", Qt::Key_Return}, {"G1", Qt::Key_Return}}, {}, "S2 二号供货商 | G1"},
         {"receipt: the default supplier kept, Enter, scan, Enter", true,
-         [&] {
-             press(Qt::Key_Return);
-             type("G2");
-             press(Qt::Key_Return);
-         },
-         {}, "S1 一号供货商 | G2"},
+         {{"", Qt::Key_Return}, {"G2", Qt::Key_Return}}, {}, "S1 一号供货商 | G2"},
         {"receipt: no such supplier, Enter, the code again, Enter, scan, Enter", true,
-         [&] {
-             type("NOPE");
-             press(Qt::Key_Return);
-             type("S2");
-             press(Qt::Key_Return);
-             type("G1");
-             press(Qt::Key_Return);
-         },
+         {{"NOPE", Qt::Key_Return}, {"S2", Qt::Key_Return}, {"G1", Qt::Key_Return}},
          {"您所输入的编码不存在！"}, "S2 二号供货商 | G1"},
     };
     for (const Case& c : cases) {
@@ -703,22 +674,14 @@ TEST_P(PurchaseWindowTest, EnterAfterTheSupplierGoesToTheGoodsEntryBox)
         code->setFocus();
         code->selectAll();
         ui.clear();
-        c.keys();
+        test::typeAtFocus(c.keys);
         EXPECT_EQ(ui.texts(), c.messages);
         EXPECT_EQ(pickerShown, 0);
         QWidget* focus = QApplication::focusWidget();
         EXPECT_EQ(focus ? focus->objectName().toStdString() : std::string(), "TXMXZ");
         click(w, "SpeedButton1");
         const QString table = c.receipt ? "RKD" : "THD";
-        const QString number = w->document().number();
-        QSqlQuery h = db().exec(QStringLiteral("SELECT GHSBM, GHSMC FROM %1_ZB WHERE ID = ?").arg(table), {number});
-        QString out = h.next() ? h.value(0).toString() + " " + h.value(1).toString() : QStringLiteral("missing");
-        h.finish();
-        out += " |";
-        QSqlQuery l = db().exec(QStringLiteral("SELECT SPBM FROM %1_MX WHERE ID = ? ORDER BY DJXH").arg(table), {number});
-        while (l.next())
-            out += " " + l.value(0).toString();
-        EXPECT_EQ(out.toStdString(), c.stored);
+        EXPECT_EQ(storedPartyAndGoods(table, "GHSBM, GHSMC", w->document().number()).toStdString(), c.stored);
         windows.clear();
     }
     setSupplierChooser(previous);
