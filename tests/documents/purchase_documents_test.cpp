@@ -49,6 +49,20 @@ protected:
         return Decimal::fromVariant(q.value(0), 4).normalized().toString() + " " +
                Decimal::fromVariant(q.value(1), 4).normalized().toString();
     }
+    // A receipt of G1 saved ('number'), its remark then changed on another workstation to "别处":
+    // the save of the remark typed here is refused.
+    void saveRefusedAfterAChangeElsewhere(Trkd* w, QString& number)
+    {
+        click(w, "SpeedButton2");
+        enter(w, "G1");
+        click(w, "SpeedButton1");
+        number = w->document().number();
+        connect()->execute("UPDATE RKD_ZB SET BZ = '别处' WHERE ID = ?", {number});
+        test::retype(w, "DBMemo1", "here");
+        ui.clear();
+        click(w, "SpeedButton1");
+        ASSERT_EQ(ui.texts(), QStringList{QStringLiteral("保存失败！\n") + db::ChangedElsewhereText});
+    }
 };
 
 TEST_P(PurchaseWindowTest, AClerkEntersAReceiptAndApprovesIt)
@@ -374,15 +388,8 @@ TEST_P(PurchaseWindowTest, ACancellationBesideAHeldReceiptSaysItFailed)
 TEST_P(PurchaseWindowTest, AfterARefusedSaveTypingTheNumberLoadsTheStoredReceipt)
 {
     Trkd* w = open<Trkd>();
-    click(w, "SpeedButton2");
-    enter(w, "G1");
-    click(w, "SpeedButton1");
-    const QString number = w->document().number();
-    connect()->execute("UPDATE RKD_ZB SET BZ = '别处' WHERE ID = ?", {number});
-    test::retype(w, "DBMemo1", "here");
-    ui.clear();
-    click(w, "SpeedButton1");
-    ASSERT_EQ(ui.texts(), QStringList{QStringLiteral("保存失败！\n") + db::ChangedElsewhereText});
+    QString number;
+    ASSERT_NO_FATAL_FAILURE(saveRefusedAfterAChangeElsewhere(w, number));
 
     ui.clear();
     ui.answers = {Answer::Yes};
@@ -434,15 +441,8 @@ TEST_P(PurchaseWindowTest, TheNumberOfTheReceiptOnScreenTypedAgainLoadsItAsStore
     for (const Path& path : paths) {
         SCOPED_TRACE(path.name);
         Trkd* w = open<Trkd>();
-        click(w, "SpeedButton2");
-        enter(w, "G1");
-        click(w, "SpeedButton1");
-        const QString number = w->document().number();
-        connect()->execute("UPDATE RKD_ZB SET BZ = '别处' WHERE ID = ?", {number});
-        test::retype(w, "DBMemo1", "here");
-        ui.clear();
-        click(w, "SpeedButton1");
-        ASSERT_EQ(ui.texts(), QStringList{QStringLiteral("保存失败！\n") + db::ChangedElsewhereText});
+        QString number;
+        ASSERT_NO_FATAL_FAILURE(saveRefusedAfterAChangeElsewhere(w, number));
 
         ui.clear();
         ui.answers = {Answer::Yes};
