@@ -1,6 +1,6 @@
 #pragma once
 // A cash window on the test platform: shown and active, its controls found by name, text typed
-// into a box and Enter pressed as a clerk would.
+// into a box and Enter pressed as a clerk would, an approval refused after another workstation's.
 
 #include "support/backend_fixture.h"
 
@@ -11,6 +11,16 @@
 #include <memory>
 
 namespace lanxu::test {
+
+// A document approved or cancelled on another workstation before the press of 'button' here.
+struct RefusedApproval {
+    const char* name;
+    bool approvedHere;   // before the other workstation's change
+    const char* change;  // by the other workstation: sets SH and the remark "别处"
+    const char* button;
+    const char* failure;
+    bool approvedAfter;
+};
 
 template <typename Base>
 class CashWindowTest : public Base {
@@ -46,6 +56,21 @@ protected:
         else
             b->insert(typed);
         QTest::keyClick(b, Qt::Key_Return);
+    }
+
+    // Presses the case's button after the other workstation's change: one message, beginning with
+    // the failure, and the window shows the document as stored: the remark, and the approve and
+    // the cancel button as the stored state allows.
+    void expectRefusedAsStored(const RefusedApproval& c, const char* approve, const char* cancel)
+    {
+        this->ui.clear();
+        button(c.button)->click();
+        ASSERT_EQ(this->ui.texts().size(), 1) << this->ui.texts().join(" | ").toStdString();
+        EXPECT_TRUE(this->ui.texts().front().startsWith(QString::fromUtf8(c.failure)))
+            << this->ui.texts().front().toStdString();
+        EXPECT_EQ(box("DBMemo1")->text(), "别处");
+        EXPECT_EQ(button(approve)->isEnabled(), !c.approvedAfter);
+        EXPECT_EQ(button(cancel)->isEnabled(), c.approvedAfter);
     }
 
     TempProgramFolder folder;

@@ -386,20 +386,13 @@ TEST_P(ReceiptWindowTest, AClerkTakesAReceiptFromTheBalance)
 // receipt as stored; Enter in the number box reads it anew too.
 TEST_P(ReceiptWindowTest, ARefusedApprovalShowsTheStoredReceiptWithOneMessage)
 {
-    struct Case {
-        const char* name;
-        bool approvedHere;   // before the other workstation's change
-        const char* change;  // by the other workstation
-        const char* button;
-        const char* failure;
-        bool approvedAfter;
-    } cases[] = {
+    const test::RefusedApproval cases[] = {
         {"approved elsewhere", false, "UPDATE SKD_ZB SET SH = 'T', BZ = '别处' WHERE ID = ?", "BitBtn_sh",
          "审核通过失败！", true},
         {"cancelled elsewhere", true, "UPDATE SKD_ZB SET SH = 'F', BZ = '别处' WHERE ID = ?", "BitBtn_fsh",
          "取消审核失败！", false},
     };
-    for (const Case& c : cases) {
+    for (const test::RefusedApproval& c : cases) {
         SCOPED_TRACE(c.name);
         open<Tskd>();
         button("SpeedButton2")->click();
@@ -411,13 +404,7 @@ TEST_P(ReceiptWindowTest, ARefusedApprovalShowsTheStoredReceiptWithOneMessage)
             << ui.texts().join(" | ").toStdString();
         const std::string debt = customer();
         connect()->execute(c.change, {number});
-        ui.clear();
-        button(c.button)->click();
-        ASSERT_EQ(ui.texts().size(), 1) << ui.texts().join(" | ").toStdString();
-        EXPECT_TRUE(ui.texts().front().startsWith(QString::fromUtf8(c.failure))) << ui.texts().front().toStdString();
-        EXPECT_EQ(box("DBMemo1")->text(), "别处");
-        EXPECT_EQ(button("BitBtn_sh")->isEnabled(), !c.approvedAfter);
-        EXPECT_EQ(button("BitBtn_fsh")->isEnabled(), c.approvedAfter);
+        ASSERT_NO_FATAL_FAILURE(expectRefusedAsStored(c, "BitBtn_sh", "BitBtn_fsh"));
         EXPECT_EQ(customer(), debt);
         EXPECT_EQ(db().scalar("SELECT SH FROM SKD_ZB WHERE ID = ?", {number}).toString(), c.approvedAfter ? "T" : "F");
 

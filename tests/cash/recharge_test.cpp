@@ -206,7 +206,38 @@ TEST_P(RechargeTest, MemberLookUpAndWhatNeedsANumberOrAMember)
     EXPECT_EQ(doc.header().text(0, u"KHBM"), "M1");
 }
 
-using RechargeWindowTest = test::CashWindowTest<RechargeTest>;
+// Keys typed into whatever has the focus, with no pause between them.
+QWidget* keyHolder()
+{
+    QWidget* w = QApplication::focusWidget();
+    return w ? w : QApplication::activeWindow();
+}
+
+void keys(const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(keyHolder(), c.toLatin1());
+}
+
+void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+{
+    QTest::keyClick(keyHolder(), k, m);
+}
+
+class RechargeWindowTest : public test::CashWindowTest<RechargeTest> {
+protected:
+    // A new recharge by keys: Alt+A, the member's code and an amount typed into 'field', Alt+S.
+    // Its number.
+    QString saveByKeys(const char* member, const char* field, const char* amount)
+    {
+        key(Qt::Key_A, Qt::AltModifier);
+        const QString number = box("Edit_ID")->text();
+        type("KHBM", member);
+        type(field, amount);
+        key(Qt::Key_S, Qt::AltModifier);
+        return number;
+    }
+};
 
 TEST_P(RechargeWindowTest, AClerkRechargesByKeyboard)
 {
@@ -274,24 +305,6 @@ TEST_P(RechargeWindowTest, AClerkRechargesByKeyboard)
     EXPECT_TRUE(button("BitBtn2")->isEnabled());
 }
 
-// Keys typed into whatever has the focus, with no pause between them.
-QWidget* keyHolder()
-{
-    QWidget* w = QApplication::focusWidget();
-    return w ? w : QApplication::activeWindow();
-}
-
-void keys(const QString& text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(keyHolder(), c.toLatin1());
-}
-
-void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
-{
-    QTest::keyClick(keyHolder(), k, m);
-}
-
 // A member found by Enter in the code box: the amount typed next is the recharge's. One that
 // credits nothing is refused at save and at approval, as a slip without an amount is.
 TEST_P(RechargeWindowTest, TheAmountTypedAfterTheMembersEnterIsTheRecharge)
@@ -328,11 +341,7 @@ TEST_P(RechargeWindowTest, TheAmountTypedAfterTheMembersEnterIsTheRecharge)
         }
     }
     // Bonus points alone are a recharge.
-    key(Qt::Key_A, Qt::AltModifier);
-    const QString number = box("Edit_ID")->text();
-    type("KHBM", "K002");
-    type("ZS_JF", "5");
-    key(Qt::Key_S, Qt::AltModifier);
+    const QString number = saveByKeys("K002", "ZS_JF", "5");
     EXPECT_EQ(stored(number), "0 0 0 5");
 }
 
@@ -412,11 +421,7 @@ LANXU_BACKENDS(RechargeWindowTest);
 TEST_P(RechargeWindowTest, TheNumberOnScreenTypedAgainShowsTheStoredRecharge)
 {
     open<TCZD>();
-    key(Qt::Key_A, Qt::AltModifier);
-    const QString number = box("Edit_ID")->text();
-    type("KHBM", "K001");
-    type("SRD_JE", "100");
-    key(Qt::Key_S, Qt::AltModifier);
+    const QString number = saveByKeys("K001", "SRD_JE", "100");
     ASSERT_EQ(stored(number), "100 0 100 0");
     struct Path {
         const char* name;
@@ -447,38 +452,21 @@ TEST_P(RechargeWindowTest, TheNumberOnScreenTypedAgainShowsTheStoredRecharge)
 // recharge as stored.
 TEST_P(RechargeWindowTest, ARefusedApprovalShowsTheStoredRechargeWithOneMessage)
 {
-    struct Case {
-        const char* name;
-        bool approvedHere;   // before the other workstation's change
-        const char* change;  // by the other workstation
-        const char* button;
-        const char* failure;
-        bool approvedAfter;
-    } cases[] = {
+    const test::RefusedApproval cases[] = {
         {"approved elsewhere", false, "UPDATE CZD_ZB SET SH = 'T', BZ = '别处' WHERE ID = ?", "BitBtn1", "审核失败！",
          true},
         {"cancelled elsewhere", true, "UPDATE CZD_ZB SET SH = 'F', BZ = '别处' WHERE ID = ?", "BitBtn2",
          "取消审核失败！", false},
     };
-    for (const Case& c : cases) {
+    for (const test::RefusedApproval& c : cases) {
         SCOPED_TRACE(c.name);
         open<TCZD>();
-        key(Qt::Key_A, Qt::AltModifier);
-        const QString number = box("Edit_ID")->text();
-        type("KHBM", "K001");
-        type("SRD_JE", "100");
-        key(Qt::Key_S, Qt::AltModifier);
+        const QString number = saveByKeys("K001", "SRD_JE", "100");
         if (c.approvedHere)
             button("BitBtn1")->click();
         const std::string balance = member();
         connect()->execute(c.change, {number});
-        ui.clear();
-        button(c.button)->click();
-        ASSERT_EQ(ui.texts().size(), 1) << ui.texts().join(" | ").toStdString();
-        EXPECT_TRUE(ui.texts().front().startsWith(QString::fromUtf8(c.failure))) << ui.texts().front().toStdString();
-        EXPECT_EQ(box("DBMemo1")->text(), "别处");
-        EXPECT_EQ(button("BitBtn1")->isEnabled(), !c.approvedAfter);
-        EXPECT_EQ(button("BitBtn2")->isEnabled(), c.approvedAfter);
+        ASSERT_NO_FATAL_FAILURE(expectRefusedAsStored(c, "BitBtn1", "BitBtn2"));
         EXPECT_EQ(member(), balance);
         EXPECT_EQ(db().scalar("SELECT SH FROM CZD_ZB WHERE ID = ?", {number}).toString(),
                   c.approvedAfter ? "T" : "F");

@@ -40,6 +40,25 @@ protected:
             out << q.value(0).toString() + " " + Decimal::fromVariant(q.value(1), 4).normalized().toString();
         return out;
     }
+    // Warehouse 02 (the transfer's target) and the default member 0001 at the original price.
+    void addBranchAndDefaultMember()
+    {
+        db().execute("INSERT INTO BM_CK (BM, MC) VALUES ('02', '分店')");
+        db().execute("UPDATE BM_GSXX SET MR_KH = '0001'");
+        db().execute("INSERT INTO BM_KH (BM, MC, CKBM, JG, ZK, ZHYE, ZHQK, LJXF, ZJF, SYJF) "
+                     "VALUES ('0001', '王一', '01', '原价', 1, 0, 0, 0, 0, 0)");
+    }
+    // "新增", one line of G1, the transfer's target 02 where the window has one, saved.
+    void saveNewWithG1(GoodsDocumentWindow* w)
+    {
+        click(w, "SpeedButton2");
+        enter(w, "G1");
+        if (auto* target = w->findChild<QComboBox*>("DRCKedit"))
+            target->setCurrentIndex(target->findData("02"));
+        ui.clear();
+        click(w, "SpeedButton1");
+        ASSERT_EQ(ui.texts(), QStringList{"保存成功！"});
+    }
     int counter() { return db().scalar("SELECT DJSL FROM GG_XZ WHERE YGBM = '001' AND DJLX = 'RKD'").toInt(); }
 };
 
@@ -50,10 +69,7 @@ protected:
 TEST_P(DocumentSaveTest, AnotherDocumentAsksBeforeDroppingTypedLines)
 {
     login().OtherRights = QStringLiteral("QX-12,16,18,");  // 18: the sale's number box takes typing
-    db().execute("INSERT INTO BM_CK (BM, MC) VALUES ('02', '分店')");
-    db().execute("UPDATE BM_GSXX SET MR_KH = '0001'");
-    db().execute("INSERT INTO BM_KH (BM, MC, CKBM, JG, ZK, ZHYE, ZHQK, LJXF, ZJF, SYJF) "
-                 "VALUES ('0001', '王一', '01', '原价', 1, 0, 0, 0, 0, 0)");
+    addBranchAndDefaultMember();
     db().execute("UPDATE BM_SP SET LSJ = 3, TDZ = ?, TJF = ?", {true, false});
     for (const char* goods : {"G1", "G2"})
         db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', ?, ' ', 100, 200, 2)",
@@ -88,13 +104,7 @@ TEST_P(DocumentSaveTest, AnotherDocumentAsksBeforeDroppingTypedLines)
     for (const Window& kind : kinds) {
         SCOPED_TRACE(kind.name);
         GoodsDocumentWindow* w = kind.open();
-        click(w, "SpeedButton2");
-        enter(w, "G1");
-        if (auto* target = w->findChild<QComboBox*>("DRCKedit"))
-            target->setCurrentIndex(target->findData("02"));
-        ui.clear();
-        click(w, "SpeedButton1");
-        ASSERT_EQ(ui.texts(), QStringList{"保存成功！"});
+        ASSERT_NO_FATAL_FAILURE(saveNewWithG1(w));
         const QString stored = w->document().number();
         for (const Path& path : paths) {
             SCOPED_TRACE(path.how);
@@ -227,10 +237,7 @@ TEST_P(DocumentSaveTest, NewAsksBeforeDroppingTypedLines)
 // quantity, which the save stores, Yes drops it and the stored line keeps its own.
 TEST_P(DocumentSaveTest, NewTakesTheCellBeingTypedBeforeItAsks)
 {
-    db().execute("INSERT INTO BM_CK (BM, MC) VALUES ('02', '分店')");
-    db().execute("UPDATE BM_GSXX SET MR_KH = '0001'");
-    db().execute("INSERT INTO BM_KH (BM, MC, CKBM, JG, ZK, ZHYE, ZHQK, LJXF, ZJF, SYJF) "
-                 "VALUES ('0001', '王一', '01', '原价', 1, 0, 0, 0, 0, 0)");
+    addBranchAndDefaultMember();
     db().execute("UPDATE BM_SP SET LSJ = 3, TDZ = ?, TJF = ?", {true, false});
     db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G1', ' ', 100, 200, 2)");
     struct Kind {
@@ -255,13 +262,7 @@ TEST_P(DocumentSaveTest, NewTakesTheCellBeingTypedBeforeItAsks)
                 SCOPED_TRACE(std::string(kind.name) + (byF1 ? ", F1" : ", Alt+A") +
                              (answer == Answer::Yes ? ", Yes" : ", No"));
                 GoodsDocumentWindow* w = kind.open();
-                click(w, "SpeedButton2");
-                enter(w, "G1");
-                if (auto* target = w->findChild<QComboBox*>("DRCKedit"))
-                    target->setCurrentIndex(target->findData("02"));
-                ui.clear();
-                click(w, "SpeedButton1");
-                ASSERT_EQ(ui.texts(), QStringList{"保存成功！"});
+                ASSERT_NO_FATAL_FAILURE(saveNewWithG1(w));
                 const QString number = w->document().number();
                 const QString table = w->document().kind().lineTable;
                 auto stored = [&] {
@@ -311,10 +312,7 @@ TEST_P(DocumentSaveTest, NewTakesTheCellBeingTypedBeforeItAsks)
 // and moved: each line stores the texts cut to its own columns, and the document approves.
 TEST_P(DocumentSaveTest, GoodsWithTextsLongerThanALineAreSoldBoughtCountedAndMoved)
 {
-    db().execute("INSERT INTO BM_CK (BM, MC) VALUES ('02', '分店')");
-    db().execute("UPDATE BM_GSXX SET MR_KH = '0001'");
-    db().execute("INSERT INTO BM_KH (BM, MC, CKBM, JG, ZK, ZHYE, ZHQK, LJXF, ZJF, SYJF) "
-                 "VALUES ('0001', '王一', '01', '原价', 1, 0, 0, 0, 0, 0)");
+    addBranchAndDefaultMember();
     const QString name = QString::fromUtf8("𠀀") + QString(99, QChar(0x957F));  // 𠀀长长…
     const QString unit = QString(100, QChar(0x7BB1));                          // 箱箱…
     const QString maker = QString(100, QLatin1Char('m'));

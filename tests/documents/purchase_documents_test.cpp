@@ -49,6 +49,20 @@ protected:
         return Decimal::fromVariant(q.value(0), 4).normalized().toString() + " " +
                Decimal::fromVariant(q.value(1), 4).normalized().toString();
     }
+    // A receipt of G1 saved ('number'), its remark then changed on another workstation to "别处":
+    // the save of the remark typed here is refused.
+    void saveRefusedAfterAChangeElsewhere(Trkd* w, QString& number)
+    {
+        click(w, "SpeedButton2");
+        enter(w, "G1");
+        click(w, "SpeedButton1");
+        number = w->document().number();
+        connect()->execute("UPDATE RKD_ZB SET BZ = '别处' WHERE ID = ?", {number});
+        test::retype(w, "DBMemo1", "here");
+        ui.clear();
+        click(w, "SpeedButton1");
+        ASSERT_EQ(ui.texts(), QStringList{QStringLiteral("保存失败！\n") + db::ChangedElsewhereText});
+    }
 };
 
 TEST_P(PurchaseWindowTest, AClerkEntersAReceiptAndApprovesIt)
@@ -374,15 +388,8 @@ TEST_P(PurchaseWindowTest, ACancellationBesideAHeldReceiptSaysItFailed)
 TEST_P(PurchaseWindowTest, AfterARefusedSaveTypingTheNumberLoadsTheStoredReceipt)
 {
     Trkd* w = open<Trkd>();
-    click(w, "SpeedButton2");
-    enter(w, "G1");
-    click(w, "SpeedButton1");
-    const QString number = w->document().number();
-    connect()->execute("UPDATE RKD_ZB SET BZ = '别处' WHERE ID = ?", {number});
-    test::retype(w, "DBMemo1", "here");
-    ui.clear();
-    click(w, "SpeedButton1");
-    ASSERT_EQ(ui.texts(), QStringList{QStringLiteral("保存失败！\n") + db::ChangedElsewhereText});
+    QString number;
+    ASSERT_NO_FATAL_FAILURE(saveRefusedAfterAChangeElsewhere(w, number));
 
     ui.clear();
     ui.answers = {Answer::Yes};
@@ -434,15 +441,8 @@ TEST_P(PurchaseWindowTest, TheNumberOfTheReceiptOnScreenTypedAgainLoadsItAsStore
     for (const Path& path : paths) {
         SCOPED_TRACE(path.name);
         Trkd* w = open<Trkd>();
-        click(w, "SpeedButton2");
-        enter(w, "G1");
-        click(w, "SpeedButton1");
-        const QString number = w->document().number();
-        connect()->execute("UPDATE RKD_ZB SET BZ = '别处' WHERE ID = ?", {number});
-        test::retype(w, "DBMemo1", "here");
-        ui.clear();
-        click(w, "SpeedButton1");
-        ASSERT_EQ(ui.texts(), QStringList{QStringLiteral("保存失败！\n") + db::ChangedElsewhereText});
+        QString number;
+        ASSERT_NO_FATAL_FAILURE(saveRefusedAfterAChangeElsewhere(w, number));
 
         ui.clear();
         ui.answers = {Answer::Yes};
@@ -642,11 +642,6 @@ TEST_P(PurchaseWindowTest, AQuickNewGoodsQuantityEndsWithItsHandBack)
 TEST_P(PurchaseWindowTest, EnterAfterTheSupplierGoesToTheGoodsEntryBox)
 {
     db().execute("INSERT INTO KC_KCDTB (CKBM, SPBM, SCPH, KCSL, KCJE, CBJJ) VALUES ('01', 'G1', ' ', 10, 25, 2.5)");
-    auto type = [](const char* keys) {
-        for (const char* k = keys; *k; ++k)
-            QTest::keyClick(QApplication::focusWidget(), *k);
-    };
-    auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
     int pickerShown = 0;
     const SupplierChooser previous = setSupplierChooser([&](const QString&, QString&, QString&) {
         ++pickerShown;
@@ -655,43 +650,19 @@ TEST_P(PurchaseWindowTest, EnterAfterTheSupplierGoesToTheGoodsEntryBox)
     struct Case {
         const char* path;
         bool receipt;  // else the purchase return
-        std::function<void()> keys;
+        std::vector<test::KeysThen> keys;
         QStringList messages;
         const char* stored;  // "GHSBM GHSMC | goods of the lines"
     };
     const Case cases[] = {
         {"receipt: code, Enter, scan, Enter", true,
-         [&] {
-             type("S2");
-             press(Qt::Key_Return);
-             type("G1");
-             press(Qt::Key_Return);
-         },
-         {}, "S2 二号供货商 | G1"},
+         {{"S2", Qt::Key_Return}, {"G1", Qt::Key_Return}}, {}, "S2 二号供货商 | G1"},
         {"return: code, Enter, scan, Enter", false,
-         [&] {
-             type("S2");
-             press(Qt::Key_Return);
-             type("G1");
-             press(Qt::Key_Return);
-         },
-         {}, "S2 二号供货商 | G1"},
+         {{"S2", Qt::Key_Return}, {"G1", Qt::Key_Return}}, {}, "S2 二号供货商 | G1"},
         {"receipt: the default supplier kept, Enter, scan, Enter", true,
-         [&] {
-             press(Qt::Key_Return);
-             type("G2");
-             press(Qt::Key_Return);
-         },
-         {}, "S1 一号供货商 | G2"},
+         {{"", Qt::Key_Return}, {"G2", Qt::Key_Return}}, {}, "S1 一号供货商 | G2"},
         {"receipt: no such supplier, Enter, the code again, Enter, scan, Enter", true,
-         [&] {
-             type("NOPE");
-             press(Qt::Key_Return);
-             type("S2");
-             press(Qt::Key_Return);
-             type("G1");
-             press(Qt::Key_Return);
-         },
+         {{"NOPE", Qt::Key_Return}, {"S2", Qt::Key_Return}, {"G1", Qt::Key_Return}},
          {"您所输入的编码不存在！"}, "S2 二号供货商 | G1"},
     };
     for (const Case& c : cases) {
@@ -703,22 +674,14 @@ TEST_P(PurchaseWindowTest, EnterAfterTheSupplierGoesToTheGoodsEntryBox)
         code->setFocus();
         code->selectAll();
         ui.clear();
-        c.keys();
+        test::typeAtFocus(c.keys);
         EXPECT_EQ(ui.texts(), c.messages);
         EXPECT_EQ(pickerShown, 0);
         QWidget* focus = QApplication::focusWidget();
         EXPECT_EQ(focus ? focus->objectName().toStdString() : std::string(), "TXMXZ");
         click(w, "SpeedButton1");
         const QString table = c.receipt ? "RKD" : "THD";
-        const QString number = w->document().number();
-        QSqlQuery h = db().exec(QStringLiteral("SELECT GHSBM, GHSMC FROM %1_ZB WHERE ID = ?").arg(table), {number});
-        QString out = h.next() ? h.value(0).toString() + " " + h.value(1).toString() : QStringLiteral("missing");
-        h.finish();
-        out += " |";
-        QSqlQuery l = db().exec(QStringLiteral("SELECT SPBM FROM %1_MX WHERE ID = ? ORDER BY DJXH").arg(table), {number});
-        while (l.next())
-            out += " " + l.value(0).toString();
-        EXPECT_EQ(out.toStdString(), c.stored);
+        EXPECT_EQ(storedPartyAndGoods(table, "GHSBM, GHSMC", w->document().number()).toStdString(), c.stored);
         windows.clear();
     }
     setSupplierChooser(previous);

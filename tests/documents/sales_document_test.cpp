@@ -396,63 +396,32 @@ TEST_P(SalesWindowTest, WithTheMemberFirstASwipeAfterNewReplacesTheDefaultMember
 TEST_P(SalesWindowTest, WithTheMemberFirstTheScanAfterTheCardIsALine)
 {
     settings::write(settings::xsd::KH_SK, QStringLiteral("T"));
-    auto type = [](const char* keys) {
-        for (const char* k = keys; *k; ++k)
-            QTest::keyClick(QApplication::focusWidget(), *k);
-    };
-    auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
     auto clickEntryBox = [](QWidget* w) { QTest::mouseClick(edit(w, "TXMXZ"), Qt::LeftButton); };
+    auto selectTheCode = [](QWidget* w) {
+        QLineEdit* code = edit(w, "KHBM");
+        QTest::mouseClick(code, Qt::LeftButton);
+        QTest::keyClick(code, Qt::Key_A, Qt::ControlModifier);
+    };
     struct Case {
         const char* path;
         bool sale;                 // else the sales return
         const char* defaultMember; // BM_GSXX.MR_KH
-        std::function<void(QWidget*)> keys;
+        std::function<void(QWidget*)> first;  // before the keys, if any
+        std::vector<test::KeysThen> keys;
         const char* focusAfter;    // the control with the focus after the keys
         const char* stored;        // "KHBM KHMC | goods of the lines"
     };
     const Case cases[] = {
-        {"card, Enter, scan, Enter", true, "0001",
-         [&](QWidget*) {
-             type("0002");
-             press(Qt::Key_Return);
-             type("G1");
-             press(Qt::Key_Return);
-         },
-         "TXMXZ", "0002 李二 | G1"},
-        {"walk-in, F3, scan, Enter", true, "999",
-         [&](QWidget*) {
-             press(Qt::Key_F3);
-             type("G2");
-             press(Qt::Key_Return);
-         },
-         "TXMXZ", "999 散客 | G2"},
-        {"walk-in, a click into the entry box, scan, Enter", true, "999",
-         [&](QWidget* w) {
-             clickEntryBox(w);
-             type("G2");
-             press(Qt::Key_Return);
-         },
-         "TXMXZ", "999 散客 | G2"},
-        {"walk-in, Enter, the name, F3, scan, Enter", true, "999",
-         [&](QWidget*) {
-             press(Qt::Key_Return);
-             type("Wang");
-             press(Qt::Key_F3);
-             type("G1");
-             press(Qt::Key_Return);
-         },
-         "TXMXZ", "999 Wang | G1"},
-        {"sales return: 999 typed, F3, scan, Enter", false, "0001",
-         [&](QWidget* w) {
-             QLineEdit* code = edit(w, "KHBM");
-             QTest::mouseClick(code, Qt::LeftButton);
-             QTest::keyClick(code, Qt::Key_A, Qt::ControlModifier);
-             type("999");
-             press(Qt::Key_F3);
-             type("G2");
-             press(Qt::Key_Return);
-         },
-         "TXMXZ", "999 散客 | G2"},
+        {"card, Enter, scan, Enter", true, "0001", {},
+         {{"0002", Qt::Key_Return}, {"G1", Qt::Key_Return}}, "TXMXZ", "0002 李二 | G1"},
+        {"walk-in, F3, scan, Enter", true, "999", {},
+         {{"", Qt::Key_F3}, {"G2", Qt::Key_Return}}, "TXMXZ", "999 散客 | G2"},
+        {"walk-in, a click into the entry box, scan, Enter", true, "999", clickEntryBox,
+         {{"G2", Qt::Key_Return}}, "TXMXZ", "999 散客 | G2"},
+        {"walk-in, Enter, the name, F3, scan, Enter", true, "999", {},
+         {{"", Qt::Key_Return}, {"Wang", Qt::Key_F3}, {"G1", Qt::Key_Return}}, "TXMXZ", "999 Wang | G1"},
+        {"sales return: 999 typed, F3, scan, Enter", false, "0001", selectTheCode,
+         {{"999", Qt::Key_F3}, {"G2", Qt::Key_Return}}, "TXMXZ", "999 散客 | G2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -464,21 +433,15 @@ TEST_P(SalesWindowTest, WithTheMemberFirstTheScanAfterTheCardIsALine)
         click(w, "SpeedButton1");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);  // the next one
         ui.clear();
-        c.keys(w);
+        if (c.first)
+            c.first(w);
+        test::typeAtFocus(c.keys);
         EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(" | ").toStdString();
         QWidget* focus = QApplication::focusWidget();
         EXPECT_EQ(focus ? focus->objectName() : QString(), c.focusAfter);
         click(w, "SpeedButton1");
-        const QString number = w->document().number();
         const QString table = c.sale ? "XSD" : "XTD";
-        QSqlQuery h = db().exec(QStringLiteral("SELECT KHBM, KHMC FROM %1_ZB WHERE ID = ?").arg(table), {number});
-        QString out = h.next() ? h.value(0).toString() + " " + h.value(1).toString() : QStringLiteral("missing");
-        h.finish();
-        out += " |";
-        QSqlQuery l = db().exec(QStringLiteral("SELECT SPBM FROM %1_MX WHERE ID = ? ORDER BY DJXH").arg(table), {number});
-        while (l.next())
-            out += " " + l.value(0).toString();
-        EXPECT_EQ(out, QString::fromUtf8(c.stored));
+        EXPECT_EQ(storedPartyAndGoods(table, "KHBM, KHMC", w->document().number()), QString::fromUtf8(c.stored));
         windows.clear();
     }
 }

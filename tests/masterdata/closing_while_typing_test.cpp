@@ -6,7 +6,7 @@
 #include "masterdata/goods_window.h"
 #include "masterdata/member_levels.h"
 #include "masterdata/members_window.h"
-#include "support/backend_fixture.h"
+#include "support/code_window_test.h"
 #include "ui/grid/data_grid.h"
 #include "support/mdi_host.h"
 
@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -28,17 +27,13 @@ using namespace lanxu::masterdata;
 
 namespace {
 
-class ClosingWhileTypingTest : public test::BackendTest {
+class ClosingWhileTypingTest : public test::AllWarehousesCodeWindowTest {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
+        AllWarehousesCodeWindowTest::SetUp();
         if (IsSkipped())
             return;
-        test::grantOtherRights(QStringLiteral("QX-16,"));
-        login().DefaultWarehouse = "01";
-        login().ClientAreaWidth = 994;
-        login().ClientAreaHeight = 570;
         const char* rows[] = {
             "bm_ck (bm, mc) values ('01', 'A')",        "bm_yg (bm, mc) values ('002', 'A')",
             "bm_xm (bm, mc) values ('01', 'A')",        "bm_txlb (bm, mc) values ('01', 'A')",
@@ -52,19 +47,6 @@ protected:
             db().execute(QStringLiteral("delete from ") + r.section(QLatin1Char(' '), 0, 0) +
                          QStringLiteral(" where bm<>'001'"));
             db().execute(QStringLiteral("insert into ") + r);
-        }
-    }
-    void TearDown() override
-    {
-        test::grantOtherRights(QString());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        BackendTest::TearDown();
-    }
-    static void keys(const QString& text)
-    {
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(QApplication::focusWidget(), &press);
         }
     }
 };

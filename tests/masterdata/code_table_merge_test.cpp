@@ -4,9 +4,8 @@
 #include "masterdata/code_table_windows.h"
 #include "masterdata/members_window.h"
 #include "session/rights.h"
-#include "support/backend_fixture.h"
+#include "support/code_window_test.h"
 
-#include <QCoreApplication>
 #include <functional>
 #include <memory>
 
@@ -15,25 +14,7 @@ using namespace lanxu::masterdata;
 
 namespace {
 
-class CodeTableMergeTest : public test::BackendTest {
-protected:
-    void SetUp() override
-    {
-        BackendTest::SetUp();
-        if (IsSkipped())
-            return;
-        test::grantOtherRights(QStringLiteral("QX-16,"));
-        login().DefaultWarehouse = "01";
-        login().ClientAreaWidth = 994;
-        login().ClientAreaHeight = 570;
-    }
-    void TearDown() override
-    {
-        test::grantOtherRights(QString());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        BackendTest::TearDown();
-    }
-};
+using CodeTableMergeTest = test::AllWarehousesCodeWindowTest;
 
 TEST_P(CodeTableMergeTest, AfterASaveEachWindowShowsTheRowAsStored)
 {

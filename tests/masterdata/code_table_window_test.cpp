@@ -7,6 +7,7 @@
 #include "session/login_service.h"
 #include "session/rights.h"
 #include "masterdata/code_table_windows.h"
+#include "support/code_window_test.h"
 #include "support/recording_ui.h"
 #include "support/test_env.h"
 #include "support/xlsx_reader.h"
@@ -16,7 +17,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -84,13 +84,7 @@ protected:
     }
 
     // Keys as the operator types them: each one to the widget that has the focus.
-    static void keys(const QString& text)
-    {
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(QApplication::focusWidget(), &press);
-        }
-    }
+    static void keys(const QString& text) { test::typeToFocus(text); }
     static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
         QTest::keyClick(QApplication::focusWidget(), k, m);

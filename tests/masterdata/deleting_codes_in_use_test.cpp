@@ -7,14 +7,13 @@
 #include "masterdata/code_table_windows.h"
 #include "masterdata/code_uses.h"
 #include "masterdata/member_levels.h"
-#include "support/backend_fixture.h"
+#include "support/code_window_test.h"
 #include "support/mdi_host.h"
 #include "ui/grid/data_grid.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
@@ -26,28 +25,8 @@ using namespace lanxu::masterdata;
 
 namespace {
 
-class DeletingCodesInUseTest : public test::BackendTest {
+class DeletingCodesInUseTest : public test::CodeWindowTest {
 protected:
-    void SetUp() override
-    {
-        BackendTest::SetUp();
-        if (IsSkipped())
-            return;
-        login().ClientAreaWidth = 994;
-        login().ClientAreaHeight = 570;
-    }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        BackendTest::TearDown();
-    }
-    static void keys(const QString& text)
-    {
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(QApplication::focusWidget(), &press);
-        }
-    }
     // A click on the cell of the row with the code, as the operator would.
     static void clickCell(CodeTableWindow* w, const QString& code, const char* field)
     {

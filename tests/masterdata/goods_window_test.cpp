@@ -5,7 +5,7 @@
 #include "base/settings.h"
 #include "masterdata/goods_picture_window.h"
 #include "masterdata/goods_window.h"
-#include "support/backend_fixture.h"
+#include "support/code_window_test.h"
 #include "support/mdi_host.h"
 #include "support/recording_print_output.h"
 #include "ui/category_tree.h"
@@ -15,7 +15,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QTableView>
 #include <QTest>
 #include <QCoreApplication>
@@ -170,10 +169,7 @@ TEST_P(GoodsWindowTest, GoodsInUseKeepTheirStoredCodeWhenTypedOverAndDeleted)
     const QModelIndex cell = grid()->gridModel()->index(grid()->gridModel()->gridRow(row), grid()->columnOfField(u"BM"));
     QTableView* view = grid()->view();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
-    for (const QChar ch : QStringLiteral("ZZ")) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(QApplication::focusWidget(), &press);
-    }
+    test::typeToFocus(QStringLiteral("ZZ"));
     ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "an editor is open";
     ui.clear();
     click("nbDelete");

@@ -3,7 +3,7 @@
 #include "masterdata/members_window.h"
 #include "session/rights.h"
 #include "base/date_text.h"
-#include "support/backend_fixture.h"
+#include "support/code_window_test.h"
 #include "ui/grid/data_grid.h"
 
 #include <QAbstractButton>
@@ -19,29 +19,19 @@ using namespace lanxu::masterdata;
 
 namespace {
 
-class MembersWindowTest : public test::BackendTest {
+class MembersWindowTest : public test::AllWarehousesCodeWindowTest {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
+        AllWarehousesCodeWindowTest::SetUp();
         if (IsSkipped())
             return;
-        test::grantOtherRights(QStringLiteral("QX-16,"));
-        login().DefaultWarehouse = "01";
-        login().ClientAreaWidth = 994;
-        login().ClientAreaHeight = 570;
         db().execute("delete from bm_ck");
         db().execute("insert into bm_ck (bm, mc) values (?, ?)", {"01", QStringLiteral("总店")});
         db().execute("insert into bm_ck (bm, mc) values (?, ?)", {"02", QStringLiteral("分店")});
         addMember("0008", "01", QDate(2024, 3, 1));
         addMember("0009", "01", ui.fixedToday);
         addMember("0005", "02", ui.fixedToday);
-    }
-    void TearDown() override
-    {
-        test::grantOtherRights(QString());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        BackendTest::TearDown();
     }
     void addMember(const char* bm, const char* ck, const QDate& rq)
     {
@@ -287,12 +277,6 @@ TEST_P(MembersWindowTest, TypedMembersReachTheLevelAndAreCountedAfterTheSave)
     TBM_KH* w = openShown();
     grid::DataGrid* g = w->grid();
     QTableView* v = g->view();
-    auto type = [](const QString& text) {
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(QApplication::focusWidget(), &press);
-        }
-    };
     auto key = [](Qt::Key k) {
         QTest::keyClick(QApplication::focusWidget(), k);
         QCoreApplication::processEvents();
@@ -304,11 +288,11 @@ TEST_P(MembersWindowTest, TypedMembersReachTheLevelAndAreCountedAfterTheSave)
         ASSERT_EQ(QApplication::focusWidget(), v);
         key(Qt::Key_Tab);  // from the code the new row was given
         ASSERT_EQ(g->currentColumn(), mc);
-        type(name);
+        keys(name);
         for (int tabs = 0; g->currentColumn() < jb && tabs < jb; ++tabs)
             key(Qt::Key_Tab);
         ASSERT_EQ(g->currentColumn(), jb) << name.toStdString();
-        type(QStringLiteral("金卡"));
+        keys(QStringLiteral("金卡"));
         key(Qt::Key_Tab);
     }
 

@@ -4,14 +4,13 @@
 
 #include "masterdata/code_table_windows.h"
 #include "masterdata/member_levels.h"
-#include "support/backend_fixture.h"
+#include "support/code_window_test.h"
 #include "support/mdi_host.h"
 #include "ui/grid/data_grid.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
@@ -22,29 +21,15 @@ using namespace lanxu::masterdata;
 
 namespace {
 
-class RefusedCodeCursorTest : public test::BackendTest {
+class RefusedCodeCursorTest : public test::CodeWindowTest {
 protected:
     void SetUp() override
     {
-        BackendTest::SetUp();
+        CodeWindowTest::SetUp();
         if (IsSkipped())
             return;
-        login().ClientAreaWidth = 994;
-        login().ClientAreaHeight = 570;
         db().execute("insert into bm_splb (bm, mc) values ('01', 'A')");
         db().execute("insert into bm_splb (bm, mc) values ('02', 'B')");
-    }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        BackendTest::TearDown();
-    }
-    static void keys(const QString& text)
-    {
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(QApplication::focusWidget(), &press);
-        }
     }
 };
 

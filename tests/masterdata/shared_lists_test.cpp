@@ -6,7 +6,7 @@
 #include "masterdata/goods_window.h"
 #include "masterdata/members_window.h"
 #include "masterdata/party_pickers.h"
-#include "support/backend_fixture.h"
+#include "support/code_window_test.h"
 #include "support/document_windows.h"
 #include "ui/code_table/code_table.h"
 #include "ui/grid/data_grid.h"
@@ -27,21 +27,8 @@ using lanxu::test::BackendTest;
 
 namespace {
 
-class SharedListsTest : public BackendTest {
+class SharedListsTest : public test::CodeWindowTest {
 protected:
-    void SetUp() override
-    {
-        BackendTest::SetUp();
-        if (IsSkipped())
-            return;
-        login().ClientAreaWidth = 994;
-        login().ClientAreaHeight = 570;
-    }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        BackendTest::TearDown();
-    }
     static void click(QWidget* w, const char* name) { test::clickButton(w, name); }
     // Frees the windows that closed.
     static void flushDeletes()

@@ -70,6 +70,15 @@ protected:
         }
         return out;
     }
+    // Two sales of G1, "S<n+1>" and "S<n+2>" (n counts on), approved in one statement: both queued.
+    std::pair<QString, QString> twoQueuedSales(int& n)
+    {
+        const QString first = QString("S%1").arg(++n), second = QString("S%1").arg(++n);
+        for (const QString& id : {first, second})
+            test::insertDocument(db(), {"XSD", id, Day, {{"G1", "1", "10", "1"}}});
+        db().execute("UPDATE XSD_ZB SET SH = 'T' WHERE ID IN (?, ?)", {first, second});
+        return {first, second};
+    }
     // Every column of every ledger row, and of the rows the approved documents stand for.
     QStringList ledgerRows() { return rowsOf("SELECT * FROM KC_JXCMX"); }
     QStringList documentRows() { return rowsOf(db::ledgerRowsFromDocuments(db().dialect()).join(" UNION ALL ")); }
@@ -735,10 +744,7 @@ TEST_P(MovementLedger, AWriterOfTwoQueuedDocumentsCommitsBesideACatchUp)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString first = QString("S%1").arg(++n), second = QString("S%1").arg(++n);
-        for (const QString& id : {first, second})
-            test::insertDocument(db(), {"XSD", id, Day, {{"G1", "1", "10", "1"}}});
-        db().execute("UPDATE XSD_ZB SET SH = 'T' WHERE ID IN (?, ?)", {first, second});
+        const auto [first, second] = twoQueuedSales(n);
         ASSERT_EQ(queued(db()), (QStringList{"XSD " + first, "XSD " + second}));
 
         auto writer = connect();
@@ -845,10 +851,7 @@ TEST_P(MovementLedger, ACatchUpInsideACallersTransactionPassesItsFailureOn)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString first = QString("S%1").arg(++n), second = QString("S%1").arg(++n);
-        for (const QString& id : {first, second})
-            test::insertDocument(db(), {"XSD", id, Day, {{"G1", "1", "10", "1"}}});
-        db().execute("UPDATE XSD_ZB SET SH = 'T' WHERE ID IN (?, ?)", {first, second});
+        const auto [first, second] = twoQueuedSales(n);
         const QStringList before = ledgerRows();
 
         auto writer = connect();

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,20 @@ protected:
     static void click(QWidget* w, const char* name) { clickButton(w, name); }
     static QLineEdit* edit(QWidget* w, const char* name) { return lineEdit(w, name); }
     static void enter(QWidget* w, const char* text) { enterGoods(w, text); }
+    // The stored document 'number' of a table pair ("RKD": RKD_ZB, RKD_MX) as "code name | goods
+    // of the lines", the party's code and name read from 'partyColumns' ("GHSBM, GHSMC").
+    QString storedPartyAndGoods(const QString& table, const char* partyColumns, const QString& number)
+    {
+        QSqlQuery h = db().exec(QStringLiteral("SELECT %1 FROM %2_ZB WHERE ID = ?").arg(QLatin1String(partyColumns), table),
+                                {number});
+        QString out = h.next() ? h.value(0).toString() + " " + h.value(1).toString() : QStringLiteral("missing");
+        h.finish();
+        out += " |";
+        QSqlQuery l = db().exec(QStringLiteral("SELECT SPBM FROM %1_MX WHERE ID = ? ORDER BY DJXH").arg(table), {number});
+        while (l.next())
+            out += " " + l.value(0).toString();
+        return out;
+    }
 
     TempProgramFolder folder;
     std::vector<std::unique_ptr<QWidget>> windows;

@@ -1,6 +1,6 @@
 #pragma once
 // Driving the goods document windows in tests: opening one offscreen, clicking a button by its
-// name, finding an edit box, typing into the goods entry box.
+// name, finding an edit box, typing into the goods entry box or at the focus.
 
 #include "ui/grid/data_grid.h"
 
@@ -87,6 +87,21 @@ inline void newWithGoods(QWidget* w)
     enterGoods(w, "G1");
 }
 
+// A text typed at a fast clerk's pace (ASCII, each key to the widget that has the focus), then
+// one more key.
+struct KeysThen {
+    const char* text;
+    Qt::Key then;
+};
+inline void typeAtFocus(const std::vector<KeysThen>& steps)
+{
+    for (const KeysThen& s : steps) {
+        for (const char* k = s.text; *k; ++k)
+            QTest::keyClick(QApplication::focusWidget(), *k);
+        QTest::keyClick(QApplication::focusWidget(), s.then);
+    }
+}
+
 // Types a text into a cell of the line grid "DBGridEh1" as the clerk does: the cell made
 // current, the keys typed into the grid, then Enter.
 inline void keyIntoCell(QWidget* w, int row, const char* field, const char* text)
@@ -97,9 +112,7 @@ inline void keyIntoCell(QWidget* w, int row, const char* field, const char* text
     ASSERT_GE(column, 0) << field;
     grid->setCurrentCell(row, column);
     grid->view()->setFocus();
-    for (const char* c = text; *c; ++c)
-        QTest::keyClick(QApplication::focusWidget(), *c);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    typeAtFocus({{text, Qt::Key_Return}});
     QCoreApplication::processEvents();
 }
 
