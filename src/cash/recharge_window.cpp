@@ -336,8 +336,7 @@ bool TCZD::eventFilter(QObject* watched, QEvent* event)
         numberBox_->keyPressed(watched, event);  // Enter there reads the recharge anew, then moves on
         // The window sees keys first: Enter moves on from any control, buttons too. From the
         // member code it goes past "..." to the amount once a member came of the code.
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier) &&
-            isAncestorOf(qobject_cast<QWidget*>(watched))) {
+        if (isEnterKey(key) && isAncestorOf(qobject_cast<QWidget*>(watched))) {
             if (watched == KHBM && SRD_JE->isEnabled()) {
                 focusToTypeOver(SRD_JE);  // leaving the box looks the member up
                 if (!memberTaken())

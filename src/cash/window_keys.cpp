@@ -1,5 +1,6 @@
 #include "cash/window_keys.h"
 
+#include "ui/focus_rules.h"
 #include "ui/shell/main_window.h"
 
 #include <QApplication>
@@ -22,8 +23,7 @@ bool windowKey(QObject* watched, QEvent* event, const std::function<void()>& nex
         }
         return true;
     }
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (!enter || (key->modifiers() & ~Qt::KeypadModifier))
+    if (!isEnterKey(key))
         return false;
     if (auto* button = qobject_cast<QPushButton*>(watched))
         button->click();

@@ -1,5 +1,6 @@
 #include "ui/focus_rules.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -33,6 +34,11 @@ void focusToTypeOver(QWidget* w)
     w->setFocus(Qt::OtherFocusReason);
     if (auto* box = qobject_cast<QLineEdit*>(w); box && !box->isReadOnly())
         box->selectAll();
+}
+
+bool isEnterKey(const QKeyEvent* key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier);
 }
 
 }  // namespace lanxu

@@ -3,6 +3,7 @@
 #include "base/operator_ui.h"
 #include "ui/category_tree.h"
 #include "ui/filter_box.h"
+#include "ui/focus_rules.h"
 #include "ui/grid/data_grid.h"
 
 #include <QHBoxLayout>
@@ -161,8 +162,7 @@ bool PickerWindow::pickerKey(QKeyEvent* e)
         chooseCurrent();
         return true;
     }
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (!enter || (e->modifiers() & ~Qt::KeypadModifier))
+    if (!isEnterKey(e))
         return false;
     if (layout_.enterChooses)
         chooseCurrent();

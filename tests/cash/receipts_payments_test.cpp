@@ -526,8 +526,8 @@ TEST_P(ReceiptWindowTest, OnlyAnotherPartyListsItsDocumentsAgainAndAsksFirst)
     }
 }
 
-// Enter after a party's code goes past the picker "..." and the name on to the next box, so a
-// second Enter opens no picker; a code of no party keeps the focus in the code box.
+// Enter (the keypad's too) after a party's code goes past the picker "..." and the name on to
+// the next box, so a second Enter opens no picker; a code of no party keeps the focus in the code box.
 TEST_P(ReceiptWindowTest, EnterAfterThePartyGoesPastThePicker)
 {
     int pickerShown = 0;
@@ -549,6 +549,18 @@ TEST_P(ReceiptWindowTest, EnterAfterThePartyGoesPastThePicker)
         EXPECT_FALSE(w->document().header().text(0, receipt ? u"KHBM" : u"GHSBM").isEmpty());
         QWidget* focus = QApplication::focusWidget();
         EXPECT_EQ(focus ? focus->objectName().toStdString() : std::string(), "JBR");
+
+        // The keypad's Enter alike, twice at once.
+        button("SpeedButton2")->click();
+        box("KHBM")->setFocus();
+        box("KHBM")->selectAll();
+        QTest::keyClicks(box("KHBM"), receipt ? "C1" : "S1");
+        QTest::keyClick(box("KHBM"), Qt::Key_Enter, Qt::KeypadModifier);
+        focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName().toStdString() : std::string(), "JBR") << "keypad Enter";
+        QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_NE(QApplication::focusWidget(), box("KHBM"));
+        EXPECT_NE(QApplication::focusWidget(), static_cast<QWidget*>(nullptr));
         window.reset();
     }
     EXPECT_EQ(pickerShown, 0);

@@ -9,6 +9,7 @@
 #include "documents/sales_return_window.h"
 #include "support/document_window_test.h"
 #include "support/qt_message_guard.h"
+#include "ui/focus_rules.h"
 #include "ui/grid/data_grid.h"
 
 #include <QAbstractButton>
@@ -31,7 +32,7 @@ namespace {
 
 // A clerk's steps, separated by blanks: "@1.ZK" clicks the cell of line 1 (0-based) in column
 // ZK; "!nbDelete" clicks the button of that name; "<Enter>", "<Tab>", "<Backtab>", "<F1>" ...
-// "<F12>" press a key; "<Alt+A>" presses a button's hot key; "<settle>" waits until no button
+// "<F12>" press a key, "<KPEnter>" the keypad's Enter; "<Alt+A>" presses a button's hot key; "<settle>" waits until no button
 // shows a press (a click Qt delays while it shows one lands then); "<slow>" waits longer than a
 // double click takes; "checkout:F5" or
 // "checkout:F4" is the key the clerk presses in every checkout that opens from then on (cash is
@@ -68,6 +69,8 @@ struct Clerk {
                 EXPECT_EQ(checkouts, step.mid(11).toInt()) << "at " << step.toStdString() << " of " << steps.toStdString();
             } else if (keys.contains(step)) {
                 press(keys.value(step));
+            } else if (step == QLatin1String("<KPEnter>")) {
+                press(Qt::Key_Enter, {}, Qt::KeypadModifier);
             } else if (step.startsWith(QLatin1String("<Alt+"))) {
                 QWidget* target = keyTarget();
                 ASSERT_NE(target, nullptr) << "no widget has the focus";
@@ -108,7 +111,7 @@ struct Clerk {
     // A key goes where the keyboard's keys go: to the focus widget of the window, also when a
     // dialog closed and the window did not get activated again. A checkout it opens gets the
     // clerk's key.
-    void press(Qt::Key key, const QString& text = {})
+    void press(Qt::Key key, const QString& text = {}, Qt::KeyboardModifiers modifiers = {})
     {
         QWidget* target = keyTarget();
         ASSERT_NE(target, nullptr) << "no widget has the focus";
@@ -123,7 +126,7 @@ struct Clerk {
                 dialog->reject();
         });
         if (text.isEmpty())
-            QTest::keyClick(target, key);
+            QTest::keyClick(target, key, modifiers);
         else
             QTest::keyClick(target, text.at(0).toLatin1());
         QCoreApplication::processEvents();
@@ -427,6 +430,65 @@ TEST_P(DocumentKeyboardTest, EnterPressesTheFocusedButtonAndTheFocusGoesWhereThe
     EXPECT_EQ(focused(), "TXMXZ");
     for (const char* name : {"nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert", "nbDelete"})
         EXPECT_EQ(button(name)->focusPolicy(), Qt::NoFocus) << name;
+}
+
+// The keypad's Enter is Enter in every box of a goods document window: after the party it goes
+// on to the goods entry, there it takes the goods, in a cell it moves on; in the number box it
+// reads the document anew once (one question while a change is typed). Receipt and sale alike.
+TEST_P(DocumentKeyboardTest, TheKeypadEnterIsEnterInEveryBox)
+{
+    struct Case {
+        const char* path;
+        bool sale;
+        const char* steps;  // from the party box of a new document
+        const char* stored; // "party code name | goods"
+    };
+    const Case cases[] = {
+        {"receipt: supplier, goods, quantity", false, "S1 <KPEnter> ?focus=TXMXZ B2 <KPEnter> ?focus=TXMXZ @0.SL 4 <KPEnter>",
+         "S1 一号供货商 | B2"},
+        {"receipt: goods twice", false, "<KPEnter> ?focus=TXMXZ A1 <KPEnter> C3 <KPEnter> ?focus=TXMXZ", "S1 一号供货商 | A1 C3"},
+        {"sale: member, goods", true, "0001 <KPEnter> ?focus=TXMXZ B2 <KPEnter> ?focus=TXMXZ", "0001 王一 | B2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        GoodsDocumentWindow* w = c.sale ? static_cast<GoodsDocumentWindow*>(open<Txsd>())
+                                        : static_cast<GoodsDocumentWindow*>(open<Trkd>());
+        Clerk clerk{w, w->findChild<grid::DataGrid*>(QStringLiteral("DBGridEh1"))};
+        click(w, "SpeedButton2");
+        focusToTypeOver(edit(w, "KHBM"));
+        ui.clear();
+        clerk.run(QString::fromUtf8(c.steps));
+        EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(" | ").toStdString();
+        click(w, "SpeedButton1");
+        const QString number = w->document().number();
+        EXPECT_EQ(storedPartyAndGoods(c.sale ? "XSD" : "RKD", c.sale ? "KHBM, KHMC" : "GHSBM, GHSMC", number),
+                  QString::fromUtf8(c.stored));
+        windows.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // A remark typed on a stored document, then the keypad's Enter in the number box: asked
+    // once, "否" keeps the remark.
+    for (const bool sale : {false, true}) {
+        SCOPED_TRACE(sale ? "sale" : "receipt");
+        GoodsDocumentWindow* w = sale ? static_cast<GoodsDocumentWindow*>(open<Txsd>())
+                                      : static_cast<GoodsDocumentWindow*>(open<Trkd>());
+        Clerk clerk{w, w->findChild<grid::DataGrid*>(QStringLiteral("DBGridEh1"))};
+        click(w, "SpeedButton2");
+        enter(w, "A1");
+        click(w, "SpeedButton1");
+        const QString number = w->document().number();
+        focusToTypeOver(edit(w, "DBMemo1"));
+        clerk.run("typed");
+        focusToTypeOver(edit(w, "Edit_id"));
+        ui.clear();
+        ui.answers = {Answer::No, Answer::No};
+        clerk.run("<KPEnter>");
+        EXPECT_EQ(ui.texts(), QStringList{"当前单据还没有保存，是否放弃修改并打开其它单据？"});
+        EXPECT_EQ(edit(w, "DBMemo1")->text(), "typed");
+        EXPECT_EQ(edit(w, "Edit_id")->text(), number);
+        windows.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // In the main window a document window sits beside other controls (the navigation page): Tab,

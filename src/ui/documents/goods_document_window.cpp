@@ -8,6 +8,7 @@
 #include "session/app_context.h"
 #include "session/rights.h"
 #include "ui/documents/document_controls.h"
+#include "ui/focus_rules.h"
 #include "ui/grid/data_grid.h"
 
 #include <QCloseEvent>
@@ -433,8 +434,7 @@ bool GoodsDocumentWindow::eventFilter(QObject* watched, QEvent* event)
     }
     if (windowKey(key->key()))
         return true;
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&
-        watched == TXMXZ && entryBoxActive_) {
+    if (isEnterKey(key) && watched == TXMXZ && entryBoxActive_) {
         guarded(this, [this] { BitBtn1Click(); });
         return true;
     }

@@ -360,8 +360,7 @@ bool HeaderDocumentWindow::eventFilter(QObject* watched, QEvent* event)
         // The grid moves between its cells itself (a window may watch its keys for others).
         const bool inGrid = w && DBGridEh1 && (w == DBGridEh1 || DBGridEh1->isAncestorOf(w));
         numberBox_->keyPressed(w, event);  // Enter there reads the document anew, then moves on
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&
-            w && !inGrid) {
+        if (isEnterKey(key) && w && !inGrid) {
             // Enter presses the focused button, as Space does; elsewhere it goes to the next box.
             if (w == KHBM) {
                 focusNextChild();  // leaving the box looks the party up

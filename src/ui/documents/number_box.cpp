@@ -1,5 +1,7 @@
 #include "ui/documents/number_box.h"
 
+#include "ui/focus_rules.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -47,8 +49,7 @@ void NumberBox::keyPressed(QObject* watched, QEvent* event)
 {
     if (watched != box_ || event->type() != QEvent::KeyPress)
         return;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier))
+    if (isEnterKey(static_cast<QKeyEvent*>(event)))
         reopen();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/grid/data_grid.h"
 
 #include "ui/child_signals.h"
+#include "ui/focus_rules.h"
 #include "ui/grid/grid_delegate.h"
 #include "ui/grid/grid_header.h"
 #include "ui/grid/grid_view.h"
@@ -76,8 +77,7 @@ void GridView::keyPressEvent(QKeyEvent* e)
     // Rows removed under an open editor take the editor with them but leave the view editing.
     if (state() == EditingState && !holds(grid_->delegate_->lastEditor()))
         setState(NoState);
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (enter && state() != EditingState && !(e->modifiers() & ~Qt::KeypadModifier)) {
+    if (isEnterKey(e) && state() != EditingState) {
         grid_->enterKey();
         e->accept();
         return;

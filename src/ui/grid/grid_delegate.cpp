@@ -3,6 +3,7 @@
 #include "base/date_text.h"
 #include "base/operator_ui.h"
 #include "ui/bound_box.h"
+#include "ui/focus_rules.h"
 #include "ui/grid/grid_model.h"
 
 #include <QApplication>
@@ -142,7 +143,7 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         EditEnd how = EditEnd::Stay;
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier)
+        if (isEnterKey(key))
             how = EditEnd::Enter;
         else if (key->key() == Qt::Key_Tab && mods == Qt::NoModifier)
             how = EditEnd::Next;
