@@ -36,6 +36,11 @@ void removeTemporariesBeside(const QString& path)
             QFile::remove(folder.filePath(file));
 }
 
+bool isNotWritableError(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
 bool writeAll(int fd, const void* data, std::size_t size)
 {
     const char* next = static_cast<const char*>(data);

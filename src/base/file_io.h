@@ -18,6 +18,10 @@ int createTemporaryBeside(const QString& path, QByteArray& name);
 // while no other program writes the file (at start-up).
 void removeTemporariesBeside(const QString& path);
 
+// Whether a failed write's error means the file or its folder may not be written (no permission,
+// read-only), as opposed to a full disk or another fault.
+bool isNotWritableError(int error);
+
 // Writes all 'size' bytes, again after an interrupted or partial write. False on an error, with
 // errno set.
 bool writeAll(int fd, const void* data, std::size_t size);

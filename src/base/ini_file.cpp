@@ -540,24 +540,16 @@ QString writeFailureText(const QString& path, int error)
     const QString file = QDir::toNativeSeparators(path);
     const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
     QString why;
-    switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
+    if (isNotWritableError(error))
         why = QStringLiteral("无法保存配置文件“%1”：文件或它所在的文件夹是只读的，当前用户不能写入。"
                              "请去掉文件的只读属性，或给当前用户文件夹“%2”的写入权限后再试。")
                   .arg(file, folder);
-        break;
-    case ENOSPC:
-    case EDQUOT:
+    else if (error == ENOSPC || error == EDQUOT)
         why = QStringLiteral("无法保存配置文件“%1”：磁盘空间已满。请释放磁盘空间后再试。").arg(file);
-        break;
-    default:
+    else
         why = QStringLiteral("无法保存配置文件“%1”（磁盘空间已满，或文件及其所在文件夹不能写入）。"
                              "请释放磁盘空间并检查文件夹“%2”的写入权限后再试。")
                   .arg(file, folder);
-        break;
-    }
     return why + QLatin1Char('\n') + QString::fromLocal8Bit(std::strerror(error));
 }
 

@@ -1,5 +1,6 @@
 #include "maintenance/database_care.h"
 
+#include "base/file_io.h"
 #include "base/operator_ui.h"
 #include "base/program_folder.h"
 #include "db/database_file.h"
@@ -144,20 +145,13 @@ QString backupFailureText(const std::exception& e, const QString& file, const QS
                       : QStringLiteral("备份失败！\n") + db::fullDiskText(file);
     const QString reason = db::technicalLine(QString::fromUtf8(e.what()).section(QLatin1Char('\n'), -1));
     if (const auto* fe = dynamic_cast<const db::FileError*>(&e)) {
-        switch (fe->error()) {
-        case EACCES:
-        case EPERM:
-        case EROFS:
+        if (isNotWritableError(fe->error()))
             return QStringLiteral("备份失败！\n文件夹“%1”不允许写入（没有写入权限或只读），备份文件“%2”没有写入。%3，"
                                   "或给该文件夹写入权限后再试。\n%4")
                 .arg(native(folder), QFileInfo(file).fileName(), chooseFolder, reason);
-        case ENOENT:
-        case ENOTDIR:
+        if (fe->error() == ENOENT || fe->error() == ENOTDIR)
             return QStringLiteral("备份失败！\n文件夹“%1”不存在，备份文件“%2”没有写入。%3后再试。\n%4")
                 .arg(native(folder), QFileInfo(file).fileName(), chooseFolder, reason);
-        default:
-            break;
-        }
     }
     return (atExit ? QStringLiteral("备份失败！") : QStringLiteral("备份失败，请重试！")) +
            QStringLiteral("\n备份文件“%1”没有写入。\n").arg(native(file)) + reason;

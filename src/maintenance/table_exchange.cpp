@@ -1,5 +1,6 @@
 #include "maintenance/table_exchange.h"
 
+#include "base/file_io.h"
 #include "db/movement_ledger.h"
 
 #include "base/operator_ui.h"
@@ -306,7 +307,7 @@ std::optional<QString> writeFailureText(const std::exception& e, const QString& 
     if (const auto* refused = dynamic_cast<const db::FileError*>(&e)) {
         const int error = refused->error();
         const QString reason = QString::fromLocal8Bit(std::strerror(error));
-        if (error == EACCES || error == EPERM || error == EROFS)
+        if (isNotWritableError(error))
             return QStringLiteral("无法写入文件“%1”：文件夹“%2”不能写入（只读或没有写入权限）。"
                                   "请给这个文件夹写入权限，或选择另一个文件夹后再导出。")
                        .arg(file, folder) +
