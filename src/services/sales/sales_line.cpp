@@ -151,9 +151,9 @@ std::optional<QString> saleSaveRefusal(const QString& memberCode, const QString&
     if (lines <= 0)
         return QStringLiteral("请先选择商品！");
     if (mode == 2 && lines >= 2)
-        return QStringLiteral("寄存商品时一张单据只能有一个商品！");
+        return DepositOneLineText;
     if (mode == 3 && lines >= 2)
-        return QStringLiteral("提取商品时一张单据只能有一个商品！");
+        return WithdrawalOneLineText;
     return std::nullopt;
 }
 

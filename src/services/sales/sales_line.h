@@ -113,6 +113,8 @@ Decimal parseNumber(const QString& text);
 // 'lines' counts every line of the grid, empty ones included; 'mode' is XSD_ZB.MS (2 deposit,
 // 3 withdrawal), which hold one goods line.
 std::optional<QString> saleSaveRefusal(const QString& memberCode, const QString& memberName, int lines, int mode);
+inline const QString DepositOneLineText = QStringLiteral("寄存商品时一张单据只能有一个商品！");
+inline const QString WithdrawalOneLineText = QStringLiteral("提取商品时一张单据只能有一个商品！");
 
 // The discount a sales return gives a member: the store-wide discount TZK (1 when empty), lowered
 // to the member's own discount when that is set and lower. Each member gets their own; a member

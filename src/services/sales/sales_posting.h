@@ -8,6 +8,7 @@
 // spending, debt and points off the member. Negative stock is refused when it is forbidden; a
 // sale whose total or debt is below zero is not approved.
 
+#include "services/sales/sales_line.h"
 #include "services/stock_posting.h"
 
 #include <QList>
@@ -42,9 +43,7 @@ std::optional<NamedDeposit> depositNamedBy(db::Database& db, const QString& rema
 std::optional<QString> modeLinesRefusal(db::Database& db, int mode, const QString& member,
                                         const QList<ModeLine>& lines);
 
-// Failure texts of the sales postings.
-inline const QString DepositOneLineText = QStringLiteral("寄存商品时一张单据只能有一个商品！");
-inline const QString WithdrawalOneLineText = QStringLiteral("提取商品时一张单据只能有一个商品！");
+// Failure texts of the sales postings (the one-line texts are the save's, in sales_line.h).
 inline const QString BalanceTooLowText = QStringLiteral("当前客户充值金额余额不足已支付！");
 
 }  // namespace lanxu::sales
